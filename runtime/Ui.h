@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+namespace rt {
+
+// A non-modal progress box (BOXMSG): shown while it lives, closed when destroyed.
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+};
+
+// A box with one text line and a meter from 0 to 100 ("Verifica Archivi" and the rebuilds).
+class MeterBox {
+public:
+    virtual ~MeterBox() = default;
+    virtual void setText(const QString& text) = 0;
+    virtual void setPercent(double percent) = 0;
+};
+
+// The message boxes and progress boxes of the system. Subsystems ask this contract and never
+// a widget: gui/ implements it with Qt, tests with a scripted double that records every box
+// and answers from a queue. An empty title means the program title PRG_TIT.
+class Ui {
+public:
+    virtual ~Ui() = default;
+    virtual void alert(const QString& text, const QString& title = {}) = 0;
+    virtual void stop(const QString& text, const QString& title = {}) = 0;
+    virtual void info(const QString& text, const QString& title = {}) = 0;
+    // true for Yes. yesIsDefault says which button is preselected.
+    virtual bool yesNo(const QString& text, const QString& title = {}, bool yesIsDefault = true) = 0;
+    // true for Retry (preselected).
+    virtual bool retryCancel(const QString& text, const QString& title = {}) = 0;
+    virtual std::unique_ptr<ProgressBox> boxMsg(const QString& title, const QString& line1,
+                                                const QString& line2 = {},
+                                                const QString& line3 = {},
+                                                const QString& line4 = {}) = 0;
+    virtual std::unique_ptr<MeterBox> meterBox(const QString& title) = 0;
+    // Lets the display catch up during long work and the retry loops.
+    virtual void processEvents() {}
+};
+
+// The Ui in use. Until one is installed, a quiet one answers No/Cancel and shows nothing.
+Ui& ui();
+// Installs ui (not owned); nullptr restores the quiet one.
+void setUi(Ui* ui);
+// title, or PRG_TIT when title is empty.
+QString boxTitle(const QString& title);
+
+}  // namespace rt
