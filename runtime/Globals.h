@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/Date.h"
+#include "runtime/Value.h"
 
 // The program-wide state. It is created at start and lives until the program ends; every
 // module reads it, and only program start, the operator login and the archive selection
@@ -35,6 +36,11 @@ inline std::vector<std::pair<QString, QString>> AZI_X;
 inline QStringList AZI_A;
 inline QStringList MESE_A;  // month names by month number (index 0 = January)
 inline QStringList TRIM_A;  // quarter names by quarter number
+
+// The excise register list: one entry of 13 values per register (element n at index n - 1)
+// and the parallel list of their labels. Filled by the register list loader.
+inline std::vector<std::vector<Value>> ACC_X;
+inline QStringList ACC_A;
 
 // Number pictures (display and edit masks); PZ_ twins show an empty field for zero.
 inline QString PC_QTA, PZ_QTA, PC_OLI, PZ_OLI, PC_DEN, PZ_DEN, PC_COS, PZ_COS, PC_PU, PZ_PU,
