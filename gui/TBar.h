@@ -131,7 +131,7 @@ protected:
 
 private:
     friend class BarHost;
-    std::vector<BarSlot> slots() const;
+    std::vector<BarSlot> barSlots() const;
     void moveTo(BarSide side);
     void showMenu(const std::vector<BarMenuItem>& items, const QPoint& globalPos, bool floating);
     void closeFloatWindow();

@@ -29,12 +29,12 @@ public:
 
     bool groupStart() const { return groupStart_; }
     void setGroupStart(bool on) { groupStart_ = on; }
-    QMenu* dropMenu() const { return menu_; }
+    QMenu* dropMenu() const;
     void setDropMenu(QMenu* menu);
 
     // The bar the button belongs to (set by the bar when it is added).
-    TBar* bar() const { return bar_; }
-    void setBar(TBar* bar) { bar_ = bar; }
+    TBar* bar() const;
+    void setBar(TBar* bar);
 
     QSize sizeHint() const override;
 
@@ -49,8 +49,8 @@ private:
     QString bitmap_;
     QString message_;
     std::function<void()> action_;
-    QPointer<QMenu> menu_;
-    QPointer<TBar> bar_;
+    QPointer<QObject> menu_;  // a QMenu
+    QPointer<QObject> bar_;   // a TBar
     bool groupStart_ = false;
     bool hover_ = false;
 };

@@ -32,14 +32,14 @@ bool isHorizontal(BarSide side);
 
 // The rectangles of the buttons, in bar coordinates, for the given side. A floating bar lays
 // them out in two columns (its tool window's client coordinates).
-std::vector<QRect> layoutButtons(const BarLook& look, const std::vector<BarSlot>& slots);
+std::vector<QRect> layoutButtons(const BarLook& look, const std::vector<BarSlot>& buttons);
 
 // Thickness of a docked bar: its height on top or bottom, its width on the left or right.
 // `atCreation` follows the sizes a bar is created with, otherwise those of a later move.
-int barThickness(const BarLook& look, const std::vector<BarSlot>& slots, bool atCreation);
+int barThickness(const BarLook& look, const std::vector<BarSlot>& buttons, bool atCreation);
 
 // Outer size of the floating tool window holding the buttons: two columns, a caption of
 // captionHeight pixels on top.
-QSize floatWindowSize(const BarLook& look, const std::vector<BarSlot>& slots, int captionHeight);
+QSize floatWindowSize(const BarLook& look, const std::vector<BarSlot>& buttons, int captionHeight);
 
 }  // namespace gui
