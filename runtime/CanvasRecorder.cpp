@@ -1,0 +1,322 @@
+#include "runtime/CanvasRecorder.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "runtime/Text.h"
+
+namespace rt {
+
+// ---- RecordedPage ----------------------------------------------------------------------
+
+std::vector<const TextCall*> RecordedPage::texts() const {
+    std::vector<const TextCall*> out;
+    for (const DrawOp& op : ops)
+        if (op.kind == DrawOp::Text) out.push_back(&op.text);
+    return out;
+}
+
+std::vector<const TextCall*> RecordedPage::textsAtRow(int row) const {
+    std::vector<const TextCall*> out;
+    for (const DrawOp& op : ops)
+        if (op.kind == DrawOp::Text && op.text.row == row) out.push_back(&op.text);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TextCall* a, const TextCall* b) { return a->col < b->col; });
+    return out;
+}
+
+const TextCall* RecordedPage::findText(const QString& text) const {
+    for (const DrawOp& op : ops)
+        if (op.kind == DrawOp::Text && rtrim(op.text.text) == rtrim(text)) return &op.text;
+    return nullptr;
+}
+
+const TextCall* RecordedPage::findTextContaining(const QString& part) const {
+    for (const DrawOp& op : ops)
+        if (op.kind == DrawOp::Text && op.text.text.contains(part)) return &op.text;
+    return nullptr;
+}
+
+QString RecordedPage::dump() const {
+    QStringList lines;
+    for (const DrawOp& op : ops)
+        if (op.kind == DrawOp::Text)
+            lines << QStringLiteral("%1,%2 [%3] %4")
+                         .arg(op.text.row)
+                         .arg(op.text.col)
+                         .arg(op.text.width)
+                         .arg(op.text.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+int RecordedPage::count(DrawOp::Kind kind) const {
+    return int(std::count_if(ops.begin(), ops.end(),
+                             [kind](const DrawOp& op) { return op.kind == kind; }));
+}
+
+// ---- CanvasRecorder --------------------------------------------------------------------
+
+CanvasRecorder::CanvasRecorder(DeviceMetrics metrics, Canvas* measureWith)
+    : metrics_(metrics), measure_(measureWith) {}
+
+bool CanvasRecorder::startDoc(const QString& documentName) {
+    jobs_ << documentName;
+    return true;
+}
+
+void CanvasRecorder::startPage() {
+    pages_.emplace_back();
+}
+
+RecordedPage& CanvasRecorder::current() {
+    if (pages_.empty()) pages_.emplace_back();
+    return pages_.back();
+}
+
+void CanvasRecorder::text(const TextCall& call) {
+    DrawOp op;
+    op.kind = DrawOp::Text;
+    op.text = call;
+    add(std::move(op));
+}
+
+void CanvasRecorder::line(int top, int left, int bottom, int right, const Pen& pen) {
+    DrawOp op;
+    op.kind = DrawOp::Line;
+    op.top = top, op.left = left, op.bottom = bottom, op.right = right;
+    op.pen = pen;
+    add(std::move(op));
+}
+
+void CanvasRecorder::box(int top, int left, int bottom, int right, const Pen& pen) {
+    DrawOp op;
+    op.kind = DrawOp::Box;
+    op.top = top, op.left = left, op.bottom = bottom, op.right = right;
+    op.pen = pen;
+    add(std::move(op));
+}
+
+void CanvasRecorder::roundBox(int top, int left, int bottom, int right, int cornerWidth,
+                              int cornerHeight, const Pen& pen, std::optional<Rgb> brush) {
+    DrawOp op;
+    op.kind = DrawOp::RoundBox;
+    op.top = top, op.left = left, op.bottom = bottom, op.right = right;
+    op.cornerWidth = cornerWidth, op.cornerHeight = cornerHeight;
+    op.pen = pen;
+    op.brush = brush;
+    add(std::move(op));
+}
+
+void CanvasRecorder::fillRect(int top, int left, int bottom, int right, Rgb brush) {
+    DrawOp op;
+    op.kind = DrawOp::FillRect;
+    op.top = top, op.left = left, op.bottom = bottom, op.right = right;
+    op.brush = brush;
+    add(std::move(op));
+}
+
+void CanvasRecorder::bitmap(int row, int col, int width, int height, const QString& source,
+                            int rasterOp) {
+    DrawOp op;
+    op.kind = DrawOp::Bitmap;
+    op.top = row, op.left = col, op.bottom = row + height, op.right = col + width;
+    op.source = source;
+    op.rasterOp = rasterOp;
+    add(std::move(op));
+}
+
+bool CanvasRecorder::metafile(const QString& file, int top, int left, int bottom, int right) {
+    if (!QFile::exists(file)) return false;
+    DrawOp op;
+    op.kind = DrawOp::Metafile;
+    op.top = top, op.left = left, op.bottom = bottom, op.right = right;
+    op.source = file;
+    add(std::move(op));
+    return true;
+}
+
+int CanvasRecorder::textWidth(const QString& text, const Font& font) {
+    return measure_ ? measure_->textWidth(text, font)
+                    : approxTextWidth(text, font, metrics_.logPixelY);
+}
+
+int CanvasRecorder::textHeight(const Font& font) {
+    return measure_ ? measure_->textHeight(font) : approxTextHeight(font, metrics_.logPixelY);
+}
+
+void playPage(const RecordedPage& page, Canvas& target) {
+    for (const DrawOp& op : page.ops) {
+        switch (op.kind) {
+            case DrawOp::Text:
+                target.text(op.text);
+                break;
+            case DrawOp::Line:
+                target.line(op.top, op.left, op.bottom, op.right, op.pen);
+                break;
+            case DrawOp::Box:
+                target.box(op.top, op.left, op.bottom, op.right, op.pen);
+                break;
+            case DrawOp::RoundBox:
+                target.roundBox(op.top, op.left, op.bottom, op.right, op.cornerWidth,
+                                op.cornerHeight, op.pen, op.brush);
+                break;
+            case DrawOp::FillRect:
+                target.fillRect(op.top, op.left, op.bottom, op.right, op.brush.value_or(kWhite));
+                break;
+            case DrawOp::Bitmap:
+                target.bitmap(op.top, op.left, op.right - op.left, op.bottom - op.top, op.source,
+                              op.rasterOp);
+                break;
+            case DrawOp::Metafile:
+                target.metafile(op.source, op.top, op.left, op.bottom, op.right);
+                break;
+        }
+    }
+}
+
+// ---- page files ------------------------------------------------------------------------
+
+namespace {
+
+constexpr quint32 kMagic = 0x51504746;  // "QPGF"
+constexpr quint16 kVersion = 1;
+// Every op takes at least this many bytes on disk: a count beyond size / kMinOpBytes is
+// damage, not a page.
+constexpr qint64 kMinOpBytes = 8;
+
+void writeFont(QDataStream& s, const Font& f) {
+    s << f.face << qint32(f.height) << qint32(f.width) << qint32(f.weight) << f.italic
+      << f.underline << f.strikeOut << qint32(f.charSet);
+}
+
+void readFont(QDataStream& s, Font& f) {
+    qint32 h, w, wt, cs;
+    s >> f.face >> h >> w >> wt >> f.italic >> f.underline >> f.strikeOut >> cs;
+    f.height = h, f.width = w, f.weight = wt, f.charSet = cs;
+}
+
+void writePen(QDataStream& s, const Pen& p) {
+    s << qint32(p.width) << quint32(p.color) << qint32(p.style);
+}
+
+void readPen(QDataStream& s, Pen& p) {
+    qint32 w, st;
+    quint32 c;
+    s >> w >> c >> st;
+    p.width = w, p.color = c;
+    p.style = (st >= Pen::Solid && st <= Pen::Null) ? Pen::Style(st) : Pen::Solid;
+}
+
+void writeMetrics(QDataStream& s, const DeviceMetrics& m) {
+    for (int v : {m.horzRes, m.vertRes, m.horzSize, m.vertSize, m.logPixelX, m.logPixelY,
+                  m.physWidth, m.physHeight, m.offsetX, m.offsetY, m.orientation})
+        s << qint32(v);
+}
+
+void readMetrics(QDataStream& s, DeviceMetrics& m) {
+    int* fields[] = {&m.horzRes,   &m.vertRes,   &m.horzSize,   &m.vertSize,
+                     &m.logPixelX, &m.logPixelY, &m.physWidth,  &m.physHeight,
+                     &m.offsetX,   &m.offsetY,   &m.orientation};
+    for (int* f : fields) {
+        qint32 v;
+        s >> v;
+        *f = v;
+    }
+}
+
+void writeOp(QDataStream& s, const DrawOp& op) {
+    s << quint8(op.kind);
+    if (op.kind == DrawOp::Text) {
+        const TextCall& t = op.text;
+        s << qint32(t.row) << qint32(t.col) << t.text;
+        writeFont(s, t.font);
+        s << qint32(t.width) << quint32(t.color) << t.opaque << qint32(t.align);
+        return;
+    }
+    s << qint32(op.top) << qint32(op.left) << qint32(op.bottom) << qint32(op.right)
+      << qint32(op.cornerWidth) << qint32(op.cornerHeight);
+    writePen(s, op.pen);
+    s << op.brush.has_value() << quint32(op.brush.value_or(0)) << op.source << qint32(op.rasterOp);
+}
+
+bool readOp(QDataStream& s, DrawOp& op) {
+    quint8 kind;
+    s >> kind;
+    if (kind > DrawOp::Metafile) return false;
+    op.kind = DrawOp::Kind(kind);
+    if (op.kind == DrawOp::Text) {
+        TextCall& t = op.text;
+        qint32 row, col, width, align;
+        quint32 color;
+        s >> row >> col >> t.text;
+        readFont(s, t.font);
+        s >> width >> color >> t.opaque >> align;
+        t.row = row, t.col = col, t.width = width, t.color = color, t.align = align;
+        return s.status() == QDataStream::Ok;
+    }
+    qint32 v[6], rop;
+    for (qint32& x : v) s >> x;
+    op.top = v[0], op.left = v[1], op.bottom = v[2], op.right = v[3];
+    op.cornerWidth = v[4], op.cornerHeight = v[5];
+    readPen(s, op.pen);
+    bool hasBrush;
+    quint32 brush;
+    s >> hasBrush >> brush >> op.source >> rop;
+    op.brush = hasBrush ? std::optional<Rgb>(brush) : std::nullopt;
+    op.rasterOp = rop;
+    return s.status() == QDataStream::Ok;
+}
+
+bool readHeader(QDataStream& s, PageFile& out) {
+    quint32 magic;
+    quint16 version;
+    s >> magic >> version;
+    if (s.status() != QDataStream::Ok || magic != kMagic || version != kVersion) return false;
+    s >> out.documentName;
+    readMetrics(s, out.metrics);
+    return s.status() == QDataStream::Ok;
+}
+
+}  // namespace
+
+bool writePageFile(const QString& path, const PageFile& file) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QDataStream s(&f);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kMagic << kVersion << file.documentName;
+    writeMetrics(s, file.metrics);
+    s << quint32(file.page.ops.size());
+    for (const DrawOp& op : file.page.ops) writeOp(s, op);
+    return s.status() == QDataStream::Ok && f.commit();
+}
+
+std::optional<PageFile> readPageFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QDataStream s(&f);
+    s.setVersion(QDataStream::Qt_6_0);
+    PageFile out;
+    if (!readHeader(s, out)) return std::nullopt;
+    quint32 n;
+    s >> n;
+    if (s.status() != QDataStream::Ok || qint64(n) > f.size() / kMinOpBytes) return std::nullopt;
+    out.page.ops.resize(n);
+    for (DrawOp& op : out.page.ops)
+        if (!readOp(s, op)) return std::nullopt;
+    return out;
+}
+
+std::optional<DeviceMetrics> readPageFileMetrics(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QDataStream s(&f);
+    s.setVersion(QDataStream::Qt_6_0);
+    PageFile out;
+    if (!readHeader(s, out)) return std::nullopt;
+    return out.metrics;
+}
+
+}  // namespace rt
