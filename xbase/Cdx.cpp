@@ -1,109 +1,265 @@
 #include "xbase/Cdx.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
+#include "xbase/CdxImpl.h"
 #include "xbase/Error.h"
 
-// Placeholder bodies until the index engine lands; they let the table code link.
 namespace xbase {
 
-namespace {
-[[noreturn]] void notYet() {
-    throw Error(Error::Kind::Usage, "", "Indice composto non ancora disponibile");
+using namespace cdx;
+
+// ---- CdxKeyBuffer -----------------------------------------------------------------------
+
+CdxKeyBuffer::CdxKeyBuffer(int keyLength, CdxKeyKind kind) : keyLength_(keyLength), kind_(kind) {
+    if (keyLength < 1 || keyLength > kMaxKeyLength)
+        throw Error(Error::Kind::Usage, "", "Lunghezza della chiave non valida");
 }
-}  // namespace
 
-struct CdxFile::Impl {};
-
-CdxKeyBuffer::CdxKeyBuffer(int keyLength, CdxKeyKind kind) : keyLength_(keyLength), kind_(kind) {}
 void CdxKeyBuffer::reserve(std::size_t entries) {
     data_.reserve(entries * stride());
 }
+
 void CdxKeyBuffer::add(std::string_view key, std::uint32_t recno) {
     std::size_t at = data_.size();
     data_.resize(at + stride(), kind_ == CdxKeyKind::Character ? ' ' : 0);
-    std::size_t n = std::min<std::size_t>(key.size(), keyLength_);
-    std::copy_n(key.data(), n, data_.begin() + at);
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(&recno), 4, data_.begin() + at + keyLength_);
+    std::size_t n = std::min<std::size_t>(key.size(), static_cast<std::size_t>(keyLength_));
+    std::memcpy(data_.data() + at, key.data(), n);
+    std::memcpy(data_.data() + at + static_cast<std::size_t>(keyLength_), &recno, 4);
     ++count_;
 }
+
 void CdxKeyBuffer::clear() {
     data_.clear();
     count_ = 0;
 }
 
-CdxCursor::CdxCursor(CdxFile* file, int tag) : file_(file), tag_(tag) {}
-bool CdxCursor::first() {
-    notYet();
-}
-bool CdxCursor::last() {
-    notYet();
-}
-bool CdxCursor::next() {
-    notYet();
-}
-bool CdxCursor::prev() {
-    notYet();
-}
-CdxCursor::Seek CdxCursor::seek(std::string_view, bool) {
-    notYet();
-}
-bool CdxCursor::goTo(std::string_view, std::uint32_t) {
-    notYet();
-}
-std::string_view CdxCursor::key() const {
-    return state_ == State::OnEntry ? key_ : std::string_view();
+// ---- CdxFile ----------------------------------------------------------------------------
+
+CdxFile::CdxFile() : impl_(std::make_unique<Impl>()) {}
+
+CdxFile::~CdxFile() {
+    try {
+        close();
+    } catch (...) {
+        // Closing from a destructor: the error has no one to reach.
+    }
 }
 
-CdxFile::CdxFile() = default;
-CdxFile::~CdxFile() = default;
-void CdxFile::open(const std::string&, bool) {
-    notYet();
+void CdxFile::open(const std::string& path, bool writable) {
+    close();
+    Impl& m = *impl_;
+    m.file = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
+    m.path = path;
+    m.writable = writable;
+    try {
+        m.readAll();
+    } catch (...) {
+        m.file.close();
+        m.cache.clear();
+        m.tags.clear();
+        throw;
+    }
+    m.isOpen = true;
+    ++m.generation;
 }
-void CdxFile::create(const std::string&) {
-    notYet();
+
+void CdxFile::create(const std::string& path) {
+    close();
+    Impl& m = *impl_;
+    m.file = File::create(path);
+    m.path = path;
+    m.writable = true;
+    m.takenFromFreeList.clear();
+    m.createEmpty();
+    m.isOpen = true;
+    ++m.generation;
 }
-void CdxFile::close() {}
+
+void CdxFile::close() {
+    Impl& m = *impl_;
+    if (!m.isOpen) return;
+    m.isOpen = false;
+    struct Reset {
+        Impl& m;
+        ~Reset() {
+            m.file.close();
+            m.cache.clear();
+            m.tags.clear();
+            m.freedFresh.clear();
+            m.freedOnDisk.clear();
+            m.takenFromFreeList.clear();
+            m.dirty = m.freeHeadPopped = false;
+            ++m.generation;
+        }
+    } reset{m};
+    if (m.writable) m.flush();
+}
+
 bool CdxFile::isOpen() const {
-    return false;
+    return impl_->isOpen;
 }
 bool CdxFile::writable() const {
-    return false;
+    return impl_->writable;
 }
 File& CdxFile::file() {
-    notYet();
+    return impl_->file;
 }
 const std::string& CdxFile::path() const {
-    notYet();
+    return impl_->path;
 }
 int CdxFile::tagCount() const {
+    return static_cast<int>(impl_->tags.size());
+}
+
+Tree& CdxFile::Impl::tag(int n) {
+    if (!isOpen) throw Error(Error::Kind::Usage, path, "Indice non aperto");
+    if (n < 1 || n > static_cast<int>(tags.size()))
+        throw Error(Error::Kind::Usage, path,
+                    "Indice " + std::to_string(n) + " inesistente in " + path);
+    return tags[static_cast<std::size_t>(n - 1)];
+}
+
+std::vector<std::uint8_t> CdxFile::Impl::normalizeKey(const Tree& t, std::string_view key) const {
+    std::vector<std::uint8_t> k(static_cast<std::size_t>(t.keyLength), t.fill);
+    std::memcpy(k.data(), key.data(), std::min(key.size(), k.size()));
+    return k;
+}
+
+const CdxTagInfo& CdxFile::tagInfo(int n) const {
+    return impl_->tag(n).info;
+}
+
+int CdxFile::tagNumber(std::string_view name) const {
+    for (std::size_t i = 0; i < impl_->tags.size(); ++i) {
+        const std::string& tn = impl_->tags[i].info.name;
+        if (tn.size() == name.size() &&
+            std::equal(tn.begin(), tn.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return static_cast<int>(i + 1);
+    }
     return 0;
 }
-const CdxTagInfo& CdxFile::tagInfo(int) const {
-    notYet();
+
+void CdxFile::setKeyKind(int n, CdxKeyKind kind) {
+    Tree& t = impl_->tag(n);
+    if (t.kind == kind) return;
+    t.kind = kind;
+    t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
+    // Pages decoded with the other fill byte hold wrong trailing bytes.
+    auto& cache = impl_->cache;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second->owner == t.header && !it->second->dirty)
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+    ++impl_->generation;
 }
-int CdxFile::tagNumber(std::string_view) const {
-    return 0;
+
+CdxKeyKind CdxFile::keyKind(int n) const {
+    return impl_->tag(n).kind;
 }
-void CdxFile::setKeyKind(int, CdxKeyKind) {}
-CdxKeyKind CdxFile::keyKind(int) const {
-    return CdxKeyKind::Character;
+
+int CdxFile::addTag(const std::string& name, const std::string& keyExpr, const std::string& forExpr,
+                    bool unique, bool descending, int keyLength, CdxKeyKind kind,
+                    const CdxKeyBuffer& entries) {
+    Impl& m = *impl_;
+    if (!m.isOpen || !m.writable)
+        throw Error(Error::Kind::Usage, m.path, "Indice non aperto in scrittura: " + m.path);
+    std::string upper;
+    for (char c : name)
+        upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    bool nameOk = !upper.empty() && upper.size() <= static_cast<std::size_t>(kTagNameLength) &&
+                  std::all_of(upper.begin(), upper.end(), [](char c) {
+                      return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                  });
+    if (!nameOk || tagNumber(upper) != 0)
+        throw Error(Error::Kind::Usage, m.path, "Nome di indice non valido: " + name);
+    if (keyLength < 1 || keyLength > kMaxKeyLength || entries.keyLength() != keyLength)
+        throw Error(Error::Kind::Usage, m.path, "Lunghezza della chiave non valida: " + name);
+    if (keyExpr.size() + forExpr.size() + 2 > kPageSize ||
+        keyExpr.find('\0') != std::string::npos || forExpr.find('\0') != std::string::npos)
+        throw Error(Error::Kind::Usage, m.path, "Espressione dell'indice troppo lunga: " + name);
+    m.trimCache();
+    Tree t;
+    t.header = m.appendPages(2);
+    t.keyLength = keyLength;
+    t.kind = kind;
+    t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
+    t.unique = unique;
+    t.descending = descending;
+    t.info = CdxTagInfo{upper, keyExpr, forExpr, unique, descending, keyLength};
+    t.root = m.buildTree(t, entries);
+    m.writeTagHeader(t);
+    std::vector<std::uint8_t> dirKey(static_cast<std::size_t>(kTagNameLength), ' ');
+    std::memcpy(dirKey.data(), upper.data(), upper.size());
+    m.tags.push_back(std::move(t));
+    m.insert(m.dir, dirKey.data(), m.tags.back().header);
+    m.dirty = true;
+    m.flush();
+    ++m.generation;
+    return static_cast<int>(m.tags.size());
 }
-int CdxFile::addTag(const std::string&, const std::string&, const std::string&, bool, bool, int,
-                    CdxKeyKind, const CdxKeyBuffer&) {
-    notYet();
+
+bool CdxFile::insert(int n, std::string_view key, std::uint32_t recno) {
+    Impl& m = *impl_;
+    Tree& t = m.tag(n);
+    if (!m.writable) throw Error(Error::Kind::Usage, m.path, "Indice in sola lettura: " + m.path);
+    if (recno == 0) throw Error(Error::Kind::Usage, m.path, "Numero di record nullo");
+    m.trimCache();
+    std::vector<std::uint8_t> k = m.normalizeKey(t, key);
+    return m.insert(t, k.data(), recno);
 }
-bool CdxFile::insert(int, std::string_view, std::uint32_t) {
-    notYet();
+
+bool CdxFile::remove(int n, std::string_view key, std::uint32_t recno) {
+    Impl& m = *impl_;
+    Tree& t = m.tag(n);
+    if (!m.writable) throw Error(Error::Kind::Usage, m.path, "Indice in sola lettura: " + m.path);
+    m.trimCache();
+    std::vector<std::uint8_t> k = m.normalizeKey(t, key);
+    return m.remove(t, k.data(), recno);
 }
-bool CdxFile::remove(int, std::string_view, std::uint32_t) {
-    notYet();
+
+void CdxFile::revalidate() {
+    Impl& m = *impl_;
+    if (!m.isOpen) return;
+    std::uint8_t f[12];
+    m.file.readExact(0, f, sizeof f);
+    if (getLE32(f + kHdrVersion) == m.version && getLE32(f + kHdrRoot) == m.dir.root) return;
+    std::vector<std::pair<std::string, CdxKeyKind>> kinds;
+    for (const Tree& t : m.tags) kinds.emplace_back(t.info.name, t.kind);
+    m.dropCache();
+    m.takenFromFreeList.clear();
+    m.readAll();
+    for (Tree& t : m.tags) {
+        for (const auto& [name, kind] : kinds) {
+            if (name != t.info.name) continue;
+            t.kind = kind;
+            t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
+        }
+    }
+    ++m.generation;
 }
-void CdxFile::revalidate() {}
-void CdxFile::flush() {}
+
+void CdxFile::flush() {
+    if (impl_->isOpen) impl_->flush();
+}
+
 std::uint32_t CdxFile::version() const {
-    return 0;
+    return impl_->version;
 }
-void CdxFile::verify() {}
+
+void CdxFile::verify() {
+    Impl& m = *impl_;
+    if (!m.isOpen) throw Error(Error::Kind::Usage, m.path, "Indice non aperto");
+    m.trimCache();
+    m.verifyTree(m.dir);
+    for (Tree& t : m.tags) m.verifyTree(t);
+}
 
 }  // namespace xbase

@@ -83,6 +83,8 @@ class CdxCursor {
 
   private:
     friend class CdxFile;
+    struct Ops;
+    friend struct Ops;
     enum class State { Unpositioned, OnEntry, AfterEnd, BeforeBegin };
 
     CdxFile* file_ = nullptr;
@@ -157,6 +159,7 @@ class CdxFile {
 
   private:
     friend class CdxCursor;
+    friend struct CdxCursor::Ops;
     std::unique_ptr<Impl> impl_;
 };
 

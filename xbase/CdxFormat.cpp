@@ -1,0 +1,274 @@
+#include "xbase/CdxFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/Error.h"
+
+namespace xbase::cdx {
+
+void damaged(const std::string& path, const std::string& what) {
+    throw Error(Error::Kind::Damaged, path, "File indice danneggiato: " + path + " (" + what + ")");
+}
+
+int compareEntries(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb,
+                   int keyLength, bool descending) {
+    int c = std::memcmp(a, b, static_cast<std::size_t>(keyLength));
+    if (c == 0)
+        c = ra < rb ? -1 : (ra > rb ? 1 : 0);
+    else
+        c = c < 0 ? -1 : 1;
+    return descending ? -c : c;
+}
+
+// ---- Node -------------------------------------------------------------------------------
+
+void Node::insertAt(int i, const std::uint8_t* k, std::uint32_t recno, std::uint32_t child) {
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i) * keyLength, k, k + keyLength);
+    recnos.insert(recnos.begin() + i, recno);
+    if (!leaf()) children.insert(children.begin() + i, child);
+}
+
+void Node::eraseAt(int i) {
+    auto at = keys.begin() + static_cast<std::ptrdiff_t>(i) * keyLength;
+    keys.erase(at, at + keyLength);
+    recnos.erase(recnos.begin() + i);
+    if (!leaf()) children.erase(children.begin() + i);
+}
+
+void Node::setEntry(int i, const std::uint8_t* k, std::uint32_t recno) {
+    std::memmove(key(i), k, static_cast<std::size_t>(keyLength));
+    recnos[static_cast<std::size_t>(i)] = recno;
+}
+
+void Node::moveTailTo(int from, Node& to) {
+    auto kb = keys.begin() + static_cast<std::ptrdiff_t>(from) * keyLength;
+    to.keys.insert(to.keys.end(), kb, keys.end());
+    keys.erase(kb, keys.end());
+    to.recnos.insert(to.recnos.end(), recnos.begin() + from, recnos.end());
+    recnos.erase(recnos.begin() + from, recnos.end());
+    if (!leaf()) {
+        to.children.insert(to.children.end(), children.begin() + from, children.end());
+        children.erase(children.begin() + from, children.end());
+    }
+}
+
+void Node::clear() {
+    keys.clear();
+    recnos.clear();
+    children.clear();
+}
+
+// ---- Leaf layout and packing ------------------------------------------------------------
+
+namespace {
+
+int bitsFor(std::uint32_t v) {
+    int n = 0;
+    while (v != 0) {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
+int trailingFill(const std::uint8_t* key, int keyLength, std::uint8_t fill) {
+    int n = 0;
+    while (n < keyLength && key[keyLength - 1 - n] == fill) ++n;
+    return n;
+}
+
+int commonPrefix(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    int i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
+LeafLayout leafLayoutFor(int keyLength, std::uint32_t maxRec) {
+    LeafLayout l;
+    l.dupBits = l.trailBits = bitsFor(static_cast<std::uint32_t>(keyLength));
+    int need = std::max(1, bitsFor(maxRec));
+    int total = need + l.dupBits + l.trailBits;
+    l.bytes = std::max(3, (total + 7) / 8);
+    l.recBits = std::min(32, l.bytes * 8 - l.dupBits - l.trailBits);
+    return l;
+}
+
+LeafPacker::LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout)
+    : keyLength_(keyLength),
+      fill_(fill),
+      layout_(layout),
+      recMask_((std::uint64_t{1} << layout.recBits) - 1),
+      prev_(static_cast<std::size_t>(keyLength)) {
+    reset();
+}
+
+void LeafPacker::reset() {
+    std::memset(buf_, 0, sizeof buf_);
+    count_ = 0;
+    keyPos_ = kPageSize;
+    prevTrail_ = 0;
+}
+
+bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
+    if (recno > recMask_) return false;
+    int trail = trailingFill(key, keyLength_, fill_);
+    int dup = 0;
+    if (count_ > 0) {
+        dup = commonPrefix(prev_.data(), key, keyLength_);
+        dup = std::min({dup, keyLength_ - trail, keyLength_ - prevTrail_});
+    }
+    auto stored = static_cast<std::uint32_t>(keyLength_ - dup - trail);
+    std::uint32_t table = kLeafHeader + static_cast<std::uint32_t>(count_ + 1) * layout_.bytes;
+    if (table + stored > keyPos_) return false;
+    std::uint64_t bits = recno | (static_cast<std::uint64_t>(dup) << layout_.recBits) |
+                         (static_cast<std::uint64_t>(trail) << (layout_.recBits + layout_.dupBits));
+    std::uint8_t* e = buf_ + kLeafHeader + static_cast<std::uint32_t>(count_) * layout_.bytes;
+    for (int i = 0; i < layout_.bytes; ++i) e[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    keyPos_ -= stored;
+    std::memcpy(buf_ + keyPos_, key + dup, stored);
+    std::memcpy(prev_.data(), key, static_cast<std::size_t>(keyLength_));
+    prevTrail_ = trail;
+    ++count_;
+    return true;
+}
+
+void LeafPacker::finish(std::uint8_t* page, std::uint16_t attr, std::uint32_t left,
+                        std::uint32_t right) {
+    putLE16(buf_ + 0, attr);
+    putLE16(buf_ + 2, static_cast<std::uint32_t>(count_));
+    putLE32(buf_ + 4, left);
+    putLE32(buf_ + 8, right);
+    std::uint32_t used = kLeafHeader + static_cast<std::uint32_t>(count_) * layout_.bytes;
+    putLE16(buf_ + 12, keyPos_ - used);
+    putLE32(buf_ + 14, static_cast<std::uint32_t>(recMask_));
+    buf_[18] = static_cast<std::uint8_t>((1u << layout_.dupBits) - 1);
+    buf_[19] = static_cast<std::uint8_t>((1u << layout_.trailBits) - 1);
+    buf_[20] = static_cast<std::uint8_t>(layout_.recBits);
+    buf_[21] = static_cast<std::uint8_t>(layout_.dupBits);
+    buf_[22] = static_cast<std::uint8_t>(layout_.trailBits);
+    buf_[23] = static_cast<std::uint8_t>(layout_.bytes);
+    std::memcpy(page, buf_, kPageSize);
+}
+
+std::uint32_t maxRecno(const Node& leaf) {
+    std::uint32_t m = 0;
+    for (std::uint32_t r : leaf.recnos) m = std::max(m, r);
+    return m;
+}
+
+bool leafFits(const Node& leaf, std::uint8_t fill) {
+    LeafPacker p(leaf.keyLength, fill, leafLayoutFor(leaf.keyLength, maxRecno(leaf)));
+    for (int i = 0; i < leaf.count(); ++i)
+        if (!p.add(leaf.key(i), leaf.recnos[static_cast<std::size_t>(i)])) return false;
+    return true;
+}
+
+int interiorCapacity(int keyLength) {
+    return static_cast<int>((kPageSize - kInteriorHeader) /
+                            static_cast<std::uint32_t>(keyLength + 8));
+}
+
+void encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page) {
+    if (node.leaf()) {
+        LeafPacker p(node.keyLength, fill, leafLayoutFor(node.keyLength, maxRecno(node)));
+        for (int i = 0; i < node.count(); ++i)
+            p.add(node.key(i), node.recnos[static_cast<std::size_t>(i)]);
+        p.finish(page, node.attr, node.left, node.right);
+        return;
+    }
+    std::memset(page, 0, kPageSize);
+    putLE16(page + 0, node.attr);
+    putLE16(page + 2, static_cast<std::uint32_t>(node.count()));
+    putLE32(page + 4, node.left);
+    putLE32(page + 8, node.right);
+    std::uint8_t* e = page + kInteriorHeader;
+    for (int i = 0; i < node.count(); ++i) {
+        std::memcpy(e, node.key(i), static_cast<std::size_t>(node.keyLength));
+        putBE32(e + node.keyLength, node.recnos[static_cast<std::size_t>(i)]);
+        putBE32(e + node.keyLength + 4, node.children[static_cast<std::size_t>(i)]);
+        e += node.keyLength + 8;
+    }
+}
+
+// ---- Decoding ---------------------------------------------------------------------------
+
+namespace {
+
+void decodeLeaf(const std::uint8_t* page, int keyLength, std::uint8_t fill, const std::string& path,
+                Node& out) {
+    int count = getLE16(page + 2);
+    int recBits = page[20], dupBits = page[21], trailBits = page[22], bytes = page[23];
+    if (recBits < 1 || recBits > 32 || dupBits > 8 || trailBits > 8 || bytes < 1 || bytes > 8 ||
+        recBits + dupBits + trailBits > bytes * 8)
+        damaged(path, "formato della foglia non valido");
+    if (kLeafHeader + static_cast<std::uint32_t>(count) * bytes > kPageSize)
+        damaged(path, "numero di chiavi non valido");
+    const std::uint64_t recMask = (std::uint64_t{1} << recBits) - 1;
+    const std::uint64_t dupMask = (std::uint64_t{1} << dupBits) - 1;
+    const std::uint64_t trailMask = (std::uint64_t{1} << trailBits) - 1;
+    const std::uint32_t table = kLeafHeader + static_cast<std::uint32_t>(count) * bytes;
+    out.keys.resize(static_cast<std::size_t>(count) * keyLength);
+    out.recnos.resize(static_cast<std::size_t>(count));
+    std::uint32_t pos = kPageSize;
+    const std::uint8_t* e = page + kLeafHeader;
+    for (int i = 0; i < count; ++i, e += bytes) {
+        std::uint64_t bits = 0;
+        for (int b = 0; b < bytes; ++b) bits |= static_cast<std::uint64_t>(e[b]) << (8 * b);
+        auto recno = static_cast<std::uint32_t>(bits & recMask);
+        int dup = static_cast<int>((bits >> recBits) & dupMask);
+        int trail = static_cast<int>((bits >> (recBits + dupBits)) & trailMask);
+        if (recno == 0) damaged(path, "numero di record nullo");
+        if (dup + trail > keyLength || (i == 0 && dup != 0))
+            damaged(path, "compressione delle chiavi non valida");
+        auto stored = static_cast<std::uint32_t>(keyLength - dup - trail);
+        if (stored > pos - table) damaged(path, "chiavi oltre la pagina");
+        pos -= stored;
+        std::uint8_t* k = out.key(i);
+        if (dup > 0) std::memcpy(k, k - keyLength, static_cast<std::size_t>(dup));
+        std::memcpy(k + dup, page + pos, stored);
+        std::memset(k + dup + stored, fill, static_cast<std::size_t>(trail));
+        out.recnos[static_cast<std::size_t>(i)] = recno;
+    }
+}
+
+void decodeInterior(const std::uint8_t* page, int keyLength, const std::string& path, Node& out) {
+    int count = getLE16(page + 2);
+    if (count < 1 || count > interiorCapacity(keyLength))
+        damaged(path, "numero di chiavi non valido");
+    out.keys.resize(static_cast<std::size_t>(count) * keyLength);
+    out.recnos.resize(static_cast<std::size_t>(count));
+    out.children.resize(static_cast<std::size_t>(count));
+    const std::uint8_t* e = page + kInteriorHeader;
+    for (int i = 0; i < count; ++i, e += keyLength + 8) {
+        std::memcpy(out.key(i), e, static_cast<std::size_t>(keyLength));
+        out.recnos[static_cast<std::size_t>(i)] = getBE32(e + keyLength);
+        out.children[static_cast<std::size_t>(i)] = getBE32(e + keyLength + 4);
+    }
+}
+
+}  // namespace
+
+void decodeNode(const std::uint8_t* page, std::uint32_t offset, int keyLength, std::uint8_t fill,
+                bool descending, const std::string& path, Node& out) {
+    out.clear();
+    out.offset = offset;
+    out.keyLength = keyLength;
+    out.attr = getLE16(page);
+    out.left = getLE32(page + 4);
+    out.right = getLE32(page + 8);
+    out.dirty = out.fresh = false;
+    if (out.attr > (kAttrRoot | kAttrLeaf)) damaged(path, "tipo di pagina non valido");
+    if (out.leaf())
+        decodeLeaf(page, keyLength, fill, path, out);
+    else
+        decodeInterior(page, keyLength, path, out);
+    for (int i = 1; i < out.count(); ++i)
+        if (compareEntries(out.key(i - 1), out.recnos[static_cast<std::size_t>(i - 1)], out.key(i),
+                           out.recnos[static_cast<std::size_t>(i)], keyLength, descending) >= 0)
+            damaged(path, "chiavi fuori ordine");
+}
+
+}  // namespace xbase::cdx

@@ -1,0 +1,107 @@
+#pragma once
+// Inside of CdxFile: the page cache, the trees (tag directory and tags) and their operations.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "xbase/Cdx.h"
+#include "xbase/CdxFormat.h"
+
+namespace xbase {
+
+namespace cdx {
+
+// One B-tree of the file: the tag directory (header at offset 0) or a tag.
+struct Tree {
+    std::uint32_t header = 0;  // offset of its 1024-byte header
+    std::uint32_t root = 0;
+    int keyLength = 0;
+    std::uint8_t fill = ' ';
+    bool descending = false;
+    bool unique = false;
+    bool rootDirty = false;
+    CdxTagInfo info;
+    CdxKeyKind kind = CdxKeyKind::Character;
+};
+
+// Decides, for an entry, whether it comes before the place being looked for. Entries for
+// which it holds form a prefix of the tree's order, so the place is found by descent.
+struct Probe {
+    const std::uint8_t* key = nullptr;
+    int length = 0;           // bytes of the key compared
+    std::uint32_t recno = 0;  // compared only when `exact`
+    bool exact = false;
+    bool descending = false;
+    bool before(const std::uint8_t* k, std::uint32_t r) const;
+};
+
+struct PathStep {
+    std::uint32_t page;
+    int slot;
+};
+using Path = std::vector<PathStep>;  // root first, leaf last
+
+}  // namespace cdx
+
+struct CdxFile::Impl {
+    File file;
+    std::string path;
+    bool isOpen = false;
+    bool writable = false;
+
+    cdx::Tree dir;                // tag directory
+    std::vector<cdx::Tree> tags;  // creation (header offset) order
+
+    std::unordered_map<std::uint32_t, std::unique_ptr<cdx::Node>> cache;
+    std::uint32_t version = 0;
+    std::uint64_t generation = 1;  // bumped when any tree changes shape or content
+    std::uint64_t fileEnd = 0;
+    std::uint32_t freeHead = cdx::kNoPage;
+    bool freeHeadPopped = false;             // on-disk list lost pages that are now in use
+    std::vector<std::uint32_t> freedOnDisk;  // freed pages still referenced by the disk image
+    std::vector<std::uint32_t> freedFresh;   // freed pages never written: reusable at once
+    std::unordered_set<std::uint32_t> takenFromFreeList;
+    bool dirty = false;
+
+    // ---- pages (CdxPages.cpp)
+    cdx::Node& load(cdx::Tree& t, std::uint32_t offset);
+    cdx::Node& allocate(cdx::Tree& t, bool leaf);
+    void release(cdx::Node& n);
+    void markDirty(cdx::Node& n);
+    void checkPageOffset(std::uint32_t offset) const;
+    std::uint32_t appendPages(std::uint32_t n);
+    void trimCache();
+    void flush();
+    void dropCache();
+
+    // ---- headers (CdxHeaders.cpp)
+    void createEmpty();
+    void readAll();
+    void readTagHeader(cdx::Tree& t);
+    void writeTagHeader(const cdx::Tree& t);
+    void writeFileHeaderFields();
+
+    // ---- tree operations (CdxTree.cpp)
+    cdx::Path descend(cdx::Tree& t, const cdx::Probe& p);
+    bool nextLeafOnPath(cdx::Tree& t, cdx::Path& path);
+    // Moves a leaf position past the end of its leaf onto the next entry; false at the end.
+    bool settle(cdx::Tree& t, cdx::Path& path);
+    bool insert(cdx::Tree& t, const std::uint8_t* key, std::uint32_t recno);
+    bool remove(cdx::Tree& t, const std::uint8_t* key, std::uint32_t recno);
+    void splitUp(cdx::Tree& t, cdx::Path& path, bool appendAtEnd);
+    void fixSeparators(cdx::Tree& t, const cdx::Path& path, std::size_t level);
+    void removeEmptyLeaf(cdx::Tree& t, cdx::Path& path);
+    void collapseRoot(cdx::Tree& t);
+    void verifyTree(cdx::Tree& t);
+
+    // ---- bulk build (CdxBuild.cpp)
+    std::uint32_t buildTree(cdx::Tree& t, const CdxKeyBuffer& entries);
+
+    cdx::Tree& tag(int n);
+    std::vector<std::uint8_t> normalizeKey(const cdx::Tree& t, std::string_view key) const;
+};
+
+}  // namespace xbase

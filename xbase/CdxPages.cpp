@@ -1,0 +1,179 @@
+// Page cache of a compound index: pages are read and decoded once, changed in memory and
+// written back by flush() in an order that keeps the file readable if the process dies
+// between two writes: pages taken from the free list are first removed from it on disk, new
+// pages are written before the pages that point to them, pages that left the tree join the
+// free list only after nothing on disk points to them, and the version counter goes last.
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/CdxImpl.h"
+#include "xbase/Error.h"
+
+namespace xbase {
+
+using namespace cdx;
+
+namespace {
+// Clean pages kept decoded; past this many the clean ones are dropped between operations.
+constexpr std::size_t kCacheLimit = 8192;
+// Offsets of index pages must stay below the lock bytes every workstation uses.
+constexpr std::uint64_t kMaxFileSize = 0x7FF00000;
+}  // namespace
+
+void CdxFile::Impl::checkPageOffset(std::uint32_t offset) const {
+    if (offset % kPageSize != 0 || offset < kHeaderSize ||
+        static_cast<std::uint64_t>(offset) + kPageSize > fileEnd)
+        damaged(path, "riferimento a pagina non valida");
+}
+
+Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
+    auto it = cache.find(offset);
+    if (it != cache.end()) {
+        Node& n = *it->second;
+        if (n.owner != t.header || n.keyLength != t.keyLength)
+            damaged(path, "pagina condivisa da due indici");
+        return n;
+    }
+    checkPageOffset(offset);
+    std::uint8_t page[kPageSize];
+    file.readExact(offset, page, kPageSize);
+    auto node = std::make_unique<Node>();
+    decodeNode(page, offset, t.keyLength, t.fill, t.descending, path, *node);
+    node->owner = t.header;
+    Node& ref = *node;
+    cache.emplace(offset, std::move(node));
+    return ref;
+}
+
+std::uint32_t CdxFile::Impl::appendPages(std::uint32_t n) {
+    std::uint64_t at = fileEnd;
+    if (at + static_cast<std::uint64_t>(n) * kPageSize > kMaxFileSize)
+        throw Error(Error::Kind::Io, path, "File indice troppo grande: " + path);
+    fileEnd = at + static_cast<std::uint64_t>(n) * kPageSize;
+    return static_cast<std::uint32_t>(at);
+}
+
+Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
+    std::uint32_t offset;
+    if (!freedFresh.empty()) {
+        offset = freedFresh.back();
+        freedFresh.pop_back();
+    } else if (freeHead != kNoPage) {
+        offset = freeHead;
+        checkPageOffset(offset);
+        if (cache.count(offset) != 0 || !takenFromFreeList.insert(offset).second)
+            damaged(path, "lista delle pagine libere non valida");
+        std::uint8_t next[4];
+        file.readExact(offset, next, 4);
+        freeHead = getLE32(next);
+        if (freeHead == 0) freeHead = kNoPage;
+        freeHeadPopped = true;
+    } else {
+        offset = appendPages(1);
+    }
+    auto node = std::make_unique<Node>();
+    node->offset = offset;
+    node->attr = leafNode ? kAttrLeaf : 0;
+    node->keyLength = t.keyLength;
+    node->owner = t.header;
+    node->fresh = true;
+    Node& ref = *node;
+    cache[offset] = std::move(node);
+    markDirty(ref);
+    return ref;
+}
+
+void CdxFile::Impl::release(Node& n) {
+    std::uint32_t offset = n.offset;
+    bool wasFresh = n.fresh;
+    cache.erase(offset);
+    (wasFresh ? freedFresh : freedOnDisk).push_back(offset);
+    dirty = true;
+    ++generation;
+}
+
+void CdxFile::Impl::markDirty(Node& n) {
+    n.dirty = true;
+    dirty = true;
+    ++generation;
+}
+
+void CdxFile::Impl::trimCache() {
+    if (cache.size() <= kCacheLimit) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second->dirty)
+            ++it;
+        else
+            it = cache.erase(it);
+    }
+}
+
+void CdxFile::Impl::dropCache() {
+    cache.clear();
+    freedFresh.clear();
+    freedOnDisk.clear();
+    freeHeadPopped = false;
+    dirty = false;
+    ++generation;
+}
+
+void CdxFile::Impl::flush() {
+    if (!dirty) return;
+    if (!writable) throw Error(Error::Kind::Usage, path, "Indice aperto in sola lettura: " + path);
+    std::uint8_t word[4];
+    if (freeHeadPopped) {
+        putLE32(word, freeHead);
+        file.writeAt(kHdrFree, word, 4);
+    }
+    std::vector<Node*> pages;
+    for (auto& [offset, node] : cache)
+        if (node->dirty) pages.push_back(node.get());
+    std::sort(pages.begin(), pages.end(), [](const Node* a, const Node* b) {
+        if (a->fresh != b->fresh) return a->fresh;
+        return a->offset < b->offset;
+    });
+    std::vector<std::uint8_t> run;
+    std::uint32_t runStart = 0;
+    auto writeRun = [&] {
+        if (!run.empty()) file.writeAt(runStart, run.data(), run.size());
+        run.clear();
+    };
+    for (Node* n : pages) {
+        if (run.empty() || runStart + run.size() != n->offset || run.size() >= 64 * kPageSize) {
+            writeRun();
+            runStart = n->offset;
+        }
+        std::size_t at = run.size();
+        run.resize(at + kPageSize);
+        Tree* owner = n->owner == 0 ? &dir : nullptr;
+        for (Tree& t : tags)
+            if (t.header == n->owner) owner = &t;
+        encodeNode(*n, owner != nullptr ? owner->fill : ' ', run.data() + at);
+    }
+    writeRun();
+    for (Tree& t : tags) {
+        if (!t.rootDirty) continue;
+        putLE32(word, t.root);
+        file.writeAt(t.header + kHdrRoot, word, 4);
+        t.rootDirty = false;
+    }
+    // Pages that left the tree: nothing on disk reaches them any more.
+    freedOnDisk.insert(freedOnDisk.end(), freedFresh.begin(), freedFresh.end());
+    freedFresh.clear();
+    std::uint8_t freePage[kPageSize] = {};
+    for (std::uint32_t offset : freedOnDisk) {
+        putLE32(freePage, freeHead);
+        file.writeAt(offset, freePage, kPageSize);
+        freeHead = offset;
+        takenFromFreeList.erase(offset);
+    }
+    freedOnDisk.clear();
+    ++version;
+    writeFileHeaderFields();
+    dir.rootDirty = false;
+    for (Node* n : pages) n->dirty = n->fresh = false;
+    freeHeadPopped = false;
+    dirty = false;
+}
+
+}  // namespace xbase
