@@ -1,0 +1,78 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "runtime/Picture.h"
+#include "runtime/Value.h"
+
+namespace rt {
+
+// The editing rules of an entry field with a picture, apart from any widget: the Qt edit
+// field and the headless form driver both type through it, so tests exercise the same rules
+// the user meets.
+//
+// Texts and dates edit a buffer of fixed width (the template, else the value's length) in
+// overwrite mode; fixed template characters are skipped; a full field refuses further
+// characters and does not move the focus by itself. Numbers edit as free text checked on
+// every key against the template (digits, one decimal mark, a leading minus; the thousands
+// separator is accepted and dropped). A number field, and any field with K, is cleared when
+// the first key typed is a character.
+class PictureEditor {
+  public:
+    PictureEditor(const QString& picture, const Value& value);
+
+    // Starts over on value: the buffer shows it, the cursor is at the start and the first
+    // typed character clears the field where the picture says so.
+    void reset(const Value& value);
+
+    const QString& text() const { return text_; }
+    int cursor() const { return cursor_; }
+    bool modified() const { return modified_; }
+    const Picture& picture() const { return pic_; }
+    // Most characters the buffer holds; -1 when not limited.
+    int maxLength() const { return width_; }
+
+    // false when the character is refused (the buffer is then unchanged).
+    bool type(QChar c);
+    // Types every character; false when any was refused.
+    bool typeText(const QString& s);
+    void backspace();
+    void deleteChar();
+    void setCursor(int pos);
+    void left();
+    void right();
+    void home() { setCursor(0); }
+    void end();
+    bool insertMode() const { return insert_; }
+    void setInsertMode(bool on) { insert_ = on; }
+
+    // The buffer as a value of the field's kind; nullopt when it is none (a date that does
+    // not exist, a number too large for the template).
+    std::optional<Value> value() const;
+
+  private:
+    enum class Kind { Text, Number, Date, Logical };
+
+    bool editable(int pos) const;
+    int nextEditable(int pos) const;
+    int prevEditable(int pos) const;
+    void clearBuffer();
+    void disarm() { armed_ = false; }
+    bool typeText1(QChar c);
+    bool typeNumber(QChar c);
+    void removeAt(int pos);
+    bool numberTextValid(const QString& candidate) const;
+
+    Picture pic_;
+    Picture mask_;  // the template the buffer follows (dates have their own)
+    Value original_;
+    Kind kind_ = Kind::Text;
+    QString text_;
+    int cursor_ = 0;
+    int width_ = -1;
+    bool armed_ = false;
+    bool insert_ = false;
+    bool modified_ = false;
+};
+
+}  // namespace rt
