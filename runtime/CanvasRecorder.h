@@ -48,6 +48,7 @@ class CanvasRecorder : public Canvas {
 
     DeviceMetrics metrics() const override { return metrics_; }
     void setMetrics(const DeviceMetrics& m) { metrics_ = m; }
+    void setMeasure(Canvas* measureWith) { measure_ = measureWith; }
 
     bool startDoc(const QString& documentName) override;
     void endDoc() override { ++jobsEnded_; }
