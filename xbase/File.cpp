@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -114,6 +115,12 @@ void File::close() {
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+void File::renameTo(const std::string& newPath) {
+    if (::rename(path_.c_str(), newPath.c_str()) != 0)
+        fail(newPath, "Impossibile rinominare il file", errno);
+    path_ = newPath;
 }
 
 bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockType type) {

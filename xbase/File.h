@@ -39,6 +39,8 @@ public:
     void truncate(std::uint64_t size);
     void sync();
     void close();
+    // Renames the file while it stays open (locks held on it stay held).
+    void renameTo(const std::string& newPath);
 
     // Non-blocking: false when another open holds a conflicting lock.
     bool tryLock(std::uint64_t offset, std::uint64_t length, LockType type);

@@ -1,0 +1,103 @@
+#include "xbase/Fpt.h"
+
+#include <cstring>
+#include <vector>
+
+#include "xbase/Bytes.h"
+#include "xbase/Fail.h"
+#include "xbase/Locks.h"
+
+namespace xbase {
+
+using namespace bytes;
+
+void FptFile::open(const std::string& path, bool writable) {
+    file_ = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
+    std::uint8_t head[8];
+    if (file_.size() < kHeaderSize) damaged(path, "intestazione del file memo incompleta");
+    file_.readExact(0, head, sizeof head);
+    std::uint32_t bs = be16(head + 6);
+    // A block size of 0 stands for single bytes in files written by Visual FoxPro.
+    blockSize_ = bs == 0 ? 1 : bs;
+    nextFree_ = be32(head);
+}
+
+void FptFile::create(const std::string& path, std::uint32_t blockSize) {
+    std::vector<std::uint8_t> head(kHeaderSize, 0);
+    putBe32(head.data(), (kHeaderSize + blockSize - 1) / blockSize);
+    putBe16(head.data() + 6, static_cast<std::uint16_t>(blockSize));
+    File f = File::create(path);
+    f.writeAt(0, head.data(), head.size());
+}
+
+std::uint32_t FptFile::readNextFree() const {
+    std::uint8_t b[4];
+    file_.readExact(0, b, 4);
+    return be32(b);
+}
+
+void FptFile::read(std::uint32_t block, std::string& out) const {
+    out.clear();
+    if (block == 0) return;
+    const std::uint64_t size = file_.size();
+    const std::uint64_t at = static_cast<std::uint64_t>(block) * blockSize_;
+    if (at < kHeaderSize || at + 8 > size)
+        damaged(path(), "blocco memo " + std::to_string(block) + " fuori dal file");
+    std::uint8_t head[8];
+    file_.readExact(at, head, sizeof head);
+    const std::uint32_t length = be32(head + 4);
+    if (length > size - at - 8)
+        damaged(path(), "lunghezza del memo nel blocco " + std::to_string(block) + " errata");
+    out.resize(length);
+    file_.readExact(at + 8, out.data(), length);
+}
+
+void FptFile::lockAllocation() {
+    if (!locks::waitLock(file_, locks::kMemoAllocation, File::LockType::Exclusive))
+        throw Error(Error::Kind::Lock, path(),
+                    "Il file " + path() + " è occupato da un altro utente");
+}
+
+std::uint32_t FptFile::append(std::string_view data, std::uint32_t type) {
+    if (data.empty()) return 0;
+    locks::Held held;
+    if (shared_) {
+        lockAllocation();
+        held = locks::Held(file_, locks::kMemoAllocation);
+        nextFree_ = readNextFree();
+    }
+    const std::uint32_t firstUsable = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    std::uint32_t block = nextFree_ < firstUsable ? firstUsable : nextFree_;
+    // A next-free block beyond the end (a header written by another program) would leave a
+    // hole; the end of the file is where a new memo surely does not overlap an old one.
+    const std::uint64_t size = file_.size();
+    const std::uint64_t endBlock = (size + blockSize_ - 1) / blockSize_;
+    if (block < endBlock) block = static_cast<std::uint32_t>(endBlock);
+
+    const std::uint64_t total = 8 + data.size();
+    const std::uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
+    if (block + blocks > 0xFFFFFFFFull) usage(path(), "File memo troppo grande");
+    std::vector<std::uint8_t> buf(blocks * blockSize_, 0);
+    putBe32(buf.data(), type);
+    putBe32(buf.data() + 4, static_cast<std::uint32_t>(data.size()));
+    std::memcpy(buf.data() + 8, data.data(), data.size());
+    // The memo first, the header after: a stop in between leaves unused space, never a
+    // header pointing past the data.
+    file_.writeAt(static_cast<std::uint64_t>(block) * blockSize_, buf.data(), buf.size());
+    nextFree_ = static_cast<std::uint32_t>(block + blocks);
+    std::uint8_t next[4];
+    putBe32(next, nextFree_);
+    file_.writeAt(0, next, 4);
+    return block;
+}
+
+void FptFile::clear() {
+    nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    std::vector<std::uint8_t> head(kHeaderSize, 0);
+    putBe32(head.data(), nextFree_);
+    putBe16(head.data() + 6, static_cast<std::uint16_t>(blockSize_));
+    file_.writeAt(0, head.data(), head.size());
+    file_.truncate(kHeaderSize);
+}
+
+}  // namespace xbase

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "xbase/File.h"
+
+namespace xbase {
+
+// The memo file of a table (.FPT): a 512-byte header holding, big-endian, the next free block
+// and the block size, then memo blocks, each an 8-byte head (type, length; big-endian) and the
+// data. A changed memo goes to new blocks appended at the end; pack reclaims the old ones.
+class FptFile {
+  public:
+    static constexpr std::uint32_t kDefaultBlockSize = 64;
+    static constexpr std::uint32_t kHeaderSize = 512;
+    static constexpr std::uint32_t kTextType = 1;
+
+    FptFile() = default;
+    FptFile(FptFile&&) noexcept = default;
+    FptFile& operator=(FptFile&&) noexcept = default;
+
+    // Throws Error: Io/Denied from the system, Damaged when the header does not hold.
+    void open(const std::string& path, bool writable);
+    // Writes an empty memo file (header only), replacing any existing one.
+    static void create(const std::string& path, std::uint32_t blockSize = kDefaultBlockSize);
+    void close() { file_.close(); }
+    bool isOpen() const { return file_.isOpen(); }
+    File& file() { return file_; }
+    const std::string& path() const { return file_.path(); }
+    std::uint32_t blockSize() const { return blockSize_; }
+
+    // While other opens share the file, every append rereads the next free block under the
+    // allocation lock.
+    void setShared(bool shared) { shared_ = shared; }
+
+    // The data of the memo starting at `block` into out; block 0 is an empty memo. Throws
+    // Error(Damaged) when the block or its length lies outside the file.
+    void read(std::uint32_t block, std::string& out) const;
+    std::string read(std::uint32_t block) const {
+        std::string s;
+        read(block, s);
+        return s;
+    }
+    // Stores a new memo at the end of the file and returns its first block; empty data
+    // stores nothing and returns 0.
+    std::uint32_t append(std::string_view data, std::uint32_t type = kTextType);
+    // Back to the header only (zap).
+    void clear();
+
+  private:
+    std::uint32_t readNextFree() const;
+    void lockAllocation();
+
+    File file_;
+    std::uint32_t blockSize_ = kDefaultBlockSize;
+    std::uint32_t nextFree_ = 0;
+    bool shared_ = false;
+};
+
+}  // namespace xbase

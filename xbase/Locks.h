@@ -1,0 +1,77 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+#include "xbase/File.h"
+
+namespace xbase {
+
+// The byte-range locking scheme shared by every workstation on the data folder. The offsets
+// of the rows, the header and the index are those of the common FoxPro-compatible scheme, so
+// other xBase programs working on the same folder conflict with us where they should. Locks
+// are open-file-description locks (xbase::File::tryLock): they belong to one open, so two
+// work areas of one process exclude each other, and closing one open drops only its locks.
+//
+//   DBF byte 0x7FFFFFFE - n   row n (exclusive): the row lock of R_LOCK and of an append
+//   DBF byte 0x7FFFFFFE       header (exclusive): held while a row is appended and the row
+//                             count rewritten, so two appends never take the same row
+//   DBF byte 0x3FFFFFFF       open mode: every open holds it, shared for a shared open and
+//                             exclusive for an exclusive one, so an exclusive open fails while
+//                             any other open exists and every open fails while one is
+//                             exclusive. It lies far below the row bytes of any table the
+//                             format can hold (about a thousand million rows).
+//   CDX byte 0x7FFFFFFE       index (shared to read, exclusive to write); after taking it the
+//                             index rereads its version counter and drops stale pages
+//   FPT byte 0x7FFFFFFE       memo allocation (exclusive): held while a memo is appended
+//
+// The row, open-mode and allocation locks fail at once when held elsewhere (the caller
+// retries, as R_LOCK and APRI_DB do); the header, index and allocation locks are held for
+// the duration of one write only, so the engine itself waits for them a few seconds.
+namespace locks {
+
+inline constexpr std::uint64_t kHeader = 0x7FFFFFFE;
+inline constexpr std::uint64_t kOpenMode = 0x3FFFFFFF;
+inline constexpr std::uint64_t kIndex = 0x7FFFFFFE;
+inline constexpr std::uint64_t kMemoAllocation = 0x7FFFFFFE;
+inline constexpr std::uint64_t row(std::uint32_t recno) {
+    return 0x7FFFFFFEull - recno;
+}
+
+// How long the engine waits for a short-lived lock (header, index, memo allocation).
+inline constexpr std::chrono::milliseconds kShortWait{5000};
+
+// Retries tryLock with a growing pause until it succeeds or `wait` has passed on the
+// monotonic clock. Returns false on timeout.
+bool waitLock(File& file, std::uint64_t offset, File::LockType type,
+              std::chrono::milliseconds wait = kShortWait);
+
+// Holds a short-lived lock for one scope.
+class Held {
+  public:
+    Held() = default;
+    Held(File& file, std::uint64_t offset) : file_(&file), offset_(offset) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Held(Held&& o) noexcept : file_(o.file_), offset_(o.offset_) { o.file_ = nullptr; }
+    Held& operator=(Held&& o) noexcept {
+        if (this != &o) {
+            release();
+            file_ = o.file_;
+            offset_ = o.offset_;
+            o.file_ = nullptr;
+        }
+        return *this;
+    }
+    ~Held() { release(); }
+    void release() {
+        if (file_) file_->unlock(offset_, 1);
+        file_ = nullptr;
+    }
+
+  private:
+    File* file_ = nullptr;
+    std::uint64_t offset_ = 0;
+};
+
+}  // namespace locks
+}  // namespace xbase

@@ -1,0 +1,259 @@
+#include "xbase/Table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/ExprNodes.h"
+#include "xbase/KeyCodec.h"
+#include "xbase/Paths.h"
+#include "xbase/TableInternal.h"
+
+namespace xbase {
+
+Table::IndexLock::IndexLock(Table& table, bool write) {
+    if (!table.cdx_ || table.options_.exclusive) return;
+    CdxFile& cdx = *table.cdx_;
+    auto type = write ? File::LockType::Exclusive : File::LockType::Shared;
+    if (!locks::waitLock(cdx.file(), locks::kIndex, type))
+        throw Error(Error::Kind::Lock, cdx.path(),
+                    "L'indice " + cdx.path() + " è occupato da un altro utente");
+    cdx_ = &cdx;
+    try {
+        cdx.revalidate();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void Table::IndexLock::release() {
+    if (cdx_) cdx_->file().unlock(locks::kIndex, 1);
+    cdx_ = nullptr;
+}
+
+void keyBytes(const ExprValue& v, int keyLength, std::string& out) {
+    switch (v.type) {
+        case ExprType::Character: {
+            std::size_t n = std::min<std::size_t>(v.text.size(), keyLength);
+            out.assign(v.text.data(), n);
+            out.append(keyLength - n, ' ');
+            break;
+        }
+        case ExprType::Numeric:
+            out.resize(8);
+            encodeNumberKey(v.number, reinterpret_cast<std::uint8_t*>(out.data()));
+            break;
+        case ExprType::Date:
+            out.resize(8);
+            encodeNumberKey(v.date, reinterpret_cast<std::uint8_t*>(out.data()));
+            break;
+        case ExprType::Logical:
+            out.assign(1, v.logical ? 'T' : 'F');
+            break;
+    }
+}
+
+Table::Table() = default;
+
+Table::~Table() {
+    try {
+        close();
+    } catch (...) {
+        // A destructor cannot report; close() explicitly to see write errors.
+    }
+}
+
+std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& options) {
+    std::unique_ptr<Table> t(new Table());
+    t->openFiles(resolveTablePath(path), options);
+    return t;
+}
+
+void Table::openFiles(const std::string& path, const OpenOptions& options) {
+    if (options.exclusive && options.readOnly)
+        usage(path, "Un archivio in sola lettura non può essere aperto in uso esclusivo");
+    options_ = options;
+    dbf_ = File::open(path, options.readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
+    auto mode = options.exclusive ? File::LockType::Exclusive : File::LockType::Shared;
+    if (!dbf_.tryLock(locks::kOpenMode, 1, mode))
+        throw Error(Error::Kind::Busy, path,
+                    "L'archivio " + path + " è occupato da un altro utente");
+    header_ = readDbfHeader(dbf_);
+    blank_.assign(header_.recordSize, ' ');
+    for (const FieldInfo& f : header_.fields)
+        if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
+            f.type == '0')
+            std::memset(blank_.data() + f.offset, 0, f.width);
+    row_ = blank_;
+    orig_ = blank_;
+    pendingMemo_.assign(header_.fields.size(), std::nullopt);
+
+    if (header_.hasMemoFile()) {
+        std::string memoPath = companionPath(path, "FPT");
+        if (!File::exists(memoPath)) damaged(path, "manca il file memo " + memoPath);
+        fpt_.open(memoPath, !options.readOnly);
+        fpt_.setShared(!options.exclusive);
+    }
+    std::string cdxPath = companionPath(path, "CDX");
+    if (File::exists(cdxPath)) openIndex(cdxPath);
+    physicalFirst(true);
+}
+
+void Table::openIndex(const std::string& cdxPath) {
+    cdx_ = std::make_unique<CdxFile>();
+    cdx_->open(cdxPath, !options_.readOnly);
+    { IndexLock lock(*this, false); }
+    compileTags();
+}
+
+void Table::compileTags() {
+    tags_.clear();
+    if (!cdx_) return;
+    for (int n = 1; n <= cdx_->tagCount(); ++n) {
+        const CdxTagInfo& info = cdx_->tagInfo(n);
+        auto st = std::make_unique<TagState>();
+        st->keyLength = info.keyLength;
+        try {
+            st->key = Expression::compile(info.keyExpr, header_.fields, path());
+            if (!info.forExpr.empty())
+                st->condition = Expression::compile(info.forExpr, header_.fields, path());
+            ExprType t = st->key.type();
+            st->kind = (t == ExprType::Numeric || t == ExprType::Date) ? CdxKeyKind::Binary
+                                                                       : CdxKeyKind::Character;
+        } catch (const Error& e) {
+            st->error = e.what();
+        }
+        cdx_->setKeyKind(n, st->kind);
+        tags_.push_back(std::move(st));
+    }
+}
+
+void Table::releaseAll() {
+    if (lockedRow_ && !options_.exclusive && dbf_.isOpen()) dbf_.unlock(locks::row(lockedRow_), 1);
+    lockedRow_ = 0;
+}
+
+void Table::close() {
+    if (!dbf_.isOpen()) return;
+    try {
+        flush();
+        if (cdx_ && indexDirty_) cdx_->flush();
+        indexDirty_ = false;
+    } catch (...) {
+        releaseAll();
+        cursor_ = CdxCursor();
+        if (cdx_) cdx_->close();
+        cdx_.reset();
+        fpt_.close();
+        dbf_.close();
+        throw;
+    }
+    releaseAll();
+    cursor_ = CdxCursor();
+    if (cdx_) cdx_->close();
+    cdx_.reset();
+    tags_.clear();
+    fpt_.close();
+    dbf_.close();
+}
+
+std::string Table::indexPath() const {
+    return cdx_ ? cdx_->path() : companionPath(path(), "CDX");
+}
+
+int Table::tagCount() const {
+    return cdx_ ? cdx_->tagCount() : 0;
+}
+
+const CdxTagInfo& Table::tagInfo(int n) const {
+    if (!cdx_ || n < 1 || n > cdx_->tagCount())
+        usage(path(), "Tag " + std::to_string(n) + " inesistente");
+    return cdx_->tagInfo(n);
+}
+
+const std::string& Table::tagError(int n) const {
+    static const std::string none;
+    if (n < 1 || n > static_cast<int>(tags_.size())) return none;
+    return tags_[n - 1]->error;
+}
+
+void Table::attachIndex() {
+    if (!cdx_) throw Error(Error::Kind::Io, indexPath(), "Manca il file indice " + indexPath());
+    if (tag_ == 0 && cdx_->tagCount() > 0) {
+        selectTag(1);
+        goTop();
+    }
+}
+
+void Table::selectTag(int n) {
+    if (n != 0 && (!cdx_ || n < 1 || n > cdx_->tagCount()))
+        usage(path(), "Tag " + std::to_string(n) + " inesistente");
+    flush();
+    tag_ = n;
+    cursor_ = n ? cdx_->cursor(n) : CdxCursor();
+    cursorSynced_ = false;
+}
+
+std::string_view Table::fieldBytes(int i) const {
+    const FieldInfo& f = header_.fields.at(i);
+    return {reinterpret_cast<const char*>(row_.data()) + f.offset, f.width};
+}
+
+double Table::fieldNumber(int i) const {
+    const FieldInfo& f = header_.fields.at(i);
+    if (f.type == 'N' || f.type == 'F') return parseNumber(fieldBytes(i));
+    ExprValue v;
+    FieldNode(f, i).eval(rowView(), v);
+    return v.type == ExprType::Numeric ? v.number : 0;
+}
+
+std::int32_t Table::fieldDate(int i) const {
+    const FieldInfo& f = header_.fields.at(i);
+    if (f.type == 'T') {
+        ExprValue v;
+        FieldNode(f, i).eval(rowView(), v);
+        return v.date;
+    }
+    return jdnFromDtos(fieldBytes(i));
+}
+
+bool Table::fieldLogical(int i) const {
+    char c = fieldBytes(i)[0];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+std::uint32_t Table::memoBlock(int field, const std::uint8_t* row) const {
+    const FieldInfo& f = header_.fields.at(field);
+    const std::uint8_t* p = row + f.offset;
+    if (f.width == 4)
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+               (static_cast<std::uint32_t>(p[3]) << 24);
+    std::uint64_t v = 0;
+    for (std::uint32_t k = 0; k < f.width; ++k) {
+        if (p[k] >= '0' && p[k] <= '9') v = v * 10 + (p[k] - '0');
+        if (v > 0xFFFFFFFFull) damaged(path(), "numero di blocco memo errato");
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+void Table::readMemo(int field, const std::uint8_t* row, std::string& out) const {
+    if (row == row_.data() && pendingMemo_.at(field)) {
+        out = *pendingMemo_[field];
+        return;
+    }
+    out.clear();
+    if (!fpt_.isOpen()) return;
+    fpt_.read(memoBlock(field, row), out);
+}
+
+std::string Table::memo(int i) const {
+    std::string s;
+    readMemo(i, row_.data(), s);
+    return s;
+}
+
+Expression Table::compile(std::string_view text) const {
+    return Expression::compile(text, header_.fields, path());
+}
+
+}  // namespace xbase

@@ -1,0 +1,249 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/Cdx.h"
+#include "xbase/Dbf.h"
+#include "xbase/Expr.h"
+#include "xbase/File.h"
+#include "xbase/Fpt.h"
+
+namespace xbase {
+
+struct OpenOptions {
+    bool exclusive = false;
+    bool readOnly = false;
+};
+
+// A tag to build: its name, key and FOR condition as text, and its flags.
+struct TagDef {
+    std::string name;
+    std::string keyExpr;
+    std::string forExpr;
+    bool unique = false;
+    bool descending = false;
+};
+
+// One open table: the DBF with its FPT memos and, when there is one, its CDX. The table
+// holds a current row and a position in the selected order: physical order (tag 0) or a tag
+// of the index, chosen by number. Rows marked deleted and rows that fail the filter are
+// invisible to every movement. Every write of a row updates every tag of the index.
+//
+// Shared use: several tables may be open on one file, in this process or in others. A row is
+// changed only under its row lock (lockRow(); append() locks the new row); index reads and
+// writes are done under the index lock and see what other workstations wrote before.
+// Changes of the current row are kept in the row buffer and written (row, memos, index) when
+// the table moves, commits, unlocks or closes.
+class Table : public MemoSource {
+  public:
+    // Throws Error: Busy when another open prevents this one (an exclusive open elsewhere, or
+    // any other open when this one asks for exclusive use), Denied/Io from the system,
+    // Damaged for a file that does not hold (the DBF, its memo file or its index).
+    static std::unique_ptr<Table> open(const std::string& path, const OpenOptions& options = {});
+    ~Table() override;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Writes what is pending and releases every lock. Safe to call twice.
+    void close();
+    bool isOpen() const { return dbf_.isOpen(); }
+
+    const std::string& path() const { return dbf_.path(); }
+    const DbfHeader& header() const { return header_; }
+    const std::vector<FieldInfo>& fields() const { return header_.fields; }
+    int fieldCount() const { return static_cast<int>(header_.fields.size()); }
+    // The first field of that name (case does not matter), or -1.
+    int fieldIndex(std::string_view name) const { return header_.fieldIndex(name); }
+    bool exclusive() const { return options_.exclusive; }
+    bool readOnly() const { return options_.readOnly; }
+
+    // ---- index
+    bool hasIndex() const { return cdx_ != nullptr; }
+    std::string indexPath() const;
+    int tagCount() const;
+    const CdxTagInfo& tagInfo(int n) const;
+    // Attaching the index while no tag is selected selects tag 1 and goes to the first row.
+    // Throws Error(Io) when the table has no index file.
+    void attachIndex();
+    // 0 selects physical order. Keeps the current row.
+    void selectTag(int n);
+    int selectedTag() const { return tag_; }
+    CdxFile* index() { return cdx_.get(); }
+    // Why the key or condition of tag n could not be compiled (empty when it could).
+    const std::string& tagError(int n) const;
+
+    // ---- position
+    std::uint32_t recno() const { return recno_; }
+    // Rows in the file, deleted ones included; reread while the table is shared.
+    std::uint32_t recordCount();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool found() const { return found_; }
+    void goTop();
+    void goBottom();
+    // Positions on row n whatever its visibility; beyond the last row gives end of table.
+    void goTo(std::uint32_t recno);
+    void skip(long n = 1);
+    // Seeks the selected tag. A character value shorter than the key matches keys beginning
+    // with it. Soft: stops on the next visible row when nothing matches (found() false).
+    bool seek(std::string_view key, bool soft = true);
+    bool seekNumber(double value, bool soft = true);
+    bool seekDate(std::int32_t jdn, bool soft = true);
+
+    // ---- current row (blank at end of table)
+    bool deleted() const { return row_[0] == '*'; }
+    const std::uint8_t* rowData() const { return row_.data(); }
+    RowView rowView() const { return {row_.data(), recno_, this}; }
+    std::string_view fieldBytes(int i) const;
+    double fieldNumber(int i) const;
+    std::int32_t fieldDate(int i) const;
+    bool fieldLogical(int i) const;
+    std::string memo(int i) const;
+
+    // Writing needs the row lock while the table is shared, and a current row. Character
+    // values are cut or padded with blanks; numbers are right-aligned (Error(Usage) when the
+    // text does not fit the field); dates are YYYYMMDD.
+    void setFieldBytes(int i, std::string_view value);
+    void setNumber(int i, double value);
+    void setNumericText(int i, std::string_view text);
+    void setDate(int i, std::int32_t jdn);
+    void setLogical(int i, bool value);
+    void setMemo(int i, std::string_view text);
+    void deleteRow();
+    void recall();
+
+    // Adds a blank row at the end and makes it current (locked while shared). Throws
+    // Error(Lock) when the append lock cannot be had; then no row is added.
+    void append();
+    // Locks the current row, releasing the row this table held before; false when another
+    // open holds it. Rereads the row.
+    bool lockRow();
+    void unlock();
+    bool rowLocked() const { return lockedRow_ != 0 && lockedRow_ == recno_; }
+    // Writes the pending row, memos and index.
+    void commit();
+    // commit() and asks the system to put the files on disk.
+    void sync();
+
+    // ---- filter
+    // A condition over the row's fields ("CODCLI = 12 .AND. DATAREG >= STOD('20240101')").
+    // Throws Error(Expression).
+    void setFilter(std::string_view condition);
+    void setFilter(std::function<bool(const Table&)> predicate);
+    void clearFilter();
+    bool hasFilter() const { return static_cast<bool>(filter_); }
+
+    // Runs the action on every visible row in the selected order from the first, optionally
+    // only on those meeting the condition. Ends at end of table.
+    void forEach(const std::function<void(Table&)>& action);
+    void forEach(std::string_view condition, const std::function<void(Table&)>& action);
+    // Compiles a condition or key over this table's fields.
+    Expression compile(std::string_view text) const;
+
+    // ---- maintenance (exclusive use)
+    // Removes deleted rows, reclaims memo space, rebuilds every tag.
+    void pack();
+    // Removes every row; the tags stay, empty.
+    void zap();
+    // Adds a tag built from the rows (deleted ones included), creating the index file when
+    // there is none. Returns the tag's number.
+    int addTag(const TagDef& tag);
+    // Rebuilds every tag from the expressions stored in the index.
+    void reindex();
+    // Appends every visible row of `source` in its selected order, memos included. Fields are
+    // matched by position when both tables have the same layout, else by name.
+    void appendFrom(Table& source);
+    // Checks every tag against the rows: empty when they agree, else the first difference.
+    std::string verifyIndex();
+
+    // MemoSource
+    void readMemo(int field, const std::uint8_t* row, std::string& out) const override;
+
+    // Internal pieces (defined in the Table*.cpp files).
+    struct TagState;
+    class IndexLock;
+
+  private:
+    Table();
+    void openFiles(const std::string& path, const OpenOptions& options);
+    void openIndex(const std::string& cdxPath);
+    void compileTags();
+    void releaseAll();
+
+    // Rows
+    void readRow(std::uint32_t recno, std::uint8_t* into) const;
+    // Reads the row into the current row buffer through the read-ahead of physical scans.
+    void readRowAhead(std::uint32_t recno, bool forward);
+    void startMove();
+    void dropReadAhead() { aheadCount_ = 0; }
+    void loadRow(std::uint32_t recno);
+    void setEof();
+    bool visibleLoaded();
+    bool loadVisible(std::uint32_t recno);
+    void refreshCount();
+    void beginChange();
+    void checkWrite(int field) const;
+    std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
+
+    // Movement
+    void physicalFirst(bool fromTop);
+    void physicalSkip(long n);
+    void indexFirst(bool fromTop);
+    void indexSkip(long n);
+    bool cursorToVisible(bool forward);
+    void syncCursor();
+    bool seekBytes(std::string_view key, bool soft);
+
+    // Writing
+    void flush();
+    void flushIndex(bool pendingAppend);
+    void writeRow();
+    void writeMemos();
+    void keyOf(TagState& tag, const std::uint8_t* row, std::uint32_t recno, std::string& key,
+               bool& in);
+    void requireExclusive(const char* what) const;
+    void requireKeys() const;
+    void buildTag(int n, CdxKeyBuffer& entries);
+    void rebuildIndex(const std::vector<TagDef>& defs);
+
+    OpenOptions options_;
+    File dbf_;
+    FptFile fpt_;
+    std::unique_ptr<CdxFile> cdx_;
+    std::vector<std::unique_ptr<TagState>> tags_;  // index n-1 for tag n
+    DbfHeader header_;
+    std::vector<std::uint8_t> blank_;
+
+    std::vector<std::uint8_t> row_;   // current row as changed
+    std::vector<std::uint8_t> orig_;  // current row as the file and the index hold it
+    std::vector<std::optional<std::string>> pendingMemo_;
+    std::uint32_t recno_ = 0;
+    bool eof_ = true, bof_ = true, found_ = false;
+    bool dirty_ = false;
+    bool appendPending_ = false;  // the current row was appended and is not in the index yet
+    bool indexDirty_ = false;     // exclusive use: index pages not yet flushed
+
+    int tag_ = 0;
+    CdxCursor cursor_;
+    bool cursorSynced_ = false;
+
+    // Rows read ahead by a physical scan. While the table is shared they serve one movement
+    // only, since other workstations may change rows between movements.
+    std::vector<std::uint8_t> ahead_;
+    std::uint32_t aheadFirst_ = 0, aheadCount_ = 0;
+    std::uint32_t aheadChunk_ = 1;
+    std::uint32_t indexVersion_ = 0;  // index version seen by the last movement
+
+    std::int64_t dateMinute_ = -1;  // minute of the header date last written
+
+    std::uint32_t lockedRow_ = 0;
+    std::function<bool(const Table&)> filter_;
+    std::shared_ptr<Expression> filterExpr_;
+};
+
+}  // namespace xbase

@@ -1,0 +1,39 @@
+#pragma once
+// Pieces of Table shared by its source files (internal to the engine).
+#include <string>
+
+#include "xbase/Fail.h"
+#include "xbase/Locks.h"
+#include "xbase/Table.h"
+
+namespace xbase {
+
+struct Table::TagState {
+    Expression key;
+    Expression condition;  // valid only when the tag has a FOR condition
+    std::string error;     // why the expressions could not be compiled
+    CdxKeyKind kind = CdxKeyKind::Character;
+    int keyLength = 0;
+    std::string oldKey, newKey;  // reused for every row written
+};
+
+// The index lock for one operation while the table is shared: shared to read, exclusive to
+// write, with the index revalidated right after taking it. Nothing while the table is
+// exclusive (nobody else can have the index).
+class Table::IndexLock {
+  public:
+    IndexLock(Table& table, bool write);
+    ~IndexLock() { release(); }
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+    void release();
+
+  private:
+    CdxFile* cdx_ = nullptr;
+};
+
+// The text of a key value for tag comparisons: character keys blank-padded or cut to the
+// key length, numbers and dates as transformed doubles, logicals as T or F.
+void keyBytes(const ExprValue& value, int keyLength, std::string& out);
+
+}  // namespace xbase

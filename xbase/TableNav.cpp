@@ -1,0 +1,364 @@
+// Movement over a table: physical order and tag order, with deleted rows and rows failing the
+// filter passed over.
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/Bytes.h"
+#include "xbase/KeyCodec.h"
+#include "xbase/TableInternal.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr std::uint32_t kMaxChunk = 512;
+
+// Does the stored key begin with the sought one? Keys shorter than the sought value (stored
+// without their trailing fill) are compared as if filled with blanks.
+bool keyMatches(std::string_view stored, std::string_view sought) {
+    for (std::size_t i = 0; i < sought.size(); ++i) {
+        char c = i < stored.size() ? stored[i] : ' ';
+        if (c != sought[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Table::readRow(std::uint32_t recno, std::uint8_t* into) const {
+    const std::uint64_t at =
+        header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
+    if (dbf_.readAt(at, into, header_.recordSize) != header_.recordSize)
+        damaged(path(), "il record " + std::to_string(recno) + " è incompleto");
+}
+
+void Table::readRowAhead(std::uint32_t recno, bool forward) {
+    const std::uint32_t size = header_.recordSize;
+    if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_) {
+        std::uint32_t n = std::min(aheadChunk_, kMaxChunk);
+        std::uint32_t first = forward ? recno : (recno > n ? recno - n + 1 : 1);
+        std::uint32_t last = std::min(header_.recordCount, first + n - 1);
+        if (last < recno) last = recno;
+        n = last - first + 1;
+        ahead_.resize(static_cast<std::size_t>(n) * size);
+        const std::uint64_t at = header_.headerSize + static_cast<std::uint64_t>(first - 1) * size;
+        std::size_t got = dbf_.readAt(at, ahead_.data(), ahead_.size());
+        if (got < static_cast<std::size_t>(recno - first + 1) * size)
+            damaged(path(), "il record " + std::to_string(recno) + " è incompleto");
+        aheadFirst_ = first;
+        aheadCount_ = static_cast<std::uint32_t>(got / size);
+        // A scan that passes over rows reads more of them at a time.
+        aheadChunk_ = aheadChunk_ == 1 ? 16 : std::min(aheadChunk_ * 2, kMaxChunk);
+    }
+    std::memcpy(row_.data(), ahead_.data() + static_cast<std::size_t>(recno - aheadFirst_) * size,
+                size);
+    recno_ = recno;
+    eof_ = false;
+}
+
+void Table::startMove() {
+    flush();
+    if (!options_.exclusive) {
+        dropReadAhead();
+        aheadChunk_ = 1;
+    } else {
+        aheadChunk_ = 64;
+    }
+    bof_ = false;
+}
+
+void Table::loadRow(std::uint32_t recno) {
+    readRow(recno, row_.data());
+    recno_ = recno;
+    eof_ = false;
+}
+
+void Table::setEof() {
+    row_ = blank_;
+    recno_ = header_.recordCount + 1;
+    eof_ = true;
+}
+
+bool Table::visibleLoaded() {
+    if (row_[0] == '*') return false;
+    return !filter_ || filter_(*this);
+}
+
+bool Table::loadVisible(std::uint32_t recno) {
+    if (recno == 0) return false;
+    if (recno > header_.recordCount) {
+        refreshCount();
+        // An entry beyond the rows (an index not yet rebuilt after a crash) is passed over.
+        if (recno > header_.recordCount) return false;
+    }
+    loadRow(recno);
+    return visibleLoaded();
+}
+
+void Table::refreshCount() {
+    if (options_.exclusive) return;
+    std::uint8_t b[4];
+    dbf_.readExact(4, b, 4);
+    std::uint32_t count = bytes::le32(b);
+    if (count == header_.recordCount) return;
+    const std::uint64_t size = dbf_.size();
+    const std::uint64_t room =
+        size > header_.headerSize ? (size - header_.headerSize) / header_.recordSize : 0;
+    header_.recordCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, room));
+    dropReadAhead();
+}
+
+std::uint32_t Table::recordCount() {
+    refreshCount();
+    return header_.recordCount;
+}
+
+// ---- physical order
+
+void Table::physicalFirst(bool fromTop) {
+    startMove();
+    refreshCount();
+    const std::uint32_t count = header_.recordCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t r = fromTop ? i + 1 : count - i;
+        readRowAhead(r, fromTop);
+        if (visibleLoaded()) return;
+    }
+    setEof();
+    bof_ = true;
+}
+
+void Table::physicalSkip(long n) {
+    const bool forward = n > 0;
+    for (long step = 0; step < std::labs(n); ++step) {
+        if (eof_ && forward) return;
+        if (eof_) {
+            refreshCount();
+            // Back from the end of table: the last visible row.
+            std::uint32_t r = header_.recordCount;
+            while (r >= 1) {
+                readRowAhead(r, false);
+                if (visibleLoaded()) break;
+                --r;
+            }
+            if (r == 0) {
+                setEof();
+                bof_ = true;
+                return;
+            }
+            continue;
+        }
+        std::uint32_t r = recno_;
+        for (;;) {
+            if (forward) {
+                if (r >= header_.recordCount) refreshCount();
+                if (r >= header_.recordCount) {
+                    setEof();
+                    return;
+                }
+                ++r;
+            } else {
+                if (r <= 1) {
+                    physicalFirst(true);
+                    bof_ = true;
+                    return;
+                }
+                --r;
+            }
+            readRowAhead(r, forward);
+            if (visibleLoaded()) break;
+        }
+    }
+}
+
+// ---- tag order
+
+bool Table::cursorToVisible(bool forward) {
+    while (cursor_.onEntry()) {
+        if (loadVisible(cursor_.recno())) return true;
+        if (forward ? !cursor_.next() : !cursor_.prev()) break;
+    }
+    return false;
+}
+
+void Table::indexFirst(bool fromTop) {
+    startMove();
+    refreshCount();
+    IndexLock lock(*this, false);
+    if (fromTop ? cursor_.first() : cursor_.last()) {
+        if (cursorToVisible(fromTop)) {
+            cursorSynced_ = true;
+            indexVersion_ = cdx_->version();
+            return;
+        }
+    }
+    cursorSynced_ = false;
+    setEof();
+    bof_ = true;
+}
+
+void Table::syncCursor() {
+    TagState& st = *tags_[tag_ - 1];
+    if (!st.error.empty()) throw Error(Error::Kind::Expression, path(), st.error);
+    bool in = false;
+    keyOf(st, row_.data(), recno_, st.newKey, in);
+    cursor_.goTo(st.newKey, recno_);
+}
+
+void Table::indexSkip(long n) {
+    const bool forward = n > 0;
+    if (eof_ && forward) return;
+    if (eof_) {
+        indexFirst(false);
+        if (!eof_ && n + 1 < 0) indexSkip(n + 1);
+        return;
+    }
+    startMove();
+    IndexLock lock(*this, false);
+    if (cdx_->version() != indexVersion_) cursorSynced_ = false;
+    // Off the current row's entry (after goTo, or when the index changed under us) the cursor
+    // is put back on it; when the row is not in the tag it stands on the entry that follows.
+    bool onCurrent = true;
+    if (!cursorSynced_) {
+        syncCursor();
+        onCurrent = cursor_.onEntry() && cursor_.recno() == recno_;
+    }
+    for (long step = 0; step < std::labs(n); ++step) {
+        bool moved;
+        if (forward)
+            moved = (step == 0 && !onCurrent) ? cursor_.onEntry() : cursor_.next();
+        else
+            moved = cursor_.prev();
+        if (moved && cursorToVisible(forward)) continue;
+        if (forward) {
+            setEof();
+            cursorSynced_ = false;
+            return;
+        }
+        bof_ = true;
+        if (cursor_.first() && cursorToVisible(true)) {
+            cursorSynced_ = true;
+            indexVersion_ = cdx_->version();
+        } else {
+            setEof();
+        }
+        bof_ = true;
+        return;
+    }
+    cursorSynced_ = true;
+    indexVersion_ = cdx_->version();
+}
+
+bool Table::seekBytes(std::string_view key, bool soft) {
+    if (tag_ == 0) usage(path(), "Ricerca senza un tag selezionato");
+    startMove();
+    refreshCount();
+    IndexLock lock(*this, false);
+    found_ = false;
+    cursor_.seek(key, true);
+    if (cursorToVisible(true)) {
+        found_ = keyMatches(cursor_.key(), key);
+        if (found_ || soft) {
+            cursorSynced_ = true;
+            indexVersion_ = cdx_->version();
+            return found_;
+        }
+    }
+    cursorSynced_ = false;
+    setEof();
+    return false;
+}
+
+// ---- public movement
+
+void Table::goTop() {
+    if (tag_)
+        indexFirst(true);
+    else
+        physicalFirst(true);
+}
+
+void Table::goBottom() {
+    if (tag_)
+        indexFirst(false);
+    else
+        physicalFirst(false);
+}
+
+void Table::goTo(std::uint32_t recno) {
+    startMove();
+    cursorSynced_ = false;
+    if (recno > header_.recordCount) refreshCount();
+    if (recno < 1 || recno > header_.recordCount) {
+        setEof();
+        return;
+    }
+    loadRow(recno);
+}
+
+void Table::skip(long n) {
+    if (n == 0) {
+        startMove();
+        if (!eof_) loadRow(recno_);
+        return;
+    }
+    if (tag_) {
+        indexSkip(n);
+    } else {
+        startMove();
+        physicalSkip(n);
+    }
+}
+
+bool Table::seek(std::string_view key, bool soft) {
+    if (tag_ && tags_[tag_ - 1]->kind == CdxKeyKind::Character) {
+        int len = cdx_->tagInfo(tag_).keyLength;
+        if (static_cast<int>(key.size()) > len) key = key.substr(0, len);
+    }
+    return seekBytes(key, soft);
+}
+
+bool Table::seekNumber(double value, bool soft) {
+    if (tag_ == 0 || tags_[tag_ - 1]->kind != CdxKeyKind::Binary)
+        usage(path(), "Ricerca di un numero su un tag non numerico");
+    std::string key = numberKey(value);
+    return seekBytes(key, soft);
+}
+
+bool Table::seekDate(std::int32_t jdn, bool soft) {
+    return seekNumber(static_cast<double>(jdn), soft);
+}
+
+// ---- filters and evaluation
+
+void Table::setFilter(std::string_view condition) {
+    auto expr = std::make_shared<Expression>(compile(condition));
+    if (expr->type() != ExprType::Logical)
+        throw Error(
+            Error::Kind::Expression, path(),
+            "La condizione \"" + std::string(condition) + "\" non è logica (" + path() + ")");
+    filterExpr_ = expr;
+    filter_ = [expr](const Table& t) { return expr->test(t.rowView()); };
+}
+
+void Table::setFilter(std::function<bool(const Table&)> predicate) {
+    filterExpr_.reset();
+    filter_ = std::move(predicate);
+}
+
+void Table::clearFilter() {
+    filterExpr_.reset();
+    filter_ = nullptr;
+}
+
+void Table::forEach(const std::function<void(Table&)>& action) {
+    for (goTop(); !eof_; skip(1)) action(*this);
+}
+
+void Table::forEach(std::string_view condition, const std::function<void(Table&)>& action) {
+    Expression cond = compile(condition);
+    for (goTop(); !eof_; skip(1))
+        if (cond.test(rowView())) action(*this);
+}
+
+}  // namespace xbase

@@ -1,0 +1,281 @@
+// Changing rows: field writes into the row buffer, appends, row locks, and the flush that
+// writes memos, the row and every tag of the index.
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "xbase/KeyCodec.h"
+#include "xbase/TableInternal.h"
+
+namespace xbase {
+
+void Table::checkWrite(int field) const {
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    if (eof_) usage(path(), "Nessun record corrente da modificare");
+    if (field >= static_cast<int>(header_.fields.size())) usage(path(), "Campo inesistente");
+    if (!options_.exclusive && lockedRow_ != recno_)
+        throw Error(Error::Kind::Lock, path(),
+                    "Il record " + std::to_string(recno_) + " non è bloccato (" + path() + ")");
+}
+
+void Table::beginChange() {
+    if (dirty_) return;
+    orig_ = row_;
+    dirty_ = true;
+}
+
+void Table::requireKeys() const {
+    for (const auto& t : tags_)
+        if (!t->error.empty()) throw Error(Error::Kind::Expression, path(), t->error);
+}
+
+void Table::setFieldBytes(int i, std::string_view v) {
+    checkWrite(i);
+    const FieldInfo& f = header_.fields[i];
+    if (f.type == 'N' || f.type == 'F') return setNumericText(i, v);
+    if (f.type == 'M' || f.type == 'G' || f.type == 'P') return setMemo(i, v);
+    beginChange();
+    std::uint8_t* p = row_.data() + f.offset;
+    std::size_t n = std::min<std::size_t>(v.size(), f.width);
+    std::memcpy(p, v.data(), n);
+    std::memset(p + n, ' ', f.width - n);
+}
+
+void Table::setNumericText(int i, std::string_view text) {
+    checkWrite(i);
+    const FieldInfo& f = header_.fields[i];
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.size() > f.width)
+        usage(path(), "Il valore " + std::string(text) + " non entra nel campo " + f.name);
+    beginChange();
+    std::uint8_t* p = row_.data() + f.offset;
+    std::memset(p, ' ', f.width - text.size());
+    std::memcpy(p + f.width - text.size(), text.data(), text.size());
+}
+
+void Table::setNumber(int i, double value) {
+    checkWrite(i);
+    const FieldInfo& f = header_.fields[i];
+    std::string text = formatNumber(value, static_cast<int>(f.width), f.decimals);
+    if (text.find('*') != std::string::npos)
+        usage(path(), "Il valore " + formatNumber(value, 30, f.decimals) + " non entra nel campo " +
+                          f.name);
+    setNumericText(i, text);
+}
+
+void Table::setDate(int i, std::int32_t jdn) {
+    char b[8];
+    dtosFromJdn(jdn, b);
+    setFieldBytes(i, std::string_view(b, 8));
+}
+
+void Table::setLogical(int i, bool value) {
+    setFieldBytes(i, value ? "T" : "F");
+}
+
+void Table::setMemo(int i, std::string_view text) {
+    checkWrite(i);
+    if (!fpt_.isOpen()) usage(path(), "L'archivio non ha file memo");
+    beginChange();
+    pendingMemo_[i] = std::string(text);
+}
+
+void Table::deleteRow() {
+    checkWrite(-1);
+    beginChange();
+    row_[0] = '*';
+}
+
+void Table::recall() {
+    checkWrite(-1);
+    beginChange();
+    row_[0] = ' ';
+}
+
+// ---- flush
+
+void Table::keyOf(TagState& tag, const std::uint8_t* row, std::uint32_t recno, std::string& key,
+                  bool& in) {
+    RowView view{row, recno, this};
+    in = !tag.condition.valid() || tag.condition.test(view);
+    if (in) keyBytes(tag.key.evaluate(view), tag.keyLength, key);
+}
+
+void Table::writeMemos() {
+    for (std::size_t i = 0; i < pendingMemo_.size(); ++i) {
+        if (!pendingMemo_[i]) continue;
+        const FieldInfo& f = header_.fields[i];
+        std::uint32_t block = fpt_.append(*pendingMemo_[i]);
+        std::uint8_t* p = row_.data() + f.offset;
+        if (f.width == 4) {
+            for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(block >> (8 * k));
+        } else if (block == 0) {
+            std::memset(p, ' ', f.width);
+        } else {
+            std::string digits = std::to_string(block);
+            std::memset(p, ' ', f.width - digits.size());
+            std::memcpy(p + f.width - digits.size(), digits.data(), digits.size());
+        }
+        pendingMemo_[i].reset();
+    }
+}
+
+void Table::writeRow() {
+    const std::uint64_t at =
+        header_.headerSize + static_cast<std::uint64_t>(recno_ - 1) * header_.recordSize;
+    dbf_.writeAt(at, row_.data(), row_.size());
+    if (recno_ >= aheadFirst_ && recno_ < aheadFirst_ + aheadCount_)
+        std::memcpy(ahead_.data() + static_cast<std::size_t>(recno_ - aheadFirst_) * row_.size(),
+                    row_.data(), row_.size());
+}
+
+void Table::flushIndex(bool pendingAppend) {
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        TagState& t = *tags_[i];
+        const int n = static_cast<int>(i) + 1;
+        bool oldIn = false, newIn = false;
+        keyOf(t, row_.data(), recno_, t.newKey, newIn);
+        if (!pendingAppend) keyOf(t, orig_.data(), recno_, t.oldKey, oldIn);
+        if (oldIn == newIn && (!oldIn || t.oldKey == t.newKey)) continue;
+        if (oldIn) cdx_->remove(n, t.oldKey, recno_);
+        if (newIn) cdx_->insert(n, t.newKey, recno_);
+    }
+    // The cursor follows the row to its new place in the selected tag.
+    if (tag_) {
+        TagState& t = *tags_[tag_ - 1];
+        bool in = false;
+        keyOf(t, row_.data(), recno_, t.newKey, in);
+        cursorSynced_ = in && cursor_.goTo(t.newKey, recno_);
+    }
+}
+
+void Table::flush() {
+    if (!dirty_) return;
+    if (cdx_) requireKeys();
+    IndexLock lock(*this, true);
+    writeMemos();
+    // The row first: a stop right after leaves the index to be rebuilt, never the row lost.
+    writeRow();
+    if (cdx_) {
+        flushIndex(appendPending_);
+        if (options_.exclusive)
+            indexDirty_ = true;
+        else
+            cdx_->flush();
+        indexVersion_ = cdx_->version();
+    }
+    lock.release();
+    dirty_ = false;
+    appendPending_ = false;
+    orig_ = row_;
+}
+
+void Table::commit() {
+    flush();
+    if (cdx_ && indexDirty_) {
+        cdx_->flush();
+        indexDirty_ = false;
+    }
+}
+
+void Table::sync() {
+    commit();
+    dbf_.sync();
+    if (fpt_.isOpen()) fpt_.file().sync();
+    if (cdx_) cdx_->file().sync();
+}
+
+// ---- locks and append
+
+bool Table::lockRow() {
+    if (eof_ || !dbf_.isOpen()) return false;
+    if (options_.exclusive) {
+        lockedRow_ = recno_;
+        return true;
+    }
+    if (lockedRow_ == recno_) return true;
+    flush();
+    if (lockedRow_) dbf_.unlock(locks::row(lockedRow_), 1);
+    lockedRow_ = 0;
+    if (!dbf_.tryLock(locks::row(recno_), 1, File::LockType::Exclusive)) return false;
+    lockedRow_ = recno_;
+    // What another workstation wrote before we had the lock.
+    refreshCount();
+    dropReadAhead();
+    loadRow(recno_);
+    orig_ = row_;
+    return true;
+}
+
+void Table::unlock() {
+    flush();
+    releaseAll();
+}
+
+void Table::append() {
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    flush();
+    locks::Held header;
+    if (!options_.exclusive) {
+        if (!locks::waitLock(dbf_, locks::kHeader, File::LockType::Exclusive)) {
+            // No row was added: the table stands at its end, so writes meant for the new row
+            // cannot reach the row that was current.
+            releaseAll();
+            setEof();
+            throw Error(Error::Kind::Lock, path(),
+                        "Impossibile aggiungere un record: l'archivio " + path() +
+                            " è bloccato da un altro utente");
+        }
+        header = locks::Held(dbf_, locks::kHeader);
+        std::uint32_t before = header_.recordCount;
+        refreshCount();
+        if (header_.recordCount < before) header_.recordCount = before;
+    }
+    const std::uint32_t recno = header_.recordCount + 1;
+    if (recno == 0) usage(path(), "Archivio pieno");
+    if (!options_.exclusive) {
+        releaseAll();
+        if (!dbf_.tryLock(locks::row(recno), 1, File::LockType::Exclusive)) {
+            setEof();
+            throw Error(Error::Kind::Lock, path(),
+                        "Impossibile bloccare il nuovo record di " + path());
+        }
+        lockedRow_ = recno;
+    }
+    // The row and the end mark, then the count: a stop in between leaves the count on the
+    // rows that are complete.
+    std::vector<std::uint8_t>& out = orig_;
+    out = blank_;
+    out.push_back(0x1A);
+    const std::uint64_t at =
+        header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
+    try {
+        dbf_.writeAt(at, out.data(), out.size());
+        header_.recordCount = recno;
+        std::time_t now = std::time(nullptr);
+        if (now / 60 != dateMinute_) {
+            headerToday(header_);
+            dateMinute_ = now / 60;
+        }
+        writeDbfCounters(dbf_, header_);
+    } catch (...) {
+        header_.recordCount = recno - 1;
+        releaseAll();
+        setEof();
+        throw;
+    }
+    header.release();
+    dropReadAhead();
+    out.pop_back();
+    row_ = blank_;
+    recno_ = recno;
+    eof_ = bof_ = false;
+    cursorSynced_ = false;
+    for (auto& m : pendingMemo_) m.reset();
+    dirty_ = true;
+    appendPending_ = true;
+    if (options_.exclusive) lockedRow_ = recno;
+}
+
+}  // namespace xbase
