@@ -1,6 +1,8 @@
 #include <QApplication>
 
+#include "gui/MainFrame.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    return gui::MAIN();
 }

@@ -262,7 +262,8 @@ void addGuides(MenuBuilder& menu) {
 
 MenuItem windowItem(const char* prompt, const char* bitmap, void (rt::Frame::*op)(),
                     int minChildren) {
-    MenuItem entry{.prompt = QString::fromLatin1(prompt), .bitmap = QString::fromLatin1(bitmap)};
+    MenuItem entry =
+        MenuItem::make(QString::fromLatin1(prompt), QString(), QString::fromLatin1(bitmap));
     entry.run = [op] { (rt::frame().*op)(); };
     entry.when = [minChildren] { return rt::frame().childCount() >= minChildren; };
     return entry;

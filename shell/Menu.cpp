@@ -4,6 +4,23 @@
 
 namespace shell {
 
+MenuItem MenuItem::makePopup(const QString& prompt) {
+    MenuItem entry;
+    entry.prompt = prompt;
+    entry.popup = true;
+    return entry;
+}
+
+MenuItem MenuItem::make(const QString& prompt, const QString& action, const QString& bitmap,
+                        rt::Args args) {
+    MenuItem entry;
+    entry.prompt = prompt;
+    entry.action = action;
+    entry.bitmap = bitmap;
+    entry.args = std::move(args);
+    return entry;
+}
+
 bool MenuItem::enabled() const {
     if (isSeparator()) return false;
     if (!action.isEmpty() && !rt::hasFunction(action)) return false;
@@ -43,7 +60,7 @@ MenuItem& MenuBuilder::current() {
 
 MenuBuilder& MenuBuilder::popup(const QString& prompt) {
     MenuItem& parent = current();
-    parent.items.push_back(MenuItem{.prompt = prompt, .popup = true});
+    parent.items.push_back(MenuItem::makePopup(prompt));
     open_.push_back(parent.items.size() - 1);
     return *this;
 }
@@ -55,8 +72,7 @@ MenuBuilder& MenuBuilder::endPopup() {
 
 MenuBuilder& MenuBuilder::item(const QString& prompt, const QString& action, const QString& bitmap,
                                rt::Args args) {
-    return item(
-        MenuItem{.prompt = prompt, .bitmap = bitmap, .action = action, .args = std::move(args)});
+    return item(MenuItem::make(prompt, action, bitmap, std::move(args)));
 }
 
 MenuBuilder& MenuBuilder::item(MenuItem entry) {
@@ -77,7 +93,7 @@ MenuItem& MenuBuilder::last() {
 MenuItem MenuBuilder::take() {
     open_.clear();
     MenuItem out = std::move(bar_);
-    bar_ = MenuItem{.popup = true};
+    bar_ = MenuItem::makePopup({});
     return out;
 }
 

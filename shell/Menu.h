@@ -26,6 +26,10 @@ struct MenuItem {
     std::vector<MenuItem> items;
     bool popup = false;
 
+    static MenuItem makePopup(const QString& prompt);
+    static MenuItem make(const QString& prompt, const QString& action, const QString& bitmap,
+                         rt::Args args = {});
+
     bool isSeparator() const { return !popup && prompt.isEmpty(); }
     bool enabled() const;
     // Does what the item stands for; nothing when it is disabled.
@@ -50,7 +54,7 @@ class MenuBuilder {
 
   private:
     MenuItem& current();
-    MenuItem bar_{.popup = true};
+    MenuItem bar_ = MenuItem::makePopup({});
     std::vector<size_t> open_;  // path of indices to the pop-up being filled
 };
 

@@ -1,0 +1,68 @@
+#include "gui/StatusBar.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include "gui/Gradient.h"
+#include "shell/StatusLine.h"
+
+namespace gui {
+
+namespace {
+
+QLabel* item(QWidget* parent, const QString& text, int width) {
+    auto* label = new QLabel(text, parent);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMargin(2);
+    if (width > 0) label->setFixedWidth(width);
+    return label;
+}
+
+}  // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
+    shell::StatusItems items = shell::statusItems();
+    operator_ = item(this, items.operatorText, items.operatorWidth);
+    archive_ = item(this, items.archive, items.archiveWidth);
+    date_ = item(this, {}, 0);
+    clock_ = item(this, {}, 0);
+    // The operator item gives way to the message of the bar button under the mouse.
+    addWidget(operator_);
+    addPermanentWidget(archive_);
+    addPermanentWidget(date_);
+    addPermanentWidget(clock_);
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, &StatusBar::tick);
+    timer_->start(1000);
+    tick();
+}
+
+void StatusBar::tick() {
+    QDateTime now = QDateTime::currentDateTime();
+    date_->setText(now.toString(QStringLiteral("dd-MM-yyyy")));
+    clock_->setText(now.toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString StatusBar::operatorText() const {
+    return operator_->text();
+}
+QString StatusBar::archiveText() const {
+    return archive_->text();
+}
+int StatusBar::operatorWidth() const {
+    return operator_->minimumWidth();
+}
+int StatusBar::archiveWidth() const {
+    return archive_->minimumWidth();
+}
+
+void StatusBar::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    GRADIENTFILL(painter, 0, 0, height() - 1, width() - 1, barBands(false));
+    painter.end();
+    QStatusBar::paintEvent(event);
+}
+
+}  // namespace gui
