@@ -1,0 +1,100 @@
+#include "lists/Dialogs.h"
+
+namespace lists {
+
+namespace {
+
+SaveProtocol& protocol() {
+    static SaveProtocol p;
+    return p;
+}
+
+// Pixels of one column of the dialog font in the layouts' own measures.
+constexpr double kColumnPixels = 7.95;
+// Height of the bottom band that holds the mode buttons and the module picture.
+constexpr double kBandRows = 2.4;
+
+struct ModeButton {
+    int mode;
+    const char* caption;
+};
+const ModeButton kSaveButtons[] = {{1, "&SALVA"}, {2, "&AGGIORNA"}, {3, "&CANCELLA"}};
+const char* const kExit = "&ESCI";
+
+bool runDefaultSave(int mode, const std::any& context) {
+    // Without a save protocol nothing could be written: the dialog stays open rather than
+    // closing as if it had saved.
+    if (!protocol()) return false;
+    protocol()(mode, context);
+    return true;
+}
+
+}  // namespace
+
+void setSaveProtocol(SaveProtocol p) {
+    protocol() = std::move(p);
+}
+
+rt::FormParent DialogFrame::parent(int i) {
+    if (i >= 0 && i < static_cast<int>(folder.size())) return folder[i];
+    return dialog->root();
+}
+
+QStringList modeButtons(int mode) {
+    for (const auto& b : kSaveButtons)
+        if (b.mode == mode) return {QString::fromUtf8(b.caption), QString::fromUtf8(kExit)};
+    if (mode == 4) return {QString::fromUtf8(kExit)};
+    return {};
+}
+
+DialogFrame DIALOG(double width, double height, const QString& title, const QString& icon,
+                   const QString& prefix, const QStringList& pages, int mode, std::any context,
+                   SaveAction saveNew, SaveAction saveModify, SaveAction remove,
+                   const QString& picturePrefix) {
+    DialogFrame frame;
+    frame.dialog = std::make_unique<rt::Form>();
+    frame.font = rt::getFont();
+    rt::Form& form = *frame.dialog;
+    form.title = title;
+    form.icon = icon;
+    form.width = width;
+    form.height = height;
+    form.font = rt::sayFont();
+    form.pages = pages;
+    if (!pages.isEmpty()) {
+        form.folder = {0.2, 0.5, height - kBandRows, width - 0.5};
+        for (int i = 0; i < pages.size(); ++i) frame.folder.push_back(form.page(i));
+    }
+
+    const double buttonRow = height - kBandRows + 0.6;
+    const double buttonStep = (52 + 8) / kColumnPixels;
+    double col = 1;
+    SaveAction actions[] = {std::move(saveNew), std::move(saveModify), std::move(remove)};
+    for (const QString& caption : modeButtons(mode)) {
+        rt::FormButton b;
+        b.caption = caption;
+        b.row = buttonRow;
+        b.col = col;
+        col += buttonStep;
+        if (caption == QString::fromUtf8(kExit)) {
+            b.cancel = true;
+            b.action = [&form] { form.close(0); };
+        } else {
+            SaveAction own = actions[mode - 1];
+            b.action = [&form, own, mode, context] {
+                if (own ? own() : runDefaultSave(mode, context)) form.close(1);
+            };
+        }
+        form.addButton(std::move(b));
+    }
+
+    rt::FormImage picture;
+    picture.resource = (picturePrefix.isEmpty() ? prefix : picturePrefix) + QStringLiteral("_GET");
+    picture.width = picture.height = 28;
+    picture.row = height - kBandRows + 0.3;
+    picture.col = width - 1 - 28 / kColumnPixels;
+    form.addImage(picture);
+    return frame;
+}
+
+}  // namespace lists

@@ -1,0 +1,177 @@
+#include "runtime/Form.h"
+
+#include "runtime/Picture.h"
+#include "runtime/Text.h"
+
+namespace rt {
+
+namespace {
+
+FormHost* host = nullptr;
+
+}  // namespace
+
+FormFont sayFont() {
+    return {QStringLiteral("Arial"), 18, true};
+}
+FormFont getFont() {
+    return {QStringLiteral("Lucida Console"), 18, false};
+}
+FormFont buttonFont() {
+    return {QStringLiteral("Arial"), 16, true};
+}
+
+Binding bind(QString& var) {
+    return {[&var] { return Value(var); }, [&var](const Value& v) { var = v.text(); }};
+}
+Binding bind(Decimal& var) {
+    return {[&var] { return Value(var); }, [&var](const Value& v) { var = v.number(); }};
+}
+Binding bind(Date& var) {
+    return {[&var] { return Value(var); }, [&var](const Value& v) { var = v.date(); }};
+}
+Binding bind(bool& var) {
+    return {[&var] { return Value(var); }, [&var](const Value& v) { var = v.logical(); }};
+}
+Binding bind(int& var) {
+    return {[&var] { return Value(var); },
+            [&var](const Value& v) { var = static_cast<int>(v.number().toInt()); }};
+}
+Binding bind(Value& var) {
+    return {[&var] { return var; }, [&var](const Value& v) { var = v; }};
+}
+
+int Form::addField(FormField f) {
+    fields.push_back(std::move(f));
+    return static_cast<int>(fields.size()) - 1;
+}
+int Form::addLabel(FormLabel l) {
+    labels.push_back(std::move(l));
+    return static_cast<int>(labels.size()) - 1;
+}
+int Form::addButton(FormButton b) {
+    buttons.push_back(std::move(b));
+    return static_cast<int>(buttons.size()) - 1;
+}
+int Form::addImage(FormImage i) {
+    images.push_back(std::move(i));
+    return static_cast<int>(images.size()) - 1;
+}
+
+int Form::buttonIndex(const QString& caption) const {
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].caption == caption) return static_cast<int>(i);
+    return -1;
+}
+
+int Form::fieldIndex(const QString& label) const {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].label == label) return static_cast<int>(i);
+    return -1;
+}
+
+void Form::close(int result) {
+    result_ = result;
+    closing_ = true;
+    if (view_) view_->close();
+}
+
+void Form::refresh() {
+    if (view_) view_->refresh();
+}
+
+void Form::focusField(int field) {
+    if (view_) view_->focusField(field);
+}
+
+void Form::attach(FormView* view) {
+    view_ = view;
+    result_ = 0;
+    closing_ = false;
+}
+
+void Form::detach() {
+    view_ = nullptr;
+}
+
+bool Form::fieldEnabled(int i) const {
+    const FormField& f = fields.at(i);
+    return !f.readOnly && (!f.when || f.when());
+}
+
+bool Form::buttonEnabled(int i) const {
+    const FormButton& b = buttons.at(i);
+    return !b.when || b.when();
+}
+
+static Value fieldValue(const FormField& f) {
+    Value v = f.value.get ? f.value.get() : Value();
+    if (v.isText() && f.length > 0) v = Value(padRight(v.text(), f.length));
+    return v;
+}
+
+QString Form::displayText(int i) const {
+    const FormField& f = fields.at(i);
+    const Value v = fieldValue(f);
+    switch (f.kind) {
+        case FormField::Kind::Check:
+            return f.caption;
+        case FormField::Kind::Memo:
+            return v.text();
+        case FormField::Kind::Combo: {
+            if (v.isNumber()) {
+                const long long n = v.number().toInt();
+                return n >= 1 && n <= f.items.size() ? f.items[n - 1] : QString();
+            }
+            return v.text();
+        }
+        case FormField::Kind::Edit:
+            break;
+    }
+    const QString shown = transform(v, f.picture);
+    if (f.password) return QString(rtrim(shown).size(), QLatin1Char('*'));
+    return shown;
+}
+
+PictureEditor Form::editorFor(int i) const {
+    const FormField& f = fields.at(i);
+    PictureEditor ed(f.picture, fieldValue(f));
+    if (f.cursorAt > 0) ed.setCursor(f.cursorAt);
+    return ed;
+}
+
+Form::Leave Form::leaveField(int i, const PictureEditor& editor) {
+    const std::optional<Value> v = editor.value();
+    if (!v) return Leave::BadEntry;
+    return setFieldValue(i, *v);
+}
+
+Form::Leave Form::setFieldValue(int i, const Value& v) {
+    FormField& f = fields.at(i);
+    if (f.value.set) f.value.set(v);
+    const bool ok = !f.valid || f.valid();
+    refresh();
+    return ok ? Leave::Done : Leave::Invalid;
+}
+
+bool Form::press(int i) {
+    if (i < 0 || i >= static_cast<int>(buttons.size()) || !buttonEnabled(i)) return false;
+    const auto action = buttons[i].action;  // the action may add controls
+    if (action) action();
+    refresh();
+    return true;
+}
+
+void setFormHost(FormHost* h) {
+    host = h;
+}
+FormHost* formHost() {
+    return host;
+}
+
+int showForm(Form& form) {
+    if (!host) return 0;
+    return host->exec(form);
+}
+
+}  // namespace rt

@@ -1,0 +1,226 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "runtime/Date.h"
+#include "runtime/Decimal.h"
+#include "runtime/PictureEditor.h"
+#include "runtime/Value.h"
+
+// A modal dialog as data. Modules build a Form (usually through lists::DIALOG and
+// lists::SAYGET), bind its fields to their record buffer and show it with showForm; gui/
+// lays it out with absolute positions computed from the dialog font, and tests drive it
+// headlessly. No widget is involved here, so every rule of a dialog runs in tests.
+//
+// Geometry: rows and columns are text units of the dialog font (fractions allowed); widths
+// and heights of controls are pixels of the original layout, which gui/ scales with the
+// font so that a column stays 7.95 of those pixels.
+namespace rt {
+
+struct FormFont {
+    QString face;
+    int size = 0;  // character height in pixels
+    bool bold = false;
+};
+
+// The system's dialog fonts: labels and the dialog itself, entry fields, buttons.
+FormFont sayFont();
+FormFont getFont();
+FormFont buttonFont();
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A bound value: how a field reads and writes the variable it shows.
+struct Binding {
+    std::function<Value()> get;
+    std::function<void(const Value&)> set;
+};
+Binding bind(QString& var);
+Binding bind(Decimal& var);
+Binding bind(Date& var);
+Binding bind(bool& var);
+Binding bind(int& var);
+Binding bind(Value& var);
+
+enum class Align { Left, Right, Center };
+
+class Form;
+
+// Where a control goes: the dialog itself (page -1) or a page of its folder.
+struct FormParent {
+    Form* form = nullptr;
+    int page = -1;
+};
+
+struct FormField {
+    enum class Kind {
+        Edit,   // one line with a picture
+        Memo,   // several lines of free text
+        Check,  // a check box over a logical; caption beside it
+        Combo,  // a drop-down of items; a number binds the 1-based choice, a text the item
+    };
+    Kind kind = Kind::Edit;
+    int page = -1;
+    QString label;  // the text of its label, if it has one (hosts and tests find it by it)
+    double row = 0, col = 0;
+    int width = 0, height = 12;
+    Binding value;
+    QString picture;
+    // Texts are edited at this width (padded or cut) when it is above zero; otherwise at
+    // the bound text's own length, or freely when that is empty.
+    int length = 0;
+    std::function<bool()> when;   // editable while true; re-evaluated at every refresh
+    std::function<bool()> valid;  // run when the user leaves the field; false keeps the focus
+    std::optional<Rgb> color;     // text colour, kept while disabled
+    std::optional<Rgb> background;
+    bool readOnly = false;
+    bool password = false;  // characters hidden
+    QStringList items;      // Combo
+    QString caption;        // Check
+    QString tooltip;
+    FormFont font = getFont();
+    Align align = Align::Left;
+    int cursorAt = 0;  // where the cursor starts when the field is entered
+};
+
+struct FormLabel {
+    int page = -1;
+    QString text;
+    double row = 0, col = 0;
+    // Pixels; zero or less: as wide as the text in its font.
+    int width = 0, height = 10;
+    // With anchorRight the label ends at column col (plus offset) instead of starting there.
+    bool anchorRight = false;
+    int offset = 0;  // pixels added to the position given by col
+    Align align = Align::Left;
+    std::optional<Rgb> color;
+    std::optional<Rgb> background;
+    FormFont font = sayFont();
+};
+
+struct FormButton {
+    int page = -1;
+    QString caption;
+    // Runs on a press. A button that is not a cancel button first completes the field being
+    // edited (its validation included); when that fails the action does not run.
+    std::function<void()> action;
+    bool isDefault = false;
+    bool cancel = false;  // closes or leaves without completing the field being edited
+    double row = 0, col = 0;
+    int width = 52, height = 18;
+    std::function<bool()> when;
+    QString picture;  // bitmap resource shown on the button
+    QString tooltip;
+    FormFont font = buttonFont();
+};
+
+struct FormImage {
+    int page = -1;
+    QString resource;  // bitmap resource name ("CLI_GET")
+    double row = 0, col = 0;
+    int width = 0, height = 0;
+    bool transparent = true;
+};
+
+// Rectangle of the folder in text units.
+struct FolderRect {
+    double top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// What a host shows while the form is open; the form calls it back.
+class FormView {
+  public:
+    virtual ~FormView() = default;
+    virtual void refresh() = 0;
+    virtual void close() = 0;
+    virtual void focusField(int field) = 0;
+};
+
+class Form {
+  public:
+    Form() = default;
+    Form(const Form&) = delete;  // controls' actions may hold the form's address
+    Form& operator=(const Form&) = delete;
+
+    QString title;
+    QString icon;
+    double width = 0, height = 0;  // columns and rows of the dialog font
+    FormFont font = sayFont();
+    bool centred = true;
+    QStringList pages;  // folder page titles; no folder when empty
+    FolderRect folder;
+    std::vector<FormField> fields;
+    std::vector<FormLabel> labels;
+    std::vector<FormButton> buttons;
+    std::vector<FormImage> images;
+    // Runs once when the form is first shown.
+    std::function<void()> onShow;
+    std::any userData;  // whatever the builder wants kept with the form
+
+    FormParent root() { return {this, -1}; }
+    FormParent page(int i) { return {this, i}; }
+    int addField(FormField f);
+    int addLabel(FormLabel l);
+    int addButton(FormButton b);
+    int addImage(FormImage i);
+    // The index of the first button with this caption, -1 when none.
+    int buttonIndex(const QString& caption) const;
+    // The index of the first field with this label, -1 when none.
+    int fieldIndex(const QString& label) const;
+
+    // While shown: close with a result (showForm returns it), re-read every bound value and
+    // re-evaluate the when-conditions, move the focus.
+    void close(int result = 0);
+    void refresh();
+    void focusField(int field);
+    int result() const { return result_; }
+    bool isOpen() const { return view_ != nullptr && !closing_; }
+
+    // The rules every host applies, so the widget and the test driver agree.
+    bool fieldEnabled(int field) const;
+    bool buttonEnabled(int button) const;
+    // What a field shows when it is not being edited.
+    QString displayText(int field) const;
+    // An editor over the field's current value, as entering the field starts it.
+    PictureEditor editorFor(int field) const;
+    enum class Leave { Done, BadEntry, Invalid };
+    // Completes an edit: an entry that is no value of the field's kind is refused (the
+    // variable keeps its value); otherwise the variable takes it and the validation runs.
+    Leave leaveField(int field, const PictureEditor& editor);
+    // Sets a field that is not typed into (check box, combo, memo) and runs its validation.
+    Leave setFieldValue(int field, const Value& v);
+    // Presses a button as the host's click does; false when it is disabled.
+    bool press(int button);
+
+    // Hosts attach themselves while the form is shown.
+    void attach(FormView* view);
+    void detach();
+
+  private:
+    FormView* view_ = nullptr;
+    int result_ = 0;
+    bool closing_ = false;
+};
+
+// Shows forms: gui/ installs the Qt one, tests a driver.
+class FormHost {
+  public:
+    virtual ~FormHost() = default;
+    // Shows form modal and returns the result it was closed with.
+    virtual int exec(Form& form) = 0;
+};
+// Installs host (not owned); nullptr removes it. Without a host showForm shows nothing and
+// gives 0, as when the user leaves the dialog.
+void setFormHost(FormHost* host);
+FormHost* formHost();
+int showForm(Form& form);
+
+}  // namespace rt
