@@ -22,6 +22,7 @@ inline std::vector<FieldDef> customerFields() {
 inline std::string text(Table& t, const char* field) {
     std::string_view v = t.fieldBytes(t.fieldIndex(field));
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     return std::string(v);
 }
 

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TableFixture.h"
+#include "xbase/Error.h"
+
+namespace xbase {
+namespace {
+
+using test::addCustomer;
+using test::column;
+using test::text;
+
+class TableIndexTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = dir.file("CLIENTI.DBF");
+        createDbf(path, test::customerFields());
+        auto t = test::openExclusive(path);
+        const struct {
+            int code;
+            const char* name;
+            const char* city;
+            const char* born;
+            double fido;
+        } rows[] = {
+            {30, "ROSSI MARIO", "MILANO", "19700101", 100},
+            {10, "BIANCHI LUCA", "ROMA", "19650505", -50},
+            {20, "ROSA ANNA", "TORINO", "19801231", 0},
+            {40, "VERDI GIUSEPPE", "ROMA", "        ", 250.75},
+            {50, "ROSSINI ELENA", "MILANO", "19700101", 100},
+        };
+        for (const auto& r : rows) addCustomer(*t, r.code, r.name, r.city, r.born, r.fido);
+        // Tags in an order that is not the order of their names.
+        EXPECT_EQ(t->addTag({"DESCLI2", "DESCLI", "", false, false}), 1);
+        EXPECT_EQ(t->addTag({"CODCLI1", "CODCLI", "", false, false}), 2);
+        EXPECT_EQ(t->addTag({"DATANA3", "DATANAS", "", false, false}), 3);
+        EXPECT_EQ(t->addTag({"CITDES4", "CITTA-DESCLI", "", false, false}), 4);
+        EXPECT_EQ(t->addTag({"CODDES5", "CODCLI", "", false, true}), 5);
+        EXPECT_EQ(t->addTag({"ROMA6", "DESCLI", "CITTA = 'ROMA'", false, false}), 6);
+    }
+    std::unique_ptr<Table> shared() { return Table::open(path); }
+
+    test::TempDir dir;
+    std::string path;
+};
+
+TEST_F(TableIndexTest, TagsByNumberInCreationOrder) {
+    auto t = shared();
+    ASSERT_EQ(t->tagCount(), 6);
+    EXPECT_EQ(t->tagInfo(1).name, "DESCLI2");
+    EXPECT_EQ(t->tagInfo(4).keyExpr, "CITTA-DESCLI");
+    EXPECT_EQ(t->tagInfo(6).forExpr, "CITTA = 'ROMA'");
+    EXPECT_TRUE(t->tagInfo(5).descending);
+    // Opening keeps physical order; attaching the index selects tag 1 and goes to its top.
+    EXPECT_EQ(t->selectedTag(), 0);
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSI MARIO");
+    t->attachIndex();
+    EXPECT_EQ(t->selectedTag(), 1);
+    EXPECT_EQ(text(*t, "DESCLI"), "BIANCHI LUCA");
+    EXPECT_EQ(column(*t, "DESCLI"),
+              (std::vector<std::string>{"BIANCHI LUCA", "ROSA ANNA", "ROSSI MARIO", "ROSSINI ELENA",
+                                        "VERDI GIUSEPPE"}));
+    t->selectTag(2);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"10", "20", "30", "40", "50"}));
+    t->selectTag(5);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"50", "40", "30", "20", "10"}));
+    t->selectTag(3);  // the empty date first, equal dates in row order
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"40", "10", "30", "50", "20"}));
+    t->selectTag(4);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"30", "50", "10", "40", "20"}));
+    t->selectTag(6);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"10", "40"}));
+    t->selectTag(0);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"30", "10", "20", "40", "50"}));
+    EXPECT_THROW(t->selectTag(7), Error);
+}
+
+TEST_F(TableIndexTest, SoftSeek) {
+    auto t = shared();
+    t->selectTag(1);
+    struct Case {
+        const char* key;
+        bool found;
+        const char* lands;  // nullptr: end of table
+    } cases[] = {
+        {"ROS", true, "ROSA ANNA"},  // the first name beginning with ROS
+        {"ROSSI", true, "ROSSI MARIO"},
+        {"ROSSIN", true, "ROSSINI ELENA"},
+        {"ROSB", false, "ROSSI MARIO"},  // the next greater name, found false
+        {"A", false, "BIANCHI LUCA"},
+        {"ZETA", false, nullptr},
+        {"ROSSI MARIO                   XXX", true, "ROSSI MARIO"},  // cut to the key length
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t->seek(c.key), c.found) << c.key;
+        EXPECT_EQ(t->found(), c.found) << c.key;
+        if (c.lands)
+            EXPECT_EQ(text(*t, "DESCLI"), c.lands) << c.key;
+        else
+            EXPECT_TRUE(t->eof()) << c.key;
+    }
+    EXPECT_FALSE(t->seek("ROSB", false));  // a hard seek that misses ends at end of table
+    EXPECT_TRUE(t->eof());
+
+    t->selectTag(2);
+    EXPECT_TRUE(t->seekNumber(40));
+    EXPECT_EQ(text(*t, "DESCLI"), "VERDI GIUSEPPE");
+    EXPECT_FALSE(t->seekNumber(35));
+    EXPECT_EQ(t->fieldNumber(0), 40);
+    t->selectTag(3);
+    EXPECT_TRUE(t->seekDate(jdnFromYmd(1970, 1, 1)));
+    EXPECT_EQ(t->fieldNumber(0), 30);
+    t->skip();
+    EXPECT_EQ(t->fieldNumber(0), 50);
+    t->selectTag(5);  // descending: a miss stops on the next smaller key
+    EXPECT_FALSE(t->seekNumber(35));
+    EXPECT_EQ(t->fieldNumber(0), 30);
+    t->selectTag(1);
+    EXPECT_THROW(t->seekNumber(1), Error);
+}
+
+TEST_F(TableIndexTest, SeekPassesOverDeletedAndFilteredRows) {
+    auto t = shared();
+    t->selectTag(1);
+    ASSERT_TRUE(t->seek("ROSA"));
+    ASSERT_TRUE(t->lockRow());
+    t->deleteRow();
+    t->unlock();
+    EXPECT_TRUE(t->seek("ROS"));
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSI MARIO");
+    EXPECT_FALSE(t->seek("ROSA"));
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSI MARIO");
+    t->setFilter("CITTA = 'MILANO' .AND. CODCLI > 30");
+    EXPECT_TRUE(t->seek("ROS"));
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSINI ELENA");
+    t->goTop();
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSINI ELENA");
+    t->skip(-1);
+    EXPECT_TRUE(t->bof());
+    t->clearFilter();
+    EXPECT_EQ(column(*t, "DESCLI").size(), 4u);
+    EXPECT_EQ(t->recordCount(), 5u);
+}
+
+TEST_F(TableIndexTest, EveryWriteUpdatesEveryTag) {
+    {
+        auto t = shared();  // no tag selected, index never attached
+        t->goTo(2);
+        ASSERT_TRUE(t->lockRow());
+        t->setFieldBytes(t->fieldIndex("DESCLI"), "ZANELLA");
+        t->setNumber(t->fieldIndex("CODCLI"), 99);
+        t->setFieldBytes(t->fieldIndex("CITTA"), "BARI");
+        t->unlock();
+        addCustomer(*t, 5, "ALBERTI", "ROMA", "20000229", 1);
+        t->commit();
+        EXPECT_EQ(t->verifyIndex(), "");
+    }
+    auto t = shared();
+    t->selectTag(1);
+    EXPECT_EQ(column(*t, "DESCLI").front(), "ALBERTI");
+    EXPECT_EQ(column(*t, "DESCLI").back(), "ZANELLA");
+    t->selectTag(2);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"5", "20", "30", "40", "50", "99"}));
+    t->selectTag(6);
+    EXPECT_EQ(column(*t, "DESCLI"), (std::vector<std::string>{"ALBERTI", "VERDI GIUSEPPE"}));
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
+TEST_F(TableIndexTest, ARowWhoseKeyChangesMovesAndSkipFollowsIt) {
+    auto t = shared();
+    t->selectTag(1);
+    ASSERT_TRUE(t->seek("BIANCHI"));
+    ASSERT_TRUE(t->lockRow());
+    t->setFieldBytes(t->fieldIndex("DESCLI"), "ROSI");  // between ROSA and ROSSI
+    t->commit();
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSI");
+    t->skip();
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSI MARIO");
+    t->skip(-2);
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSA ANNA");
+    // goTo puts the cursor on the row's own entry for the next skip.
+    t->goTo(4);
+    t->skip(-1);
+    EXPECT_EQ(text(*t, "DESCLI"), "ROSSINI ELENA");
+}
+
+TEST_F(TableIndexTest, PackZapAndReindexRebuildTheTags) {
+    auto t = test::openExclusive(path);
+    t->selectTag(2);
+    ASSERT_TRUE(t->seekNumber(20));
+    t->deleteRow();
+    t->pack();
+    EXPECT_EQ(t->recordCount(), 4u);
+    EXPECT_EQ(t->selectedTag(), 2);
+    EXPECT_EQ(column(*t, "CODCLI"), (std::vector<std::string>{"10", "30", "40", "50"}));
+    EXPECT_EQ(t->verifyIndex(), "");
+    t->reindex();
+    EXPECT_EQ(t->tagCount(), 6);
+    EXPECT_EQ(t->tagInfo(6).forExpr, "CITTA = 'ROMA'");
+    EXPECT_EQ(t->verifyIndex(), "");
+    t->zap();
+    EXPECT_EQ(t->tagCount(), 6);
+    t->goTop();
+    EXPECT_TRUE(t->eof());
+    addCustomer(*t, 7, "SETTE", "ROMA");
+    t->commit();
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
+TEST_F(TableIndexTest, VerifyReportsAnIndexThatDisagreesWithTheRows) {
+    // Change a key field behind the engine's back, as a writer killed between the row and
+    // the index would leave it.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    auto t0 = shared();
+    const std::uint64_t at = t0->header().headerSize + 1 + t0->fields()[1].offset;
+    t0->close();
+    f.seekp(static_cast<std::streamoff>(at - 1));
+    f.write("A", 1);  // ROSSI MARIO becomes AOSSI MARIO
+    f.close();
+    auto t = test::openExclusive(path);
+    std::string report = t->verifyIndex();
+    EXPECT_NE(report.find("Tag 1 (DESCLI2)"), std::string::npos) << report;
+    t->reindex();
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
+TEST_F(TableIndexTest, KeysThatCannotBeBuilt) {
+    auto t = test::openExclusive(path);
+    EXPECT_THROW(t->addTag({"BAD", "NOSUCHFIELD", "", false, false}), Error);
+    EXPECT_THROW(t->addTag({"BAD", "DESCLI+DESCLI+DESCLI+DESCLI+DESCLI+DESCLI+DESCLI+DESCLI+DESCLI",
+                            "", false, false}),
+                 Error);  // longer than 240
+    EXPECT_THROW(t->addTag({"BAD", "DESCLI", "CODCLI", false, false}), Error);
+    EXPECT_EQ(t->tagCount(), 6);
+    t->close();
+    auto s = shared();
+    EXPECT_THROW(s->addTag({"X", "DESCLI", "", false, false}), Error);  // needs exclusive use
+}
+
+}  // namespace
+}  // namespace xbase
