@@ -17,7 +17,7 @@ const QString kCipherMark = QStringLiteral("#CIF#");
 constexpr int kCodeLength = 10;  // what the password prompt reads
 
 bool isHex(const QString& text) {
-    if (text.size() % 2 != 0) return false;
+    if (text.isEmpty() || text.size() % 2 != 0) return false;
     for (QChar c : text) {
         if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('F'))) return false;
     }
