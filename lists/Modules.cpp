@@ -1,0 +1,72 @@
+#include "lists/Modules.h"
+
+#include <QHash>
+
+namespace lists {
+
+namespace {
+
+QHash<QString, Module>& table() {
+    static QHash<QString, Module> t;
+    return t;
+}
+
+}  // namespace
+
+void registerModule(const Module& m) {
+    table().insert(m.prefix.toUpper(), m);
+}
+
+void unregisterModule(const QString& prefix) {
+    table().remove(prefix.toUpper());
+}
+
+const Module* module(const QString& prefix) {
+    auto it = table().constFind(prefix.toUpper());
+    return it == table().constEnd() ? nullptr : &it.value();
+}
+
+bool callGet(const QString& prefix, const GetRequest& request) {
+    const Module* m = module(prefix);
+    if (!m || !m->get) return false;
+    auto get = m->get;  // the dialog may register modules meanwhile
+    return get(request);
+}
+
+bool callRepl(const QString& prefix, const QString& alias) {
+    const Module* m = module(prefix);
+    if (!m || !m->repl) return false;
+    auto repl = m->repl;
+    repl(alias);
+    return true;
+}
+
+bool callRgs(const QString& prefix, const QString& exciseCode, const QString& protocol) {
+    const Module* m = module(prefix);
+    if (!m || !m->rgs) return false;
+    auto rgs = m->rgs;
+    rgs(exciseCode, protocol);
+    return true;
+}
+
+bool callGia(const QString& prefix, const QString& exciseCode, const QString& protocol) {
+    const Module* m = module(prefix);
+    if (!m || !m->gia) return false;
+    auto gia = m->gia;
+    gia(exciseCode, protocol);
+    return true;
+}
+
+bool hasGet(const QString& prefix) {
+    const Module* m = module(prefix);
+    return m && m->get;
+}
+
+QString moduleIcon(const QString& prefix) {
+    if (prefix.isEmpty()) return {};
+    const Module* m = module(prefix);
+    if (m && !m->icon.isEmpty()) return m->icon;
+    return prefix.toUpper() + QStringLiteral("_ICO");
+}
+
+}  // namespace lists

@@ -1,0 +1,114 @@
+#include "lists/Specs.h"
+
+#include <cmath>
+
+#include "runtime/Frame.h"
+#include "runtime/Picture.h"
+
+namespace lists {
+
+XBRW_TITLESPEC XBRW_TITLESPEC::parse(const QString& spec) {
+    XBRW_TITLESPEC t;
+    t.singular = spec.left(std::max<qsizetype>(0, spec.size() - 2));
+    if (!spec.isEmpty())
+        t.plural = t.singular.left(std::max<qsizetype>(0, t.singular.size() - 1)) + spec.back();
+    return t;
+}
+
+XBRW_SEEKSPEC XBRW_SEEKSPEC::parse(const QString& spec) {
+    qsizetype slash = spec.indexOf(QLatin1Char('/'));
+    if (spec.isEmpty() || slash < 0) return {};
+    XBRW_SEEKSPEC s;
+    s.type1 = slash > 0 ? spec[0].toUpper() : QChar(QLatin1Char(' '));
+    s.tag1 = slash > 1 ? static_cast<int>(val(spec.mid(1, slash - 1))) : 0;
+    s.type2 = slash + 1 < spec.size() ? spec[slash + 1].toUpper() : QChar(QLatin1Char(' '));
+    s.tag2 = static_cast<int>(val(spec.mid(slash + 2)));
+    return s;
+}
+
+double val(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    qsizetype start = i;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
+    bool point = false;
+    while (i < text.size()) {
+        QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            ++i;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    double v = text.mid(start, i - start).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+double XBRW_COL(double percent, double referenceWidth) {
+    double ref = referenceWidth > 0 ? referenceWidth : rt::frame().clientWidth();
+    return percent * ref / 100.0;
+}
+
+double XBRW_ACOL(double width, double total, double referenceWidth) {
+    if (total > 0 && width < 0) {
+        double room = referenceWidth > 0 ? referenceWidth - 55 : rt::frame().clientWidth() - 65;
+        return std::fabs(width) * room / total;
+    }
+    return XBRW_COL(width, referenceWidth);
+}
+
+double XBRW_LARG(const std::vector<double>& widths, int column, double referenceWidth,
+                 std::optional<double> overrideWidth) {
+    if (column < 1 || column > static_cast<int>(widths.size())) return 0;
+    double total = 0;
+    for (double w : widths)
+        if (w < 0) total += std::fabs(w);
+    double own = widths[static_cast<std::size_t>(column - 1)];
+    if (total > 0 && own < 0) return XBRW_ACOL(own, total, referenceWidth);
+    return XBRW_COL(overrideWidth ? *overrideWidth : own, referenceWidth);
+}
+
+namespace {
+
+QString valueText(const rt::Value& value, const QString& picture, int decimals) {
+    if (!picture.isEmpty()) return rt::transform(value, picture);
+    switch (value.type()) {
+        case rt::Value::Type::Text:
+            return value.text();
+        case rt::Value::Type::Number:
+            return QString::fromStdString(decimals >= 0 ? value.number().toFixed(decimals)
+                                                        : value.number().toString());
+        case rt::Value::Type::Date:
+            return value.date().toDisplay();
+        case rt::Value::Type::Logical:
+            return value.logical() ? QStringLiteral(".T.") : QStringLiteral(".F.");
+        case rt::Value::Type::Empty:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString cellText(const rt::Value& value, const QString& field, const QString& prefix,
+                 const QString& picture, int decimals) {
+    if (field.compare(QLatin1String("DESENE"), Qt::CaseInsensitive) == 0) return value.text();
+    if (prefix.compare(QLatin1String("RAP"), Qt::CaseInsensitive) == 0 &&
+        field.compare(QLatin1String("TRACK"), Qt::CaseInsensitive) == 0)
+        return value.logical() ? QStringLiteral("OK") : QStringLiteral("  ");
+    QString text = valueText(value, picture, decimals);
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text + QLatin1Char(' ');
+}
+
+QString plainCellText(const QString& cell) {
+    QString out = cell;
+    out.replace(QLatin1String("&&"), QLatin1String("&"));
+    return out;
+}
+
+}  // namespace lists
