@@ -53,7 +53,7 @@ void FptFile::read(std::uint32_t block, std::string& out) const {
 }
 
 void FptFile::lockAllocation() {
-    if (!locks::waitLock(file_, locks::kMemoAllocation, File::LockType::Exclusive))
+    if (!locks::waitLock(file_, locks::kMemoAllocation, File::LockType::Exclusive, wait_))
         throw Error(Error::Kind::Lock, path(),
                     "Il file " + path() + " è occupato da un altro utente");
 }

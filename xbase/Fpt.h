@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,10 @@ class FptFile {
 
     // While other opens share the file, every append rereads the next free block under the
     // allocation lock.
-    void setShared(bool shared) { shared_ = shared; }
+    void setShared(bool shared, std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
+        shared_ = shared;
+        wait_ = wait;
+    }
 
     // The data of the memo starting at `block` into out; block 0 is an empty memo. Throws
     // Error(Damaged) when the block or its length lies outside the file.
@@ -56,6 +60,7 @@ class FptFile {
     std::uint32_t blockSize_ = kDefaultBlockSize;
     std::uint32_t nextFree_ = 0;
     bool shared_ = false;
+    std::chrono::milliseconds wait_{5000};
 };
 
 }  // namespace xbase

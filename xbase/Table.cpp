@@ -14,7 +14,7 @@ Table::IndexLock::IndexLock(Table& table, bool write) {
     if (!table.cdx_ || table.options_.exclusive) return;
     CdxFile& cdx = *table.cdx_;
     auto type = write ? File::LockType::Exclusive : File::LockType::Shared;
-    if (!locks::waitLock(cdx.file(), locks::kIndex, type))
+    if (!locks::waitLock(cdx.file(), locks::kIndex, type, table.options_.lockWait))
         throw Error(Error::Kind::Lock, cdx.path(),
                     "L'indice " + cdx.path() + " è occupato da un altro utente");
     cdx_ = &cdx;
@@ -92,7 +92,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options) {
         std::string memoPath = companionPath(path, "FPT");
         if (!File::exists(memoPath)) damaged(path, "manca il file memo " + memoPath);
         fpt_.open(memoPath, !options.readOnly);
-        fpt_.setShared(!options.exclusive);
+        fpt_.setShared(!options.exclusive, options.lockWait);
     }
     std::string cdxPath = companionPath(path, "CDX");
     if (File::exists(cdxPath)) openIndex(cdxPath);

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,12 +13,15 @@
 #include "xbase/Expr.h"
 #include "xbase/File.h"
 #include "xbase/Fpt.h"
+#include "xbase/Locks.h"
 
 namespace xbase {
 
 struct OpenOptions {
     bool exclusive = false;
     bool readOnly = false;
+    // How long the short-lived locks (append, index, memo allocation) are waited for.
+    std::chrono::milliseconds lockWait = locks::kShortWait;
 };
 
 // A tag to build: its name, key and FOR condition as text, and its flags.

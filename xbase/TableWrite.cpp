@@ -218,7 +218,7 @@ void Table::append() {
     flush();
     locks::Held header;
     if (!options_.exclusive) {
-        if (!locks::waitLock(dbf_, locks::kHeader, File::LockType::Exclusive)) {
+        if (!locks::waitLock(dbf_, locks::kHeader, File::LockType::Exclusive, options_.lockWait)) {
             // No row was added: the table stands at its end, so writes meant for the new row
             // cannot reach the row that was current.
             releaseAll();

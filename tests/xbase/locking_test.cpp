@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "TableFixture.h"
+#include "xbase/Error.h"
+#include "xbase/Locks.h"
+
+namespace xbase {
+namespace {
+
+using test::addCustomer;
+using test::column;
+using test::text;
+
+class LockingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = dir.file("CLIENTI.DBF");
+        createDbf(path, test::customerFields());
+        auto t = test::openExclusive(path);
+        for (int i = 1; i <= 4; ++i) addCustomer(*t, i * 10, "NOME" + std::to_string(i));
+        t->addTag({"DESCLI1", "DESCLI", "", false, false});
+        t->addTag({"CODCLI2", "CODCLI", "", false, false});
+    }
+    std::unique_ptr<Table> shared(int waitMs = 5000) {
+        OpenOptions o;
+        o.lockWait = std::chrono::milliseconds(waitMs);
+        return Table::open(path, o);
+    }
+    Error::Kind openKind(bool exclusive) {
+        try {
+            OpenOptions o;
+            o.exclusive = exclusive;
+            Table::open(path, o);
+        } catch (const Error& e) {
+            return e.kind();
+        }
+        return Error::Kind::Usage;  // stands for "opened"
+    }
+
+    test::TempDir dir;
+    std::string path;
+};
+
+TEST_F(LockingTest, SharedAndExclusiveOpens) {
+    auto a = shared();
+    auto b = shared();  // two shared opens of one process work together
+    EXPECT_EQ(openKind(true), Error::Kind::Busy);
+    a.reset();
+    EXPECT_EQ(openKind(true), Error::Kind::Busy);  // b still open
+    b.reset();
+    auto x = test::openExclusive(path);
+    EXPECT_EQ(openKind(false), Error::Kind::Busy);
+    EXPECT_EQ(openKind(true), Error::Kind::Busy);
+    x->close();
+    EXPECT_EQ(openKind(true), Error::Kind::Usage);  // free again after close
+}
+
+TEST_F(LockingTest, OneRowLockPerOpenTable) {
+    auto a = shared();
+    auto b = shared();
+    a->goTo(1);
+    ASSERT_TRUE(a->lockRow());
+    b->goTo(1);
+    EXPECT_FALSE(b->lockRow());  // held elsewhere: fails at once
+    b->goTo(2);
+    EXPECT_TRUE(b->lockRow());
+    a->goTo(2);
+    EXPECT_FALSE(a->lockRow());
+    a->goTo(3);
+    ASSERT_TRUE(a->lockRow());  // releases row 1 (the failed try already had)
+    b->goTo(1);
+    EXPECT_TRUE(b->lockRow());  // and b gave up row 2 for row 1
+    a->goTo(2);
+    EXPECT_TRUE(a->lockRow());
+    a->unlock();
+    b->close();  // closing releases
+    a->goTo(1);
+    EXPECT_TRUE(a->lockRow());
+}
+
+TEST_F(LockingTest, AppendLocksTheNewRowAndOthersSeeIt) {
+    auto a = shared();
+    auto b = shared();
+    b->selectTag(1);
+    b->goTop();
+    addCustomer(*a, 5, "AAA PRIMO");
+    a->commit();
+    EXPECT_EQ(b->recordCount(), 5u);
+    b->goTo(5);
+    EXPECT_FALSE(b->lockRow());
+    b->goTop();  // the other open's index change is seen at the next movement
+    EXPECT_EQ(text(*b, "DESCLI"), "AAA PRIMO");
+    a->unlock();
+    b->goTo(5);
+    EXPECT_TRUE(b->lockRow());
+    b->setFieldBytes(b->fieldIndex("DESCLI"), "ZZZ ULTIMO");
+    b->unlock();
+    a->selectTag(1);
+    a->goBottom();
+    EXPECT_EQ(text(*a, "DESCLI"), "ZZZ ULTIMO");
+    a->selectTag(2);
+    EXPECT_EQ(column(*a, "CODCLI"), (std::vector<std::string>{"5", "10", "20", "30", "40"}));
+}
+
+TEST_F(LockingTest, AFailedAppendLockAddsNoRowAndLeavesNoCurrentRow) {
+    auto a = shared(50);
+    a->goTo(2);
+    ASSERT_TRUE(a->lockRow());
+    // Another workstation in the middle of its own append holds the header lock.
+    File other = File::open(path, File::Mode::ReadWrite);
+    ASSERT_TRUE(other.tryLock(locks::kHeader, 1, File::LockType::Exclusive));
+    try {
+        a->append();
+        ADD_FAILURE() << "append succeeded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Lock);
+    }
+    EXPECT_TRUE(a->eof());
+    EXPECT_THROW(a->setFieldBytes(a->fieldIndex("DESCLI"), "PERSO"), Error);
+    EXPECT_EQ(a->recordCount(), 4u);
+    auto b = shared();
+    b->goTo(2);
+    EXPECT_TRUE(b->lockRow());  // the row lock went with the failed append
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME2");
+    other.unlock(locks::kHeader, 1);
+    a->append();
+    EXPECT_EQ(a->recno(), 5u);
+}
+
+TEST_F(LockingTest, AnIndexWriterElsewhereMakesWritesWaitThenFail) {
+    auto a = shared(50);
+    a->goTo(1);
+    ASSERT_TRUE(a->lockRow());
+    File other = File::open(a->indexPath(), File::Mode::ReadWrite);
+    ASSERT_TRUE(other.tryLock(locks::kIndex, 1, File::LockType::Exclusive));
+    a->setFieldBytes(a->fieldIndex("DESCLI"), "NUOVO");
+    EXPECT_THROW(a->commit(), Error);
+    other.unlock(locks::kIndex, 1);
+    a->commit();  // the change was kept and goes through once the index is free
+    EXPECT_EQ(a->verifyIndex(), "");
+    a->selectTag(1);
+    EXPECT_TRUE(a->seek("NUOVO"));
+}
+
+}  // namespace
+}  // namespace xbase
