@@ -80,6 +80,9 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
             b.cancel = true;
             b.action = [&form] { form.close(0); };
         } else {
+            // A new or changed record is checked whole before it is written; a delete is
+            // not held up by what the stored record holds.
+            b.validatesFields = mode != 3;
             SaveAction own = actions[mode - 1];
             b.action = [&form, own, mode, context] {
                 if (own ? own() : runDefaultSave(mode, context)) form.close(1);

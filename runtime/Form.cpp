@@ -154,8 +154,22 @@ Form::Leave Form::setFieldValue(int i, const Value& v) {
     return ok ? Leave::Done : Leave::Invalid;
 }
 
+int Form::validateFields() {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int f = static_cast<int>(i);
+        if (!fields[i].valid || !fieldEnabled(f)) continue;
+        if (!fields[i].valid()) {
+            refresh();
+            focusField(f);
+            return f;
+        }
+    }
+    return -1;
+}
+
 bool Form::press(int i) {
     if (i < 0 || i >= static_cast<int>(buttons.size()) || !buttonEnabled(i)) return false;
+    if (buttons[i].validatesFields && validateFields() >= 0) return false;
     const auto action = buttons[i].action;  // the action may add controls
     if (action) action();
     refresh();

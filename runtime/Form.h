@@ -114,6 +114,10 @@ struct FormButton {
     std::function<void()> action;
     bool isDefault = false;
     bool cancel = false;  // closes or leaves without completing the field being edited
+    // Runs the validation of every editable field before the action; the first that fails
+    // takes the focus and the action does not run (a save never writes a record whose
+    // required field the user skipped).
+    bool validatesFields = false;
     double row = 0, col = 0;
     int width = 52, height = 18;
     std::function<bool()> when;
@@ -197,8 +201,12 @@ class Form {
     Leave leaveField(int field, const PictureEditor& editor);
     // Sets a field that is not typed into (check box, combo, memo) and runs its validation.
     Leave setFieldValue(int field, const Value& v);
-    // Presses a button as the host's click does; false when it is disabled.
+    // Presses a button as the host's click does; false when it is disabled or a field's
+    // validation stopped it.
     bool press(int button);
+    // Runs the validation of every editable field in order; the index of the first that
+    // fails (it takes the focus), -1 when all pass.
+    int validateFields();
 
     // Hosts attach themselves while the form is shown.
     void attach(FormView* view);
