@@ -63,9 +63,13 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
         checkPageOffset(offset);
         if (cache.count(offset) != 0 || !takenFromFreeList.insert(offset).second)
             damaged(path, "lista delle pagine libere non valida");
-        std::uint8_t next[4];
-        file.readExact(offset, next, 4);
-        freeHead = getLE32(next);
+        // A free page holds the next free page and zeros: anything else means the list
+        // points into live pages, which must not be overwritten.
+        std::uint8_t page[kPageSize];
+        file.readExact(offset, page, kPageSize);
+        if (std::any_of(page + 4, page + kPageSize, [](std::uint8_t b) { return b != 0; }))
+            damaged(path, "lista delle pagine libere non valida");
+        freeHead = getLE32(page);
         if (freeHead == 0) freeHead = kNoPage;
         freeHeadPopped = true;
     } else {

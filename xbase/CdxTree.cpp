@@ -11,7 +11,7 @@ namespace xbase {
 using namespace cdx;
 
 bool Probe::before(const std::uint8_t* k, std::uint32_t r) const {
-    int c = std::memcmp(k, key, static_cast<std::size_t>(length));
+    int c = length > 0 ? std::memcmp(k, key, static_cast<std::size_t>(length)) : 0;
     if (c == 0 && exact) c = r < recno ? -1 : (r > recno ? 1 : 0);
     return descending ? c > 0 : c < 0;
 }
