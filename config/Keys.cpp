@@ -96,6 +96,10 @@ QString cipherKey() {
     throw rt::Failure(info);
 }
 
+bool cipherKeySet() {
+    return isValidCipherKey(storedKey());
+}
+
 bool setCipherKey(const QString& key) {
     if (!isValidCipherKey(key)) return false;
     rt::MemVars vars = readKeys();

@@ -19,6 +19,7 @@ QString keysPath();
 // The cipher key. When none is set a random one (eight capitals and four digits) is made and
 // stored; when two workstations do so at once, the first stored key wins for both.
 QString cipherKey();
+bool cipherKeySet();
 // 12 characters, no blanks: the form of the key of existing installations.
 bool isValidCipherKey(const QString& key);
 // Stores the key; false when it has not the form above. Passwords enciphered under another
