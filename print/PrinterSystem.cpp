@@ -69,6 +69,11 @@ RecordingPrinterSystem::~RecordingPrinterSystem() {
     if (installed_ && gSystem == this) gSystem = nullptr;
 }
 
+void RecordingPrinterSystem::setPrinters(QList<PrinterInfo> printers) {
+    printers_ = std::move(printers);
+    default_ = printers_.isEmpty() ? QString() : printers_.first().name;
+}
+
 void RecordingPrinterSystem::install() {
     setPrinterSystem(this);
     installed_ = true;

@@ -73,6 +73,8 @@ class RecordingPrinterSystem : public PrinterSystem {
 
     void install();
     void setDefaultPrinter(const QString& name) { default_ = name; }
+    // Replaces the printer list; the first printer becomes the default.
+    void setPrinters(QList<PrinterInfo> printers);
     // What the print and set-up dialogs answer: a printer name, or an outcome.
     void answerDialog(DialogOutcome outcome, const QString& printer = {}, int orientation = 0) {
         dialogOutcome_ = outcome, dialogPrinter_ = printer, dialogOrientation_ = orientation;
