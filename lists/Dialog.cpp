@@ -22,11 +22,10 @@ const ModeButton kSaveButtons[] = {{1, "&SALVA"}, {2, "&AGGIORNA"}, {3, "&CANCEL
 const char* const kExit = "&ESCI";
 
 bool runDefaultSave(int mode, const std::any& context) {
-    // Without a save protocol nothing could be written: the dialog stays open rather than
-    // closing as if it had saved.
-    if (!protocol()) return false;
-    protocol()(mode, context);
-    return true;
+    // Without a save protocol, or when it wrote nothing (a row locked by another
+    // workstation), the dialog stays open with the user's entries rather than closing as if
+    // it had saved.
+    return protocol() && protocol()(mode, context);
 }
 
 }  // namespace
@@ -67,7 +66,8 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
     }
 
     const double buttonRow = height - kBandRows + 0.6;
-    const double buttonStep = (52 + 8) / kColumnPixels;
+    // Room for the widest caption ("&AGGIORNA") in the button font.
+    const double buttonStep = 10;
     double col = 1;
     SaveAction actions[] = {std::move(saveNew), std::move(saveModify), std::move(remove)};
     for (const QString& caption : modeButtons(mode)) {

@@ -24,8 +24,9 @@ namespace lists {
 using SaveAction = std::function<bool()>;
 
 // The save protocol the mode buttons run when the caller gives no action of its own: the
-// list screen's module installs it (mode 1 new, 2 modify, 3 delete, and the list or pick-list
-// context the dialog was given).
+// list screen's module installs it (mode 1 new, 2 modify, 3 delete, and the context the
+// dialog was given: the list's lists::Context). false when nothing was written; the dialog
+// then stays open.
 using SaveProtocol = std::function<bool(int mode, const std::any& context)>;
 void setSaveProtocol(SaveProtocol protocol);
 

@@ -7,6 +7,8 @@ namespace lists {
 namespace {
 
 constexpr double kColumnPixels = 7.95;
+// Dialog rows per field row: labels and entry fields lie on grids of their own.
+constexpr double kFieldRows = 1.15;
 
 TownPicker& townPicker() {
     static TownPicker p;
@@ -74,7 +76,7 @@ int SAYGET(double row, const QString& label, int labelWidth, rt::Binding var, in
         const double col = (end * kColumnPixels - fieldWidth) / kColumnPixels;
         const double fieldRow = sayGetFieldRow(row);
         f = entry(label, parent.page, fieldRow, col, fieldWidth, std::move(var), picture);
-        l = labelBefore(label, parent.page, fieldRow, col);
+        l = labelBefore(label, parent.page, fieldRow / kFieldRows, col);
     }
     f.when = std::move(when);
     f.valid = std::move(valid);

@@ -19,7 +19,10 @@
 //
 // Geometry: rows and columns are text units of the dialog font (fractions allowed); widths
 // and heights of controls are pixels of the original layout, which gui/ scales with the
-// font so that a column stays 7.95 of those pixels.
+// font so that a column stays 7.95 of those pixels. Entry fields lie on a grid of their
+// own: a field row is 1/1.15 of a dialog row, which is why a labelled field on text row r
+// puts its label on dialog row r + 0.45 and its field on field row r × 1.15 + 0.6, and the
+// two line up.
 namespace rt {
 
 struct FormFont {
@@ -70,7 +73,7 @@ struct FormField {
     Kind kind = Kind::Edit;
     int page = -1;
     QString label;  // the text of its label, if it has one (hosts and tests find it by it)
-    double row = 0, col = 0;
+    double row = 0, col = 0;  // field rows (see above) and columns
     int width = 0, height = 12;
     Binding value;
     QString picture;

@@ -29,6 +29,7 @@ class PictureEditor {
     int cursor() const { return cursor_; }
     bool modified() const { return modified_; }
     const Picture& picture() const { return pic_; }
+    bool numeric() const { return kind_ == Kind::Number; }
     // Most characters the buffer holds; -1 when not limited.
     int maxLength() const { return width_; }
 

@@ -107,14 +107,24 @@ TEST(Dialog, OwnActionsDecideWhetherTheDialogCloses) {
     EXPECT_TRUE(log.calls.empty());
 }
 
-TEST(Dialog, WithoutASaveProtocolNothingClosesAsSaved) {
+TEST(Dialog, NothingWrittenKeepsTheDialogOpen) {
     FormDriver driver;
     auto frame = DIALOG(60, 20, "T", "", "NAZ", {}, 3);
     driver.then([](FormSession& s) {
-        s.press("&CANCELLA");
+        s.press("&CANCELLA");  // no save protocol installed
         EXPECT_TRUE(s.isOpen());
     });
     EXPECT_EQ(rt::showForm(frame.form()), 0);
+
+    // A row locked by another workstation: the protocol writes nothing.
+    lists::setSaveProtocol([](int, const std::any&) { return false; });
+    auto edit = DIALOG(60, 20, "T", "", "NAZ", {}, 2);
+    driver.then([](FormSession& s) {
+        s.press("&AGGIORNA");
+        EXPECT_TRUE(s.isOpen());
+    });
+    EXPECT_EQ(rt::showForm(edit.form()), 0);
+    lists::setSaveProtocol({});
 }
 
 TEST(Dialog, FolderPagesAndModulePicture) {
@@ -164,7 +174,7 @@ TEST(SayGet, RowsAndColumns) {
     EXPECT_TRUE(m.anchorRight);
     EXPECT_DOUBLE_EQ(m.col, form.fields[g].col);
     EXPECT_EQ(m.offset, -5);
-    EXPECT_DOUBLE_EQ(m.row, form.fields[g].row);
+    EXPECT_DOUBLE_EQ(m.row, form.fields[g].row / 1.15);  // labels count dialog rows
     EXPECT_EQ(m.color, (rt::Rgb{0, 0, 128}));
     EXPECT_EQ(form.fields[g].color, (rt::Rgb{0, 0, 128}));
 }

@@ -1,0 +1,379 @@
+#include "gui/FormDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "gui/FormFonts.h"
+#include "gui/PictureEdit.h"
+#include "gui/Pictures.h"
+
+namespace gui {
+
+using Kind = rt::FormField::Kind;
+
+class FormDialog::View : public rt::FormView {
+  public:
+    explicit View(FormDialog& d) : d_(d) {}
+    void refresh() override { d_.refreshAll(); }
+    void close() override { d_.closeWith(d_.form_.result()); }
+    void focusField(int field) override { d_.focusOn(field); }
+
+  private:
+    FormDialog& d_;
+};
+
+namespace {
+
+// Characters a field always has room for.
+constexpr int kShortField = 5;
+
+void applyColour(QWidget* w, const std::optional<rt::Rgb>& text,
+                 const std::optional<rt::Rgb>& background) {
+    if (!text && !background) return;
+    QPalette pal = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (text) {
+            const QColor c(text->r, text->g, text->b);
+            pal.setColor(group, QPalette::Text, c);
+            pal.setColor(group, QPalette::WindowText, c);
+            pal.setColor(group, QPalette::ButtonText, c);
+        }
+        if (background) {
+            const QColor c(background->r, background->g, background->b);
+            pal.setColor(group, QPalette::Base, c);
+            pal.setColor(group, QPalette::Window, c);
+        }
+    }
+    w->setPalette(pal);
+    if (background) w->setAutoFillBackground(true);
+}
+
+Qt::Alignment alignmentOf(rt::Align a) {
+    switch (a) {
+        case rt::Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case rt::Align::Center:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case rt::Align::Left:
+            break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+FormDialog::FormDialog(rt::Form& form, QWidget* parent)
+    : QDialog(parent), form_(form), view_(std::make_unique<View>(*this)) {
+    setWindowTitle(form.title);
+    if (!form.icon.isEmpty()) setWindowIcon(gui::icon(form.icon));
+    setFont(qtFont(form.font));
+    metrics_ = formMetrics(font());
+    setFixedSize(dialogSize(metrics_, form));
+    build();
+    refreshAll();
+}
+
+FormDialog::~FormDialog() = default;
+
+rt::FormView* FormDialog::view() {
+    return view_.get();
+}
+
+QWidget* FormDialog::pageWidget(int page) {
+    if (page >= 0 && page < static_cast<int>(pages_.size())) return pages_[page];
+    return this;
+}
+
+void FormDialog::build() {
+    if (!form_.pages.isEmpty()) {
+        folder_ = new QTabWidget(this);
+        folder_->setGeometry(folderRect(metrics_, form_));
+        folder_->setFocusPolicy(Qt::NoFocus);
+        for (const QString& title : form_.pages) {
+            auto* page = new QWidget(folder_);
+            folder_->addTab(page, title);
+            pages_.push_back(page);
+        }
+    }
+    for (const rt::FormImage& i : form_.images) {
+        auto* l = new QLabel(pageWidget(i.page));
+        const QRect r = imageRect(metrics_, i);
+        l->setGeometry(r);
+        l->setPixmap(gui::picture(i.resource, r.size()));
+        l->setAttribute(Qt::WA_TranslucentBackground, i.transparent);
+        images_.push_back(l);
+    }
+    for (const rt::FormLabel& lab : form_.labels) {
+        auto* l = new QLabel(lab.text, pageWidget(lab.page));
+        l->setTextFormat(Qt::PlainText);
+        const QFont f = qtFont(lab.font);
+        l->setFont(f);
+        const QFontMetrics fm(f);
+        l->setGeometry(labelRect(metrics_, lab, fm.horizontalAdvance(lab.text) + 2, fm.height()));
+        l->setAlignment(alignmentOf(lab.align));
+        applyColour(l, lab.color, lab.background);
+        labels_.push_back(l);
+    }
+    for (size_t i = 0; i < form_.fields.size(); ++i)
+        fields_.push_back(makeField(static_cast<int>(i), pageWidget(form_.fields[i].page)));
+    for (size_t i = 0; i < form_.buttons.size(); ++i) {
+        const rt::FormButton& b = form_.buttons[i];
+        auto* w = new QPushButton(b.caption, pageWidget(b.page));
+        w->setFont(qtFont(b.font));
+        // The caption stays readable in the installed font.
+        const int captionWidth =
+            QFontMetrics(w->font()).horizontalAdvance(w->text().remove('&')) + 8;
+        w->setGeometry(buttonRect(metrics_, b, captionWidth));
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setAutoDefault(false);
+        w->setDefault(b.isDefault);
+        if (!b.picture.isEmpty()) w->setIcon(gui::icon(b.picture));
+        if (!b.tooltip.isEmpty()) w->setToolTip(b.tooltip);
+        const int index = static_cast<int>(i);
+        connect(w, &QPushButton::clicked, this, [this, index] { pressButton(index); });
+        buttons_.push_back(w);
+    }
+}
+
+QWidget* FormDialog::makeField(int i, QWidget* parent) {
+    const rt::FormField& f = form_.fields[i];
+    const QFont font = qtFont(f.font);
+    const QFontMetrics fm(font);
+    QWidget* w = nullptr;
+    switch (f.kind) {
+        case Kind::Edit: {
+            auto* e = new PictureEdit(parent);
+            e->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; }"));
+            e->setHidden(f.password);
+            const rt::Value v = f.value.get ? f.value.get() : rt::Value();
+            if (v.isNumber() || f.align == rt::Align::Right) e->setAlignment(Qt::AlignRight);
+            connect(e, &PictureEdit::confirmed, this, [this, i] { moveOn(i); });
+            w = e;
+            break;
+        }
+        case Kind::Memo: {
+            auto* m = new QPlainTextEdit(parent);
+            m->setTabChangesFocus(true);
+            w = m;
+            break;
+        }
+        case Kind::Check: {
+            auto* c = new QCheckBox(f.caption, parent);
+            connect(c, &QCheckBox::toggled, this,
+                    [this, i](bool on) { valueChanged(i, rt::Value(on)); });
+            w = c;
+            break;
+        }
+        case Kind::Combo: {
+            auto* c = new QComboBox(parent);
+            c->addItems(f.items);
+            connect(c, &QComboBox::activated, this, [this, i](int index) {
+                const rt::Value old =
+                    form_.fields[i].value.get ? form_.fields[i].value.get() : rt::Value();
+                valueChanged(i, old.isNumber() ? rt::Value(index + 1)
+                                               : rt::Value(form_.fields[i].items.value(index)));
+            });
+            w = c;
+            break;
+        }
+    }
+    w->setFont(font);
+    // A short content (a province, a postcode) shows whole even where the layout's width
+    // was drawn for a narrower font.
+    const int shortText =
+        f.kind == Kind::Edit ? std::min<int>(form_.displayText(i).size(), kShortField) : 0;
+    const int minWidth =
+        shortText > 0 ? fm.horizontalAdvance(QString(shortText, QLatin1Char('0'))) + 6 : 0;
+    w->setGeometry(fieldRect(metrics_, f, QSize(minWidth, fm.height() + 2)));
+    if (!f.tooltip.isEmpty()) w->setToolTip(f.tooltip);
+    applyColour(w, f.color, f.background);
+    w->installEventFilter(this);
+    return w;
+}
+
+int FormDialog::fieldOf(QObject* widget) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i] == widget) return static_cast<int>(i);
+    return -1;
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
+    const int f = fieldOf(watched);
+    if (f >= 0 && event->type() == QEvent::FocusIn) {
+        arrive(f);
+    } else if (f >= 0 && event->type() == QEvent::KeyPress && form_.fields[f].kind != Kind::Edit &&
+               form_.fields[f].kind != Kind::Memo) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            moveOn(f);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormDialog::arrive(int f) {
+    if (guard_ || f == current_ || closing_) return;
+    if (current_ >= 0 && !complete()) {
+        refocusLater(current_);
+        return;
+    }
+    current_ = f;
+    beginEditing(f);
+}
+
+bool FormDialog::complete() {
+    const int f = current_;
+    if (f < 0) return true;
+    rt::Form::Leave r = rt::Form::Leave::Done;
+    const Kind kind = form_.fields[f].kind;
+    if (kind == Kind::Edit) {
+        auto* e = static_cast<PictureEdit*>(fields_[f]);
+        if (e->editing()) r = form_.leaveField(f, e->editor());
+    } else if (kind == Kind::Memo && form_.fieldEnabled(f)) {
+        r = form_.setFieldValue(f,
+                                rt::Value(static_cast<QPlainTextEdit*>(fields_[f])->toPlainText()));
+    }
+    if (r == rt::Form::Leave::Done) {
+        refreshField(f);
+        return true;
+    }
+    QApplication::beep();
+    if (r == rt::Form::Leave::Invalid) beginEditing(f);  // on what the variable now holds
+    return false;
+}
+
+void FormDialog::beginEditing(int f) {
+    if (f < 0 || form_.fields[f].kind != Kind::Edit || !form_.fieldEnabled(f)) return;
+    static_cast<PictureEdit*>(fields_[f])->startEditing(form_.editorFor(f));
+}
+
+void FormDialog::refocusLater(int f) {
+    QTimer::singleShot(0, this, [this, f] {
+        if (closing_ || f != current_) return;
+        guard_ = true;
+        fields_[f]->setFocus(Qt::OtherFocusReason);
+        guard_ = false;
+    });
+}
+
+void FormDialog::refreshField(int i) {
+    const rt::FormField& f = form_.fields[i];
+    QWidget* w = fields_[i];
+    const rt::Value v = f.value.get ? f.value.get() : rt::Value();
+    const QSignalBlocker block(w);
+    switch (f.kind) {
+        case Kind::Edit:
+            static_cast<PictureEdit*>(w)->stopEditing(form_.displayText(i));
+            break;
+        case Kind::Memo:
+            if (static_cast<QPlainTextEdit*>(w)->toPlainText() != v.text())
+                static_cast<QPlainTextEdit*>(w)->setPlainText(v.text());
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox*>(w)->setChecked(v.logical());
+            break;
+        case Kind::Combo: {
+            auto* c = static_cast<QComboBox*>(w);
+            c->setCurrentIndex(v.isNumber() ? static_cast<int>(v.number().toInt()) - 1
+                                            : f.items.indexOf(v.text()));
+            break;
+        }
+    }
+}
+
+void FormDialog::refreshAll() {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const int f = static_cast<int>(i);
+        const bool enabled = form_.fieldEnabled(f);
+        fields_[i]->setEnabled(enabled);
+        if (form_.fields[i].kind == Kind::Memo)
+            static_cast<QPlainTextEdit*>(fields_[i])->setReadOnly(!enabled);
+        // The field being edited keeps what the user is typing.
+        const Kind kind = form_.fields[i].kind;
+        const bool editing =
+            f == current_ &&
+            (kind == Kind::Memo ||
+             (kind == Kind::Edit && static_cast<PictureEdit*>(fields_[i])->editing()));
+        if (!editing) refreshField(f);
+    }
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setEnabled(form_.buttonEnabled(static_cast<int>(i)));
+}
+
+void FormDialog::focusOn(int f) {
+    if (f < 0 || f >= static_cast<int>(fields_.size())) return;
+    if (current_ >= 0 && current_ != f) refreshField(current_);
+    if (folder_ && form_.fields[f].page >= 0) folder_->setCurrentIndex(form_.fields[f].page);
+    current_ = f;
+    beginEditing(f);
+    guard_ = true;
+    fields_[f]->setFocus(Qt::OtherFocusReason);
+    guard_ = false;
+}
+
+void FormDialog::moveOn(int f) {
+    // On the last field that can take the focus, Enter presses the default button.
+    bool later = false;
+    for (size_t i = f + 1; i < fields_.size() && !later; ++i)
+        later = fields_[i]->isVisible() && fields_[i]->isEnabled();
+    const int def = [this] {
+        for (size_t b = 0; b < form_.buttons.size(); ++b)
+            if (form_.buttons[b].isDefault) return static_cast<int>(b);
+        return -1;
+    }();
+    if (!later && def >= 0) {
+        pressButton(def);
+        return;
+    }
+    focusNextChild();
+}
+
+void FormDialog::valueChanged(int f, const rt::Value& v) {
+    if (f != current_ || !form_.fieldEnabled(f)) {  // the focus could not come here
+        refreshField(f);
+        return;
+    }
+    if (form_.setFieldValue(f, v) != rt::Form::Leave::Done) QApplication::beep();
+}
+
+void FormDialog::pressButton(int b) {
+    if (!form_.buttons[b].cancel && current_ >= 0 && !complete()) return;
+    const int keep = current_;
+    form_.press(b);
+    if (!closing_ && current_ == keep && keep >= 0) beginEditing(keep);
+}
+
+void FormDialog::closeWith(int result) {
+    closing_ = true;
+    QDialog::done(result);
+}
+
+void FormDialog::reject() {
+    if (!closing_) form_.close(0);
+}
+
+void FormDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    if (form_.onShow) form_.onShow();
+}
+
+int QtFormHost::exec(rt::Form& form) {
+    FormDialog dialog(form, QApplication::activeWindow());
+    form.attach(dialog.view());
+    dialog.exec();
+    form.detach();
+    return form.result();
+}
+
+}  // namespace gui

@@ -1,0 +1,83 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "gui/FormLayout.h"
+#include "runtime/Form.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace gui {
+
+// A Form shown as a Qt dialog: every control at the absolute position its text rows and
+// columns give in the dialog font, folder pages as tabs. The focus moves only between the
+// fields; leaving one completes it (its entry becomes the variable's value, then its
+// validation runs) and a refused entry or a failed validation keeps the focus there. The
+// buttons take no focus: pressing one completes the field being edited first, unless it is
+// a cancel button. Enter moves on, and on the last field presses the default button.
+class FormDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit FormDialog(rt::Form& form, QWidget* parent = nullptr);
+    ~FormDialog() override;
+
+    rt::FormView* view();
+    const FormMetrics& metrics() const { return metrics_; }
+    QWidget* fieldWidget(int i) const { return fields_.at(i); }
+    QLabel* labelWidget(int i) const { return labels_.at(i); }
+    QPushButton* buttonWidget(int i) const { return buttons_.at(i); }
+    QLabel* imageWidget(int i) const { return images_.at(i); }
+    QTabWidget* folder() const { return folder_; }
+    // The field that holds the focus as far as the form is concerned; -1 for none.
+    int currentField() const { return current_; }
+
+    void refreshAll();
+    void focusOn(int field);
+    void closeWith(int result);
+    void pressButton(int button);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    class View;
+
+    void build();
+    QWidget* pageWidget(int page);
+    QWidget* makeField(int i, QWidget* parent);
+    void arrive(int field);
+    bool complete();
+    void beginEditing(int field);
+    void refreshField(int field);
+    void refocusLater(int field);
+    void moveOn(int field);
+    void valueChanged(int field, const rt::Value& v);
+    int fieldOf(QObject* widget) const;
+
+    rt::Form& form_;
+    std::unique_ptr<View> view_;
+    FormMetrics metrics_;
+    QTabWidget* folder_ = nullptr;
+    std::vector<QWidget*> pages_;
+    std::vector<QWidget*> fields_;
+    std::vector<QLabel*> labels_;
+    std::vector<QPushButton*> buttons_;
+    std::vector<QLabel*> images_;
+    int current_ = -1;
+    bool guard_ = false;
+    bool closing_ = false;
+    bool shown_ = false;
+};
+
+// The Qt host of forms: each form becomes a modal FormDialog over the active window.
+class QtFormHost : public rt::FormHost {
+  public:
+    int exec(rt::Form& form) override;
+};
+
+}  // namespace gui

@@ -1,0 +1,160 @@
+#include "gui/QtUi.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/FormDialog.h"
+#include "gui/FormFonts.h"
+#include "gui/FormLayout.h"
+#include "lists/Dialogs.h"
+
+namespace gui {
+
+namespace {
+
+QWidget* owner() {
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return nullptr;
+}
+
+// Texts of the system separate their lines with carriage returns.
+QString lines(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text, const QString& title,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton preselected) {
+    QMessageBox box(icon, rt::boxTitle(title), lines(text), buttons, owner());
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char* caption;
+    } kCaptions[] = {{QMessageBox::Ok, "OK"},
+                     {QMessageBox::Yes, "&Sì"},
+                     {QMessageBox::No, "&No"},
+                     {QMessageBox::Retry, "&Riprova"},
+                     {QMessageBox::Cancel, "&Annulla"}};
+    for (const auto& c : kCaptions)
+        if (QAbstractButton* b = box.button(c.button)) b->setText(QString::fromUtf8(c.caption));
+    box.setDefaultButton(preselected);
+    box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                        : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
+                                                              : QMessageBox::Ok);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+class BoxMsgWindow : public rt::ProgressBox {
+  public:
+    BoxMsgWindow(const QString& title, const lists::BoxMsgGeometry& g) {
+        // A tool window over the frame: it stays in front and does not hold up the user.
+        window_ = new QWidget(owner(), Qt::Tool | Qt::WindowTitleHint);
+        window_->setAttribute(Qt::WA_DeleteOnClose, false);
+        window_->setWindowTitle(rt::boxTitle(title));
+        const QFont font = qtFont({QStringLiteral("Arial"), 22, false});
+        const FormMetrics m = formMetrics(font);
+        QPalette pal = window_->palette();
+        pal.setColor(QPalette::Window, QColor(255, 255, 255));
+        pal.setColor(QPalette::WindowText, QColor(0, 0, 0));
+        window_->setPalette(pal);
+        window_->setAutoFillBackground(true);
+        window_->setFixedSize(m.x(g.columns), m.y(g.rows));
+        for (int i = 0; i < g.lines.size(); ++i) {
+            auto* l = new QLabel(g.lines[i], window_);
+            l->setTextFormat(Qt::PlainText);
+            l->setFont(font);
+            l->setGeometry(m.x(1), m.y(g.lineRows[i]), m.x(g.columns - 2), m.y(1.2));
+        }
+        if (QWidget* p = window_->parentWidget())
+            window_->move(p->geometry().center() - window_->rect().center());
+        window_->show();
+        QCoreApplication::processEvents();
+    }
+    ~BoxMsgWindow() override { delete window_; }
+
+  private:
+    QWidget* window_ = nullptr;
+};
+
+class MeterWindow : public rt::MeterBox {
+  public:
+    explicit MeterWindow(const QString& title) {
+        window_ = new QWidget(owner(), Qt::Tool | Qt::WindowTitleHint);
+        window_->setWindowTitle(rt::boxTitle(title));
+        auto* layout = new QVBoxLayout(window_);
+        text_ = new QLabel(window_);
+        bar_ = new QProgressBar(window_);
+        bar_->setRange(0, 100);
+        layout->addWidget(text_);
+        layout->addWidget(bar_);
+        window_->setMinimumWidth(420);
+        window_->show();
+        QCoreApplication::processEvents();
+    }
+    ~MeterWindow() override { delete window_; }
+    void setText(const QString& text) override {
+        text_->setText(text);
+        QCoreApplication::processEvents();
+    }
+    void setPercent(double percent) override {
+        bar_->setValue(qBound(0, qRound(percent), 100));
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    QWidget* window_ = nullptr;
+    QLabel* text_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+};
+
+}  // namespace
+
+void QtUi::alert(const QString& text, const QString& title) {
+    ask(QMessageBox::Warning, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUi::stop(const QString& text, const QString& title) {
+    ask(QMessageBox::Critical, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUi::info(const QString& text, const QString& title) {
+    ask(QMessageBox::Information, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtUi::yesNo(const QString& text, const QString& title, bool yesIsDefault) {
+    return ask(QMessageBox::Question, text, title, QMessageBox::Yes | QMessageBox::No,
+               yesIsDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtUi::retryCancel(const QString& text, const QString& title) {
+    return ask(QMessageBox::Warning, text, title, QMessageBox::Retry | QMessageBox::Cancel,
+               QMessageBox::Retry) == QMessageBox::Retry;
+}
+
+std::unique_ptr<rt::ProgressBox> QtUi::boxMsg(const QString& title, const QString& line1,
+                                              const QString& line2, const QString& line3,
+                                              const QString& line4) {
+    return std::make_unique<BoxMsgWindow>(title, lists::boxMsgGeometry(line1, line2, line3, line4));
+}
+
+std::unique_ptr<rt::MeterBox> QtUi::meterBox(const QString& title) {
+    return std::make_unique<MeterWindow>(title);
+}
+
+void QtUi::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void installQtDialogs() {
+    static QtUi ui;
+    static QtFormHost host;
+    rt::setUi(&ui);
+    rt::setFormHost(&host);
+}
+
+}  // namespace gui
