@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "config/Settings.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Ui.h"
@@ -27,15 +28,20 @@ constexpr KnownGuide knownGuides[] = {
 
 }  // namespace
 
+// Folders copied from another system may spell these names in other cases.
 QString guideFolder() {
-    return rt::PRG_DIR + QStringLiteral("guide/");
+    return config::findFile(rt::PRG_DIR, QStringLiteral("guide")) + QLatin1Char('/');
+}
+
+QString guidePath(const QString& file) {
+    return config::findFile(guideFolder(), file);
 }
 
 void loadGuides() {
     PDF_X.clear();
     for (const KnownGuide& guide : knownGuides) {
         QString file = QString::fromLatin1(guide.file);
-        if (!QFileInfo(guideFolder() + file).isFile()) continue;
+        if (!QFileInfo(guidePath(file)).isFile()) continue;
         if (guide.separatorBefore) PDF_X.emplace_back(QString(), QString());
         PDF_X.emplace_back(QString::fromUtf8(guide.label), file);
     }
@@ -45,7 +51,7 @@ void MOSTRA_PDF(int n) {
     if (n < 1 || n > static_cast<int>(PDF_X.size())) return;
     const QString& file = PDF_X[n - 1].second;
     if (file.isEmpty()) return;
-    QString path = guideFolder() + file;
+    QString path = guidePath(file);
     if (!QFileInfo(path).isFile()) {
         rt::ui().alert(QStringLiteral("La guida ") + path +
                        QStringLiteral(" non è stata trovata !"));
@@ -57,7 +63,7 @@ void MOSTRA_PDF(int n) {
 }
 
 QString helpFile() {
-    QString path = rt::PRG_DIR + QStringLiteral("GUIDA.CHM");
+    QString path = config::findFile(rt::PRG_DIR, QStringLiteral("GUIDA.CHM"));
     return QFileInfo(path).isFile() ? path : QString();
 }
 

@@ -11,6 +11,8 @@ inline std::vector<std::pair<QString, QString>> PDF_X;
 
 // The guide folder: PRG_DIR + "guide/".
 QString guideFolder();
+// A guide's file in the guide folder.
+QString guidePath(const QString& file);
 // Rebuilds PDF_X from the guide folder, in the fixed order of the known guides.
 void loadGuides();
 // Opens guide n (1-based) of PDF_X with the desktop's program for its type; a missing file

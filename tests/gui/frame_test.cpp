@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "config/Settings.h"
+#include "gui/MainFrame.h"
+#include "gui/MenuView.h"
+#include "gui/StatusBar.h"
+#include "gui/TBar.h"
+#include "gui/TBarButton.h"
+#include "runtime/Globals.h"
+#include "shell/Start.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The frame as the start sequence builds it, in a fresh program folder.
+class FrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shell::PRG_INIT(QSize(1600, 1000));
+        frame = std::make_unique<gui::MainFrame>();
+        frame->addMainButtons();
+    }
+    void TearDown() override {
+        frame.reset();
+        rt::PRG_GES.clear();
+    }
+    // Shows the frame and lets the start chain run.
+    void start() {
+        frame->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    static bool hasColour(const QImage& image, const QRect& area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == colour) return true;
+        return false;
+    }
+
+    test::TempDir dir;
+    test::ScriptedUi ui;
+    std::unique_ptr<gui::MainFrame> frame;
+};
+
+TEST_F(FrameTest, CreatedAsTheStartSequenceSays) {
+    EXPECT_EQ(&rt::frame(), frame.get());
+    EXPECT_EQ(frame->windowTitle(), rt::PRG_TIT);
+    EXPECT_EQ(frame->geometry().size(), QSize(1440, 900));
+
+    QStringList titles;
+    for (QAction* action : frame->menuBar()->actions()) titles << action->text();
+    EXPECT_EQ(titles.first(), QStringLiteral("Accise"));
+    EXPECT_EQ(titles.last(), QStringLiteral("?"));
+    EXPECT_EQ(titles.size(), int(frame->menuView()->model().items.size()));
+
+    gui::TBar* bar = frame->bar();
+    ASSERT_EQ(bar->buttons().size(), 9u);
+    EXPECT_EQ(bar->btnWidth(), 65);
+    EXPECT_EQ(bar->btnHeight(), 60);
+    QStringList captions;
+    QList<int> groups;
+    for (size_t i = 0; i < bar->buttons().size(); ++i) {
+        captions << bar->buttons()[i]->caption();
+        if (bar->buttons()[i]->groupStart()) groups << int(i) + 1;
+    }
+    EXPECT_EQ(captions, QStringList({"Fornitori", "Clienti", "Articoli", "Situazione", "Carico",
+                                     "Buono", "Fattura", "Registro", "Rubrica"}));
+    EXPECT_EQ(groups, QList<int>({1, 3, 5, 6, 8, 9}));
+    EXPECT_EQ(bar->buttons()[3]->toolTip(), QStringLiteral("Situazione Giacenze Registri Accise"));
+}
+
+TEST_F(FrameTest, StatusBarItems) {
+    frame->refreshStatusBar();
+    gui::StatusBar* status = frame->status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->operatorWidth(), 1600 - 655);
+    EXPECT_EQ(status->archiveWidth(), 389);
+    EXPECT_EQ(status->archiveText(), rt::PRG_ARC);
+}
+
+TEST_F(FrameTest, ExitQuestionNoKeepsTheFrameAndItsWindows) {
+    start();
+    frame->area()->addSubWindow(new QWidget)->show();
+    ui.clear();
+    ui.answer(false);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->childCount(), 1);
+    EXPECT_EQ(ui.texts(QStringLiteral("yesno")), QStringList({"Fine Lavoro ?"}));
+
+    ui.answer(true);
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(FrameTest, FailedStartEndsWithoutTheExitQuestion) {
+    // An operator login is asked and no login module can answer it.
+    config::Settings settings = config::Settings::read();
+    settings.set(QStringLiteral("C_OPER"), true);
+    settings.save();
+    start();
+    EXPECT_TRUE(frame->started());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(ui.texts(QStringLiteral("yesno")).isEmpty());
+}
+
+TEST_F(FrameTest, MenuRebuildLeavesChildWindowsAlone) {
+    start();
+    frame->area()->addSubWindow(new QWidget)->show();
+    frame->area()->addSubWindow(new QWidget)->show();
+    rt::EXP_TIM = true;
+    frame->rebuildMenu();
+    QApplication::processEvents();
+    rt::EXP_TIM = false;
+    EXPECT_EQ(frame->childCount(), 2);
+    QStringList titles;
+    for (QAction* action : frame->menuBar()->actions()) titles << action->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Export")));
+}
+
+TEST_F(FrameTest, BackgroundPictureOrPastArchiveName) {
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.file(QStringLiteral("SFONDO.BMP")), "BMP"));
+    frame = std::make_unique<gui::MainFrame>();
+    start();
+    QWidget* viewport = frame->area()->viewport();
+    QImage shown = viewport->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::red));
+
+    rt::PRG_GES = QStringLiteral("GESTIONE 2023");
+    frame->repaint();
+    shown = viewport->grab().toImage();
+    EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    EXPECT_TRUE(hasColour(shown, QRect(50, 50, 400, 80), QColor(0, 0, 128)));
+    EXPECT_FALSE(hasColour(shown, QRect(0, 0, 45, 45), QColor(0, 0, 128)));
+}
+
+TEST_F(FrameTest, ClientWidthIsTheChildArea) {
+    start();
+    frame->resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->clientWidth(), frame->area()->viewport()->width());
+    EXPECT_DOUBLE_EQ(shell::BRW_COL(50), frame->clientWidth() / 2.0);
+}
+
+}  // namespace
