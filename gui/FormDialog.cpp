@@ -361,6 +361,19 @@ void FormDialog::reject() {
     if (!closing_) form_.close(0);
 }
 
+void FormDialog::keyPressEvent(QKeyEvent* event) {
+    // Up and Down move between the fields as Shift+Tab and Tab do.
+    if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
+        focusPreviousChild();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FormDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_) return;

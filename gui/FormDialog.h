@@ -43,6 +43,7 @@ class FormDialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     class View;

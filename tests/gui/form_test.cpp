@@ -209,7 +209,8 @@ TEST_F(FormDialogTest, KClearsOnTheFirstCharacterAndFullFieldsKeepTheFocus) {
     typeInto(p, "rmx");
     EXPECT_EQ(p->text(), "RM");
     EXPECT_TRUE(p->hasFocus());  // full, but the focus stays until the user moves on
-    key(p, Qt::Key_Tab);
+    key(p, Qt::Key_Up);          // Up goes back a field as Shift+Tab does
+    EXPECT_TRUE(t->hasFocus());
     EXPECT_EQ(town, "M         ");
     EXPECT_EQ(prov, "RM");
     form.detach();
