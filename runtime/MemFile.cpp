@@ -52,6 +52,15 @@ std::string doubleBytes(double v) {
     return out;
 }
 
+// Beyond what the exact decimal holds a stored number is damage: it reads as 0 (as a NaN
+// does) and is written back as it was while nobody changes it.
+constexpr double kLargestNumber = 1e25;
+
+Value numberFromDouble(double v) {
+    if (!std::isfinite(v) || std::fabs(v) >= kLargestNumber) return Value(Decimal());
+    return Value(Decimal::fromDouble(v));
+}
+
 Value dateFromDouble(double jdn) {
     if (!std::isfinite(jdn) || jdn < 1 || jdn > kLastJdn) return Value(Date());
     return Value(Date::fromJdn(static_cast<long>(jdn)));
@@ -78,7 +87,7 @@ Value decode(char type, std::string_view data) {
         case 'C':
             return Value(fromCp850(data.substr(0, data.empty() ? 0 : data.size() - 1)));
         case 'N':
-            return Value(Decimal::fromDouble(readDouble(data)));
+            return numberFromDouble(readDouble(data));
         case 'D':
             return dateFromDouble(readDouble(data));
         case 'L':

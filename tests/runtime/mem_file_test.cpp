@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -192,20 +193,25 @@ TEST(MemFile, EveryCutOfAFileReadsOrFailsCleanly) {
 }
 
 TEST(MemFile, OddStoredValuesReadSafely) {
-    // Day numbers no calendar can show read as the empty date; a logical byte other than 0 is
-    // true; a zero text length is an empty text; an unterminated name stops at ten characters.
-    const std::string file = header("C_NAN", 0xC4, 1, 0) + dbl(std::nan("")) +
-                             header("C_NEG", 0xC4, 1, 0) + dbl(-5) + header("C_HUGE", 0xC4, 1, 0) +
-                             dbl(1e300) + header("C_L", 0xCC, 1, 0) + "\x07" +
-                             header("C_T", 0xC3, 0, 0) + header("C_NAME_LONGX", 0xCC, 1, 0) +
-                             std::string(1, '\0') + kEnd;
+    // Day numbers no calendar can show read as the empty date and numbers no decimal can hold
+    // as 0; a logical byte other than 0 is true; a zero text length is an empty text; an
+    // unterminated name stops at ten characters.
+    const std::string file =
+        header("C_BIG", 0xCE, 10, 0) + dbl(-1e30) + header("C_INF", 0xCE, 10, 0) + dbl(INFINITY) +
+        header("C_NAN", 0xC4, 1, 0) + dbl(std::nan("")) + header("C_NEG", 0xC4, 1, 0) + dbl(-5) +
+        header("C_HUGE", 0xC4, 1, 0) + dbl(1e300) + header("C_L", 0xCC, 1, 0) + "\x07" +
+        header("C_T", 0xC3, 0, 0) + header("C_NAME_LONGX", 0xCC, 1, 0) + std::string(1, '\0') +
+        kEnd;
     MemVars vars = rt::parseMem(file, "X.MEM");
+    EXPECT_EQ(vars.value("C_BIG"), Value(0));
+    EXPECT_EQ(vars.value("C_INF"), Value(0));
     EXPECT_TRUE(vars.value("C_NAN").date().isEmpty());
     EXPECT_TRUE(vars.value("C_NEG").date().isEmpty());
     EXPECT_TRUE(vars.value("C_HUGE").date().isEmpty());
     EXPECT_EQ(vars.value("C_L"), Value(true));
     EXPECT_EQ(vars.value("C_T"), Value(QString()));
     EXPECT_TRUE(vars.contains("C_NAME_LON"));
+    EXPECT_EQ(rt::encodeMem(vars, "C_BIG"), file.substr(0, 40) + kEnd);  // kept as stored
 }
 
 TEST(MemFile, ChangedValuesAreWrittenAfresh) {
