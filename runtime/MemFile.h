@@ -73,7 +73,8 @@ inline constexpr int kMemMaxText = 32766;
 MemVars parseMem(std::string_view bytes, const QString& fileName);
 // The bytes of a .MEM file holding the variables whose names begin with prefix (all of them
 // for an empty prefix), in ascending order of name. Values of kinds the format lacks and texts
-// longer than kMemMaxText are left out.
+// longer than kMemMaxText are left out. A number set by the program gets the integer width 10
+// (more when its whole part needs it) and as many decimals as its shortest text has.
 std::string encodeMem(const MemVars& vars, const QString& prefix);
 
 // Reads a .MEM file; nullopt when it does not exist. Damage throws as parseMem does, a file
