@@ -20,8 +20,9 @@ class TBarButton;
 // their side and the client widget (an MDI area, a grid, a page view) gets what is left.
 class BarHost : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit BarHost(QWidget* parent = nullptr);
+    ~BarHost() override;
 
     // The host of a window: the window itself when it is a host; for a main window its central
     // widget, which is wrapped into a new host the first time (the old central widget becomes
@@ -37,7 +38,7 @@ public:
     // Lays the docked bars and the client out again.
     void relayout();
 
-private:
+  private:
     friend class TBar;
     void take(BarSide side, TBar* bar);
     void release(TBar* bar);
@@ -61,7 +62,7 @@ struct BarMenuItem {
 // window or into a floating tool window through a right-click menu.
 class TBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     // A bar docked on `side` of window (a BarHost, or a main window whose central widget goes
     // into one).
     static TBar* New(QWidget* window, int btnWidth = 28, int btnHeight = 28, bool l3D = false,
@@ -98,6 +99,8 @@ public:
     std::vector<BarMenuItem> dockMenuItems() const;
     // The four docking items of the floating tool window.
     std::vector<BarMenuItem> floatMenuItems() const;
+    // Shows the docking items of the floating tool window at globalPos.
+    void floatClick(const QPoint& globalPos);
     void setRightClickAction(std::function<void(const QPoint&)> action);
     void setRightClickEnabled(bool enabled);
 
@@ -122,25 +125,23 @@ public:
     // The pane colour of a bar without the gradient look.
     QColor paneColor() const;
 
-protected:
+  protected:
     TBar(BarHost* host, QWidget* parent, const BarLook& look);
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class BarHost;
     std::vector<BarSlot> barSlots() const;
     void moveTo(BarSide side);
-    void showMenu(const std::vector<BarMenuItem>& items, const QPoint& globalPos, bool floating);
+    void showMenu(const std::vector<BarMenuItem>& items, const QPoint& globalPos);
     void closeFloatWindow();
     void paintSeparators(QPainter& p);
 
     QPointer<BarHost> host_;
     BarLook look_;
     int nGroups_ = 0;
-    bool docked_ = true;
+    int thickness_ = 0;  // height (top, bottom) or width (left, right) while docked
     std::vector<TBarButton*> buttons_;
     QPointer<QWidget> floatWnd_;
     std::function<void(const QPoint&)> rightClick_;

@@ -14,7 +14,7 @@ class TBar;
 // over it or it is pressed. The bar places it; a drop-down menu widens it by its arrow.
 class TBarButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     TBarButton(const QString& bitmap, const QString& caption, const QString& tooltip,
                std::function<void()> action, QWidget* parent = nullptr);
 
@@ -38,13 +38,13 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void paintBackground(QPainter& p, bool highlight);
     QString bitmap_;
     QString message_;
