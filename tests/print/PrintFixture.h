@@ -12,6 +12,14 @@
 #include "runtime/CanvasRecorder.h"
 #include "support/ScriptedUi.h"
 
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
 namespace test {
 
 // A preview window that reads every page file when it is shown, then closes (ending the

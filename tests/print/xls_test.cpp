@@ -1,0 +1,348 @@
+#include <QFile>
+#include <QProcess>
+#include <QtEndian>
+#include <cstring>
+
+#include "ReportFixture.h"
+#include "print/FileXls.h"
+#include "print/RepXls.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using print::TextCb;
+using print::ValueCb;
+using namespace rt;
+
+struct Record {
+    int number;
+    QByteArray data;
+    int u16(int at) const { return qFromLittleEndian<quint16>(data.constData() + at); }
+    double f64(int at) const {
+        double d;
+        std::memcpy(&d, data.constData() + at, 8);
+        return d;
+    }
+};
+
+std::vector<Record> records(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray all = f.readAll();
+    std::vector<Record> out;
+    for (int at = 0; at + 4 <= all.size();) {
+        const int number = qFromLittleEndian<quint16>(all.constData() + at);
+        const int length = qFromLittleEndian<quint16>(all.constData() + at + 2);
+        out.push_back({number, all.mid(at + 4, length)});
+        at += 4 + length;
+    }
+    return out;
+}
+
+// A cell as written: kind, 1-based row and column, attribute bytes, value.
+struct Cell {
+    int kind, row, col, font, format, attr3;
+    QVariant value;
+};
+
+std::vector<Cell> cells(const std::vector<Record>& recs) {
+    std::vector<Cell> out;
+    for (const Record& r : recs) {
+        if (r.number < 1 || r.number > 5) continue;
+        Cell c{r.number,
+               r.u16(0) + 1,
+               r.u16(2) + 1,
+               quint8(r.data[5]) >> 6,
+               quint8(r.data[5]) & 0x3F,
+               quint8(r.data[6]),
+               {}};
+        if (r.number == 2) c.value = r.u16(7);
+        if (r.number == 3) c.value = r.f64(7);
+        if (r.number == 4) c.value = QString::fromLatin1(r.data.mid(8, quint8(r.data[7])));
+        if (r.number == 5) c.value = bool(r.data[7]);
+        out.push_back(c);
+    }
+    return out;
+}
+
+const Cell* at(const std::vector<Cell>& cs, int row, int col) {
+    const Cell* found = nullptr;
+    for (const Cell& c : cs)
+        if (c.row == row && c.col == col) found = &c;  // a later cell replaces an earlier one
+    return found;
+}
+
+QStringList formats(const std::vector<Record>& recs) {
+    QStringList out;
+    for (const Record& r : recs)
+        if (r.number == 0x1E) out << QString::fromLatin1(r.data.mid(1, quint8(r.data[0])));
+    return out;
+}
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+TEST(FileXls, HeaderAndTrailerRecordsByteForByte) {
+    test::TempDir dir;
+    print::clearXlsListsForTests();
+    {
+        print::TFileXLS xls("VUOTO.XLS");
+        xls._Col(2, 3, 12.5);
+        xls.SetDisplay();
+        xls.AddBreak("HORIZONTAL", {7, 3, 7});
+        EXPECT_TRUE(xls.End());
+    }
+    QFile f("VUOTO.XLS");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        hex("0900 0400 0500 1000"                 // BOF
+            "0d00 0200 0100"                      // CALCMODE
+            "0c00 0200 0100"                      // CALCCOUNT
+            "0f00 0200 0100"                      // REFMODE
+            "1100 0200 0000"                      // ITERATION
+            "1000 0800 fca9f1d24d62503f"          // DELTA 0.001
+            "0e00 0200 0100"                      // PRECISION
+            "2200 0200 0000"                      // 1904
+            "2500 0200 ff80"                      // DEFAULTROWHEIGHT
+            "3100 0a00 c800 00 00 05 417269616c"  // FONT Arial 200 twips, four times
+            "3100 0a00 c800 00 00 05 417269616c"
+            "3100 0a00 c800 00 00 05 417269616c"
+            "3100 0a00 c800 00 00 05 417269616c"
+            "4000 0200 0000"                    // BACKUP
+            "1f00 0200 0100"                    // FORMATCOUNT
+            "1e00 0800 07 47656e6572616c"       // FORMAT "General"
+            "2400 0400 01 02 380d"              // COLWIDTH B:C, (12.5 + 0.72) × 256 = 3384
+            "3d00 0900 0000 0000 8417 b40f 00"  // WINDOW1 0, 0, 6020, 4020
+            "3e00 0e00 00 01 01 00 01 0000 0000 01 00000000"  // WINDOW2
+            "1b00 0600 0200 0300 0700"                        // HORIZONTALPAGEBREAKS 3, 7
+            "1a00 0200 0000"                                  // VERTICALPAGEBREAKS
+            "1200 0200 0000"                                  // PROTECT
+            "0a00 0000");                                     // EOF
+    EXPECT_EQ(f.readAll().toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+}
+
+TEST(FileXls, CellsByType) {
+    test::TempDir dir;
+    {
+        print::TFileXLS xls("CELLE.XLS");
+        xls.Say(1, 1, Value(10));
+        xls.Say(1, 2, Value(65535));
+        xls.Say(1, 3, Value(65536));
+        xls.Say(1, 4, Value(-1));
+        xls.Say(1, 5, Value("2.5"_dec));
+        xls.Say(2, 1, Value("Città"));
+        xls.Say(2, 2, Value(Date::fromYmd(2009, 3, 1)));
+        xls.Say(2, 3, Value(true));
+        xls.Say(2, 4, Value());
+        xls.Say(2, 5, Value(Date()));
+        xls.Say(3, 1, Value(QString(300, 'x')));
+        xls.Say(3, 2, Value(7), true, true, 2, 5, true, 96, 3);
+        xls.Say(3, 3, Value(7), false, false, 9, 64);  // font beyond 3, format beyond 63
+        xls.Say(0, 1, Value(1));                       // outside the sheet: not written
+        xls.End();
+    }
+    const auto cs = cells(records("CELLE.XLS"));
+    ASSERT_EQ(cs.size(), 13u);
+    struct Expect {
+        int row, col, kind;
+        QVariant value;
+    } expect[] = {
+        {1, 1, 2, 10},  {1, 2, 2, 65535},        {1, 3, 3, 65536.0}, {1, 4, 3, -1.0},
+        {1, 5, 3, 2.5}, {2, 1, 4, "Citt\u00e0"}, {2, 2, 2, 39873},   {2, 3, 5, true},
+        {2, 4, 1, {}},  {2, 5, 1, {}},
+    };
+    for (const Expect& e : expect) {
+        const Cell* c = at(cs, e.row, e.col);
+        ASSERT_NE(c, nullptr) << e.row << "," << e.col;
+        EXPECT_EQ(c->kind, e.kind) << e.row << "," << e.col;
+        EXPECT_EQ(c->value, e.value) << e.row << "," << e.col;
+    }
+    EXPECT_EQ(at(cs, 3, 1)->value.toString().size(), 255);  // LABEL texts are cut
+    const Cell* attrs = at(cs, 3, 2);
+    EXPECT_EQ(attrs->font, 2);
+    EXPECT_EQ(attrs->format, 5);
+    EXPECT_EQ(attrs->attr3, 0x80 | 96 | 3);
+    const Cell* clamp = at(cs, 3, 3);
+    EXPECT_EQ(clamp->font, 3);
+    EXPECT_EQ(clamp->format, 0);
+}
+
+TEST(FileXls, FileThatCannotBeCreatedIsNamedInAnAlert) {
+    test::ScriptedUi ui;
+    test::TempDir dir;
+    print::TFileXLS xls(dir.file("manca/REPORT.XLS"));
+    EXPECT_FALSE(xls.isOpen());
+    xls.Say(1, 1, Value(1));
+    EXPECT_FALSE(xls.End());
+    EXPECT_EQ(ui.texts("alert"),
+              QStringList{"Impossibile creare il file " + dir.file("manca/REPORT.XLS")});
+}
+
+TEST(FileXls, NumberFormatsFromPictures) {
+    const struct {
+        const char* picture;
+        char type;
+        const char* format;
+    } cases[] = {
+        {"@E 999,999,999.99", 'N', "#,##0.00"},
+        {"@E 999,999", 'N', "#,##0"},
+        {"@Z 9.9 99", 'N', "#,##0.000"},
+        {"@E 999,999.99", 'C', "General"},
+        {"@D", 'D', "dd/mm/yyyy"},
+        {"@!", 'L', "General"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(print::CHANGEPICTURE(c.picture, c.type), c.format) << c.picture;
+}
+
+TEST(FileXls, ListsKeepTheirEntriesAcrossFiles) {
+    print::clearXlsListsForTests();
+    EXPECT_EQ(print::XLSFONT("Arial", 10), 1);
+    EXPECT_EQ(print::XLSFONT("Arial", 10, true), 2);
+    EXPECT_EQ(print::XLSFONT("Arial", 10), 1);
+    EXPECT_EQ(print::XLSFONT("Courier New", 12), 3);
+    EXPECT_EQ(print::XLSFONT("Arial", 14), 4);
+    EXPECT_EQ(print::XLSFORMAT("#,##0"), 1);
+    EXPECT_EQ(print::XLSFORMAT(), 2);
+    EXPECT_EQ(print::XLSFORMAT("#,##0"), 1);
+    test::TempDir dir;
+    {
+        print::TFileXLS xls("LISTE.XLS");
+        xls.Say(1, 1, Value(1), false, false, 4);
+        xls.End();
+    }
+    const auto recs = records("LISTE.XLS");
+    QStringList fonts;
+    for (const Record& r : recs)
+        if (r.number == 0x31)
+            fonts << QString::fromLatin1(r.data.mid(5)) + ":" + QString::number(r.u16(0)) + ":" +
+                         QString::number(quint8(r.data[2]));
+    EXPECT_EQ(fonts,
+              (QStringList{"Arial:200:0", "Arial:200:0", "Arial:200:1", "Courier New:240:0"}));
+    EXPECT_EQ(formats(recs), (QStringList{"General", "#,##0", "0"}));
+    EXPECT_EQ(cells(recs).front().font, 3);  // the fourth font of the list
+}
+
+// Exports of list reports, made from their preview.
+class ExportTest : public test::ReportTest {
+  protected:
+    ExportTest() {
+        print::clearXlsListsForTests();
+        preview.onShow = [this](print::TPrinter&, print::TReport* r) {
+            if (exportFromPreview) static_cast<print::TXReport*>(r)->SaveXLS();
+        };
+    }
+
+    // One column "Importo" over the amounts.
+    std::unique_ptr<print::TXReport> amounts(std::vector<Value> values, const QString& picture,
+                                             bool workArea = true) {
+        std::vector<std::vector<Value>> rows;
+        for (const Value& v : values) rows.push_back({v});
+        src = std::make_shared<print::ArraySource>(rows);
+        print::TReport::Spec s = spec(true);
+        s.name = "Importi - Marzo";
+        print::RPTBEGIN(s);
+        print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("Importo"))},
+                             .data = {ValueCb([this] { return src->field(0); })},
+                             .size = 14,
+                             .pictures = {picture},
+                             .total = true});
+        auto r = print::RPTEND();
+        if (workArea) {
+            r->source = src;
+        } else {
+            r->bWhile = print::BoolCb([this] { return !src->eof(); });
+            r->bSkip = [this](print::TReport&, int n) { return src->skip(n); };
+            r->bPreInit = [this](print::TReport&) { src->goTop(); };
+        }
+        return r;
+    }
+
+    test::TempDir dir;
+    bool exportFromPreview = true;
+};
+
+TEST_F(ExportTest, ReportOverATableWritesTypedCellsTotalsAndABreak) {
+    auto r = amounts({Value(10), Value("2.5"_dec), Value(1000000)}, "@E 999,999,999.99");
+    r->Activate();
+    EXPECT_TRUE(r->lExport);
+    EXPECT_EQ(ui.texts("info"), QStringList{"Report salvato in\rIMPORTI.XLS"});
+    EXPECT_EQ(ui.texts("boxmsg"), QStringList{"Esportazione EXCEL ..."});
+    const auto recs = records("IMPORTI.XLS");
+    EXPECT_EQ(formats(recs), (QStringList{"General", "#,##0.00"}));
+    const auto cs = cells(recs);
+    // Header row 1, title row 2, column title row 4 with both borders, data from row 6.
+    EXPECT_EQ(at(cs, 1, 1)->value, "Data: 01-03-2009");
+    EXPECT_EQ(at(cs, 2, 1)->value, "Elenco Articoli");
+    EXPECT_EQ(at(cs, 4, 1)->value, "Importo");
+    EXPECT_EQ(at(cs, 4, 1)->attr3, 96 | print::kXlsAlignRight);
+    EXPECT_EQ(at(cs, 3, 1), nullptr);
+    EXPECT_EQ(at(cs, 5, 1), nullptr);
+    const struct {
+        int row, kind;
+        QVariant value;
+    } data[] = {{6, 2, 10}, {7, 3, 2.5}, {8, 3, 1000000.0}, {9, 3, 1000012.5}};
+    for (const auto& d : data) {
+        const Cell* c = at(cs, d.row, 1);
+        ASSERT_NE(c, nullptr) << d.row;
+        EXPECT_EQ(c->kind, d.kind) << d.row;
+        EXPECT_EQ(c->value, d.value) << d.row;
+        EXPECT_EQ(c->format, 1) << d.row;
+    }
+    EXPECT_EQ(at(cs, 9, 1)->attr3, print::kXlsTop | print::kXlsAlignRight);
+    for (const Record& rec : recs)
+        if (rec.number == 0x1B) EXPECT_EQ(rec.data.toHex(), "01000900");  // below the total row
+    for (const Record& rec : recs)
+        if (rec.number == 0x24)
+            EXPECT_EQ(rec.u16(2), int(std::lround((r->aColumns[0]->nWidth / 18.85 + 0.72) * 256)));
+}
+
+TEST_F(ExportTest, WithoutAWorkAreaPicturesBecomeGeneralAndNumbersFindNoFormat) {
+    auto r = amounts({Value(1234), Value("0.5"_dec)}, "@E 999,999", false);
+    r->Activate();
+    const auto recs = records("IMPORTI.XLS");
+    EXPECT_EQ(formats(recs), (QStringList{"General", "General"}));
+    const auto cs = cells(recs);
+    EXPECT_EQ(at(cs, 6, 1)->value, 1234);
+    EXPECT_EQ(at(cs, 6, 1)->format, 0);
+    EXPECT_EQ(at(cs, 7, 1)->value, 0.5);
+    EXPECT_EQ(at(cs, 8, 1)->value, 1234.5);
+}
+
+TEST_F(ExportTest, SecondExportCarriesTheFormatsOfTheFirst) {
+    amounts({Value(1)}, "@E 999,999")->Activate();
+    QFile::rename("IMPORTI.XLS", "PRIMO.XLS");
+    amounts({Value(1)}, "@E 999.9")->Activate();
+    EXPECT_EQ(formats(records("IMPORTI.XLS")), (QStringList{"General", "#,##0", "#,##0.0"}));
+    EXPECT_EQ(at(cells(records("IMPORTI.XLS")), 6, 1)->format, 2);
+}
+
+TEST_F(ExportTest, AnIndependentReaderReadsTheFile) {
+    if (!QFile::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    auto r = amounts({Value(10), Value("2.5"_dec), Value(1000000)}, "@E 999,999,999.99");
+    r->cGrandTotal = "Totale";
+    r->Activate();
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, xlrd\n"
+                                  "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                  "s = b.sheet_by_index(0)\n"
+                                  "for r in range(s.nrows):\n"
+                                  "    for c in range(s.ncols):\n"
+                                  "        v = s.cell(r, c)\n"
+                                  "        if v.ctype: print(r, c, repr(v.value), "
+                                  "b.format_map[b.xf_list[v.xf_index].format_key].format_str)\n",
+                                  dir.file("IMPORTI.XLS")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QString err = QString::fromUtf8(py.readAllStandardError());
+    if (err.contains("No module named 'xlrd'")) GTEST_SKIP() << "xlrd missing";
+    ASSERT_EQ(py.exitCode(), 0) << err.toStdString();
+    QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
+    lines.removeIf([](const QString& l) { return l.startsWith("***"); });  // the reader's notes
+    EXPECT_EQ(lines, (QStringList{"0 0 'Data: 01-03-2009' General", "1 0 'Elenco Articoli' General",
+                                  "3 0 'Importo' General", "5 0 10.0 #,##0.00", "6 0 2.5 #,##0.00",
+                                  "7 0 1000000.0 #,##0.00", "8 0 'Totale' General"}));
+}
+
+}  // namespace
