@@ -135,6 +135,7 @@ QString Form::displayText(int i) const {
 
 PictureEditor Form::editorFor(int i) const {
     const FormField& f = fields.at(i);
+    if (f.kind == FormField::Kind::Memo) return PictureEditor::freeText(fieldValue(f).text());
     PictureEditor ed(f.picture, fieldValue(f));
     if (f.cursorAt > 0) ed.setCursor(f.cursorAt);
     return ed;

@@ -20,6 +20,13 @@ PictureEditor::PictureEditor(const QString& picture, const Value& value)
     reset(value);
 }
 
+PictureEditor PictureEditor::freeText(const QString& text) {
+    PictureEditor ed{QString(), Value(QString())};
+    ed.text_ = text;
+    ed.cursor_ = text.size();
+    return ed;
+}
+
 void PictureEditor::reset(const Value& value) {
     original_ = value;
     mask_ = pic_;

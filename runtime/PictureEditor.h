@@ -20,6 +20,8 @@ namespace rt {
 class PictureEditor {
   public:
     PictureEditor(const QString& picture, const Value& value);
+    // Free text of any length (a memo), the cursor at its end.
+    static PictureEditor freeText(const QString& text);
 
     // Starts over on value: the buffer shows it, the cursor is at the start and the first
     // typed character clears the field where the picture says so.

@@ -27,6 +27,7 @@ struct Buffer {
     bool AFLAG = false;
     QString ANOTE = QString(20, ' ');
     int ATIPO = 1;
+    QString AMEMO = "Riga 1\n";
 };
 
 struct RecordDialog {
@@ -57,6 +58,11 @@ struct RecordDialog {
         frame.form().addField(flag);
         lists::SAYGET(6, "TESTO", 100, rt::bind(buf.ANOTE), 150, p, "XXXXX",
                       [this] { return mode < 3 && buf.AFLAG; });
+        rt::FormField memo;
+        memo.kind = rt::FormField::Kind::Memo;
+        memo.label = "ANNOTAZIONI";
+        memo.value = rt::bind(buf.AMEMO);
+        frame.form().addField(memo);
         rt::FormField kind;
         kind.kind = rt::FormField::Kind::Combo;
         kind.label = "TIPO";
@@ -159,10 +165,14 @@ TEST_F(RecordDialogTest, WhenConditionsFollowModeAndOtherFields) {
         EXPECT_EQ(s.shown("TIPO"), "Interno");
         s.set(s.field("TIPO"), rt::Value(2));
         EXPECT_EQ(s.shown("TIPO"), "Esterno");
+        // A memo takes text of any length after what it holds.
+        EXPECT_TRUE(s.type("ANNOTAZIONI", QString(300, 'x')));
+        EXPECT_EQ(s.leave(), Form::Leave::Done);
     });
     edit.show();
     EXPECT_TRUE(edit.buf.AFLAG);
     EXPECT_EQ(edit.buf.ATIPO, 2);
+    EXPECT_EQ(edit.buf.AMEMO, "Riga 1\n" + QString(300, 'x'));
 }
 
 }  // namespace
