@@ -59,6 +59,7 @@ void CdxFile::open(const std::string& path, bool writable) {
     } catch (...) {
         m.file.close();
         m.cache.clear();
+        m.dirtyPages.clear();
         m.tags.clear();
         throw;
     }
@@ -87,11 +88,12 @@ void CdxFile::close() {
         ~Reset() {
             m.file.close();
             m.cache.clear();
+            m.dirtyPages.clear();
             m.tags.clear();
             m.freedFresh.clear();
             m.freedOnDisk.clear();
             m.takenFromFreeList.clear();
-            m.dirty = m.freeHeadPopped = false;
+            m.dirty = false;
             ++m.generation;
         }
     } reset{m};

@@ -84,6 +84,14 @@ int commonPrefix(const std::uint8_t* a, const std::uint8_t* b, int n) {
     return i;
 }
 
+// Bytes a key shares with the previous one in the same leaf. They never reach into the
+// trailing bytes dropped from the previous key, so a reader that fills dropped bytes with any
+// value still rebuilds every key exactly.
+int sharedBytes(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, int trail,
+                int keyLength) {
+    return std::min({commonPrefix(prev, key, keyLength), keyLength - trail, keyLength - prevTrail});
+}
+
 }  // namespace
 
 LeafLayout leafLayoutFor(int keyLength, std::uint32_t maxRec) {
@@ -115,11 +123,7 @@ void LeafPacker::reset() {
 bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
     if (recno > recMask_) return false;
     int trail = trailingFill(key, keyLength_, fill_);
-    int dup = 0;
-    if (count_ > 0) {
-        dup = commonPrefix(prev_.data(), key, keyLength_);
-        dup = std::min({dup, keyLength_ - trail, keyLength_ - prevTrail_});
-    }
+    int dup = count_ > 0 ? sharedBytes(prev_.data(), prevTrail_, key, trail, keyLength_) : 0;
     auto stored = static_cast<std::uint32_t>(keyLength_ - dup - trail);
     std::uint32_t table = kLeafHeader + static_cast<std::uint32_t>(count_ + 1) * layout_.bytes;
     if (table + stored > keyPos_) return false;
@@ -159,11 +163,26 @@ std::uint32_t maxRecno(const Node& leaf) {
     return m;
 }
 
+std::uint32_t leafBytes(const Node& leaf, int from, int to, std::uint8_t fill) {
+    const int kl = leaf.keyLength;
+    std::uint32_t maxRec = 0;
+    for (int i = from; i < to; ++i)
+        maxRec = std::max(maxRec, leaf.recnos[static_cast<std::size_t>(i)]);
+    const LeafLayout layout = leafLayoutFor(kl, maxRec);
+    std::uint32_t total = kLeafHeader + static_cast<std::uint32_t>(to - from) * layout.bytes;
+    int prevTrail = 0;
+    for (int i = from; i < to; ++i) {
+        const std::uint8_t* k = leaf.key(i);
+        int trail = trailingFill(k, kl, fill);
+        int dup = i > from ? sharedBytes(leaf.key(i - 1), prevTrail, k, trail, kl) : 0;
+        total += static_cast<std::uint32_t>(kl - dup - trail);
+        prevTrail = trail;
+    }
+    return total;
+}
+
 bool leafFits(const Node& leaf, std::uint8_t fill) {
-    LeafPacker p(leaf.keyLength, fill, leafLayoutFor(leaf.keyLength, maxRecno(leaf)));
-    for (int i = 0; i < leaf.count(); ++i)
-        if (!p.add(leaf.key(i), leaf.recnos[static_cast<std::size_t>(i)])) return false;
-    return true;
+    return leafBytes(leaf, 0, leaf.count(), fill) <= kPageSize;
 }
 
 int interiorCapacity(int keyLength) {

@@ -110,8 +110,7 @@ struct LeafLayout {
 LeafLayout leafLayoutFor(int keyLength, std::uint32_t maxRecno);
 
 // Packs the entries of one leaf, in order, into a page image; refuses an entry that does not
-// fit. The duplicate count never reaches into the trailing bytes dropped from the previous key,
-// so a reader that fills dropped bytes with any value still rebuilds every key exactly.
+// fit.
 class LeafPacker {
   public:
     LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout);
@@ -133,6 +132,8 @@ class LeafPacker {
 };
 
 std::uint32_t maxRecno(const Node& leaf);
+// Bytes the entries [from, to) of a leaf take in a page of their own, header included.
+std::uint32_t leafBytes(const Node& leaf, int from, int to, std::uint8_t fill);
 // True when the leaf's entries fit in one page.
 bool leafFits(const Node& leaf, std::uint8_t fill);
 // Page image of a node (the node must fit).

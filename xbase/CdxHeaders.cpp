@@ -54,6 +54,7 @@ void CdxFile::Impl::createEmpty() {
     dir.root = kHeaderSize;
     tags.clear();
     cache.clear();
+    dirtyPages.clear();
     freeHead = kNoPage;
     version = 0;
     fileEnd = kHeaderSize + kPageSize;
@@ -92,6 +93,7 @@ void CdxFile::Impl::readAll() {
     if (freeHead == 0) freeHead = kNoPage;
     version = getLE32(hdr + kHdrVersion);
     cache.clear();
+    dirtyPages.clear();
     tags.clear();
 
     // Walk the directory: tag name → header offset.

@@ -60,13 +60,18 @@ struct CdxFile::Impl {
     std::uint64_t generation = 1;  // bumped when any tree changes shape or content
     std::uint64_t fileEnd = 0;
     std::uint32_t freeHead = cdx::kNoPage;
-    bool freeHeadPopped = false;             // on-disk list lost pages that are now in use
     std::vector<std::uint32_t> freedOnDisk;  // freed pages still referenced by the disk image
     std::vector<std::uint32_t> freedFresh;   // freed pages never written: reusable at once
     std::unordered_set<std::uint32_t> takenFromFreeList;
+    std::vector<std::uint32_t> dirtyPages;  // pages marked dirty since the last flush
     bool dirty = false;
 
+    std::vector<std::unique_ptr<cdx::Node>> spareNodes;  // decoded pages kept for reuse
+    std::vector<std::uint8_t> writeBuffer;
+
     // ---- pages (CdxPages.cpp)
+    std::unique_ptr<cdx::Node> newNode();
+    void forget(std::unordered_map<std::uint32_t, std::unique_ptr<cdx::Node>>::iterator it);
     cdx::Node& load(cdx::Tree& t, std::uint32_t offset);
     cdx::Node& allocate(cdx::Tree& t, bool leaf);
     void release(cdx::Node& n);

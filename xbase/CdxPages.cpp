@@ -2,7 +2,8 @@
 // written back by flush() in an order that keeps the file readable if the process dies
 // between two writes: pages taken from the free list are first removed from it on disk, new
 // pages are written before the pages that point to them, pages that left the tree join the
-// free list only after nothing on disk points to them, and the version counter goes last.
+// free list only after nothing on disk points to them, and the version counter moves first and
+// last.
 #include <algorithm>
 #include <cstring>
 
@@ -15,7 +16,7 @@ using namespace cdx;
 
 namespace {
 // Clean pages kept decoded; past this many the clean ones are dropped between operations.
-constexpr std::size_t kCacheLimit = 8192;
+constexpr std::size_t kCacheLimit = 16384;
 // Offsets of index pages must stay below the lock bytes every workstation uses.
 constexpr std::uint64_t kMaxFileSize = 0x7FF00000;
 }  // namespace
@@ -24,6 +25,23 @@ void CdxFile::Impl::checkPageOffset(std::uint32_t offset) const {
     if (offset % kPageSize != 0 || offset < kHeaderSize ||
         static_cast<std::uint64_t>(offset) + kPageSize > fileEnd)
         damaged(path, "riferimento a pagina non valida");
+}
+
+// Decoded pages are recycled: their buffers keep their capacity, so a walk through a large
+// index does not allocate for every page it reads.
+std::unique_ptr<Node> CdxFile::Impl::newNode() {
+    if (spareNodes.empty()) return std::make_unique<Node>();
+    std::unique_ptr<Node> n = std::move(spareNodes.back());
+    spareNodes.pop_back();
+    n->clear();
+    n->left = n->right = kNoPage;
+    n->dirty = n->fresh = false;
+    return n;
+}
+
+void CdxFile::Impl::forget(std::unordered_map<std::uint32_t, std::unique_ptr<Node>>::iterator it) {
+    if (spareNodes.size() < 256) spareNodes.push_back(std::move(it->second));
+    cache.erase(it);
 }
 
 Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
@@ -37,7 +55,7 @@ Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
     checkPageOffset(offset);
     std::uint8_t page[kPageSize];
     file.readExact(offset, page, kPageSize);
-    auto node = std::make_unique<Node>();
+    auto node = newNode();
     decodeNode(page, offset, t.keyLength, t.fill, t.descending, path, *node);
     node->owner = t.header;
     Node& ref = *node;
@@ -71,11 +89,10 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
             damaged(path, "lista delle pagine libere non valida");
         freeHead = getLE32(page);
         if (freeHead == 0) freeHead = kNoPage;
-        freeHeadPopped = true;
     } else {
         offset = appendPages(1);
     }
-    auto node = std::make_unique<Node>();
+    auto node = newNode();
     node->offset = offset;
     node->attr = leafNode ? kAttrLeaf : 0;
     node->keyLength = t.keyLength;
@@ -90,33 +107,39 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
 void CdxFile::Impl::release(Node& n) {
     std::uint32_t offset = n.offset;
     bool wasFresh = n.fresh;
-    cache.erase(offset);
+    forget(cache.find(offset));
     (wasFresh ? freedFresh : freedOnDisk).push_back(offset);
     dirty = true;
     ++generation;
 }
 
 void CdxFile::Impl::markDirty(Node& n) {
+    if (!n.dirty) dirtyPages.push_back(n.offset);
     n.dirty = true;
     dirty = true;
     ++generation;
 }
 
 void CdxFile::Impl::trimCache() {
-    if (cache.size() <= kCacheLimit) return;
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second->dirty)
+    // Changes held back too long are written out: callers change the index only while they
+    // hold its lock for writing, so an early flush is always allowed.
+    if (dirtyPages.size() > kCacheLimit / 2 && writable) flush();
+    if (cache.size() <= kCacheLimit + dirtyPages.size()) return;
+    for (auto it = cache.begin(); it != cache.end() && cache.size() > kCacheLimit / 2;) {
+        if (it->second->dirty) {
             ++it;
-        else
-            it = cache.erase(it);
+        } else {
+            auto gone = it++;
+            forget(gone);
+        }
     }
 }
 
 void CdxFile::Impl::dropCache() {
     cache.clear();
+    dirtyPages.clear();
     freedFresh.clear();
     freedOnDisk.clear();
-    freeHeadPopped = false;
     dirty = false;
     ++generation;
 }
@@ -124,19 +147,28 @@ void CdxFile::Impl::dropCache() {
 void CdxFile::Impl::flush() {
     if (!dirty) return;
     if (!writable) throw Error(Error::Kind::Usage, path, "Indice aperto in sola lettura: " + path);
-    std::uint8_t word[4];
-    if (freeHeadPopped) {
-        putLE32(word, freeHead);
-        file.writeAt(kHdrFree, word, 4);
-    }
+    std::uint8_t word[8];
+    // The counter moves before the first page is written as well as after the last, so a
+    // workstation that finds the file after a writer died half-way drops its cached pages.
+    // The free list written here no longer holds the pages taken from it.
+    ++version;
+    putLE32(word, freeHead);
+    putLE32(word + 4, version);
+    file.writeAt(kHdrFree, word, 8);
     std::vector<Node*> pages;
-    for (auto& [offset, node] : cache)
-        if (node->dirty) pages.push_back(node.get());
+    std::sort(dirtyPages.begin(), dirtyPages.end());
+    dirtyPages.erase(std::unique(dirtyPages.begin(), dirtyPages.end()), dirtyPages.end());
+    for (std::uint32_t offset : dirtyPages) {
+        auto it = cache.find(offset);  // pages released since are gone
+        if (it != cache.end() && it->second->dirty) pages.push_back(it->second.get());
+    }
+    dirtyPages.clear();
     std::sort(pages.begin(), pages.end(), [](const Node* a, const Node* b) {
         if (a->fresh != b->fresh) return a->fresh;
         return a->offset < b->offset;
     });
-    std::vector<std::uint8_t> run;
+    std::vector<std::uint8_t>& run = writeBuffer;
+    run.clear();
     std::uint32_t runStart = 0;
     auto writeRun = [&] {
         if (!run.empty()) file.writeAt(runStart, run.data(), run.size());
@@ -176,7 +208,6 @@ void CdxFile::Impl::flush() {
     writeFileHeaderFields();
     dir.rootDirty = false;
     for (Node* n : pages) n->dirty = n->fresh = false;
-    freeHeadPopped = false;
     dirty = false;
 }
 

@@ -102,13 +102,7 @@ void CdxFile::Impl::fixSeparators(Tree& t, const Path& p, std::size_t level) {
 namespace {
 
 bool rangeFits(const Node& n, int from, int to, std::uint8_t fill) {
-    std::uint32_t maxRec = 0;
-    for (int i = from; i < to; ++i)
-        maxRec = std::max(maxRec, n.recnos[static_cast<std::size_t>(i)]);
-    LeafPacker p(n.keyLength, fill, leafLayoutFor(n.keyLength, maxRec));
-    for (int i = from; i < to; ++i)
-        if (!p.add(n.key(i), n.recnos[static_cast<std::size_t>(i)])) return false;
-    return true;
+    return leafBytes(n, from, to, fill) <= kPageSize;
 }
 
 // Where an overfull node splits: [0, s) stays, [s, count) moves to a new right sibling. An
