@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -97,6 +98,7 @@ void FormDialog::build() {
         folder_ = new QTabWidget(this);
         folder_->setGeometry(folderRect(metrics_, form_));
         folder_->setFocusPolicy(Qt::NoFocus);
+        folder_->tabBar()->setFocusPolicy(Qt::NoFocus);  // the focus stays among the fields
         for (const QString& title : form_.pages) {
             auto* page = new QWidget(folder_);
             folder_->addTab(page, title);
@@ -259,6 +261,8 @@ void FormDialog::beginEditing(int f) {
 void FormDialog::refocusLater(int f) {
     QTimer::singleShot(0, this, [this, f] {
         if (closing_ || f != current_) return;
+        // The field may lie on a page the user has just left.
+        if (folder_ && form_.fields[f].page >= 0) folder_->setCurrentIndex(form_.fields[f].page);
         guard_ = true;
         fields_[f]->setFocus(Qt::OtherFocusReason);
         guard_ = false;

@@ -217,3 +217,30 @@ TEST_F(FormDialogTest, KClearsOnTheFirstCharacterAndFullFieldsKeepTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormDialogTest, ARefusedFieldCallsItsPageBack) {
+    rt::Form form;
+    form.width = 50;
+    form.height = 12;
+    form.pages = QStringList{" Uno ", " Due "};
+    form.folder = {0.2, 0.5, 10, 49};
+    QString code(5, ' '), other(5, ' ');
+    lists::SAYGET(1, "CODICE", 80, rt::bind(code), 60, form.page(0), "@!", {},
+                  [&code] { return !code.trimmed().isEmpty(); });
+    lists::SAYGET(1, "ALTRO", 80, rt::bind(other), 60, form.page(1));
+    FormDialog d(form);
+    form.attach(d.view());
+    show(d);
+    ASSERT_EQ(d.currentField(), 0);
+    d.folder()->setCurrentIndex(1);  // the user clicks the second page
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(d.folder()->currentIndex(), 0);
+    EXPECT_EQ(d.currentField(), 0);
+    EXPECT_TRUE(d.fieldWidget(0)->hasFocus());
+    form.detach();
+}
+
+}  // namespace
