@@ -198,8 +198,9 @@ void addRegisters(MenuBuilder& menu) {
         QString suffix = layoutSuffix(entry[1]);
         QString label = entry[2].text();
         // The four values travel as arguments, never as text to interpret, so a label may
-        // hold any character.
-        menu.item(label, QStringLiteral("MOV_BRW"), suffix + QStringLiteral("_MEN"),
+        // hold any character; in the prompt an '&' of the label is shown, not a mnemonic.
+        QString prompt = QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        menu.item(prompt, QStringLiteral("MOV_BRW"), suffix + QStringLiteral("_MEN"),
                   {entry[0], entry[5], rt::Value(label), rt::Value(suffix)});
     }
     if (!rt::ACC_X.empty()) menu.separator();

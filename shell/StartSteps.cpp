@@ -2,6 +2,7 @@
 
 #include "config/Secrets.h"
 #include "config/Settings.h"
+#include "lists/Dialogs.h"
 #include "shell/Start.h"
 
 namespace shell {
@@ -9,7 +10,7 @@ namespace shell {
 namespace {
 
 PasswordPrompt& prompt() {
-    static PasswordPrompt p;
+    static PasswordPrompt p = [] { return lists::askPassword(); };
     return p;
 }
 

@@ -180,13 +180,15 @@ TEST_F(ShellTest, RegistersPopupFollowsTheRegisterList) {
     // Labels and codes travel as they stand, whatever characters they hold.
     rt::ACC_X = {
         registerEntry("IT00ABC123   ", "OLIMDA", "IT00ABC123/A1 - GASOLIO \"AUTO\"", "A1  "),
-        registerEntry("IT00XYZ999", "OLLUDA", "IT00XYZ999/7 - OLI; rm -rf", "7")};
+        registerEntry("IT00XYZ999", "OLLUDA", "IT00XYZ999/7 - OLI; rm -rf", "7"),
+        registerEntry("IT00XYZ999", "OLIMOP", "IT00XYZ999/8 - R&S", "8")};
     record(QStringLiteral("MOV_BRW"));
     MenuItem bar = shell::PRG_MENU();
     const MenuItem& registers = popup(bar, "Registri");
-    EXPECT_EQ(lines(registers).mid(0, 4),
+    EXPECT_EQ(lines(registers).mid(0, 5),
               QStringList({"IT00ABC123/A1 - GASOLIO \"AUTO\"|MOV_BRW|MDA_MEN",
-                           "IT00XYZ999/7 - OLI; rm -rf|MOV_BRW|UDA_MEN", "-",
+                           "IT00XYZ999/7 - OLI; rm -rf|MOV_BRW|UDA_MEN",
+                           "IT00XYZ999/8 - R&&S|MOV_BRW|MOP_MEN", "-",
                            "Situazione Giacenze Registri Accise|SITUAZ|SIT_MEN"}));
     const MenuItem& first = registers.items[0];
     ASSERT_EQ(first.args.size(), 4u);
@@ -194,6 +196,8 @@ TEST_F(ShellTest, RegistersPopupFollowsTheRegisterList) {
     EXPECT_EQ(first.args[1].text(), QStringLiteral("A1  "));
     EXPECT_EQ(first.args[2].text(), QStringLiteral("IT00ABC123/A1 - GASOLIO \"AUTO\""));
     EXPECT_EQ(first.args[3].text(), QStringLiteral("MDA"));
+    EXPECT_NE(registers.find(QStringLiteral("IT00XYZ999/8 - R&S")), nullptr);
+    EXPECT_EQ(registers.items[2].args[2].text(), QStringLiteral("IT00XYZ999/8 - R&S"));
     registers.items[1].trigger();
     EXPECT_EQ(calls, QStringList({"MOV_BRW IT00XYZ999 7 IT00XYZ999/7 - OLI; rm -rf UDA"}));
 }

@@ -3,10 +3,12 @@
 #include "ShellFixture.h"
 #include "config/Secrets.h"
 #include "config/Settings.h"
+#include "lists/Dialogs.h"
 #include "runtime/Globals.h"
 #include "shell/MainMenu.h"
 #include "shell/Start.h"
 #include "shell/StartSteps.h"
+#include "support/FormDriver.h"
 #include "support/ScriptedUi.h"
 
 namespace {
@@ -83,6 +85,25 @@ TEST_F(StartChainTest, StartPasswordDecidesWhetherTheRunGoesOn) {
         EXPECT_EQ(calls.contains(QStringLiteral("CHK_SCA")), c.goesOn);
         EXPECT_FALSE(calls.contains(QStringLiteral("CFG_PRG")));
     }
+}
+
+TEST_F(StartChainTest, StartPasswordAskedWithThePasswordDialog) {
+    saveSettings({{QStringLiteral("C_PSWD"), true}}, QStringLiteral("segreto"));
+    shell::setPasswordPrompt([] { return lists::askPassword(); });
+    test::FormDriver forms;
+    auto typing = [](const char* text, const char* button) {
+        return [text, button](test::FormSession& s) {
+            s.type(QStringLiteral("Digitare la Password"), QLatin1String(text));
+            s.press(QLatin1String(button));
+        };
+    };
+    forms.then(typing("segreto", "&CONFERMA"));
+    EXPECT_TRUE(shell::PRG_START());
+    forms.then(typing("SEGRETA", "&CONFERMA"));
+    EXPECT_FALSE(shell::PRG_START());
+    forms.then(typing("SEGRETO", "&ANNULLA"));
+    EXPECT_FALSE(shell::PRG_START());
+    EXPECT_EQ(forms.titles(), QStringList({"PASSWORD", "PASSWORD", "PASSWORD"}));
 }
 
 TEST_F(StartChainTest, StartPasswordWithoutAPromptEndsTheRun) {
