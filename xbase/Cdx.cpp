@@ -167,6 +167,33 @@ CdxKeyKind CdxFile::keyKind(int n) const {
     return impl_->tag(n).kind;
 }
 
+namespace {
+
+int addTagNow(CdxFile::Impl& m, const std::string& upper, const std::string& keyExpr,
+              const std::string& forExpr, bool unique, bool descending, int keyLength,
+              CdxKeyKind kind, const CdxKeyBuffer& entries) {
+    Tree t;
+    t.header = m.appendPages(2);
+    t.keyLength = keyLength;
+    t.kind = kind;
+    t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
+    t.unique = unique;
+    t.descending = descending;
+    t.info = CdxTagInfo{upper, keyExpr, forExpr, unique, descending, keyLength};
+    t.root = m.buildTree(t, entries);
+    m.writeTagHeader(t);
+    std::vector<std::uint8_t> dirKey(static_cast<std::size_t>(kTagNameLength), ' ');
+    std::memcpy(dirKey.data(), upper.data(), upper.size());
+    m.tags.push_back(std::move(t));
+    m.insert(m.dir, dirKey.data(), m.tags.back().header);
+    m.dirty = true;
+    m.flush();
+    ++m.generation;
+    return static_cast<int>(m.tags.size());
+}
+
+}  // namespace
+
 int CdxFile::addTag(const std::string& name, const std::string& keyExpr, const std::string& forExpr,
                     bool unique, bool descending, int keyLength, CdxKeyKind kind,
                     const CdxKeyBuffer& entries) {
@@ -188,24 +215,13 @@ int CdxFile::addTag(const std::string& name, const std::string& keyExpr, const s
         keyExpr.find('\0') != std::string::npos || forExpr.find('\0') != std::string::npos)
         throw Error(Error::Kind::Usage, m.path, "Espressione dell'indice troppo lunga: " + name);
     m.trimCache();
-    Tree t;
-    t.header = m.appendPages(2);
-    t.keyLength = keyLength;
-    t.kind = kind;
-    t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
-    t.unique = unique;
-    t.descending = descending;
-    t.info = CdxTagInfo{upper, keyExpr, forExpr, unique, descending, keyLength};
-    t.root = m.buildTree(t, entries);
-    m.writeTagHeader(t);
-    std::vector<std::uint8_t> dirKey(static_cast<std::size_t>(kTagNameLength), ' ');
-    std::memcpy(dirKey.data(), upper.data(), upper.size());
-    m.tags.push_back(std::move(t));
-    m.insert(m.dir, dirKey.data(), m.tags.back().header);
-    m.dirty = true;
-    m.flush();
-    ++m.generation;
-    return static_cast<int>(m.tags.size());
+    m.flush();  // what came before stays whatever happens to the new tag
+    try {
+        return addTagNow(m, upper, keyExpr, forExpr, unique, descending, keyLength, kind, entries);
+    } catch (...) {
+        m.discardChanges();
+        throw;
+    }
 }
 
 bool CdxFile::insert(int n, std::string_view key, std::uint32_t recno) {
@@ -215,7 +231,12 @@ bool CdxFile::insert(int n, std::string_view key, std::uint32_t recno) {
     if (recno == 0) throw Error(Error::Kind::Usage, m.path, "Numero di record nullo");
     m.trimCache();
     std::vector<std::uint8_t> k = m.normalizeKey(t, key);
-    return m.insert(t, k.data(), recno);
+    try {
+        return m.insert(t, k.data(), recno);
+    } catch (...) {
+        m.discardChanges();
+        throw;
+    }
 }
 
 bool CdxFile::remove(int n, std::string_view key, std::uint32_t recno) {
@@ -224,7 +245,37 @@ bool CdxFile::remove(int n, std::string_view key, std::uint32_t recno) {
     if (!m.writable) throw Error(Error::Kind::Usage, m.path, "Indice in sola lettura: " + m.path);
     m.trimCache();
     std::vector<std::uint8_t> k = m.normalizeKey(t, key);
-    return m.remove(t, k.data(), recno);
+    try {
+        return m.remove(t, k.data(), recno);
+    } catch (...) {
+        m.discardChanges();
+        throw;
+    }
+}
+
+void CdxFile::Impl::reload() {
+    std::vector<std::pair<std::string, CdxKeyKind>> kinds;
+    for (const Tree& t : tags) kinds.emplace_back(t.info.name, t.kind);
+    dropCache();
+    takenFromFreeList.clear();
+    readAll();
+    for (Tree& t : tags) {
+        for (const auto& [name, kind] : kinds) {
+            if (name != t.info.name) continue;
+            t.kind = kind;
+            t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
+        }
+    }
+    ++generation;
+}
+
+void CdxFile::Impl::discardChanges() noexcept {
+    try {
+        reload();
+    } catch (...) {
+        dropCache();
+        tags.clear();
+    }
 }
 
 void CdxFile::revalidate() {
@@ -233,19 +284,7 @@ void CdxFile::revalidate() {
     std::uint8_t f[12];
     m.file.readExact(0, f, sizeof f);
     if (getLE32(f + kHdrVersion) == m.version && getLE32(f + kHdrRoot) == m.dir.root) return;
-    std::vector<std::pair<std::string, CdxKeyKind>> kinds;
-    for (const Tree& t : m.tags) kinds.emplace_back(t.info.name, t.kind);
-    m.dropCache();
-    m.takenFromFreeList.clear();
-    m.readAll();
-    for (Tree& t : m.tags) {
-        for (const auto& [name, kind] : kinds) {
-            if (name != t.info.name) continue;
-            t.kind = kind;
-            t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
-        }
-    }
-    ++m.generation;
+    m.reload();
 }
 
 void CdxFile::flush() {

@@ -160,7 +160,9 @@ std::uint32_t CdxFile::Impl::buildTree(Tree& t, const CdxKeyBuffer& entries) {
             for (std::size_t i = from; i < to; ++i)
                 nd.insertAt(nd.count(), level.keys.data() + i * static_cast<std::size_t>(kl),
                             level.recnos[i], level.pages[i]);
-            encodeNode(nd, t.fill, out.page(nd.offset));
+            if (!encodeNode(nd, t.fill, out.page(nd.offset)))
+                throw Error(Error::Kind::Io, path,
+                            "Errore interno nella scrittura dell'indice " + path);
             up.add(nd.key(nd.count() - 1), nd.recnos.back(), nd.offset);
         }
         level = std::move(up);

@@ -190,14 +190,15 @@ int interiorCapacity(int keyLength) {
                             static_cast<std::uint32_t>(keyLength + 8));
 }
 
-void encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page) {
+bool encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page) {
     if (node.leaf()) {
         LeafPacker p(node.keyLength, fill, leafLayoutFor(node.keyLength, maxRecno(node)));
         for (int i = 0; i < node.count(); ++i)
-            p.add(node.key(i), node.recnos[static_cast<std::size_t>(i)]);
+            if (!p.add(node.key(i), node.recnos[static_cast<std::size_t>(i)])) return false;
         p.finish(page, node.attr, node.left, node.right);
-        return;
+        return true;
     }
+    if (node.count() > interiorCapacity(node.keyLength)) return false;
     std::memset(page, 0, kPageSize);
     putLE16(page + 0, node.attr);
     putLE16(page + 2, static_cast<std::uint32_t>(node.count()));
@@ -210,6 +211,7 @@ void encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page) {
         putBE32(e + node.keyLength + 4, node.children[static_cast<std::size_t>(i)]);
         e += node.keyLength + 8;
     }
+    return true;
 }
 
 // ---- Decoding ---------------------------------------------------------------------------

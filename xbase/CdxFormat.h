@@ -136,8 +136,8 @@ std::uint32_t maxRecno(const Node& leaf);
 std::uint32_t leafBytes(const Node& leaf, int from, int to, std::uint8_t fill);
 // True when the leaf's entries fit in one page.
 bool leafFits(const Node& leaf, std::uint8_t fill);
-// Page image of a node (the node must fit).
-void encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page);
+// Page image of a node; false (and nothing usable) when its entries do not fit in a page.
+bool encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page);
 // Entries an interior node of this key length holds at most.
 int interiorCapacity(int keyLength);
 

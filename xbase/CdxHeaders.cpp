@@ -72,7 +72,7 @@ void CdxFile::Impl::createEmpty() {
     root.offset = dir.root;
     root.attr = kAttrRoot | kAttrLeaf;
     root.keyLength = kTagNameLength;
-    encodeNode(root, ' ', buf + kHeaderSize);
+    (void)encodeNode(root, ' ', buf + kHeaderSize);  // an empty leaf always fits
     file.writeAt(0, buf, sizeof buf);
 }
 

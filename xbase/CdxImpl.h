@@ -81,6 +81,11 @@ struct CdxFile::Impl {
     void trimCache();
     void flush();
     void dropCache();
+    // Forgets everything held in memory and reads the file again (tag key kinds kept).
+    void reload();
+    // After a failed change: back to what the file holds, so a half-made change is never
+    // written; when even that fails, no tag is left to use.
+    void discardChanges() noexcept;
 
     // ---- headers (CdxHeaders.cpp)
     void createEmpty();

@@ -184,7 +184,9 @@ void CdxFile::Impl::flush() {
         Tree* owner = n->owner == 0 ? &dir : nullptr;
         for (Tree& t : tags)
             if (t.header == n->owner) owner = &t;
-        encodeNode(*n, owner != nullptr ? owner->fill : ' ', run.data() + at);
+        if (!encodeNode(*n, owner != nullptr ? owner->fill : ' ', run.data() + at))
+            throw Error(Error::Kind::Io, path,
+                        "Errore interno nella scrittura dell'indice " + path);
     }
     writeRun();
     for (Tree& t : tags) {

@@ -196,3 +196,40 @@ TEST(CdxDamage, ForeignCollationAsksForARebuild) {
         EXPECT_NE(std::string(e.what()).find("ricostruito"), std::string::npos) << e.what();
     }
 }
+
+TEST(CdxDamage, AFailedChangeNeverReachesTheFile) {
+    TempDir d;
+    const std::string path = d.file("T.CDX");
+    {
+        CdxFile f;
+        f.create(path);
+        CdxKeyBuffer b(kKey, CdxKeyKind::Character);
+        for (std::uint32_t r = 1; r <= 3000; ++r) b.add("K" + std::to_string(r), r);
+        f.addTag("T", "T", "", false, false, kKey, CdxKeyKind::Character, b);
+    }
+    Bytes b = readAll(path);
+    putLe32(b, 4, layoutOf(b).firstLeaf);  // the free list points into the tree
+    writeAll(path, b);
+    std::vector<Entry> before;
+    {
+        CdxFile f;
+        f.open(path, false);
+        before = walk(f, 1);
+    }
+    CdxFile f;
+    f.open(path, true);
+    bool failed = false;
+    for (std::uint32_t r = 1; r <= 5000 && !failed; ++r) {
+        try {
+            f.insert(1, "N" + std::to_string(r), 9000 + r);
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.kind(), xbase::Error::Kind::Damaged) << e.what();
+            failed = true;
+        }
+    }
+    ASSERT_TRUE(failed);
+    f.close();  // nothing half-made is written
+    f.open(path, false);
+    EXPECT_EQ(walk(f, 1), before);
+    EXPECT_NO_THROW(f.verify());
+}
