@@ -292,6 +292,7 @@ void CdxFile::Impl::verifyTree(Tree& t) {
                     std::uint32_t& lastRec) -> void {
         if (depth >= kMaxDepth) bad("albero troppo profondo");
         if (!st.seen.insert(page).second) bad("pagina raggiunta due volte");
+        trimCache();  // nothing of this walk is held by reference across this point
         Node& n = load(t, page);
         if (n.root() != (depth == 0)) bad("attributo di radice errato");
         if (static_cast<std::size_t>(depth) >= st.levels.size()) st.levels.resize(depth + 1);
@@ -339,6 +340,7 @@ void CdxFile::Impl::verifyTree(Tree& t) {
     walk(walk, t.root, 0, k, r);
     for (const auto& level : st.levels) {
         for (std::size_t i = 0; i < level.size(); ++i) {
+            trimCache();
             Node& n = load(t, level[i]);
             std::uint32_t left = i == 0 ? kNoPage : level[i - 1];
             std::uint32_t right = i + 1 == level.size() ? kNoPage : level[i + 1];
