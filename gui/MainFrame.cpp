@@ -56,6 +56,16 @@ constexpr MainButton kMainButtons[] = {
     {"RUB_BAR", "Rubrica", "Rubrica Telefonica", "RUB_TEL", 0, true},
 };
 
+// Keeps a module's content alive exactly as long as the child window showing it.
+class ContentHolder : public QObject {
+  public:
+    ContentHolder(std::shared_ptr<rt::ChildContent> content, QObject* window)
+        : QObject(window), content_(std::move(content)) {}
+
+  private:
+    std::shared_ptr<rt::ChildContent> content_;
+};
+
 QFont mainFont() {
     QFont font(shell::OMAINFNT.face);
     font.setPixelSize(shell::OMAINFNT.height);
@@ -183,8 +193,7 @@ bool MainFrame::addChild(std::shared_ptr<rt::ChildContent> content) {
         QMdiSubWindow* window = area_->addSubWindow(widget);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(content->windowTitle());
-        // The content lives as long as its window.
-        connect(window, &QObject::destroyed, [content] {});
+        new ContentHolder(content, window);
         window->show();
         return true;
     }

@@ -142,6 +142,28 @@ TEST_F(FrameTest, BackgroundPictureOrPastArchiveName) {
     EXPECT_FALSE(hasColour(shown, QRect(0, 0, 45, 45), QColor(0, 0, 128)));
 }
 
+struct NoteContent : rt::ChildContent {
+    QString windowTitle() const override { return QStringLiteral("Nota"); }
+};
+
+TEST_F(FrameTest, ChildWindowKeepsItsContentWhileOpen) {
+    gui::registerChildRenderer([](rt::ChildContent& content) -> QWidget* {
+        return dynamic_cast<NoteContent*>(&content) ? new QWidget : nullptr;
+    });
+    auto content = std::make_shared<NoteContent>();
+    std::weak_ptr<NoteContent> watch = content;
+    EXPECT_TRUE(rt::frame().addChild(std::move(content)));
+    EXPECT_FALSE(rt::frame().addChild(std::make_shared<rt::ChildContent>()));
+    EXPECT_EQ(frame->childCount(), 1);
+    EXPECT_EQ(frame->area()->subWindowList().at(0)->windowTitle(), QStringLiteral("Nota"));
+    EXPECT_FALSE(watch.expired());
+
+    rt::frame().closeAllChildren();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->childCount(), 0);
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(FrameTest, ClientWidthIsTheChildArea) {
     start();
     frame->resize(1200, 800);
