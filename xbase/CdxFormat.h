@@ -1,9 +1,21 @@
 #pragma once
 // Page layout of a compound index: 512-byte pages, a 1024-byte header for the file (whose tree
-// is the tag directory) and one for each tag, interior nodes holding the last entry of each
-// child, compact leaves whose entries are bit-packed (record number in the low bits, then the
-// count of bytes shared with the previous key, then the count of trailing fill bytes dropped)
-// with the remaining key bytes packed from the end of the page towards the entry table.
+// is the tag directory: tag names as 10-byte keys, the offset of each tag's header as record
+// number) and one for each tag (512 bytes of fields, then the key and FOR expressions as
+// zero-terminated text), interior nodes holding the last entry of each child (key, then record
+// number and child page big-endian), compact leaves whose entries are bit-packed (record number
+// in the low bits, then the count of bytes shared with the previous key, then the count of
+// trailing fill bytes dropped) with the remaining key bytes packed from the end of the page
+// towards the entry table. Each leaf sizes its bit fields from its own largest record number.
+//
+// Choices of this engine where the format leaves room:
+// - a descending tag is stored in its own order (the exact reverse of the ascending one, equal
+//   keys included), so every tree is walked and searched the same way;
+// - the free-page list starts at offset 4 of the file header; a free page holds the next one in
+//   its first four bytes (little-endian, -1 at the end) and zeros after them;
+// - the four bytes at offset 8 of the file header count the writes, so a workstation that sees
+//   them change drops the pages it has cached;
+// - only the machine collation (keys compared as bytes) is read and written.
 #include <cstdint>
 #include <string>
 #include <vector>
