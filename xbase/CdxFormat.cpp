@@ -72,14 +72,24 @@ int bitsFor(std::uint32_t v) {
     return n;
 }
 
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Both run once per key whenever a leaf is measured or written: eight bytes at a time.
 int trailingFill(const std::uint8_t* key, int keyLength, std::uint8_t fill) {
+    const std::uint64_t pattern = 0x0101010101010101ull * fill;
     int n = 0;
+    while (n + 8 <= keyLength && load64(key + keyLength - n - 8) == pattern) n += 8;
     while (n < keyLength && key[keyLength - 1 - n] == fill) ++n;
     return n;
 }
 
 int commonPrefix(const std::uint8_t* a, const std::uint8_t* b, int n) {
     int i = 0;
+    while (i + 8 <= n && load64(a + i) == load64(b + i)) i += 8;
     while (i < n && a[i] == b[i]) ++i;
     return i;
 }
@@ -109,7 +119,7 @@ LeafPacker::LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout)
       fill_(fill),
       layout_(layout),
       recMask_((std::uint64_t{1} << layout.recBits) - 1),
-      prev_(static_cast<std::size_t>(keyLength)) {
+      prev_(nullptr) {
     reset();
 }
 
@@ -123,7 +133,7 @@ void LeafPacker::reset() {
 bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
     if (recno > recMask_) return false;
     int trail = trailingFill(key, keyLength_, fill_);
-    int dup = count_ > 0 ? sharedBytes(prev_.data(), prevTrail_, key, trail, keyLength_) : 0;
+    int dup = count_ > 0 ? sharedBytes(prev_, prevTrail_, key, trail, keyLength_) : 0;
     auto stored = static_cast<std::uint32_t>(keyLength_ - dup - trail);
     std::uint32_t table = kLeafHeader + static_cast<std::uint32_t>(count_ + 1) * layout_.bytes;
     if (table + stored > keyPos_) return false;
@@ -133,7 +143,7 @@ bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
     for (int i = 0; i < layout_.bytes; ++i) e[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     keyPos_ -= stored;
     std::memcpy(buf_ + keyPos_, key + dup, stored);
-    std::memcpy(prev_.data(), key, static_cast<std::size_t>(keyLength_));
+    prev_ = key;
     prevTrail_ = trail;
     ++count_;
     return true;

@@ -122,7 +122,7 @@ struct LeafLayout {
 LeafLayout leafLayoutFor(int keyLength, std::uint32_t maxRecno);
 
 // Packs the entries of one leaf, in order, into a page image; refuses an entry that does not
-// fit.
+// fit. The bytes of each key added must stay in place until the next one is added.
 class LeafPacker {
   public:
     LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout);
@@ -140,7 +140,7 @@ class LeafPacker {
     int count_ = 0;
     std::uint32_t keyPos_ = kPageSize;  // start of the packed keys
     int prevTrail_ = 0;
-    std::vector<std::uint8_t> prev_;
+    const std::uint8_t* prev_;  // the key added last: the caller keeps it until the next add
 };
 
 std::uint32_t maxRecno(const Node& leaf);
