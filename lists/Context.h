@@ -2,6 +2,7 @@
 #include <QString>
 #include <memory>
 
+#include "lists/RowFilter.h"
 #include "lists/Specs.h"
 #include "runtime/ListModel.h"
 
@@ -30,10 +31,10 @@ struct XBRW_CTX {
     QString plural;
     QString seekSpec;
     Columns columns;
-    QString exciseCode;  // CODACC of the register variant
-    QString protocol;    // PROTO of the register variant
-    QString baseFilter;  // the filter in force when the list opened
-    QString altPrefix;   // picture prefix of the filter dialog (register variant)
+    QString exciseCode;    // CODACC of the register variant
+    QString protocol;      // PROTO of the register variant
+    RowFilter baseFilter;  // the filter in force when the list opened
+    QString altPrefix;     // picture prefix of the filter dialog (register variant)
 
     bool registerVariant() const { return !exciseCode.isEmpty(); }
     // The filter dialog's picture prefix: the alternative one when set.

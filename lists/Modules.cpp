@@ -11,6 +11,11 @@ QHash<QString, Module>& table() {
     return t;
 }
 
+QHash<QString, ContextFunction>& contextFunctions() {
+    static QHash<QString, ContextFunction> t;
+    return t;
+}
+
 }  // namespace
 
 void registerModule(const Module& m) {
@@ -67,6 +72,18 @@ QString moduleIcon(const QString& prefix) {
     const Module* m = module(prefix);
     if (m && !m->icon.isEmpty()) return m->icon;
     return prefix.toUpper() + QStringLiteral("_ICO");
+}
+
+void registerContextFunction(const QString& name, ContextFunction fn) {
+    contextFunctions().insert(name.toUpper(), std::move(fn));
+}
+
+bool callContextFunction(const QString& name, const Context& context) {
+    auto it = contextFunctions().constFind(name.toUpper());
+    if (it == contextFunctions().constEnd() || !it.value()) return false;
+    ContextFunction fn = it.value();
+    fn(context);
+    return true;
 }
 
 }  // namespace lists

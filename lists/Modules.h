@@ -53,4 +53,10 @@ bool hasGet(const QString& prefix);
 // prefix + "_ICO" unless the module named another; empty for an empty prefix.
 QString moduleIcon(const QString& prefix);
 
+// Functions a list calls by name with its context (the voucher assignment form "BUO_MDL",
+// the receipt file "TRK_818"). Calling one nobody registered does nothing and gives false.
+using ContextFunction = std::function<void(const Context&)>;
+void registerContextFunction(const QString& name, ContextFunction fn);
+bool callContextFunction(const QString& name, const Context& context);
+
 }  // namespace lists

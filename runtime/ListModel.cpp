@@ -101,25 +101,31 @@ void Grid::goBottom() {
     changed();
 }
 
+// A move that stops short has reached the first or the last row, which then stands on the
+// window's first or last line.
 void Grid::goUp() {
-    if (model_->skip(-1) == -1) rowPos_ = std::max(1, rowPos_ - 1);
+    if (model_->skip(-1) == -1)
+        rowPos_ = std::max(1, rowPos_ - 1);
+    else
+        rowPos_ = 1;
     changed();
 }
 
 void Grid::goDown() {
-    if (model_->skip(1) == 1) rowPos_ = std::min(visible_, rowPos_ + 1);
+    if (model_->skip(1) == 1)
+        rowPos_ = std::min(visible_, rowPos_ + 1);
+    else
+        rowPos_ = visible_;
     changed();
 }
 
 void Grid::pageUp() {
-    long moved = -model_->skip(-visible_);
-    if (moved < visible_) rowPos_ = std::max(1, rowPos_ - static_cast<int>(moved));
+    if (-model_->skip(-visible_) < visible_) rowPos_ = 1;
     changed();
 }
 
 void Grid::pageDown() {
-    long moved = model_->skip(visible_);
-    if (moved < visible_) rowPos_ = std::min(visible_, rowPos_ + static_cast<int>(moved));
+    if (model_->skip(visible_) < visible_) rowPos_ = visible_;
     changed();
 }
 

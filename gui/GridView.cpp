@@ -1,0 +1,286 @@
+#include "gui/GridView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace gui {
+
+namespace {
+
+const QColor kLines(211, 211, 211);
+const QColor kHeader(240, 240, 240);
+constexpr int kPad = 4;
+constexpr int kScrollRange = 1000;
+
+// Where the cursor stands, 0 first row to 1 last, told cheaply: the model's own estimate, or
+// at least whether it stands on the first or the last row.
+double cursorPosition(rt::ListModel& model) {
+    if (auto p = model.position()) return *p;
+    if (model.atEnd()) return 0;
+    if (model.skip(-1) == 0) return 0;
+    model.skip(1);
+    if (model.skip(1) == 0) return 1;
+    model.skip(-1);
+    return 0.5;
+}
+
+}  // namespace
+
+GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* parent)
+    : QAbstractScrollArea(parent), grid_(std::move(grid)) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(fontPixels);
+    setFont(f);
+    viewport()->setFont(f);
+    rowHeight_ = QFontMetrics(f).height() + 4;
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setRange(0, kScrollRange);
+    verticalScrollBar()->setPageStep(kScrollRange / 10);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { scrollAction(action); });
+    grid_->setOnChange([this] {
+        updateScrollBar();
+        viewport()->update();
+    });
+}
+
+GridView::~GridView() {
+    grid_->setOnChange({});
+}
+
+void GridView::setColumnWidths(std::vector<int> widths) {
+    widths_ = std::move(widths);
+    viewport()->update();
+}
+
+void GridView::setKeyHandler(std::function<bool(int, const QString&)> handler) {
+    keyHandler_ = std::move(handler);
+}
+
+void GridView::setDoubleClick(std::function<void()> action) {
+    doubleClick_ = std::move(action);
+}
+
+void GridView::setContextMenu(std::function<void(const QPoint&)> action) {
+    contextMenu_ = std::move(action);
+}
+
+std::vector<int> GridView::columnEdges() const {
+    const int n = grid_->columnCount();
+    std::vector<int> xs{0};
+    int given = 0, missing = 0;
+    for (int c = 0; c < n; ++c) {
+        if (c < static_cast<int>(widths_.size()) && widths_[c] > 0)
+            given += widths_[c];
+        else
+            ++missing;
+    }
+    const int share = missing ? std::max(40, (viewport()->width() - given) / missing) : 0;
+    for (int c = 0; c < n; ++c) {
+        int w = c < static_cast<int>(widths_.size()) && widths_[c] > 0 ? widths_[c] : share;
+        xs.push_back(xs.back() + w);
+    }
+    return xs;
+}
+
+int GridView::lineAt(const QPoint& pos) const {
+    if (pos.y() < rowHeight_) return -1;
+    int line = (pos.y() - rowHeight_) / rowHeight_;
+    return line < grid_->visibleRows() ? line : -1;
+}
+
+int GridView::columnAt(int x) const {
+    std::vector<int> xs = columnEdges();
+    for (std::size_t c = 1; c < xs.size(); ++c)
+        if (x < xs[c]) return static_cast<int>(c) - 1;
+    return -1;
+}
+
+void GridView::updateRows() {
+    // The header row on top and an empty footer row at the bottom.
+    int rows = (viewport()->height() - 2 * rowHeight_) / rowHeight_;
+    grid_->setVisibleRows(std::max(1, rows));
+}
+
+void GridView::updateScrollBar() {
+    syncingBar_ = true;
+    verticalScrollBar()->setValue(static_cast<int>(cursorPosition(grid_->model()) * kScrollRange));
+    syncingBar_ = false;
+}
+
+void GridView::scrollAction(int action) {
+    if (syncingBar_) return;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            grid_->goDown();
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            grid_->goUp();
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            grid_->pageDown();
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            grid_->pageUp();
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            grid_->goTop();
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            grid_->goBottom();
+            break;
+        case QAbstractSlider::SliderMove: {
+            // Without counting the rows a drag can only tell the ends from the middle.
+            int pos = verticalScrollBar()->sliderPosition();
+            if (pos <= 0)
+                grid_->goTop();
+            else if (pos >= kScrollRange)
+                grid_->goBottom();
+            else
+                return;
+            break;
+        }
+        default:
+            return;
+    }
+    // The slider shows where the cursor stands, not where the drag or the step put it.
+    QMetaObject::invokeMethod(
+        this, [this] { updateScrollBar(); }, Qt::QueuedConnection);
+}
+
+void GridView::paintHeader(QPainter& p, const std::vector<int>& xs) {
+    const int w = viewport()->width();
+    p.fillRect(0, 0, w, rowHeight_, kHeader);
+    p.setPen(Qt::black);
+    for (int c = 0; c + 1 < static_cast<int>(xs.size()); ++c) {
+        QRect cell(xs[c] + kPad, 0, xs[c + 1] - xs[c] - 2 * kPad, rowHeight_);
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                   grid_->model().column(c).header);
+    }
+}
+
+void GridView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const int w = viewport()->width();
+    const int h = viewport()->height();
+    p.fillRect(viewport()->rect(), palette().base());
+    const std::vector<int> xs = columnEdges();
+    paintHeader(p, xs);
+
+    rt::Grid::Page page = grid_->page();
+    const int columns = grid_->columnCount();
+    for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
+        const int y = rowHeight_ * (line + 1);
+        const bool current = line == page.current;
+        if (current) p.fillRect(0, y, xs.back(), rowHeight_, palette().highlight());
+        p.setPen(current ? palette().highlightedText().color() : palette().text().color());
+        for (int c = 0; c < columns && c + 1 < static_cast<int>(xs.size()); ++c) {
+            QRect cell(xs[c] + kPad, y, xs[c + 1] - xs[c] - 2 * kPad, rowHeight_);
+            rt::CellAlign a = grid_->model().column(c).align;
+            int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
+                        (a == rt::CellAlign::Right    ? Qt::AlignRight
+                         : a == rt::CellAlign::Center ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft);
+            const QString& text = page.rows[line][c];
+            p.drawText(cell, flags, text);
+        }
+    }
+
+    // Row lines under every row, the footer band and full-height column dividers.
+    p.setPen(kLines);
+    const int footer = h - rowHeight_;
+    for (int y = rowHeight_; y < footer; y += rowHeight_) p.drawLine(0, y, w, y);
+    p.fillRect(0, footer, w, rowHeight_, kHeader);
+    p.drawLine(0, footer, w, footer);
+    for (std::size_t c = 1; c < xs.size(); ++c) p.drawLine(xs[c] - 1, 0, xs[c] - 1, h);
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateRows();
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Show) updateRows();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            grid_->goUp();
+            return;
+        case Qt::Key_Down:
+            grid_->goDown();
+            return;
+        case Qt::Key_PageUp:
+            if (ctrl)
+                grid_->goTop();
+            else
+                grid_->pageUp();
+            return;
+        case Qt::Key_PageDown:
+            if (ctrl)
+                grid_->goBottom();
+            else
+                grid_->pageDown();
+            return;
+        case Qt::Key_Home:
+            grid_->goTop();
+            return;
+        case Qt::Key_End:
+            grid_->goBottom();
+            return;
+        default:
+            break;
+    }
+    if (keyHandler_ && keyHandler_(event->key(), event->text())) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) return;
+    if (pos.y() < rowHeight_) {
+        int c = columnAt(pos.x());
+        if (c >= 0) grid_->headerClick(c);
+        return;
+    }
+    int line = lineAt(pos);
+    if (line >= 0) grid_->selectLine(line);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || lineAt(pos) < 0) return;
+    if (grid_->model().atEnd()) return;
+    if (doubleClick_) doubleClick_();
+}
+
+void GridView::wheelEvent(QWheelEvent* event) {
+    int steps = event->angleDelta().y() / 120;
+    for (int i = 0; i < std::abs(steps) * 3; ++i) {
+        if (steps > 0)
+            grid_->goUp();
+        else
+            grid_->goDown();
+    }
+    event->accept();
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    if (contextMenu_) contextMenu_(event->globalPos());
+}
+
+}  // namespace gui

@@ -1,0 +1,67 @@
+#pragma once
+#include <QAbstractScrollArea>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "runtime/ListModel.h"
+
+namespace gui {
+
+// The grid of the list screens and pick lists over an rt::Grid: a header row, the rows the
+// window has room for, an empty footer row, full-height column dividers in light grey, the
+// whole current row highlighted and a vertical scroll bar only. It reads only the rows it
+// shows, so it is as quick on a million rows as on ten.
+class GridView : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    // fontPixels: the character height of the grid font (Arial).
+    GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* parent = nullptr);
+    ~GridView() override;
+
+    rt::Grid& grid() { return *grid_; }
+    // Column widths in pixels, in column order; columns without one share what is left.
+    void setColumnWidths(std::vector<int> widths);
+    const std::vector<int>& columnWidths() const { return widths_; }
+    int rowHeight() const { return rowHeight_; }
+    int headerHeight() const { return rowHeight_; }
+
+    // Keys the grid does not use for moving (function keys, Enter, Ins, Del, Space, digits,
+    // letters) go to this handler: the Qt key and the text it typed. true when it used it.
+    void setKeyHandler(std::function<bool(int key, const QString& text)> handler);
+    void setDoubleClick(std::function<void()> action);
+    // A right click, at a global position.
+    void setContextMenu(std::function<void(const QPoint&)> action);
+
+    // The window-line at a point of the viewport (-1 above or below the rows).
+    int lineAt(const QPoint& pos) const;
+    // The column at an x of the viewport (-1 right of the last).
+    int columnAt(int x) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    void updateRows();
+    void updateScrollBar();
+    void scrollAction(int action);
+    void paintHeader(QPainter& p, const std::vector<int>& xs);
+    std::vector<int> columnEdges() const;
+
+    std::shared_ptr<rt::Grid> grid_;
+    std::vector<int> widths_;
+    int rowHeight_ = 24;
+    bool syncingBar_ = false;
+    std::function<bool(int, const QString&)> keyHandler_;
+    std::function<void()> doubleClick_;
+    std::function<void(const QPoint&)> contextMenu_;
+};
+
+}  // namespace gui

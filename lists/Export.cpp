@@ -1,0 +1,86 @@
+#include <QDir>
+#include <QStandardPaths>
+
+#include "lists/Browse.h"
+#include "lists/TableModel.h"
+#include "print/FileXls.h"
+#include "print/ReportRun.h"
+#include "runtime/Frame.h"
+#include "runtime/Globals.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+
+namespace lists {
+
+namespace {
+
+// The worksheet format numbers its rows with 16 bits.
+constexpr int kLastSheetRow = 65535;
+
+QString exportPath(const QString& title) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    QString name = print::saveXlsName(title.isEmpty() ? QStringLiteral("ELENCO") : title);
+    return QDir(dir).filePath(name);
+}
+
+// A cell's value for the sheet: numbers and dates keep their kind, texts lose the doubled
+// accelerator marks and the blank the grid appends.
+rt::Value sheetValue(const rt::ListModel& model, int column) {
+    if (auto* table = dynamic_cast<const TableListModel*>(&model)) {
+        rt::Value v = table->value(column);
+        if (v.isNumber() || v.isDate()) return v;
+    }
+    return rt::rtrim(plainCellText(model.cell(column)));
+}
+
+}  // namespace
+
+bool XBRW_EXPORT(const Context& context) {
+    if (!context->grid) return false;
+    rt::Grid& grid = *context->grid;
+    rt::ListModel& model = grid.model();
+    QString title;
+    if (auto window = context->window.lock()) title = window->windowTitle();
+    const QString path = exportPath(title);
+
+    print::TFileXLS sheet(path);
+    if (!sheet.isOpen()) return false;
+    const int bold = print::XLSFONT(QStringLiteral("Arial"), 10, true);
+    const int columns = model.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        // Sheet columns about as wide as the grid's, in characters.
+        sheet._Col(c + 1, c + 1, std::max(4.0, model.column(c).width * 1.2));
+        sheet.Say(1, c + 1, rt::alltrim(model.column(c).header), false, false, bold, 0, false,
+                  print::kXlsBottom);
+    }
+
+    const rt::ListModel::Bookmark back = model.bookmark();
+    int row = 1;
+    bool cut = false;
+    model.goTop();
+    while (!model.atEnd()) {
+        if (row == kLastSheetRow) {
+            cut = true;
+            break;
+        }
+        ++row;
+        for (int c = 0; c < columns; ++c) {
+            rt::CellAlign a = model.column(c).align;
+            sheet.Say(row, c + 1, sheetValue(model, c), false, false, 0, 0, false, 0,
+                      a == rt::CellAlign::Right ? print::kXlsAlignRight : print::kXlsGeneral);
+        }
+        if (model.skip(1) != 1) break;
+    }
+    model.goTo(back);
+    grid.refresh();
+    if (!sheet.End()) return false;
+    if (cut)
+        rt::ui().alert(QStringLiteral("Il foglio di calcolo contiene solo le prime ") +
+                           QString::number(kLastSheetRow - 1) + QStringLiteral(" righe."),
+                       rt::PRG_TIT);
+    if (!print::openDocument(path)) rt::frame().openDocument(path);
+    return true;
+}
+
+}  // namespace lists

@@ -1,0 +1,127 @@
+#include <QFileInfo>
+#include <cmath>
+
+#include "config/Settings.h"
+#include "lists/Browse.h"
+#include "lists/TableModel.h"
+#include "print/Rpt.h"
+#include "runtime/Text.h"
+
+namespace lists {
+
+namespace {
+
+// The report walks the grid's own rows in the grid's order: from its first row, one skip at a
+// time, until a skip moves no row.
+class GridRows : public print::RowSource {
+  public:
+    explicit GridRows(std::shared_ptr<rt::Grid> grid) : grid_(std::move(grid)) {}
+    void goTop() override {
+        grid_->model().goTop();
+        end_ = grid_->model().atEnd();
+    }
+    bool eof() const override { return end_; }
+    int skip(int n) override {
+        long moved = grid_->skip(n);
+        if (moved == 0) end_ = true;
+        return static_cast<int>(moved);
+    }
+
+  private:
+    std::shared_ptr<rt::Grid> grid_;
+    bool end_ = false;
+};
+
+std::vector<print::TextCb> titleLines(const QString& windowTitle) {
+    if (config::configExists()) {
+        config::Settings s = config::Settings::read(
+            {{QStringLiteral("C_RAG1"), QString()}, {QStringLiteral("C_RAG2"), QString()}});
+        QString company = rt::alltrim(s.text(QStringLiteral("C_RAG1"))) + QLatin1Char(' ') +
+                          rt::alltrim(s.text(QStringLiteral("C_RAG2")));
+        return {print::TextCb(company), print::TextCb(windowTitle)};
+    }
+    return {print::TextCb(windowTitle), print::TextCb(QString())};
+}
+
+QString alignName(bool right) {
+    return right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+}
+
+}  // namespace
+
+PrintWidths listPrintWidths(const Columns& columns, const std::vector<double>& pixelWidths) {
+    PrintWidths out;
+    double s = 0;
+    for (const XBRW_COLDEF& c : columns) s += std::max<double>(c.header.size(), c.width);
+    out.scale = s > 100 ? 120 : 83;
+    // Without a window to measure, the columns' percentages stand for their pixel widths:
+    // the ratios are the same.
+    std::vector<double> widths = pixelWidths;
+    double w = 0;
+    for (double p : widths) w += p;
+    if (w <= 0) {
+        widths.clear();
+        for (const XBRW_COLDEF& c : columns) widths.push_back(c.width);
+        for (double p : widths) w += p;
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        double px = i < widths.size() ? widths[i] : 0;
+        out.widths.push_back(w > 0 ? std::floor(out.scale * px / w) - 0.5 : 0);
+    }
+    return out;
+}
+
+bool XBRW_REPORT(const Context& context, bool preview, const std::vector<int>& printColumns) {
+    if (!context->grid) return false;
+    std::shared_ptr<rt::Grid> grid = context->grid;
+    QString title;
+    if (auto window = context->window.lock()) title = window->windowTitle();
+
+    std::vector<int> chosen;  // 0-based grid columns
+    for (int n : printColumns)
+        if (n >= 1 && n <= static_cast<int>(context->columns.size())) chosen.push_back(n - 1);
+    if (chosen.empty())
+        for (int c = 0; c < static_cast<int>(context->columns.size()); ++c) chosen.push_back(c);
+    Columns defs;
+    std::vector<double> pixels;
+    for (int c : chosen) {
+        defs.push_back(context->columns[static_cast<std::size_t>(c)]);
+        pixels.push_back(std::round(XBRW_COL(defs.back().width)));
+    }
+    const PrintWidths widths = listPrintWidths(defs, pixels);
+
+    print::TReport::Spec spec;
+    spec.title = titleLines(title);
+    spec.header = {print::TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
+    spec.footer = {print::TextCb([](print::TReport& r) {
+        return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(4);
+    })};
+    spec.headerAlign = QStringLiteral("LEFT");
+    spec.footerAlign = QStringLiteral("RIGHT");
+    spec.toPrinter = !preview;
+    spec.preview = preview;
+    spec.name = title;
+    print::RPTBEGIN(spec);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const int c = chosen[i];
+        print::ColumnSpec col;
+        col.title = {print::TextCb(defs[i].header)};
+        col.data = {
+            print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
+        // Report columns are whole characters wide: the half character is dropped.
+        col.size = std::max(1, static_cast<int>(widths.widths[i]));
+        col.align = alignName(defs[i].right);
+        print::RPTADDCOLUMN(col);
+    }
+    std::unique_ptr<print::TXReport> report = print::RPTEND();
+    if (!report || !report->hasDevice()) return false;
+    report->source = std::make_shared<GridRows>(grid);
+    report->source->goTop();
+    report->CellView();
+    report->Activate();
+    grid->goTop();
+    grid->refresh();
+    return true;
+}
+
+}  // namespace lists

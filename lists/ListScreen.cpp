@@ -1,0 +1,197 @@
+#include "lists/ListScreen.h"
+
+#include <QFileInfo>
+
+#include "config/Settings.h"
+#include "lists/Browse.h"
+#include "lists/Modules.h"
+#include "lists/TableModel.h"
+#include "runtime/Globals.h"
+
+namespace lists {
+
+ListScreen::ListScreen(Context context, Setup setup)
+    : context_(std::move(context)), title_(setup.title), printColumns_(setup.printColumns) {
+    buildButtons(setup);
+    buildPopup();
+}
+
+ListScreen::~ListScreen() {
+    closed();
+}
+
+void ListScreen::closeWindow() {
+    if (closer_)
+        closer_();
+    else
+        closed();
+}
+
+void ListScreen::closed() {
+    if (closed_) return;
+    closed_ = true;
+    closeTable(context_->alias);
+}
+
+const ListButton* ListScreen::button(int number) const {
+    for (const ListButton& b : buttons_)
+        if (b.number == number) return &b;
+    return nullptr;
+}
+
+bool ListScreen::press(int number) {
+    const ListButton* b = button(number);
+    if (!b || !b->run) return false;
+    auto run = b->run;  // the action may rebuild nothing, but keep it alive while it runs
+    run();
+    return true;
+}
+
+void ListScreen::openRecord(int mode, const QString& verb, const QString& kind) {
+    GetRequest request;
+    request.mode = mode;
+    request.title = verb.isEmpty() ? QString() : verb + context_->singular;
+    request.context = context_;
+    request.fromButton = true;
+    request.kind = kind;
+    callGet(context_->prefix, request);
+}
+
+void ListScreen::buildButtons(const Setup& setup) {
+    const Context& c = context_;
+    const QString& one = c->singular;
+    const QString& many = c->plural;
+    auto add = [this](int n, const char* caption, const QString& tip, const char* bitmap,
+                      std::function<void()> run) {
+        ListButton b;
+        b.number = n;
+        b.caption = QString::fromUtf8(caption);
+        b.tooltip = tip;
+        b.barBitmap = QString::fromUtf8(bitmap) + QStringLiteral("_BAR");
+        b.menuBitmap = QString::fromUtf8(bitmap) + QStringLiteral("_MEN");
+        b.run = std::move(run);
+        buttons_.push_back(std::move(b));
+    };
+
+    if (c->registerVariant()) {
+        // A new movement is an unload unless the drop-down asks for another kind.
+        add(1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
+            [this] { openRecord(1, {}, QStringLiteral("S")); });
+        buttons_.back().dropDown = {
+            {QStringLiteral("Carico Contabile"), QStringLiteral("CAR_MEN"),
+             [this] { openRecord(1, {}, QStringLiteral("C")); }},
+            {QStringLiteral("Scarico Contabile"), QStringLiteral("SCA_MEN"),
+             [this] { openRecord(1, {}, QStringLiteral("S")); }},
+            {},
+            {QStringLiteral("Giacenza Contabile Iniziale"), QStringLiteral("GIA_MEN"),
+             [this] { openRecord(1, {}, QStringLiteral("G")); }},
+        };
+    } else {
+        add(1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
+            [this] { openRecord(1, QStringLiteral("Nuovo ")); });
+    }
+    add(2, "Modifica", QStringLiteral("[F2] Modifica ") + one, "XBMOD",
+        [this] { openRecord(2, QStringLiteral("Modifica ")); });
+    add(3, "Cancella", QStringLiteral("[F3] Cancella ") + one, "XBCAN",
+        [this] { openRecord(3, QStringLiteral("Cancella ")); });
+    add(4, "Mostra", QStringLiteral("[F4] Mostra ") + one, "XBVIS",
+        [this] { openRecord(4, QStringLiteral("Mostra ")); });
+    add(5, "Anteprima", QStringLiteral("[F5] Anteprima Stampa Elenco ") + many, "XBANT",
+        [this] { XBRW_REPORT(context_, true, printColumns_); });
+    add(6, "Stampa", QStringLiteral("[F6] Stampa Elenco ") + many, "XBSTA",
+        [this] { XBRW_REPORT(context_, false, printColumns_); });
+    add(7, "Ricerca", QStringLiteral("[F8] Ricerca ") + one, "XBSRC",
+        [this] { XBRW_SRC(context_); });
+    add(8, "Filtro", QStringLiteral("[F9] Filtro ") + one, "XBFLT",
+        [this] { XBRW_FILTRO(context_); });
+    if (setup.showsModule)
+        add(9, "Modulo", QStringLiteral("Modulo Assegnazione"), "XBANT",
+            [this] { callContextFunction(QStringLiteral("BUO_MDL"), context_); });
+    if (setup.showsTrack) {
+        add(10, "Track 818", QStringLiteral("Tracciato Telematico IE818"), "TRK",
+            [this] { callContextFunction(QStringLiteral("TRK_818"), context_); });
+    }
+    if (setup.exportWanted) {
+        add(11, "Esporta dati", QStringLiteral("[F12] Esporta ") + many, "XBEXP",
+            [this] { XBRW_EXPORT(context_); });
+        // Both offers write the worksheet and open it with the desktop's spreadsheet program.
+        buttons_.back().dropDown = {
+            {QStringLiteral("Invia dati MS-EXCEL"), QStringLiteral("FW_BEXCEL"),
+             [this] { XBRW_EXPORT(context_); }},
+            {},
+            {QStringLiteral("Invia dati OPEN OFFICE CALC"), QStringLiteral("FW_BOCALC"),
+             [this] { XBRW_EXPORT(context_); }},
+        };
+    }
+    if (c->registerVariant()) {
+        add(12, "Movimenti", QStringLiteral("Movimenti Carico/Scarico ") + many, "RGS",
+            [this] { callRgs(context_->prefix, context_->exciseCode, context_->protocol); });
+        add(13, "Giacenze", QStringLiteral("Giacenze Carico/Scarico ") + many, "RES",
+            [this] { callGia(context_->prefix, context_->exciseCode, context_->protocol); });
+    }
+}
+
+void ListScreen::buildPopup() {
+    auto item = [this](const char* text, const char* bitmap, int button) {
+        return MenuItem{QString::fromUtf8(text), QString::fromUtf8(bitmap),
+                        [this, button] { press(button); }};
+    };
+    popup_ = {
+        item("&Nuovo\tF1", "XBINS_MEN", 1),
+        item("&Modifica\tF2", "XBMOD_MEN", 2),
+        item("&Cancella\tF3", "XBCAN_MEN", 3),
+        item("M&ostra\tF4", "XBVIS_MEN", 4),
+        {},
+        item("&Anteprima\tF5", "XBANT_MEN", 5),
+        item("&Stampa\tF6", "XBSTA_MEN", 6),
+        {},
+        item("&Ricerca\tF8", "XBSRC_MEN", 7),
+        item("&Filtro\tF9", "XBFLT_MEN", 8),
+        item("&Export\tF12", "XBEXP_MEN", 11),
+        {},
+        {QStringLiteral("Chiudi &finestra\tESC"), QStringLiteral("XBEND_MEN"),
+         [this] { closeWindow(); }},
+    };
+}
+
+bool ListScreen::key(int key, const QString& text) {
+    switch (key) {
+        case Qt::Key_F1:
+        case Qt::Key_Insert:
+            return press(1);
+        case Qt::Key_F2:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return press(2);
+        case Qt::Key_F3:
+        case Qt::Key_Delete:
+            return press(3);
+        case Qt::Key_F4:
+            return press(4);
+        case Qt::Key_F5:
+            return press(5);
+        case Qt::Key_F6:
+            return press(6);
+        case Qt::Key_F8:
+            XBRW_SRC(context_);
+            return true;
+        case Qt::Key_F9:
+            return press(8);
+        case Qt::Key_F12:
+            press(11);  // nothing when the export is not offered
+            return true;
+        case Qt::Key_Space:
+            switchTag(context_);
+            return true;
+        default:
+            break;
+    }
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+        QChar typed = text.size() == 1 ? text[0].toUpper() : QChar(key);
+        XBRW_SRC(context_, typed);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace lists

@@ -1,0 +1,86 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "lists/Context.h"
+#include "runtime/Frame.h"
+
+namespace lists {
+
+// An item of a popup or drop-down menu; an item without text is a separator.
+struct MenuItem {
+    QString text;
+    QString bitmap;
+    std::function<void()> run;
+    bool separator() const { return text.isEmpty(); }
+};
+
+// A button of a list screen's bar, numbered as the list screen numbers them (1 "Nuovo" to
+// 13 "Giacenze").
+struct ListButton {
+    int number = 0;
+    QString caption;
+    QString tooltip;
+    QString barBitmap;
+    QString menuBitmap;
+    std::function<void()> run;
+    std::vector<MenuItem> dropDown;  // the button's drop-down menu, if it has one
+};
+
+// What XBRW_DB opens: the list window as the modules see it, without a widget. It holds
+// the context, the grid, the bar's buttons, the keys, the double click and the popup; gui/
+// renders it as a child window of the frame. Closing it closes the table.
+class ListScreen : public rt::ChildContent,
+                   public ListWindow,
+                   public std::enable_shared_from_this<ListScreen> {
+  public:
+    struct Setup {
+        QString title;
+        std::vector<int> printColumns;
+        bool exportWanted = true;
+        bool showsModule = false;  // "Modulo" (vouchers with their assignment picture)
+        bool showsTrack = false;   // "Track 818" (reports of receipt)
+    };
+    ListScreen(Context context, Setup setup);
+    ~ListScreen() override;
+
+    QString windowTitle() const override { return title_; }
+    void closeWindow() override;
+
+    const Context& context() const { return context_; }
+    rt::Grid& grid() { return *context_->grid; }
+    const std::vector<ListButton>& buttons() const { return buttons_; }
+    // The button with this number, nullptr when the list has none.
+    const ListButton* button(int number) const;
+    // Runs button `number` as a click does; false when the list has no such button.
+    bool press(int number);
+    // A key on the grid (Qt key codes; text is what the key typed). true when it was used.
+    bool key(int key, const QString& text = {});
+    // A double click on a row runs button 2.
+    void doubleClick() { press(2); }
+    std::vector<MenuItem> popup() const { return popup_; }
+    const std::vector<int>& printColumns() const { return printColumns_; }
+
+    // The view closes the window with this; without a view closing only closes the table.
+    void setCloser(std::function<void()> closer) { closer_ = std::move(closer); }
+    // The window is gone: the table closes.
+    void closed();
+    bool isClosed() const { return closed_; }
+
+  private:
+    void buildButtons(const Setup& setup);
+    void buildPopup();
+    void openRecord(int mode, const QString& verb, const QString& kind = {});
+
+    Context context_;
+    QString title_;
+    std::vector<int> printColumns_;
+    std::vector<ListButton> buttons_;
+    std::vector<MenuItem> popup_;
+    std::function<void()> closer_;
+    bool closed_ = false;
+};
+
+}  // namespace lists

@@ -1,0 +1,110 @@
+#include "lists/PickList.h"
+
+#include "lists/Browse.h"
+#include "lists/Modules.h"
+
+namespace lists {
+
+namespace {
+
+PickHost* host = nullptr;
+
+}  // namespace
+
+void setPickHost(PickHost* h) {
+    host = h;
+}
+PickHost* pickHost() {
+    return host;
+}
+
+bool showPickList(PickList& list) {
+    if (!host) return false;
+    host->exec(list);
+    return list.chosen();
+}
+
+PickList::PickList(Context context, Setup setup)
+    : context_(std::move(context)), setup_(std::move(setup)) {}
+
+void PickList::choose() {
+    if (!context_->grid || context_->grid->model().atEnd()) return;
+    chosen_ = true;
+    if (closer_) closer_();
+}
+
+void PickList::closeWindow() {
+    chosen_ = false;
+    if (closer_) closer_();
+}
+
+void PickList::openRecord(int mode, const QString& verb) {
+    GetRequest request;
+    request.mode = mode;
+    request.title = verb + context_->singular;
+    request.context = context_;
+    callGet(context_->prefix, request);
+}
+
+bool PickList::key(int key, const QString& text) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        choose();
+        return true;
+    }
+    if (!setup_.recordKeys) return false;
+    switch (key) {
+        case Qt::Key_F1:
+        case Qt::Key_Insert:
+            openRecord(1, QStringLiteral("Nuovo "));
+            return true;
+        case Qt::Key_F2:
+            openRecord(2, QStringLiteral("Modifica "));
+            return true;
+        case Qt::Key_F3:
+        case Qt::Key_Delete:
+            openRecord(3, QStringLiteral("Cancella "));
+            return true;
+        case Qt::Key_F4:
+            openRecord(4, QStringLiteral("Mostra "));
+            return true;
+        case Qt::Key_F8:
+            XBRW_SRC(context_);
+            return true;
+        case Qt::Key_F9:
+            XBRW_FILTRO(context_);
+            return true;
+        case Qt::Key_Space:
+            switchTag(context_);
+            return true;
+        default:
+            break;
+    }
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+        XBRW_SRC(context_, text.size() == 1 ? text[0].toUpper() : QChar(key));
+        return true;
+    }
+    return false;
+}
+
+std::vector<MenuItem> PickList::popup() const {
+    if (!setup_.recordKeys) return {};
+    auto* self = const_cast<PickList*>(this);
+    auto record = [self](const char* text, const char* bitmap, int mode, const char* verb) {
+        return MenuItem{QString::fromUtf8(text), QString::fromUtf8(bitmap),
+                        [self, mode, verb] { self->openRecord(mode, QString::fromUtf8(verb)); }};
+    };
+    return {
+        record("&Nuovo\tF1", "XBINS_MEN", 1, "Nuovo "),
+        record("&Modifica\tF2", "XBMOD_MEN", 2, "Modifica "),
+        record("&Cancella\tF3", "XBCAN_MEN", 3, "Cancella "),
+        record("M&ostra\tF4", "XBVIS_MEN", 4, "Mostra "),
+        {},
+        {QStringLiteral("&Ricerca\tF8"), QStringLiteral("XBSRC_MEN"),
+         [self] { XBRW_SRC(self->context_); }},
+        {},
+        {QStringLiteral("&Seleziona\tINVIO"), QStringLiteral("XBSEL_MEN"),
+         [self] { self->choose(); }},
+    };
+}
+
+}  // namespace lists

@@ -1,0 +1,113 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "lists/Context.h"
+#include "lists/ListScreen.h"
+#include "lists/RowFilter.h"
+
+// The modal pick lists: over an open table (XBRW_DLG, behind the code lookups XBRW_SEL) and
+// over rows in memory (XARR_SEL); and the save protocol of every record dialog (XBRW_REG).
+namespace lists {
+
+// A pick list as the modules see it, without a widget: its grid, its keys, its popup and
+// whether the user chose a row. gui/ shows it as a modal dialog; tests drive it.
+class PickList : public ListWindow, public std::enable_shared_from_this<PickList> {
+  public:
+    struct Setup {
+        QString title;
+        QString icon;
+        int fontPixels = 20;
+        double widthPercent = 80;   // of the main window
+        double heightPercent = 60;  // of the main window
+        // The record keys, search, filter, tag switch and popup; without them only Enter
+        // and the double click choose.
+        bool recordKeys = false;
+    };
+    PickList(Context context, Setup setup);
+
+    QString windowTitle() const override { return setup_.title; }
+    const Setup& setup() const { return setup_; }
+    const Context& context() const { return context_; }
+    rt::Grid& grid() { return *context_->grid; }
+
+    bool key(int key, const QString& text = {});
+    void doubleClick() { choose(); }
+    std::vector<MenuItem> popup() const;
+
+    // Chooses the current row and closes; nothing happens when there is no row.
+    void choose();
+    // Closes without a choice.
+    void closeWindow() override;
+    bool chosen() const { return chosen_; }
+    void setCloser(std::function<void()> closer) { closer_ = std::move(closer); }
+
+  private:
+    void openRecord(int mode, const QString& verb);
+    Context context_;
+    Setup setup_;
+    bool chosen_ = false;
+    std::function<void()> closer_;
+};
+
+// Shows pick lists modal: gui/ installs the Qt one, tests a scripted one.
+class PickHost {
+  public:
+    virtual ~PickHost() = default;
+    // Shows the list and returns when it is closed.
+    virtual void exec(PickList& list) = 0;
+};
+void setPickHost(PickHost* host);
+PickHost* pickHost();
+// true when the user chose a row. Without a host nothing is shown and nothing is chosen.
+bool showPickList(PickList& list);
+
+// ---- pick lists -------------------------------------------------------------------------
+
+// The modal pick list over the open work area at its current row. true when the user chose
+// a row (the work area stays on it). baseFilter: the condition the rows are already
+// restricted to, kept under the user's filter.
+bool XBRW_DLG(const QString& alias, const Columns& columns, const QString& prefix,
+              const QString& titleSpec, const QString& seekSpec,
+              const std::vector<int>& printColumns = {}, const RowFilter& baseFilter = {});
+
+// The lookup behind a code field: an exact match of the value is taken at once; otherwise
+// the pick list opens near it. The result is the open work area positioned on the chosen
+// row (the caller reads it and closes it), or nullopt when nothing was chosen (the table is
+// closed again). field: the value of the field being validated, nullopt for no field (the
+// search prompt asks for the value). A filter restricts the table and always shows the
+// pick list.
+std::optional<QString> XBRW_SEL(const std::optional<rt::Value>& field, const QString& table,
+                                const Columns& columns, const QString& prefix,
+                                const QString& titleSpec, const QString& seekSpec,
+                                const std::vector<int>& printColumns = {},
+                                const RowFilter& filter = {});
+
+// A column of an array pick list.
+struct ArrayColumn {
+    QString header;
+    double width = 0;  // percent of the dialog width
+    bool right = false;
+};
+// The pick list over rows in memory: the 1-based number of the chosen row, 0 for none. A
+// field value equal to some row's first element picks that row without showing anything.
+int XARR_SEL(const std::vector<QStringList>& rows, const std::vector<ArrayColumn>& columns,
+             const std::optional<QString>& field = std::nullopt, const QString& title = {});
+
+// ---- save protocol ----------------------------------------------------------------------
+
+// Saves the record dialog's buffer into the context's work area: mode 1 appends a row, 2
+// changes the current row under its lock, 3 deletes it under its lock (4 never saves). The
+// module's prefix + "_REPL" copies the buffer into the row. Unless quiet it confirms with
+// singular + " Salvato !", "Modifiche Salvate !" or singular + " Cancellato !". The result
+// is true only when the row was written: a lock refused by another workstation writes
+// nothing and gives false, so what a caller posts after a save happens only after a write.
+bool XBRW_REG(int mode, const Context& context, bool quiet = false);
+
+// Installs XBRW_REG as the save protocol of the record dialog frame.
+void installSaveProtocol();
+
+}  // namespace lists

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+#include "runtime/Date.h"
+#include "runtime/Decimal.h"
+
+namespace lists {
+
+// One test of a field against a value. Values typed by the user or read from another table
+// stay values: they are compared with the field, never spliced into a condition text, so no
+// value can change what the condition does.
+struct FieldTest {
+    enum class Kind {
+        TrimmedEquals,  // the field without outer blanks equals the text without outer blanks
+        StartsWith,     // the field's first characters are the text (compared as stored)
+        NumberEquals,
+        DateEquals,
+    };
+    QString field;
+    Kind kind = Kind::TrimmedEquals;
+    QString text;
+    rt::Decimal number;
+    rt::Date date;
+    friend bool operator==(const FieldTest&, const FieldTest&) = default;
+};
+
+// The rows a list shows: a condition text over field names (as the calling modules write
+// their filters) and the field tests, all of which must hold. Empty: every row.
+struct RowFilter {
+    QString condition;
+    std::vector<FieldTest> tests;
+
+    bool empty() const { return condition.trimmed().isEmpty() && tests.empty(); }
+    // Both this and other must hold.
+    RowFilter joined(const RowFilter& other) const;
+    friend bool operator==(const RowFilter&, const RowFilter&) = default;
+};
+
+// A filter of the condition text alone.
+inline RowFilter conditionFilter(const QString& condition) {
+    return {condition, {}};
+}
+
+}  // namespace lists

@@ -1,0 +1,152 @@
+#include "lists/Dialogs.h"
+#include "lists/PickList.h"
+#include "runtime/Globals.h"
+#include "runtime/Text.h"
+#include "runtime/WorkArea.h"
+#include "shell/Operators.h"
+
+namespace shell {
+
+namespace {
+
+// The record buffer of the operator's dialog while it is open.
+struct Buffer {
+    int code = 0;
+    QString name = QString(50, QLatin1Char(' '));
+    int level = 0;
+    QString password = QString(kPasswordLength, QLatin1Char(' '));
+    QString stored = QString(kPasswordLength, QLatin1Char(' '));  // the password on file
+    QString typedOld = QString(kPasswordLength, QLatin1Char(' '));
+};
+
+Buffer* openBuffer = nullptr;
+
+constexpr rt::Rgb kDarkBlue{0, 0, 128};
+constexpr rt::Rgb kGreen{0, 128, 0};
+constexpr int kLabelWidth = 130;
+
+const char* const kLevelLines[] = {
+    "0 - Visualizzatore",         "1 - Inserimento",
+    "2 - Inserimento + Modifica", "3 - Inserimento + Modifica + Cancella",
+    "4 - Solo Contabilita'",      "5 - Tutte le Operazioni",
+    "9 - Operatore SUPER",
+};
+
+int passwordField(lists::DialogFrame& frame, double row, const QString& label, QString& var,
+                  std::function<bool()> when = {}, std::optional<rt::Rgb> color = {}) {
+    int i = lists::SAYGET(row, label, kLabelWidth, rt::bind(var), 100, frame.parent(0),
+                          QStringLiteral("@!"), std::move(when), {}, color);
+    frame.form().fields[static_cast<std::size_t>(i)].password = true;
+    frame.form().fields[static_cast<std::size_t>(i)].length = kPasswordLength;
+    return i;
+}
+
+void newOperatorPage(lists::DialogFrame& frame, Buffer& b) {
+    lists::SAYGET(1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.code), 40, frame.parent(0),
+                  QStringLiteral("@E 999"), {}, [&b] { return OPE_CHK(b.code); });
+    lists::SAYGET(2, QStringLiteral("LIVELLO"), kLabelWidth, rt::bind(b.level), 16, frame.parent(0),
+                  QStringLiteral("9"));
+    lists::SAYGET(3, QStringLiteral("OPERATORE"), kLabelWidth, rt::bind(b.name), 300,
+                  frame.parent(0), QStringLiteral("@!"));
+    passwordField(frame, 4, QStringLiteral("PASSWORD"), b.password);
+}
+
+void storedOperatorPage(lists::DialogFrame& frame, Buffer& b, int mode) {
+    int code = lists::SAYGET(1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.code), 40,
+                             frame.parent(0), QStringLiteral("@E 999"));
+    frame.form().fields[static_cast<std::size_t>(code)].readOnly = true;
+    // The old password opens the record: name, password and level change only after it.
+    auto unlocked = [&b, mode] {
+        return mode < 3 && rt::alltrim(b.typedOld) == rt::alltrim(b.stored);
+    };
+    double row = 2;
+    if (mode == 2 || mode == 3) {
+        int old = passwordField(frame, row++, QStringLiteral("VECCHIA PASSWORD"), b.typedOld);
+        frame.form().fields[static_cast<std::size_t>(old)].valid = [&b] {
+            return !rt::isBlank(b.typedOld);
+        };
+    }
+    lists::SAYGET(row++, QStringLiteral("OPERATORE"), kLabelWidth, rt::bind(b.name), 300,
+                  frame.parent(0), QStringLiteral("@!"), unlocked);
+    passwordField(frame, row++, QStringLiteral("NUOVA PASSWORD"), b.password, unlocked, kDarkBlue);
+    lists::SAYGET(row, QStringLiteral("LIVELLO"), kLabelWidth, rt::bind(b.level), 16,
+                  frame.parent(0), QStringLiteral("9"),
+                  [unlocked] { return unlocked() && rt::PRG_LVOP == 9; });
+    for (int i = 0; i < 2; ++i) {
+        rt::FormLabel note;
+        note.page = 0;
+        note.text = i == 0 ? QStringLiteral("solo l'operatore SUPER")
+                           : QString::fromUtf8("può cambiare il livello");
+        note.row = lists::SAY_R(row) + i * 0.9 - 0.3;
+        note.col = 24;
+        note.color = kGreen;
+        frame.form().addLabel(note);
+    }
+}
+
+void levelPage(lists::DialogFrame& frame) {
+    double row = 0.8;
+    for (const char* line : kLevelLines) {
+        rt::FormLabel l;
+        l.page = 1;
+        l.text = QString::fromUtf8(line);
+        l.row = row;
+        l.col = 2;
+        frame.form().addLabel(l);
+        row += 1.2;
+    }
+}
+
+}  // namespace
+
+bool OPE_GET(const lists::GetRequest& request) {
+    const lists::Context& context = request.context;
+    if (!context) return false;
+    rt::WorkArea* area = rt::area(context->alias);
+    if (!area) return false;
+    int mode = request.mode;
+
+    Buffer b;
+    if (mode > 1) {
+        if (area->eof()) return false;
+        b.code = static_cast<int>(area->get(QStringLiteral("CODOPE")).number().toInt());
+        b.name = rt::padRight(area->get(QStringLiteral("DESOPE")).text(), 50);
+        b.level = static_cast<int>(area->get(QStringLiteral("LIVOPE")).number().toInt());
+        b.password = decipherPassword(area->get(QStringLiteral("PASSWORD")).text());
+        b.stored = b.password;
+    }
+    // Everyone edits his own record (a new one too while nobody is logged in); the
+    // others' records only the SUPER operator.
+    if (b.code == rt::PRG_CDOP) {
+        if (mode == 3 || mode == 4) mode = 4;
+    } else {
+        mode = OPE_LIVE(mode, std::nullopt, true);
+    }
+
+    lists::DialogFrame frame = lists::DIALOG(
+        56, 14, request.title, context->icon, QStringLiteral("OPE"),
+        {QStringLiteral(" Operatore "), QStringLiteral(" Info Livello ")}, mode, context);
+    if (mode == 1)
+        newOperatorPage(frame, b);
+    else
+        storedOperatorPage(frame, b, mode);
+    levelPage(frame);
+
+    Buffer* previous = openBuffer;
+    openBuffer = &b;
+    rt::showForm(frame.form());
+    openBuffer = previous;
+    return true;
+}
+
+void OPE_REPL(const QString& alias) {
+    rt::WorkArea* area = rt::area(alias);
+    if (!area || !openBuffer) return;
+    const Buffer& b = *openBuffer;
+    area->put(QStringLiteral("CODOPE"), rt::Value(b.code));
+    area->put(QStringLiteral("DESOPE"), rt::Value(b.name));
+    area->put(QStringLiteral("LIVOPE"), rt::Value(b.level));
+    area->put(QStringLiteral("PASSWORD"), rt::Value(encipherPassword(b.password)));
+}
+
+}  // namespace shell

@@ -1,0 +1,141 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lists/ListScreen.h"
+#include "lists/PickList.h"
+#include "runtime/Cp850.h"
+#include "runtime/Frame.h"
+#include "runtime/Globals.h"
+#include "runtime/ListModel.h"
+#include "runtime/WorkArea.h"
+#include "support/FormDriver.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "xbase/Dbf.h"
+#include "xbase/Table.h"
+
+namespace test {
+
+// The frame of the list tests: keeps what the modules open as child windows.
+class RecordingFrame : public rt::Frame {
+  public:
+    RecordingFrame() { rt::setFrame(this); }
+    ~RecordingFrame() override { rt::setFrame(nullptr); }
+    bool addChild(std::shared_ptr<rt::ChildContent> content) override {
+        children.push_back(content);
+        return true;
+    }
+    int clientWidth() const override { return 1000; }
+    int clientHeight() const override { return 700; }
+    void refreshStatusBar() override { ++statusRefreshes; }
+    bool openDocument(const QString& path) override {
+        opened << path;
+        return true;
+    }
+    std::shared_ptr<lists::ListScreen> lastList() const {
+        return children.empty() ? nullptr
+                                : std::dynamic_pointer_cast<lists::ListScreen>(children.back());
+    }
+    std::vector<std::shared_ptr<rt::ChildContent>> children;
+    QStringList opened;
+    int statusRefreshes = 0;
+};
+
+// The headless pick-list host: each list shown takes the next script, which acts on it as
+// a user would; a list shown with no script is closed without a choice.
+class PickDriver : public lists::PickHost {
+  public:
+    using Script = std::function<void(lists::PickList&)>;
+    PickDriver() : previous_(lists::pickHost()) { lists::setPickHost(this); }
+    ~PickDriver() override { lists::setPickHost(previous_); }
+    void then(Script s) { scripts_.push_back(std::move(s)); }
+    void exec(lists::PickList& list) override {
+        titles << list.windowTitle();
+        bool open = true;
+        list.setCloser([&open] { open = false; });
+        if (!scripts_.empty()) {
+            Script s = std::move(scripts_.front());
+            scripts_.pop_front();
+            s(list);
+        }
+        if (open) list.closeWindow();
+        list.setCloser({});
+    }
+    QStringList titles;
+    int pending() const { return static_cast<int>(scripts_.size()); }
+
+  private:
+    std::deque<Script> scripts_;
+    lists::PickHost* previous_;
+};
+
+// The text of column c of the current row, without the blank the grid appends.
+inline QString cellOf(rt::Grid& grid, int c) {
+    return grid.model().cell(c).trimmed();
+}
+
+// Column c of every row the grid shows from its first, as the user would scroll through.
+inline QStringList allRows(rt::Grid& grid, int c) {
+    QStringList out;
+    rt::ListModel& m = grid.model();
+    auto back = m.bookmark();
+    m.goTop();
+    while (!m.atEnd()) {
+        out << m.cell(c).trimmed();
+        if (m.skip(1) != 1) break;
+    }
+    m.goTo(back);
+    return out;
+}
+
+// A data folder with the doubles of the UI contracts installed.
+class ListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rt::PRG_ARC = dir.path() + QLatin1Char('/');
+        rt::PRG_DIR = rt::PRG_ARC;
+        rt::PRG_TIT = QStringLiteral("QUILMAR");
+        rt::PRG_CDOP = 0;
+        rt::PRG_LVOP = 9;
+    }
+    void TearDown() override { rt::closeAllAreas(); }
+
+    std::string path(const QString& table) const { return rt::toCp850(rt::PRG_ARC + table); }
+
+    // Creates a table with its tags (key expressions in tag order).
+    void createTable(const QString& table, const std::vector<xbase::FieldDef>& fields,
+                     const std::vector<std::string>& keys) {
+        xbase::createDbf(path(table), fields, !keys.empty());
+        if (keys.empty()) return;
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        auto t = xbase::Table::open(path(table), o);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            t->addTag({"TAG" + std::to_string(i + 1), keys[i]});
+    }
+
+    // Opens the table exclusively to fill it; rows are written when the handle goes.
+    std::unique_ptr<xbase::Table> exclusive(const QString& table) {
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        return xbase::Table::open(path(table), o);
+    }
+    std::unique_ptr<xbase::Table> shared(const QString& table) {
+        return xbase::Table::open(path(table));
+    }
+
+    TempDir dir;
+    ScriptedUi ui;
+    FormDriver forms;
+    PickDriver picks;
+    RecordingFrame frame;
+};
+
+}  // namespace test
