@@ -22,6 +22,8 @@ struct JobSetup {
     QString printer;
     int orientation = 1;  // 1 portrait, 2 landscape
     int copies = 1;
+    // Printing to a file chosen in the print dialog: the file, else empty.
+    QString outputFile;
     friend bool operator==(const JobSetup&, const JobSetup&) = default;
 };
 

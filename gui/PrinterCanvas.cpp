@@ -1,0 +1,282 @@
+#include "gui/PrinterCanvas.h"
+
+#include <emf2svg.h>
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPrinter>
+#include <QSvgRenderer>
+#include <QUrl>
+#include <cmath>
+
+#include "gui/Pictures.h"
+
+namespace gui {
+
+namespace {
+
+QColor qtColor(rt::Rgb c) {
+    return QColor(rt::redOf(c), rt::greenOf(c), rt::blueOf(c));
+}
+
+QPen qtPen(const rt::Pen& pen) {
+    static const Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                          Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
+    QPen p(qtColor(pen.color));
+    p.setWidth(std::max(pen.width, 0));
+    p.setStyle(styles[std::clamp(int(pen.style), 0, 5)]);
+    p.setCapStyle(Qt::FlatCap);
+    return p;
+}
+
+QRect rectOf(int top, int left, int bottom, int right) {
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
+}
+
+QString fontKey(const rt::Font& f) {
+    return QStringLiteral("%1|%2|%3|%4|%5%6%7")
+        .arg(f.face.toUpper())
+        .arg(f.height)
+        .arg(f.width)
+        .arg(f.weight)
+        .arg(f.italic)
+        .arg(f.underline)
+        .arg(f.strikeOut);
+}
+
+// Fonts and their measures, made once per distinct device font.
+struct FontEntry {
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const FontEntry& fontEntry(const rt::Font& f) {
+    static QHash<QString, std::shared_ptr<FontEntry>> cache;
+    const QString key = fontKey(f);
+    auto it = cache.find(key);
+    if (it != cache.end()) return **it;
+    if (cache.size() > 256) cache.clear();
+    const QFont q = qtFont(f);
+    auto entry = std::make_shared<FontEntry>(FontEntry{q, QFontMetricsF(q)});
+    cache.insert(key, entry);
+    return *entry;
+}
+
+// SVG of the metafiles already converted, by path and modification time: a background
+// form is drawn on every page.
+QByteArray metafileSvg(const QString& file) {
+    struct Entry {
+        QDateTime modified;
+        QByteArray svg;
+    };
+    static QHash<QString, Entry> cache;
+    const QFileInfo info(file);
+    auto it = cache.find(file);
+    if (it != cache.end() && it->modified == info.lastModified()) return it->svg;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray contents = f.readAll();
+    char* out = nullptr;
+    size_t outLength = 0;
+    char ns[] = "";
+    generatorOptions options{ns, false, true, true, 0, 0};
+    QByteArray svg;
+    if (emf2svg(contents.data(), size_t(contents.size()), &out, &outLength, &options) && out)
+        svg = QByteArray(out, qsizetype(outLength));
+    std::free(out);
+    if (cache.size() > 16) cache.clear();
+    cache.insert(file, {info.lastModified(), svg});
+    return svg;
+}
+
+}  // namespace
+
+QString mapFontFace(const QString& face) {
+    const QString f = face.trimmed().toUpper();
+    if (f == QLatin1String("ARIAL")) return QStringLiteral("Liberation Sans");
+    if (f == QLatin1String("ARIAL NARROW")) return QStringLiteral("Liberation Sans Narrow");
+    if (f == QLatin1String("COURIER") || f == QLatin1String("COURIER NEW"))
+        return QStringLiteral("Liberation Mono");
+    if (f == QLatin1String("TIMES NEW ROMAN") || f == QLatin1String("TIMES"))
+        return QStringLiteral("Liberation Serif");
+    if (f == QLatin1String("LUCIDA CONSOLE")) return QStringLiteral("DejaVu Sans Mono");
+    return face.trimmed();
+}
+
+QFont qtFont(const rt::Font& font) {
+    QFont q(mapFontFace(font.face));
+    q.setStyleHint(mapFontFace(font.face).contains(QLatin1String("Mono")) ? QFont::Monospace
+                                                                          : QFont::SansSerif);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setKerning(false);
+    q.setWeight(font.bold() ? QFont::Bold : QFont::Normal);
+    q.setItalic(font.italic);
+    q.setUnderline(font.underline);
+    q.setStrikeOut(font.strikeOut);
+    double em = std::abs(font.height);
+    if (font.height == 0) em = 100;
+    if (font.height > 0) {
+        // A positive height is the cell: find the em that gives it.
+        QFont probe = q;
+        probe.setPixelSize(1000);
+        em = font.height * 1000.0 / QFontMetricsF(probe).height();
+    }
+    q.setPixelSize(std::max(1, int(std::lround(em))));
+    if (font.width > 0) {
+        const double natural = QFontMetricsF(q).averageCharWidth();
+        if (natural > 0)
+            q.setStretch(std::clamp(int(std::lround(font.width * 100 / natural)), 1, 4000));
+    }
+    return q;
+}
+
+bool drawMetafile(QPainter& painter, const QString& file, const QRectF& target) {
+    if (!QFileInfo(file).isFile()) return false;
+    const QByteArray svg = metafileSvg(file);
+    if (svg.isEmpty()) return false;
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return false;
+    renderer.render(&painter, target);
+    return true;
+}
+
+// ---- PainterCanvas ---------------------------------------------------------------------
+
+PainterCanvas::PainterCanvas(QPainter* painter, rt::DeviceMetrics metrics)
+    : painter_(painter), metrics_(metrics) {}
+
+void PainterCanvas::text(const rt::TextCall& call) {
+    if (!painter_ || !painter_->isActive()) return;
+    const FontEntry& f = fontEntry(call.font);
+    const int w = int(std::lround(f.metrics.horizontalAdvance(call.text)));
+    const int h = int(std::lround(f.metrics.height()));
+    const rt::TextPlacement p = rt::placeText(call, w, h);
+    painter_->save();
+    if (p.clipped)
+        painter_->setClipRect(
+            QRect(QPoint(p.clipLeft, p.clipTop), QPoint(p.clipRight - 1, p.clipBottom - 1)),
+            Qt::IntersectClip);
+    if (call.opaque) painter_->fillRect(QRectF(p.x, p.y, w, h), Qt::white);
+    painter_->setFont(f.font);
+    painter_->setPen(qtColor(call.color));
+    // Qt draws from the baseline; the program places text by the top of its cell.
+    painter_->drawText(QPointF(p.x, p.y + f.metrics.ascent()), call.text);
+    painter_->restore();
+}
+
+void PainterCanvas::line(int top, int left, int bottom, int right, const rt::Pen& pen) {
+    if (!painter_ || !painter_->isActive()) return;
+    painter_->setPen(qtPen(pen));
+    painter_->drawLine(QPoint(left, top), QPoint(right, bottom));
+}
+
+void PainterCanvas::box(int top, int left, int bottom, int right, const rt::Pen& pen) {
+    if (!painter_ || !painter_->isActive()) return;
+    painter_->setPen(qtPen(pen));
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawRect(rectOf(top, left, bottom, right));
+}
+
+void PainterCanvas::roundBox(int top, int left, int bottom, int right, int cornerWidth,
+                             int cornerHeight, const rt::Pen& pen, std::optional<rt::Rgb> brush) {
+    if (!painter_ || !painter_->isActive()) return;
+    painter_->setPen(qtPen(pen));
+    painter_->setBrush(brush ? QBrush(qtColor(*brush)) : QBrush(Qt::NoBrush));
+    painter_->drawRoundedRect(rectOf(top, left, bottom, right), cornerWidth / 2.0,
+                              cornerHeight / 2.0);
+    painter_->setBrush(Qt::NoBrush);
+}
+
+void PainterCanvas::fillRect(int top, int left, int bottom, int right, rt::Rgb brush) {
+    if (!painter_ || !painter_->isActive()) return;
+    painter_->fillRect(QRect(left, top, right - left, bottom - top), qtColor(brush));
+}
+
+void PainterCanvas::bitmap(int row, int col, int width, int height, const QString& source, int) {
+    if (!painter_ || !painter_->isActive()) return;
+    const QRect target(col, row, width, height);
+    if (QFileInfo(source).isFile()) {
+        const QImage image(source);
+        if (!image.isNull()) painter_->drawImage(target, image);
+        return;
+    }
+    const QPixmap pm = gui::picture(source, target.size());
+    if (!pm.isNull()) painter_->drawPixmap(target, pm);
+}
+
+bool PainterCanvas::metafile(const QString& file, int top, int left, int bottom, int right) {
+    if (!QFileInfo(file).isFile()) return false;
+    if (!painter_ || !painter_->isActive()) return true;
+    painter_->save();
+    const bool ok = drawMetafile(*painter_, file, QRectF(rectOf(top, left, bottom, right)));
+    painter_->restore();
+    return ok;
+}
+
+int PainterCanvas::textWidth(const QString& text, const rt::Font& font) {
+    return int(std::lround(fontEntry(font).metrics.horizontalAdvance(text)));
+}
+
+int PainterCanvas::textHeight(const rt::Font& font) {
+    return int(std::lround(fontEntry(font).metrics.height()));
+}
+
+// ---- PrinterCanvas ---------------------------------------------------------------------
+
+rt::DeviceMetrics printerMetrics(QPrinter& printer) {
+    const int res = printer.resolution();
+    const QPageLayout layout = printer.pageLayout();
+    const QRect full = layout.fullRectPixels(res);
+    const QRect paint = layout.paintRectPixels(res);
+    rt::DeviceMetrics m;
+    m.logPixelX = m.logPixelY = res;
+    m.physWidth = full.width();
+    m.physHeight = full.height();
+    m.offsetX = paint.left() - full.left();
+    m.offsetY = paint.top() - full.top();
+    m.horzRes = paint.width();
+    m.vertRes = paint.height();
+    m.horzSize = int(std::lround(paint.width() * 25.4 / res));
+    m.vertSize = int(std::lround(paint.height() * 25.4 / res));
+    m.orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+    return m;
+}
+
+PrinterCanvas::PrinterCanvas(std::unique_ptr<QPrinter> printer, bool openWhenDone)
+    : PainterCanvas(nullptr, printerMetrics(*printer)),
+      printer_(std::move(printer)),
+      openWhenDone_(openWhenDone) {
+    setPainter(&painterOnPrinter_);
+}
+
+PrinterCanvas::~PrinterCanvas() {
+    if (painterOnPrinter_.isActive()) painterOnPrinter_.end();
+}
+
+bool PrinterCanvas::startDoc(const QString& documentName) {
+    printer_->setDocName(documentName);
+    firstPage_ = true;
+    if (!painterOnPrinter_.begin(printer_.get())) return false;
+    // Device units are the printer's pixels from the printable area's corner.
+    painterOnPrinter_.setRenderHint(QPainter::Antialiasing, false);
+    return true;
+}
+
+void PrinterCanvas::startPage() {
+    if (!painterOnPrinter_.isActive()) return;
+    if (!firstPage_) printer_->newPage();
+    firstPage_ = false;
+}
+
+void PrinterCanvas::endDoc() {
+    if (!painterOnPrinter_.isActive()) return;
+    painterOnPrinter_.end();
+    if (openWhenDone_ && !printer_->outputFileName().isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(printer_->outputFileName()));
+}
+
+}  // namespace gui

@@ -1,0 +1,28 @@
+#include "gui/PrinterInstall.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "gui/Preview.h"
+#include "gui/PreviewDialogs.h"
+#include "gui/PrinterSystemQt.h"
+#include "print/FileXls.h"
+#include "print/PrinterSystem.h"
+#include "print/ReportRun.h"
+
+namespace gui {
+
+void installPrinting() {
+    static QtPrinterSystem printers;
+    static QtPreviewHost previews;
+    static QtReportRunHost runs;
+    print::setPrinterSystem(&printers);
+    print::setPreviewHost(&previews);
+    print::setReportRunHost(&runs);
+    print::setOpenDocumentHook([](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    });
+}
+
+}  // namespace gui

@@ -1,0 +1,126 @@
+#include "gui/PrinterSystemQt.h"
+
+#include <QApplication>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "gui/PrinterCanvas.h"
+#include "print/TPrinter.h"
+
+namespace gui {
+
+const QString QtPrinterSystem::kPdfPrinter = QStringLiteral("PDF");
+
+namespace {
+
+bool hasSystemPrinters() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QString safeName(const QString& name) {
+    QString out;
+    for (QChar c : name.trimmed())
+        out += (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                   ? c
+                   : QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("Report") : out;
+}
+
+// Printers that print to a file: the "PDF" printer, and the print-to-file choice of the
+// print dialog.
+class PdfJobCanvas : public PrinterCanvas {
+  public:
+    PdfJobCanvas(std::unique_ptr<QPrinter> printer, bool chooseName)
+        : PrinterCanvas(std::move(printer), true), chooseName_(chooseName) {}
+    bool startDoc(const QString& documentName) override {
+        if (chooseName_) printer().setOutputFileName(pdfFileFor(documentName));
+        return PrinterCanvas::startDoc(documentName);
+    }
+
+  private:
+    bool chooseName_;
+};
+
+}  // namespace
+
+QString pdfFileFor(const QString& documentName) {
+    return print::pageFileFolder() + QLatin1Char('/') + safeName(documentName) +
+           QStringLiteral(".pdf");
+}
+
+QList<print::PrinterInfo> QtPrinterSystem::printers() {
+    QList<print::PrinterInfo> out;
+    for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
+        out.push_back({p.printerName(), QStringLiteral("CUPS,") + p.location()});
+    if (out.isEmpty()) out.push_back({kPdfPrinter, QStringLiteral("PDF,FILE:")});
+    return out;
+}
+
+QString QtPrinterSystem::defaultPrinter() {
+    if (!hasSystemPrinters()) return kPdfPrinter;
+    const QString name = QPrinterInfo::defaultPrinterName();
+    return name.isEmpty() ? QPrinterInfo::availablePrinterNames().first() : name;
+}
+
+std::unique_ptr<QPrinter> QtPrinterSystem::makePrinter(const print::JobSetup& setup) {
+    const QString name = setup.printer.isEmpty() ? defaultPrinter() : setup.printer;
+    std::unique_ptr<QPrinter> printer;
+    if (name == kPdfPrinter || !setup.outputFile.isEmpty()) {
+        printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setResolution(600);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageMargins(QMarginsF(25.4 / 6, 25.4 / 6, 25.4 / 6, 25.4 / 6),
+                                QPageLayout::Millimeter);
+        printer->setOutputFileName(setup.outputFile);
+    } else {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        if (info.isNull()) return nullptr;
+        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+    printer->setPageOrientation(setup.orientation == 2 ? QPageLayout::Landscape
+                                                       : QPageLayout::Portrait);
+    printer->setCopyCount(std::max(setup.copies, 1));
+    return printer;
+}
+
+std::unique_ptr<rt::Canvas> QtPrinterSystem::open(const print::JobSetup& setup) {
+    std::unique_ptr<QPrinter> printer = makePrinter(setup);
+    if (!printer) return nullptr;
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        return std::make_unique<PdfJobCanvas>(std::move(printer), setup.outputFile.isEmpty());
+    return std::make_unique<PrinterCanvas>(std::move(printer));
+}
+
+print::DialogOutcome QtPrinterSystem::printDialog(print::JobSetup& setup, bool selection) {
+    if (!hasSystemPrinters() && printers().isEmpty()) return print::DialogOutcome::NoPrinter;
+    std::unique_ptr<QPrinter> printer = makePrinter(setup);
+    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+    if (dialog.exec() != QDialog::Accepted) return print::DialogOutcome::Cancelled;
+    setup.printer =
+        printer->outputFormat() == QPrinter::PdfFormat ? kPdfPrinter : printer->printerName();
+    setup.outputFile =
+        printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    setup.orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    setup.copies = printer->copyCount();
+    return print::DialogOutcome::Chosen;
+}
+
+bool QtPrinterSystem::setupDialog(print::JobSetup& setup) {
+    std::unique_ptr<QPrinter> printer = makePrinter(setup);
+    if (!printer) return false;
+    QPageSetupDialog dialog(printer.get(), QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    setup.orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return true;
+}
+
+void QtPrinterSystem::beep() {
+    QApplication::beep();
+}
+
+}  // namespace gui

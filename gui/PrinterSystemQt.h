@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "print/PrinterSystem.h"
+
+class QPrinter;
+
+namespace gui {
+
+// The printers of the desktop (CUPS) through Qt. When no printer is installed the list
+// holds one printer, "PDF", that writes the job to a PDF file in the temp folder and
+// opens it, so previews and prints still have a page to be laid out on.
+class QtPrinterSystem : public print::PrinterSystem {
+  public:
+    QList<print::PrinterInfo> printers() override;
+    QString defaultPrinter() override;
+    std::unique_ptr<rt::Canvas> open(const print::JobSetup& setup) override;
+    print::DialogOutcome printDialog(print::JobSetup& setup, bool selection) override;
+    bool setupDialog(print::JobSetup& setup) override;
+    void beep() override;
+
+    static const QString kPdfPrinter;
+    // A QPrinter for the set-up (the PDF printer at 600 units per inch, A4, a margin of
+    // 1/6 inch), or nullptr when the printer is not installed.
+    std::unique_ptr<QPrinter> makePrinter(const print::JobSetup& setup);
+};
+
+// The PDF file a job of the PDF printer writes: the temp folder and the document name,
+// kept to the characters safe in a file name.
+QString pdfFileFor(const QString& documentName);
+
+}  // namespace gui
