@@ -296,7 +296,8 @@ int freeArea() {
     return 0;
 }
 
-WorkArea* openArea(int number, const QString& path, const QString& alias, bool exclusive) {
+WorkArea* openArea(int number, const QString& path, const QString& alias, bool exclusive,
+                   bool withIndex) {
     (void)hookInstalled;
     setNetErr(false);
     if (number < 1 || number > kWorkAreas)
@@ -305,6 +306,7 @@ WorkArea* openArea(int number, const QString& path, const QString& alias, bool e
     xbase::OpenOptions options;
     options.exclusive = exclusive;
     options.lockWait = areas().lockWait;
+    options.withIndex = withIndex;
     for (;;) {
         try {
             auto table = xbase::Table::open(localPath(path), options);

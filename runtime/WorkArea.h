@@ -89,8 +89,10 @@ void setEngineLockWait(std::chrono::milliseconds wait);
 int freeArea();
 // Opens the table at path (bare name, path, with or without ".DBF") in area `number` under
 // `alias`; the table's index file is opened with it when there is one. nullptr when the open
-// failed: netErr() tells a busy table; other failures went to the error handler.
-WorkArea* openArea(int number, const QString& path, const QString& alias, bool exclusive);
+// failed: netErr() tells a busy table; other failures went to the error handler. withIndex
+// false leaves the index file closed (a rebuild that replaces it).
+WorkArea* openArea(int number, const QString& path, const QString& alias, bool exclusive,
+                   bool withIndex = true);
 WorkArea* area(int number);
 // Aliases compare without regard to letter case.
 WorkArea* area(const QString& alias);

@@ -95,7 +95,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options) {
         fpt_.setShared(!options.exclusive, options.lockWait);
     }
     std::string cdxPath = companionPath(path, "CDX");
-    if (File::exists(cdxPath)) openIndex(cdxPath);
+    if (options.withIndex && File::exists(cdxPath)) openIndex(cdxPath);
     physicalFirst(true);
 }
 

@@ -20,6 +20,8 @@ namespace xbase {
 struct OpenOptions {
     bool exclusive = false;
     bool readOnly = false;
+    // false leaves the index file closed: a rebuild that is about to replace it.
+    bool withIndex = true;
     // How long the short-lived locks (append, index, memo allocation) are waited for.
     std::chrono::milliseconds lockWait = locks::kShortWait;
 };

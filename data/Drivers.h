@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "data/TableAccess.h"
+
+namespace data {
+
+// What the table modules register at start, each under its prefix: the creator
+// (prefix + "_DB", returning its count of tables created plus 1 when an index file is
+// missing) with the tables it makes, the index builder (prefix + "_IDX", returning the row
+// count) and, under their own names, the recomputations of derived data (VER_ENE, VER_ART,
+// VER_BUO, VER_CONT). The drivers run what is registered in their fixed order and skip what
+// is not (yet) there.
+using Creator = std::function<int()>;
+using IndexBuilder = std::function<int(const Progress&)>;
+using Recomputation = std::function<void(const Progress&)>;
+
+// `tables`: the base names of the tables the creator makes, whose index files GEN_DBF checks.
+void registerCreator(const QString& prefix, Creator creator, const QStringList& tables = {});
+void registerIndexBuilder(const QString& prefix, IndexBuilder builder);
+void registerRecomputation(const QString& name, Recomputation recompute);
+// Forgets every registration (tests).
+void clearRegistrations();
+
+// Creates every missing table; rebuilds every index file when a table was created or an
+// index file is missing. Returns the creators' total.
+int GEN_DBF();
+// Closes every table, rebuilds every index file and recomputes the derived data in the box
+// "Verifica Archivi".
+void GEN_CDX();
+// The menu's "Verifica Archivi": asks, closes the child windows, runs GEN_CDX and tells how
+// long it took and how many rows the main tables hold.
+void IND_DBF();
+
+// The creators and index builders in the order the drivers run them.
+const QStringList& creatorOrder();
+const QStringList& indexBuilderOrder();
+const QStringList& recomputationOrder();
+
+}  // namespace data

@@ -1,0 +1,195 @@
+#include "data/TableAccess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+
+#include "runtime/Failure.h"
+#include "runtime/WorkArea.h"
+#include "xbase/Error.h"
+#include "xbase/Paths.h"
+
+namespace data {
+
+namespace {
+
+std::string localName(const QString& name) {
+    QString p = name;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFile::encodeName(p).toStdString();
+}
+
+bool tableExists(const QString& name) {
+    return xbase::File::exists(xbase::resolveTablePath(localName(name)));
+}
+
+QString indexFileOf(const QString& name) {
+    std::string dbf = xbase::resolveTablePath(localName(name));
+    return QFile::decodeName(xbase::companionPath(dbf, "CDX").c_str());
+}
+
+// Repeats `attempt` every 0.1 s until it succeeds or 5 s have passed on the monotonic clock.
+bool retryFor(const std::function<bool()>& attempt) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() <= kRetryFor.count()) {
+        if (attempt()) return true;
+        rt::ui().processEvents();
+        QThread::msleep(static_cast<unsigned long>(kRetryPause.count()));
+    }
+    return false;
+}
+
+// APRI_DB's open and retry; withIndex false leaves the index file closed (a rebuild that
+// replaces it).
+QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
+    const int n = rt::freeArea();
+    const QString alias = aliasFor(name, n);
+    if (n == 0) {
+        rt::setNetErr(false);
+        return alias;
+    }
+    auto attempt = [&] { return rt::openArea(n, name, alias, exclusive, withIndex) != nullptr; };
+    if (attempt() || !rt::netErr()) return alias;
+    const QString text =
+        QStringLiteral("L'Archivio ") + name + QStringLiteral(" è occupato da un altro utente !");
+    if (rt::ui().retryCancel(text, QStringLiteral("Apertura Archivio"))) {
+        retryFor([&] { return attempt() || !rt::netErr(); });
+    }
+    return alias;
+}
+
+// Closes the area it was given when it goes out of scope.
+struct AreaGuard {
+    QString alias;
+    ~AreaGuard() {
+        try {
+            rt::closeArea(alias);
+        } catch (...) {
+        }
+    }
+};
+
+// The shared steps of CREA_CDX and the modules' rebuilds.
+struct Rebuild {
+    QString name;
+    QString title;
+    std::vector<xbase::TagDef> tags;
+    bool meterBeforeLoop = false;  // CREA_CDX sets 100 ÷ n once more before the first tag
+};
+
+int runRebuild(const Rebuild& r, const Progress& progress) {
+    // Exclusive use first: a table others have open keeps its index untouched.
+    const QString alias = openWithRetry(r.name, true, false);
+    rt::WorkArea* a = rt::area(alias);
+    if (!a) return 0;
+    AreaGuard guard{alias};
+    QFile::remove(indexFileOf(r.name));
+    progress.text(QStringLiteral("Ricostruzione Indice ") + r.title +
+                  QStringLiteral(" in corso ..."));
+    progress.percent(0);
+    a->pack();
+    const int count = static_cast<int>(a->lastRec());
+    const double step = r.tags.empty() ? 100.0 : 100.0 / static_cast<double>(r.tags.size());
+    if (r.meterBeforeLoop) progress.percent(step);
+    for (std::size_t i = 0; i < r.tags.size(); ++i) {
+        progress.percent(step * static_cast<double>(i + 1));
+        try {
+            a->table().addTag(r.tags[i]);
+        } catch (const xbase::Error& e) {
+            rt::ErrorInfo info;
+            info.kind = rt::ErrorInfo::Kind::Argument;
+            info.subsystem = QStringLiteral("DBFCDX");
+            info.description = QString::fromUtf8(e.what());
+            info.fileName = QString::fromStdString(e.file());
+            info.operation = QStringLiteral("ORDCREATE");
+            throw rt::Failure(info);
+        }
+    }
+    if (!r.meterBeforeLoop) progress.percent(100);
+    return count;
+}
+
+}  // namespace
+
+QString aliasFor(const QString& name, int area) {
+    QString base = name;
+    int cut = std::max(base.lastIndexOf(QLatin1Char('\\')), base.lastIndexOf(QLatin1Char('/')));
+    if (cut >= 0) base = base.mid(cut + 1);
+    return base.left(3) + QLatin1Char('_') + QString::number(area);
+}
+
+QString APRI_DB(const QString& name, int mode) {
+    return openWithRetry(name, mode == 1, true);
+}
+
+bool R_LOCK(const QString& alias) {
+    rt::WorkArea* a = rt::area(alias);
+    if (!a) return false;
+    if (a->lock()) return true;
+    if (!rt::ui().retryCancel(QStringLiteral("Il Record è occupato da un altro utente !"),
+                              QStringLiteral("Modifica Record")))
+        return false;
+    return retryFor([a] { return a->lock(); });
+}
+
+Progress Progress::of(rt::MeterBox* box) {
+    if (!box) return {};
+    return {[box](const QString& s) { box->setText(s); }, [box](double p) { box->setPercent(p); }};
+}
+
+int CREA_DBF(const QString& name, const FieldList& fields, const QString& title) {
+    int count = 0;
+    if (!tableExists(name)) {
+        auto box = rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio ") + title +
+                                                  QStringLiteral(" in corso ..."));
+        std::string path = xbase::resolveTablePath(localName(name));
+        try {
+            xbase::createDbf(path, fields);
+        } catch (const xbase::Error& e) {
+            rt::ErrorInfo info;
+            info.kind = rt::ErrorInfo::Kind::WriteError;
+            info.subsystem = QStringLiteral("DBFCDX");
+            info.description = QString::fromUtf8(e.what());
+            info.fileName = QString::fromStdString(e.file());
+            info.operation = QStringLiteral("DBCREATE");
+            throw rt::Failure(info);
+        }
+        ++count;
+    }
+    if (!QFile::exists(indexFileOf(name))) ++count;
+    return count;
+}
+
+int CREA_CDX(const QString& name, const std::vector<TagEntry>& tags, const QString& title,
+             const Progress& progress) {
+    std::vector<TagEntry> sorted = tags;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TagEntry& a, const TagEntry& b) { return a.number < b.number; });
+    // The first entry decides whether third elements are read at all.
+    const bool readThird = !tags.empty() && tags.front().third.has_value();
+    Rebuild r{name, title, {}, true};
+    for (const TagEntry& e : sorted) {
+        xbase::TagDef d;
+        d.name = QStringLiteral("VORKEL%1").arg(e.number, 3, 10, QLatin1Char('0')).toStdString();
+        d.keyExpr = e.key.toStdString();
+        const QString third = readThird && e.third ? e.third->trimmed() : QString();
+        if (third.compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) == 0)
+            d.unique = true;
+        else if (!third.isEmpty())
+            d.forExpr = third.toStdString();
+        r.tags.push_back(std::move(d));
+    }
+    return runRebuild(r, progress);
+}
+
+int rebuildIndex(const QString& name, const std::vector<NamedTag>& tags, const QString& title,
+                 const Progress& progress) {
+    Rebuild r{name, title, {}, false};
+    for (const NamedTag& t : tags)
+        r.tags.push_back({t.name.toStdString(), t.key.toStdString(), "", false, t.descending});
+    return runRebuild(r, progress);
+}
+
+}  // namespace data

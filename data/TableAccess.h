@@ -1,0 +1,78 @@
+#pragma once
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "runtime/Ui.h"
+#include "xbase/Dbf.h"
+
+namespace data {
+
+// The alias of a table opened in a work area: the first three characters of the base name
+// (the text after the last backslash or slash), an underscore and the area number: MOVIME in
+// area 5 is MOV_5, C:\DATI\2024\CARICO in area 7 is CAR_7.
+QString aliasFor(const QString& name, int area);
+
+// Opens table `name` (bare name in the data folder, or a path) in the lowest free work area
+// under the alias rule, exclusive when mode is 1, else shared, with its index file. When the
+// table is busy, asks to retry; Retry tries again every 0.1 s for up to 5 s. Returns the alias
+// in every case: rt::area(alias) is nullptr when the open failed, and the caller then leaves
+// the operation without touching any other table.
+QString APRI_DB(const QString& name, int mode = 0);
+
+// Locks the current row of the open table `alias`; when another workstation holds it, asks
+// to retry; Retry tries again every 0.1 s for up to 5 s. true when locked.
+bool R_LOCK(const QString& alias);
+
+// How long the retry loops of APRI_DB and R_LOCK go on after Retry, and their pause.
+inline constexpr std::chrono::milliseconds kRetryFor{5000};
+inline constexpr std::chrono::milliseconds kRetryPause{100};
+
+// The text line and the meter a rebuild reports to; either may be absent.
+struct Progress {
+    std::function<void(const QString&)> setText;
+    std::function<void(double)> setPercent;
+    void text(const QString& s) const {
+        if (setText) setText(s);
+    }
+    void percent(double p) const {
+        if (setPercent) setPercent(p);
+    }
+    static Progress of(rt::MeterBox* box);
+};
+
+using FieldList = std::vector<xbase::FieldDef>;
+
+// Creates NAME.DBF when missing, showing "Generazione Archivio " + title + " in corso ...".
+// Returns 1 for a created table plus 1 when NAME.CDX is missing.
+int CREA_DBF(const QString& name, const FieldList& fields, const QString& title);
+
+// One entry of a tag list: its number, the key expression and, when the list has them, the
+// third element: empty (a plain tag), "UNIQUE" in any case, or a condition.
+struct TagEntry {
+    int number = 0;
+    QString key;
+    std::optional<QString> third;
+};
+
+// Rebuilds NAME.CDX from the list: tags VORKEL001, VORKEL002 … in number order, after the
+// deleted rows are purged. Returns the row count after the purge. When the table cannot be
+// had for exclusive use it is left untouched, its index included, and 0 is returned.
+int CREA_CDX(const QString& name, const std::vector<TagEntry>& tags, const QString& title,
+             const Progress& progress = {});
+
+// A tag that its module names itself ("CODART1", "DESART2").
+struct NamedTag {
+    QString name;
+    QString key;
+    bool descending = false;
+};
+
+// The rebuild of the modules that name their tags: the same steps as CREA_CDX with the tags
+// in the order given (their number order) and the meter advancing by 100 ÷ tags, then 100.
+int rebuildIndex(const QString& name, const std::vector<NamedTag>& tags, const QString& title,
+                 const Progress& progress = {});
+
+}  // namespace data

@@ -1,0 +1,82 @@
+#include "data/TempTables.h"
+
+#include <QFile>
+
+#include "data/TableAccess.h"
+#include "runtime/Failure.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "xbase/Error.h"
+#include "xbase/Paths.h"
+
+namespace data {
+
+namespace {
+
+const QString kItems = QStringLiteral("ARTICOLI");
+const QString kTemp = QStringLiteral("T_ARTICO");
+
+std::string pathOf(const QString& name) {
+    return xbase::resolveTablePath(QFile::encodeName(name).toStdString());
+}
+
+struct Closer {
+    QString alias;
+    ~Closer() {
+        try {
+            if (!alias.isEmpty()) rt::closeArea(alias);
+        } catch (...) {
+        }
+    }
+};
+
+[[noreturn]] void report(const xbase::Error& e) {
+    rt::ErrorInfo info;
+    info.kind = rt::ErrorInfo::Kind::WriteError;
+    info.subsystem = QStringLiteral("DBFCDX");
+    info.description = QString::fromUtf8(e.what());
+    info.fileName = QString::fromStdString(e.file());
+    info.operation = QStringLiteral("GEN_TEMP");
+    throw rt::Failure(info);
+}
+
+}  // namespace
+
+void GEN_TEMP() {
+    auto box =
+        rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio Temporanei in corso ..."));
+    // The items first: without them there is nothing to copy and the old copy stays.
+    Closer items{APRI_DB(kItems)};
+    rt::WorkArea* source = rt::area(items.alias);
+    if (!source) return;
+    // Another workstation still working on its copy keeps it: the copy is replaced only when
+    // it can be had for exclusive use.
+    if (xbase::File::exists(pathOf(kTemp))) {
+        const QString probe = APRI_DB(kTemp, 1);
+        if (!rt::area(probe)) return;
+        rt::closeArea(probe);
+    }
+    try {
+        xbase::DbfHeader layout = source->table().header();
+        std::vector<xbase::FieldDef> fields;
+        for (const xbase::FieldInfo& f : layout.fields)
+            fields.push_back({f.name, f.type, static_cast<int>(f.width), f.decimals});
+        const std::string tempPath = pathOf(kTemp);
+        QFile::remove(QFile::decodeName(xbase::companionPath(tempPath, "CDX").c_str()));
+        xbase::createDbf(tempPath, fields);
+    } catch (const xbase::Error& e) {
+        report(e);
+    }
+    Closer temp{APRI_DB(kTemp, 1)};
+    rt::WorkArea* copy = rt::area(temp.alias);
+    if (!copy) return;
+    try {
+        copy->table().appendFrom(source->table());
+        copy->table().addTag({"CODART1", "CODART", "", false, false});
+        copy->table().addTag({"DESART2", "DESART", "", false, false});
+    } catch (const xbase::Error& e) {
+        report(e);
+    }
+}
+
+}  // namespace data

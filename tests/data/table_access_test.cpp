@@ -1,0 +1,238 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <thread>
+
+#include "DataFixture.h"
+#include "xbase/Error.h"
+
+namespace data {
+namespace {
+
+using test::DataTest;
+
+TEST(Alias, FirstThreeLettersOfTheBaseNameAndTheArea) {
+    EXPECT_EQ(aliasFor("MOVIME", 5), "MOV_5");
+    EXPECT_EQ(aliasFor("C:\\DATI\\2024\\CARICO", 7), "CAR_7");
+    EXPECT_EQ(aliasFor("/dati/2024/CARICO", 12), "CAR_12");
+    EXPECT_EQ(aliasFor("AB", 1), "AB_1");
+}
+
+TEST_F(DataTest, ApriDbTakesTheLowestFreeArea) {
+    makeTable("MOVIME.DBF", {"A"});
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_NE(rt::openArea(n, "MOVIME", "X_" + QString::number(n), false), nullptr);
+    EXPECT_EQ(APRI_DB("MOVIME"), "MOV_5");
+    ASSERT_NE(rt::area("MOV_5"), nullptr);
+    EXPECT_FALSE(rt::area("MOV_5")->table().exclusive());
+    rt::closeArea(2);
+    EXPECT_EQ(APRI_DB("MOVIME"), "MOV_2");  // the same table twice: two aliases
+    rt::closeAllAreas();
+    EXPECT_EQ(APRI_DB(dir.path() + "/MOVIME", 1), "MOV_1");
+    EXPECT_TRUE(rt::area("MOV_1")->table().exclusive());
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(DataTest, ABusyTableAsksToRetry) {
+    makeTable("MOVIME.DBF", {"A"});
+    xbase::OpenOptions ex;
+    ex.exclusive = true;
+    auto other = xbase::Table::open("MOVIME.DBF", ex);
+
+    ui.answer(false);  // Cancel
+    QString alias = APRI_DB("MOVIME");
+    EXPECT_EQ(rt::area(alias), nullptr);
+    EXPECT_TRUE(rt::netErr());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].kind, "retry");
+    EXPECT_EQ(ui.boxes()[0].text, "L'Archivio MOVIME è occupato da un altro utente !");
+    EXPECT_EQ(ui.boxes()[0].title, "Apertura Archivio");
+
+    // Retry: the open goes through as soon as the other workstation lets go.
+    ui.answer(true);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    alias = APRI_DB("MOVIME");
+    release.join();
+    EXPECT_NE(rt::area(alias), nullptr);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(ui.boxes().size(), 2u);
+}
+
+// Another process holds a row: R_LOCK asks, then retries for up to 5 seconds.
+TEST_F(DataTest, RLockAgainstAnotherProcess) {
+    makeTable("CLIENTI.DBF", {"ROSSI", "BIANCHI"});
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        char c = 'F';
+        try {
+            auto t = xbase::Table::open("CLIENTI.DBF");
+            t->goTo(1);
+            if (t->lockRow()) c = 'L';
+            if (write(fromChild[1], &c, 1) != 1) _exit(1);
+            // Holds the lock until told to let it go, and ends when the pipe closes.
+            while (read(toChild[0], &c, 1) == 1)
+                if (c == 'U') t->unlock();
+        } catch (const std::exception& e) {
+            fprintf(stderr, "child: %s\n", e.what());
+            if (write(fromChild[1], &c, 1) != 1) _exit(1);
+        }
+        _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    char c = 0;
+    ASSERT_EQ(read(fromChild[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+
+    const QString alias = APRI_DB("CLIENTI");
+    rt::area(alias)->goTo(1);
+    ui.answer(false);
+    EXPECT_FALSE(R_LOCK(alias));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "Il Record è occupato da un altro utente !");
+    EXPECT_EQ(ui.boxes()[0].title, "Modifica Record");
+
+    ui.answer(true);  // Retry, and the other process keeps the row: false after 5 seconds
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(R_LOCK(alias));
+    EXPECT_GE(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 7000);
+
+    ui.answer(true);  // Retry, and the row is released after 300 ms
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char u = 'U';
+        if (write(toChild[1], &u, 1) != 1) ADD_FAILURE();
+    });
+    clock.restart();
+    EXPECT_TRUE(R_LOCK(alias));
+    release.join();
+    EXPECT_LT(clock.elapsed(), 2000);
+    close(toChild[1]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(R_LOCK(alias));  // already ours: no box
+    EXPECT_EQ(ui.boxes().size(), 3u);
+}
+
+TEST_F(DataTest, CreaDbfCountsTheTableAndItsIndex) {
+    const FieldList fields = {{"CODICE", 'N', 6, 0}, {"DESCR", 'C', 30, 0}, {"NOTE", 'M', 10, 0}};
+    EXPECT_EQ(CREA_DBF("TABELLA", fields, "Tabella di Prova"), 2);
+    EXPECT_TRUE(ui.shown("Generazione Archivio Tabella di Prova in corso ..."));
+    EXPECT_EQ(ui.openProgressBoxes(), 0);
+    EXPECT_TRUE(QFile::exists("TABELLA.DBF"));
+    EXPECT_TRUE(QFile::exists("TABELLA.FPT"));
+    // An existing table without its index file counts 1; with both, 0.
+    EXPECT_EQ(CREA_DBF("TABELLA", fields, "Tabella di Prova"), 1);
+    EXPECT_EQ(CREA_CDX("TABELLA", {{1, "DESCR", {}}}, "Tabella"), 0);
+    EXPECT_EQ(CREA_DBF("TABELLA", fields, "Tabella di Prova"), 0);
+    EXPECT_EQ(ui.texts("boxmsg").size(), 1);
+}
+
+TEST_F(DataTest, CreaCdxBuildsNumberedTagsInNumberOrderAfterPurging) {
+    makeTable("MOVIME.DBF", {"E", "D", "C", "B", "A"}, {2, 4});
+    std::vector<TagEntry> tags;
+    for (int n : {12, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11})  // out of order
+        tags.push_back({n, n % 2 ? QString("NOME") : QString("CODICE"), {}});
+    tags[0].key = "NOME+Str(CODICE,3)";
+    std::vector<double> meter;
+    QStringList texts;
+    Progress p{[&](const QString& s) { texts << s; }, [&](double v) { meter.push_back(v); }};
+    EXPECT_EQ(CREA_CDX("MOVIME", tags, "Movimenti", p), 3);
+    EXPECT_EQ(texts, QStringList{"Ricostruzione Indice Movimenti in corso ..."});
+    ASSERT_EQ(meter.size(), 14u);
+    EXPECT_EQ(meter[0], 0);
+    EXPECT_DOUBLE_EQ(meter[1], 100.0 / 12);
+    EXPECT_DOUBLE_EQ(meter[13], 100.0);
+    EXPECT_TRUE(rt::openAreas().empty());  // closed again
+
+    auto t = xbase::Table::open("MOVIME.DBF");
+    EXPECT_EQ(t->recordCount(), 3u);  // the deleted rows were purged
+    ASSERT_EQ(t->tagCount(), 12);
+    for (int n = 1; n <= 12; ++n) {
+        EXPECT_EQ(t->tagInfo(n).name, QString("VORKEL%1").arg(n, 3, 10, QChar('0')).toStdString());
+        EXPECT_FALSE(t->tagInfo(n).unique);
+    }
+    EXPECT_EQ(t->tagInfo(12).name, "VORKEL012");
+    EXPECT_EQ(t->tagInfo(12).keyExpr, "NOME+Str(CODICE,3)");
+    EXPECT_EQ(t->tagInfo(3).keyExpr, "NOME");
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
+TEST_F(DataTest, CreaCdxThirdElements) {
+    makeTable("TAB.DBF", {"A", "A", "B"});
+    EXPECT_EQ(CREA_CDX("TAB",
+                       {{1, "NOME", QString("unique")},
+                        {2, "CODICE", QString("NOME = 'A'")},
+                        {3, "CODICE", QString("")}},
+                       "Tab"),
+              3);
+    auto t = xbase::Table::open("TAB.DBF");
+    EXPECT_TRUE(t->tagInfo(1).unique);
+    EXPECT_EQ(t->tagInfo(2).forExpr, "NOME = 'A'");
+    EXPECT_FALSE(t->tagInfo(3).unique);
+    EXPECT_EQ(t->tagInfo(3).forExpr, "");
+    t->selectTag(1);
+    int n = 0;
+    t->forEach([&](xbase::Table&) { ++n; });
+    EXPECT_EQ(n, 2);
+    t->selectTag(2);
+    n = 0;
+    t->forEach([&](xbase::Table&) { ++n; });
+    EXPECT_EQ(n, 2);
+    t->close();
+    // The first entry decides: without a third element there, the others' are not read.
+    EXPECT_EQ(CREA_CDX("TAB", {{1, "NOME", {}}, {2, "CODICE", QString("UNIQUE")}}, "Tab"), 3);
+    auto u = xbase::Table::open("TAB.DBF");
+    EXPECT_FALSE(u->tagInfo(2).unique);
+}
+
+TEST_F(DataTest, ARebuildWithoutExclusiveUseLeavesTheTableAndIndexUntouched) {
+    makeTable("TAB.DBF", {"A", "B", "C"}, {1});
+    ASSERT_EQ(CREA_CDX("TAB", {{1, "NOME", {}}}, "Tab"), 2);
+    makeTable("ALTRA.DBF", {"X"}, {1});
+    const QByteArray dbf = bytes("TAB.DBF"), cdx = bytes("TAB.CDX");
+    auto other = xbase::Table::open("TAB.DBF");  // another workstation has it open
+    ui.answer(false);
+    EXPECT_EQ(CREA_CDX("TAB", {{1, "CODICE", {}}}, "Tab"), 0);
+    EXPECT_EQ(bytes("TAB.DBF"), dbf);
+    EXPECT_EQ(bytes("TAB.CDX"), cdx);
+    EXPECT_EQ(CREA_CDX("ALTRA", {{1, "NOME", {}}}, "Altra"), 0);  // and the next goes on
+    EXPECT_TRUE(QFile::exists("ALTRA.CDX"));
+}
+
+TEST_F(DataTest, ModuleBuiltTagsKeepTheirNames) {
+    makeTable("ARTICOLI.DBF", {"VITE", "BULLONE"});
+    std::vector<double> meter;
+    Progress p{{}, [&](double v) { meter.push_back(v); }};
+    EXPECT_EQ(
+        rebuildIndex("ARTICOLI", {{"CODART1", "CODICE"}, {"DESART2", "NOME", true}}, "Articoli", p),
+        2);
+    EXPECT_EQ(meter, (std::vector<double>{0, 50, 100, 100}));
+    auto t = xbase::Table::open("ARTICOLI.DBF");
+    EXPECT_EQ(t->tagInfo(1).name, "CODART1");
+    EXPECT_EQ(t->tagInfo(2).name, "DESART2");
+    EXPECT_TRUE(t->tagInfo(2).descending);
+}
+
+TEST_F(DataTest, AKeyThatCannotBeBuiltIsAFailureAndTheTableIsClosed) {
+    makeTable("TAB.DBF", {"A"});
+    EXPECT_THROW(CREA_CDX("TAB", {{1, "NOSUCH", {}}}, "Tab"), rt::Failure);
+    EXPECT_TRUE(rt::openAreas().empty());
+}
+
+}  // namespace
+}  // namespace data
