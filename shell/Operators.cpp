@@ -26,7 +26,7 @@ std::string tablePath() {
 
 void OPE_DB() {
     if (QFileInfo::exists(rt::PRG_ARC + kOperatorTable + QStringLiteral(".DBF"))) return;
-    xbase::createDbf(tablePath(),
+    xbase::createDbf(tablePath() + ".DBF",
                      {{"CODOPE", 'N', 3, 0},
                       {"DESOPE", 'C', 50, 0},
                       {"LIVOPE", 'N', 1, 0},

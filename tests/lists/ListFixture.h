@@ -112,7 +112,7 @@ class ListTest : public ::testing::Test {
     // Creates a table with its tags (key expressions in tag order).
     void createTable(const QString& table, const std::vector<xbase::FieldDef>& fields,
                      const std::vector<std::string>& keys) {
-        xbase::createDbf(path(table), fields, !keys.empty());
+        xbase::createDbf(path(table) + ".DBF", fields, !keys.empty());
         if (keys.empty()) return;
         xbase::OpenOptions o;
         o.exclusive = true;

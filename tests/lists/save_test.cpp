@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "lists/Dialogs.h"
+#include "lists/ListFixture.h"
+#include "lists/Modules.h"
+#include "lists/PickList.h"
+#include "lists/TableModel.h"
+
+namespace {
+
+using test::allRows;
+
+// A module of nations: the record buffer and its _REPL.
+class SaveTest : public test::ListTest {
+  protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        createTable("NAZIONI", {{"CODNAZ", 'N', 3, 0}, {"DESNAZ", 'C', 30, 0}}, {"CODNAZ"});
+        {
+            auto t = exclusive("NAZIONI");
+            t->append();
+            t->setNumber(0, 1);
+            t->setFieldBytes(1, "ITALIA");
+        }
+        lists::Module m;
+        m.prefix = "NAZ";
+        m.repl = [this](const QString& alias) {
+            if (failRepl) throw std::runtime_error("module failure");
+            rt::WorkArea* a = rt::area(alias);
+            a->put("CODNAZ", rt::Value(code));
+            a->put("DESNAZ", rt::Value(name));
+        };
+        lists::registerModule(m);
+        lists::installSaveProtocol();
+
+        alias = *lists::openTable("NAZIONI");
+        context = std::make_shared<lists::XBRW_CTX>();
+        context->alias = alias;
+        context->prefix = "NAZ";
+        context->singular = "Nazione";
+        context->grid = std::make_shared<rt::Grid>(std::make_shared<lists::TableListModel>(
+            alias, lists::Columns{{"Nazione", "DESNAZ", 50, false, 1, {}}}, "NAZ"));
+        rt::area(alias)->goTop();
+    }
+    void TearDown() override {
+        lists::unregisterModule("NAZ");
+        ListTest::TearDown();
+    }
+
+    QStringList nations() { return allRows(*context->grid, 0); }
+
+    int code = 2;
+    QString name = "FRANCIA";
+    bool failRepl = false;
+    QString alias;
+    lists::Context context;
+};
+
+TEST_F(SaveTest, NewModifyDeleteWithTheirMessages) {
+    EXPECT_TRUE(lists::XBRW_REG(1, context));
+    EXPECT_EQ(nations(), (QStringList{"ITALIA", "FRANCIA"}));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].kind, QStringLiteral("info"));
+    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Nazione Salvato !"));
+    EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("QUILMAR"));
+
+    name = "SPAGNA";
+    EXPECT_TRUE(lists::XBRW_REG(2, context));
+    EXPECT_EQ(nations(), (QStringList{"ITALIA", "SPAGNA"}));
+    EXPECT_EQ(ui.texts("info").back(), QStringLiteral("Modifiche Salvate !"));
+
+    EXPECT_TRUE(lists::XBRW_REG(3, context));
+    EXPECT_EQ(nations(), QStringList{"ITALIA"});
+    EXPECT_EQ(ui.texts("info").back(), QStringLiteral("Nazione Cancellato !"));
+
+    // The rows are on file for every other open of the table.
+    auto other = shared("NAZIONI");
+    EXPECT_EQ(other->recordCount(), 2u);
+    EXPECT_FALSE(lists::XBRW_REG(4, context));
+    EXPECT_EQ(ui.boxes().size(), 3u);
+}
+
+TEST_F(SaveTest, QuietModeShowsNothing) {
+    EXPECT_TRUE(lists::XBRW_REG(1, context, true));
+    name = "SPAGNA";
+    EXPECT_TRUE(lists::XBRW_REG(2, context, true));
+    EXPECT_TRUE(lists::XBRW_REG(3, context, true));
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(nations(), QStringList{"ITALIA"});
+}
+
+TEST_F(SaveTest, RowLockedElsewhereWritesNothing) {
+    auto other = shared("NAZIONI");
+    other->goTop();
+    ASSERT_TRUE(other->lockRow());
+    name = "GERMANIA";
+    EXPECT_FALSE(lists::XBRW_REG(2, context));
+    EXPECT_FALSE(lists::XBRW_REG(3, context));
+    other->unlock();
+    EXPECT_EQ(nations(), QStringList{"ITALIA"});
+    EXPECT_TRUE(ui.texts("info").isEmpty());
+}
+
+TEST_F(SaveTest, FailedModuleLeavesNoHalfWrittenRow) {
+    failRepl = true;
+    EXPECT_THROW(lists::XBRW_REG(1, context), std::runtime_error);
+    EXPECT_EQ(nations(), QStringList{"ITALIA"});
+    EXPECT_TRUE(ui.texts("info").isEmpty());
+    // Nothing stays locked: the next save goes through.
+    failRepl = false;
+    EXPECT_TRUE(lists::XBRW_REG(2, context, true));
+    EXPECT_EQ(nations(), QStringList{"FRANCIA"});
+}
+
+TEST_F(SaveTest, NothingToSaveWithoutModuleOrRow) {
+    context->prefix = "XXX";
+    EXPECT_FALSE(lists::XBRW_REG(1, context));
+    context->prefix = "NAZ";
+    rt::area(alias)->goBottom();
+    rt::area(alias)->skip(1);  // past the last row
+    EXPECT_FALSE(lists::XBRW_REG(2, context));
+    EXPECT_FALSE(lists::XBRW_REG(1, nullptr));
+    EXPECT_EQ(nations(), QStringList{"ITALIA"});
+}
+
+TEST_F(SaveTest, RecordDialogButtonsSaveThroughTheProtocol) {
+    forms.then([](test::FormSession& s) { EXPECT_TRUE(s.press(QStringLiteral("&SALVA"))); });
+    lists::DialogFrame frame = lists::DIALOG(40, 10, "Nuovo Nazione", {}, "NAZ", {}, 1, context);
+    EXPECT_EQ(rt::showForm(frame.form()), 1);
+    EXPECT_EQ(nations(), (QStringList{"ITALIA", "FRANCIA"}));
+    EXPECT_EQ(ui.texts("info"), QStringList{"Nazione Salvato !"});
+}
+
+}  // namespace
