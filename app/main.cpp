@@ -1,8 +1,11 @@
 #include <QApplication>
 
 #include "gui/MainFrame.h"
+#include "gui/PrinterInstall.h"
 #include "gui/QtUi.h"
 #include "lists/Dialogs.h"
+#include "lists/PickList.h"
+#include "shell/Operators.h"
 
 namespace {
 
@@ -10,6 +13,8 @@ namespace {
 // before the frame asks for them.
 void registerModules() {
     lists::registerDialogs();
+    lists::installSaveProtocol();
+    shell::registerOperators();
 }
 
 }  // namespace
@@ -17,6 +22,7 @@ void registerModules() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     gui::installQtDialogs();
+    gui::installPrinting();
     registerModules();
     return gui::MAIN();
 }
