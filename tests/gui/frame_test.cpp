@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 #include "config/Settings.h"
@@ -140,6 +141,45 @@ TEST_F(FrameTest, BackgroundPictureOrPastArchiveName) {
     EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
     EXPECT_TRUE(hasColour(shown, QRect(50, 50, 400, 80), QColor(0, 0, 128)));
     EXPECT_FALSE(hasColour(shown, QRect(0, 0, 45, 45), QColor(0, 0, 128)));
+}
+
+// The pop-up of the menu bar whose title is text, and its action whose text begins so.
+QMenu* barMenu(QMainWindow& window, const QString& text) {
+    for (QAction* action : window.menuBar()->actions())
+        if (action->text() == text) return action->menu();
+    return nullptr;
+}
+QAction* menuAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(text)) return action;
+    return nullptr;
+}
+
+TEST_F(FrameTest, MenuConditionsAskedWhenThePopupOpens) {
+    QMenu* utility = barMenu(*frame, QStringLiteral("Utility"));
+    ASSERT_TRUE(utility);
+    rt::registerFunction(QStringLiteral("CMB_GES"), [](const rt::Args&) { return rt::Value(); });
+    QAction* closing = menuAction(utility, QStringLiteral("Chiusura Gestione"));
+    ASSERT_TRUE(closing);
+    EXPECT_FALSE(closing->icon().isNull());
+    emit utility->aboutToShow();
+    EXPECT_TRUE(closing->isEnabled());
+    rt::PRG_GES = QStringLiteral("GESTIONE 2022");
+    emit utility->aboutToShow();
+    EXPECT_FALSE(closing->isEnabled());
+    rt::unregisterFunction(QStringLiteral("CMB_GES"));
+
+    QMenu* windows = barMenu(*frame, QStringLiteral("&Finestra"));
+    QAction* next = menuAction(windows, QStringLiteral("&Prossima finestra"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->text(), QStringLiteral("&Prossima finestra\tCTRL+F6"));
+    frame->area()->addSubWindow(new QWidget)->show();
+    emit windows->aboutToShow();
+    EXPECT_FALSE(next->isEnabled());
+    frame->area()->addSubWindow(new QWidget)->show();
+    emit windows->aboutToShow();
+    EXPECT_TRUE(next->isEnabled());
+    next->trigger();
 }
 
 struct NoteContent : rt::ChildContent {
