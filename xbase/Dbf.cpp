@@ -102,7 +102,9 @@ DbfHeader readDbfHeader(const File& file) {
     DbfHeader h;
     h.version = fixed[0];
     if (!knownVersion(h.version)) damaged(file.path(), "tipo di archivio non riconosciuto");
-    h.year = 1900 + fixed[1];
+    // Years since 1900, though some writers keep only the last two digits: no table of this
+    // system is older than 1980.
+    h.year = 1900 + fixed[1] + (fixed[1] < 80 ? 100 : 0);
     h.month = fixed[2];
     h.day = fixed[3];
     h.recordCount = le32(fixed + 4);

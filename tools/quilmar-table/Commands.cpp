@@ -1,0 +1,208 @@
+#include "Commands.h"
+
+#include <cstdio>
+
+#include "runtime/Cp850.h"
+#include "xbase/KeyCodec.h"
+#include "xbase/Table.h"
+
+namespace tabletool {
+
+namespace {
+
+std::string utf8(std::string_view cp850) {
+    return rt::fromCp850(cp850).toStdString();
+}
+
+std::string rtrim(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Tabs, line ends and backslashes inside a value are written as \t, \n, \r and \\ so every
+// row stays one line.
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string versionName(std::uint8_t v) {
+    switch (v) {
+        case 0x03:
+            return "dBASE senza memo";
+        case 0x83:
+            return "dBASE III con memo";
+        case 0xF5:
+            return "FoxPro con memo";
+        case 0x30:
+            return "Visual FoxPro";
+        case 0x31:
+            return "Visual FoxPro con autoincremento";
+        default:
+            return "sconosciuto";
+    }
+}
+
+std::string fieldText(xbase::Table& t, int i) {
+    const xbase::FieldInfo& f = t.fields()[i];
+    switch (f.type) {
+        case 'M':
+        case 'G':
+        case 'P':
+            return escaped(utf8(t.memo(i)));
+        case 'N':
+        case 'F': {
+            std::string_view v = t.fieldBytes(i);
+            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+            return rtrim(v);
+        }
+        case 'I':
+        case 'B':
+        case 'Y':
+            return xbase::formatNumber(t.fieldNumber(i), 1, f.type == 'Y' ? 4 : 6);
+        case 'T': {
+            char b[8];
+            xbase::dtosFromJdn(t.fieldDate(i), b);
+            return rtrim(std::string_view(b, 8));
+        }
+        default:
+            return escaped(utf8(rtrim(t.fieldBytes(i))));
+    }
+}
+
+void row(xbase::Table& t, std::ostream& out) {
+    out << t.recno() << (t.deleted() ? "\t*" : "\t ");
+    for (int i = 0; i < t.fieldCount(); ++i) out << '\t' << fieldText(t, i);
+    out << '\n';
+}
+
+template <typename F>
+int guarded(F f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", utf8(e.what()).c_str());
+        return 2;
+    }
+}
+
+std::unique_ptr<xbase::Table> openReading(const std::string& path) {
+    xbase::OpenOptions o;
+    o.readOnly = true;
+    return xbase::Table::open(path, o);
+}
+
+}  // namespace
+
+int info(const std::string& path, std::ostream& out) {
+    return guarded([&] {
+        auto t = openReading(path);
+        const xbase::DbfHeader& h = t->header();
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", h.year, h.month, h.day);
+        char version[8];
+        std::snprintf(version, sizeof version, "0x%02X", h.version);
+        out << "Archivio: " << t->path() << '\n'
+            << "Tipo: " << version << " (" << versionName(h.version) << ")\n"
+            << "Ultimo aggiornamento: " << date << '\n'
+            << "Record: " << t->recordCount() << '\n'
+            << "Campi:\n";
+        for (std::size_t i = 0; i < h.fields.size(); ++i) {
+            const xbase::FieldInfo& f = h.fields[i];
+            out << "  " << i + 1 << '\t' << f.name << '\t' << f.type << '\t' << f.width << '\t'
+                << f.decimals << '\n';
+        }
+        if (!t->hasIndex()) {
+            out << "Indice: nessuno\n";
+            return 0;
+        }
+        out << "Indice: " << t->indexPath() << '\n';
+        for (int n = 1; n <= t->tagCount(); ++n) {
+            const xbase::CdxTagInfo& tag = t->tagInfo(n);
+            out << "  " << n << '\t' << tag.name << "\tchiave: " << tag.keyExpr;
+            if (!tag.forExpr.empty()) out << "\tcondizione: " << tag.forExpr;
+            if (tag.descending) out << "\tdiscendente";
+            if (tag.unique) out << "\tunico";
+            out << '\n';
+        }
+        return 0;
+    });
+}
+
+int dump(const std::string& path, int tag, std::ostream& out) {
+    return guarded([&] {
+        auto t = openReading(path);
+        if (tag == 0) {
+            const std::uint32_t count = t->recordCount();
+            for (std::uint32_t r = 1; r <= count; ++r) {
+                t->goTo(r);
+                row(*t, out);
+            }
+            return 0;
+        }
+        if (tag < 1 || tag > t->tagCount()) {
+            std::fprintf(stderr, "Tag %d inesistente in %s\n", tag, path.c_str());
+            return 2;
+        }
+        // Deleted rows too, which the table's own movements pass over: walk the tag itself.
+        xbase::CdxCursor c = t->index()->cursor(tag);
+        for (bool on = c.first(); on; on = c.next()) {
+            t->goTo(c.recno());
+            if (!t->eof()) row(*t, out);
+        }
+        return 0;
+    });
+}
+
+int verify(const std::string& path, std::ostream& out) {
+    return guarded([&] {
+        auto t = openReading(path);
+        if (!t->hasIndex()) {
+            out << "Nessun indice per " << t->path() << '\n';
+            return 0;
+        }
+        std::string report = t->verifyIndex();
+        if (!report.empty()) {
+            out << utf8(report) << '\n';
+            return 1;
+        }
+        out << "Indice corretto: " << t->tagCount() << " tag, " << t->recordCount() << " record\n";
+        return 0;
+    });
+}
+
+int reindex(const std::string& path, std::ostream& out) {
+    return guarded([&] {
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        auto t = xbase::Table::open(path, o);
+        if (!t->hasIndex()) {
+            out << "Nessun indice per " << t->path() << '\n';
+            return 0;
+        }
+        t->reindex();
+        t->close();
+        out << "Indice ricostruito: " << path << '\n';
+        return 0;
+    });
+}
+
+}  // namespace tabletool
