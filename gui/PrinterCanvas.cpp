@@ -19,7 +19,7 @@ namespace gui {
 
 namespace {
 
-QColor qtColor(rt::Rgb c) {
+QColor qtColor(rt::ColorRef c) {
     return QColor(rt::redOf(c), rt::greenOf(c), rt::blueOf(c));
 }
 
@@ -182,7 +182,8 @@ void PainterCanvas::box(int top, int left, int bottom, int right, const rt::Pen&
 }
 
 void PainterCanvas::roundBox(int top, int left, int bottom, int right, int cornerWidth,
-                             int cornerHeight, const rt::Pen& pen, std::optional<rt::Rgb> brush) {
+                             int cornerHeight, const rt::Pen& pen,
+                             std::optional<rt::ColorRef> brush) {
     if (!painter_ || !painter_->isActive()) return;
     painter_->setPen(qtPen(pen));
     painter_->setBrush(brush ? QBrush(qtColor(*brush)) : QBrush(Qt::NoBrush));
@@ -191,7 +192,7 @@ void PainterCanvas::roundBox(int top, int left, int bottom, int right, int corne
     painter_->setBrush(Qt::NoBrush);
 }
 
-void PainterCanvas::fillRect(int top, int left, int bottom, int right, rt::Rgb brush) {
+void PainterCanvas::fillRect(int top, int left, int bottom, int right, rt::ColorRef brush) {
     if (!painter_ || !painter_->isActive()) return;
     painter_->fillRect(QRect(left, top, right - left, bottom - top), qtColor(brush));
 }

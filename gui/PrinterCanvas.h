@@ -31,8 +31,8 @@ class PainterCanvas : public rt::Canvas {
     void line(int top, int left, int bottom, int right, const rt::Pen& pen) override;
     void box(int top, int left, int bottom, int right, const rt::Pen& pen) override;
     void roundBox(int top, int left, int bottom, int right, int cornerWidth, int cornerHeight,
-                  const rt::Pen& pen, std::optional<rt::Rgb> brush) override;
-    void fillRect(int top, int left, int bottom, int right, rt::Rgb brush) override;
+                  const rt::Pen& pen, std::optional<rt::ColorRef> brush) override;
+    void fillRect(int top, int left, int bottom, int right, rt::ColorRef brush) override;
     void bitmap(int row, int col, int width, int height, const QString& source,
                 int rasterOp) override;
     bool metafile(const QString& file, int top, int left, int bottom, int right) override;

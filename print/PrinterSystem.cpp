@@ -30,10 +30,10 @@ class SharedRecorder : public rt::Canvas {
     void line(int t, int l, int b, int r, const rt::Pen& p) override { r_->line(t, l, b, r, p); }
     void box(int t, int l, int b, int r, const rt::Pen& p) override { r_->box(t, l, b, r, p); }
     void roundBox(int t, int l, int b, int r, int cw, int ch, const rt::Pen& p,
-                  std::optional<rt::Rgb> brush) override {
+                  std::optional<rt::ColorRef> brush) override {
         r_->roundBox(t, l, b, r, cw, ch, p, brush);
     }
-    void fillRect(int t, int l, int b, int r, rt::Rgb brush) override {
+    void fillRect(int t, int l, int b, int r, rt::ColorRef brush) override {
         r_->fillRect(t, l, b, r, brush);
     }
     void bitmap(int row, int col, int w, int h, const QString& src, int rop) override {

@@ -198,7 +198,7 @@ rt::Font TPrinter::currentFont() {
 }
 
 void TPrinter::Say(int row, int col, const QString& text, const std::optional<rt::Font>& font,
-                   int width, std::optional<rt::Rgb> textColor, int bkMode,
+                   int width, std::optional<rt::ColorRef> textColor, int bkMode,
                    std::optional<int> align) {
     rt::Canvas* out = hDCOut();
     if (!out) return;
@@ -224,13 +224,13 @@ void TPrinter::Box(int top, int left, int bottom, int right, const std::optional
 }
 
 void TPrinter::RoundBox(int top, int left, int bottom, int right, int cornerWidth, int cornerHeight,
-                        const std::optional<rt::Pen>& pen, std::optional<rt::Rgb> brush) {
+                        const std::optional<rt::Pen>& pen, std::optional<rt::ColorRef> brush) {
     if (rt::Canvas* out = hDCOut())
         out->roundBox(top, left, bottom, right, cornerWidth, cornerHeight,
                       pen.value_or(rt::Pen{1, rt::kBlack, rt::Pen::Solid}), brush);
 }
 
-void TPrinter::FillRect(int top, int left, int bottom, int right, rt::Rgb brush) {
+void TPrinter::FillRect(int top, int left, int bottom, int right, rt::ColorRef brush) {
     if (rt::Canvas* out = hDCOut()) out->fillRect(top, left, bottom, right, brush);
 }
 

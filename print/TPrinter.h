@@ -54,13 +54,13 @@ class TPrinter : public std::enable_shared_from_this<TPrinter> {
     void Preview();
 
     void Say(int row, int col, const QString& text, const std::optional<rt::Font>& font = {},
-             int width = 0, std::optional<rt::Rgb> textColor = {}, int bkMode = 1,
+             int width = 0, std::optional<rt::ColorRef> textColor = {}, int bkMode = 1,
              std::optional<int> align = {});
     void Line(int top, int left, int bottom, int right, const std::optional<rt::Pen>& pen = {});
     void Box(int top, int left, int bottom, int right, const std::optional<rt::Pen>& pen = {});
     void RoundBox(int top, int left, int bottom, int right, int cornerWidth, int cornerHeight,
-                  const std::optional<rt::Pen>& pen = {}, std::optional<rt::Rgb> brush = {});
-    void FillRect(int top, int left, int bottom, int right, rt::Rgb brush);
+                  const std::optional<rt::Pen>& pen = {}, std::optional<rt::ColorRef> brush = {});
+    void FillRect(int top, int left, int bottom, int right, rt::ColorRef brush);
     void SayBitmap(int row, int col, const QString& bitmap, int width, int height,
                    int rasterOp = 0);
     // Metafile placement in 1/600 inch: inside margins, or in a rectangle. False when the
@@ -111,7 +111,7 @@ class TPrinter : public std::enable_shared_from_this<TPrinter> {
     std::unique_ptr<rt::Canvas> dc_;
     std::unique_ptr<rt::CanvasRecorder> page_;  // preview mode: the page being recorded
     JobSetup setup_;
-    rt::Rgb textColor_ = rt::kBlack;
+    rt::ColorRef textColor_ = rt::kBlack;
     QString lastPageFile_;
     bool ended_ = false;
 };

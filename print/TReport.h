@@ -125,7 +125,7 @@ class TReport {
     std::vector<std::unique_ptr<TRGroup>> aGroups;
     std::vector<rt::Font> aFont;
     std::vector<rt::Pen> aPen;
-    std::vector<rt::Rgb> aClrText;
+    std::vector<rt::ColorRef> aClrText;
     std::vector<int> aCols;
     std::vector<std::vector<TextCb>> aText;
     std::vector<std::vector<ValueCb>> aData;
@@ -159,7 +159,7 @@ class TReport {
     int nMaxTitle = 0, nMaxData = 0;
     int nTitleRow = 0, nTitleHeight = 0, nFirstdRow = 0, nBottomRow = 0;
     int nTotalLine = 2, nGroupLine = 1, nTitleUpLine = 2, nTitleDnLine = 2;
-    rt::Rgb nClrShadow = rt::rgb(192, 192, 192);
+    rt::ColorRef nClrShadow = rt::rgb(192, 192, 192);
     int nDataLine = 0;
     bool lSummary = false;
     bool lPrinter = false, lScreen = false;

@@ -17,21 +17,21 @@ namespace rt {
 
 // A colour as the settings and layout files store it: red in the low byte, then green,
 // then blue.
-using Rgb = std::uint32_t;
-constexpr Rgb rgb(int r, int g, int b) {
-    return Rgb(r & 0xFF) | (Rgb(g & 0xFF) << 8) | (Rgb(b & 0xFF) << 16);
+using ColorRef = std::uint32_t;
+constexpr ColorRef rgb(int r, int g, int b) {
+    return ColorRef(r & 0xFF) | (ColorRef(g & 0xFF) << 8) | (ColorRef(b & 0xFF) << 16);
 }
-constexpr int redOf(Rgb c) {
+constexpr int redOf(ColorRef c) {
     return int(c & 0xFF);
 }
-constexpr int greenOf(Rgb c) {
+constexpr int greenOf(ColorRef c) {
     return int((c >> 8) & 0xFF);
 }
-constexpr int blueOf(Rgb c) {
+constexpr int blueOf(ColorRef c) {
     return int((c >> 16) & 0xFF);
 }
-inline constexpr Rgb kBlack = 0;
-inline constexpr Rgb kWhite = rgb(255, 255, 255);
+inline constexpr ColorRef kBlack = 0;
+inline constexpr ColorRef kWhite = rgb(255, 255, 255);
 
 // A font made for one device: sizes in device units.
 struct Font {
@@ -55,7 +55,7 @@ struct Font {
 struct Pen {
     enum Style { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
     int width = 1;  // device units; 0 draws the thinnest line
-    Rgb color = kBlack;
+    ColorRef color = kBlack;
     Style style = Solid;
     friend bool operator==(const Pen&, const Pen&) = default;
 };
@@ -69,10 +69,10 @@ struct TextCall {
     int col = 0;
     QString text;
     Font font;
-    int width = 0;         // 0: no clipping rectangle
-    Rgb color = kBlack;    // the text colour in force
-    bool opaque = false;   // background mode 2: the text cell is filled white first
-    int align = kSayLeft;  // kSayLeft, kSayRight, kSayCenter
+    int width = 0;            // 0: no clipping rectangle
+    ColorRef color = kBlack;  // the text colour in force
+    bool opaque = false;      // background mode 2: the text cell is filled white first
+    int align = kSayLeft;     // kSayLeft, kSayRight, kSayCenter
     friend bool operator==(const TextCall&, const TextCall&) = default;
 };
 
@@ -121,8 +121,8 @@ class Canvas {
     // Rounded rectangle with a corner ellipse of cornerWidth × cornerHeight; filled with
     // brush when one is given, hollow otherwise.
     virtual void roundBox(int top, int left, int bottom, int right, int cornerWidth,
-                          int cornerHeight, const Pen& pen, std::optional<Rgb> brush) = 0;
-    virtual void fillRect(int top, int left, int bottom, int right, Rgb brush) = 0;
+                          int cornerHeight, const Pen& pen, std::optional<ColorRef> brush) = 0;
+    virtual void fillRect(int top, int left, int bottom, int right, ColorRef brush) = 0;
     // A bitmap picture (a file path, or "#" and a resource number) scaled to width × height.
     virtual void bitmap(int row, int col, int width, int height, const QString& source,
                         int rasterOp) = 0;

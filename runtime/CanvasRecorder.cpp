@@ -99,7 +99,7 @@ void CanvasRecorder::box(int top, int left, int bottom, int right, const Pen& pe
 }
 
 void CanvasRecorder::roundBox(int top, int left, int bottom, int right, int cornerWidth,
-                              int cornerHeight, const Pen& pen, std::optional<Rgb> brush) {
+                              int cornerHeight, const Pen& pen, std::optional<ColorRef> brush) {
     DrawOp op;
     op.kind = DrawOp::RoundBox;
     op.top = top, op.left = left, op.bottom = bottom, op.right = right;
@@ -109,7 +109,7 @@ void CanvasRecorder::roundBox(int top, int left, int bottom, int right, int corn
     add(std::move(op));
 }
 
-void CanvasRecorder::fillRect(int top, int left, int bottom, int right, Rgb brush) {
+void CanvasRecorder::fillRect(int top, int left, int bottom, int right, ColorRef brush) {
     DrawOp op;
     op.kind = DrawOp::FillRect;
     op.top = top, op.left = left, op.bottom = bottom, op.right = right;
@@ -264,7 +264,7 @@ bool readOp(QDataStream& s, DrawOp& op) {
     bool hasBrush;
     quint32 brush;
     s >> hasBrush >> brush >> op.source >> rop;
-    op.brush = hasBrush ? std::optional<Rgb>(brush) : std::nullopt;
+    op.brush = hasBrush ? std::optional<ColorRef>(brush) : std::nullopt;
     op.rasterOp = rop;
     return s.status() == QDataStream::Ok;
 }

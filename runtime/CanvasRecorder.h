@@ -16,7 +16,7 @@ struct DrawOp {
     int top = 0, left = 0, bottom = 0, right = 0;  // the other kinds (Bitmap: row, col, +w, +h)
     int cornerWidth = 0, cornerHeight = 0;         // RoundBox
     Pen pen;                                       // Line, Box, RoundBox
-    std::optional<Rgb> brush;                      // RoundBox, FillRect
+    std::optional<ColorRef> brush;                 // RoundBox, FillRect
     QString source;                                // Bitmap, Metafile
     int rasterOp = 0;                              // Bitmap
     friend bool operator==(const DrawOp&, const DrawOp&) = default;
@@ -59,8 +59,8 @@ class CanvasRecorder : public Canvas {
     void line(int top, int left, int bottom, int right, const Pen& pen) override;
     void box(int top, int left, int bottom, int right, const Pen& pen) override;
     void roundBox(int top, int left, int bottom, int right, int cornerWidth, int cornerHeight,
-                  const Pen& pen, std::optional<Rgb> brush) override;
-    void fillRect(int top, int left, int bottom, int right, Rgb brush) override;
+                  const Pen& pen, std::optional<ColorRef> brush) override;
+    void fillRect(int top, int left, int bottom, int right, ColorRef brush) override;
     void bitmap(int row, int col, int width, int height, const QString& source,
                 int rasterOp) override;
     bool metafile(const QString& file, int top, int left, int bottom, int right) override;

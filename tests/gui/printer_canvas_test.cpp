@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "gui/PrinterCanvas.h"
+#include "gui/PrinterPdf.h"
+#include "gui/PrinterSystemQt.h"
+#include "runtime/CanvasRecorder.h"
+
+namespace {
+
+// Rows and columns of the dark pixels of an image: {top, left, bottom, right}; top is -1
+// when there are none.
+QRect ink(const QImage& image) {
+    int top = -1, left = image.width(), bottom = -1, right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (top < 0) top = y;
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImage draw(const std::function<void(rt::Canvas&)>& paint, QSize size = {1200, 600}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    gui::PainterCanvas canvas(&painter, rt::a4Metrics(600));
+    paint(canvas);
+    painter.end();
+    return image;
+}
+
+rt::TextCall call(const QString& text, int row, int col, int width = 0, int align = rt::kSayLeft) {
+    rt::TextCall c;
+    c.text = text;
+    c.row = row;
+    c.col = col;
+    c.width = width;
+    c.align = align;
+    c.font.face = "ARIAL";
+    c.font.height = -100;
+    return c;
+}
+
+TEST(PrinterCanvas, FacesMapToTheMetricCompatibleOnes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ARIAL", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"COURIER", "Liberation Mono"},
+        {"Courier New", "Liberation Mono"},
+        {"Lucida Console", "DejaVu Sans Mono"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Verdana", "Verdana"},
+    };
+    for (const auto& [face, mapped] : cases) EXPECT_EQ(gui::mapFontFace(face), mapped) << face;
+}
+
+TEST(PrinterCanvas, TextHangsFromTheTopOfItsCell) {
+    const rt::TextCall c = call("H", 100, 100);
+    const QRect r = ink(draw([&](rt::Canvas& canvas) { canvas.text(c); }));
+    ASSERT_FALSE(r.isNull());
+    const QFontMetricsF fm(gui::qtFont(c.font));
+    EXPECT_GE(r.top(), 100);
+    EXPECT_NEAR(r.bottom(), 100 + fm.ascent(), 2);  // the baseline sits an ascent below
+    EXPECT_NEAR(r.left(), 100, 12);
+}
+
+TEST(PrinterCanvas, AlignmentAndClippingInAWidth) {
+    const QRect right =
+        ink(draw([](rt::Canvas& c) { c.text(call("HHH", 50, 100, 600, rt::kSayRight)); }));
+    EXPECT_NEAR(right.right(), 700, 12);
+    const QRect clipped =
+        ink(draw([](rt::Canvas& c) { c.text(call("HHHHHHHHHHHHHHHH", 50, 100, 300)); }));
+    EXPECT_LE(clipped.right(), 400);
+    const QRect noWidth =
+        ink(draw([](rt::Canvas& c) { c.text(call("HHH", 50, 100, 0, rt::kSayRight)); }));
+    EXPECT_EQ(noWidth.left() <= 12, true);  // the text would start left of 0: it starts at 0
+}
+
+TEST(PrinterCanvas, MeasuresAgreeWithTheDeviceIndependentOnes) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    gui::PainterCanvas canvas(&painter, rt::a4Metrics(600));
+    rt::Font arial;
+    arial.face = "ARIAL";
+    arial.height = -83;
+    for (const char* text : {"B", "BBBBBBBBBB", "Registro di carico e scarico"})
+        EXPECT_NEAR(canvas.textWidth(text, arial), rt::approxTextWidth(text, arial),
+                    1 + rt::approxTextWidth(text, arial) / 50)
+            << text;
+    EXPECT_NEAR(canvas.textHeight(arial), rt::approxTextHeight(arial), 2);
+}
+
+// A small enhanced metafile: a black filled rectangle inside a 100 × 100 frame.
+QByteArray tinyEmf() {
+    QByteArray b;
+    auto u32 = [&b](quint32 v) {
+        char raw[4];
+        qToLittleEndian(v, raw);
+        b.append(raw, 4);
+    };
+    auto u16 = [&b](quint16 v) {
+        char raw[2];
+        qToLittleEndian(v, raw);
+        b.append(raw, 2);
+    };
+    const quint32 total = 88 + 24 + 12 + 24 + 20;
+    u32(1), u32(88);
+    for (quint32 v : {0u, 0u, 99u, 99u}) u32(v);
+    for (quint32 v : {0u, 0u, 2645u, 2645u}) u32(v);
+    u32(0x464D4520), u32(0x10000), u32(total), u32(5);
+    u16(2), u16(0);
+    u32(0), u32(0), u32(0);
+    u32(100), u32(100), u32(26), u32(26);
+    u32(39), u32(24), u32(1), u32(0), u32(0), u32(0);      // solid black brush
+    u32(37), u32(12), u32(1);                              // selected
+    u32(43), u32(24), u32(10), u32(10), u32(90), u32(90);  // rectangle
+    u32(14), u32(20), u32(0), u32(16), u32(20);            // end
+    return b;
+}
+
+TEST(PrinterCanvas, MetafilesAreDrawnAndAMissingOneIsNot) {
+    QTemporaryDir dir;
+    const QString emf = dir.filePath("FONDO.EMF");
+    QFile f(emf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tinyEmf());
+    f.close();
+    bool drawn = false, missing = true;
+    const QImage image = draw([&](rt::Canvas& c) {
+        drawn = c.metafile(emf, 100, 100, 500, 500);
+        missing = c.metafile(dir.filePath("MANCA.EMF"), 100, 100, 500, 500);
+    });
+    EXPECT_TRUE(drawn);
+    EXPECT_FALSE(missing);
+    const QRect r = ink(image);
+    ASSERT_FALSE(r.isNull());
+    EXPECT_TRUE(QRect(100, 100, 401, 401).contains(r));
+    EXPECT_GT(r.width(), 200);
+}
+
+TEST(PrinterPdf, ChosenPagesBecomeOnePdf) {
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        rt::CanvasRecorder rec(rt::a4Metrics(600, i == 2 ? 2 : 1));
+        rec.startPage();
+        rec.text(call(QString("Pagina %1").arg(i + 1), 100, 100));
+        rec.box(50, 50, 800, 2000, rt::Pen{});
+        files << dir.filePath(QString("%1.pag").arg(i));
+        ASSERT_TRUE(rt::writePageFile(files.last(), {"Doc", rec.metrics(), rec.pages()[0]}));
+    }
+    const QString pdf = dir.filePath("doc.pdf");
+    ASSERT_TRUE(gui::writePagesPdf(files, {1, 2}, pdf, "Doc"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    if (pdfinfo.isEmpty()) GTEST_SKIP() << "no pdfinfo";
+    QProcess p;
+    p.start(pdfinfo, {"-f", "1", "-l", "2", pdf});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+2"))) << out.toStdString();
+    // The second page is the landscape one.
+    EXPECT_TRUE(out.contains(QRegularExpression("Page\\s+2 size:\\s+84[12]"))) << out.toStdString();
+    EXPECT_FALSE(gui::writePagesPdf(files, {7}, pdf, "Doc"));
+}
+
+TEST(QtPrinters, WithoutInstalledPrintersThePdfPrinterWritesTheJob) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "printers installed";
+    QTemporaryDir dir;
+    qputenv("TEMP", dir.path().toLocal8Bit());
+    gui::QtPrinterSystem system;
+    ASSERT_EQ(system.printers().size(), 1);
+    EXPECT_EQ(system.printers()[0].name, "PDF");
+    EXPECT_EQ(system.defaultPrinter(), "PDF");
+    auto canvas = system.open({"PDF", 2, 1, {}});
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->metrics().orientation, 2);
+    EXPECT_EQ(canvas->metrics().logPixelX, 600);
+    EXPECT_GT(canvas->metrics().horzRes, canvas->metrics().vertRes);
+    ASSERT_TRUE(canvas->startDoc("Registro: Carichi"));
+    canvas->startPage();
+    canvas->text(call("Registro", 0, 0));
+    canvas->endPage();
+    canvas->startPage();
+    canvas->endPage();
+    canvas->endDoc();
+    EXPECT_TRUE(QFile::exists(dir.filePath("Registro__Carichi.pdf")));
+    qunsetenv("TEMP");
+}
+
+}  // namespace
