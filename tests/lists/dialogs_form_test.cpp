@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FormDriver.h"
 #include "lists/Dialogs.h"
 #include "runtime/Globals.h"
+#include "support/FormDriver.h"
 
 using rt::Decimal;
 using rt::Form;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "FormDriver.h"
-#include "ScriptedUi.h"
-#include "TempDir.h"
 #include "config/Keys.h"
 #include "lists/Dialogs.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
+#include "support/FormDriver.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
 
 using lists::DIALOG;
 using rt::Decimal;
