@@ -28,7 +28,21 @@ struct ErrorInfo {
     bool canRetry = false;
     bool canDefault = false;
     bool canSubstitute = false;
+    // Return addresses of the calls active where the failure arose, innermost first; filled
+    // by handleFailure() and by Failure when left empty.
+    std::vector<const void*> callStack;
 };
+
+// Operating-system codes the handler tells apart, in the numbering the error text shows
+// ("(DOS Error 32)"): the table layer reports a refused open with these.
+inline constexpr int OS_ACCESS_DENIED = 5;
+inline constexpr int OS_SHARING_VIOLATION = 32;
+// The code of a Linux errno in that numbering: a file another open holds or locks is a
+// sharing violation, a refused permission is access denied, anything else keeps its number.
+int dosErrorCode(int errnoValue);
+
+// Up to maxDepth return addresses of the active calls, innermost first, without this one.
+std::vector<const void*> captureCallStack(int skip = 0, int maxDepth = 72);
 
 // What the failed operation does next.
 enum class FailureChoice { Retry, Default, Substitute };
@@ -37,7 +51,7 @@ enum class FailureChoice { Retry, Default, Substitute };
 // at the top of the event that started the operation reports it.
 class Failure : public std::exception {
 public:
-    explicit Failure(ErrorInfo info) : info_(std::move(info)), what_(info_.description.toStdString()) {}
+    explicit Failure(ErrorInfo info);
     const ErrorInfo& info() const { return info_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
@@ -51,5 +65,10 @@ private:
 using FailureHandler = std::function<FailureChoice(const ErrorInfo&)>;
 void setFailureHandler(FailureHandler handler);
 FailureChoice handleFailure(const ErrorInfo& info);
+
+// The network error condition belongs to the table layer, which installs the hook that sets
+// it; the handler raises it for a refused open or append lock that may be defaulted.
+void setNetworkErrorHook(std::function<void()> hook);
+void raiseNetworkError();
 
 }  // namespace rt

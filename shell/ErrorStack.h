@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace shell {
+
+// One active call as the error report names it.
+struct CallFrame {
+    QString module;    // source file, or the program or library when the source is unknown
+    QString function;  // demangled
+    int line = 0;      // 0 when unknown
+};
+
+// Names the return addresses of a captured call stack (innermost first), at most 72 of them.
+// Source files and lines come from the build's debug information when the system's
+// addr2line can read it; otherwise the exported symbol names stand.
+std::vector<CallFrame> describeCallStack(const std::vector<const void*>& stack);
+
+// "   Called from: " + module + " => " + function + "(" + line + ")" for each frame.
+QStringList calledFromLines(const std::vector<CallFrame>& frames);
+
+}  // namespace shell
