@@ -1,0 +1,238 @@
+#include "excise/movements/Entry.h"
+
+#include <QHash>
+
+#include "config/Settings.h"
+#include "excise/tables/Lookups.h"
+#include "runtime/Globals.h"
+#include "runtime/Registry.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "shell/Operators.h"
+
+namespace excise {
+
+namespace {
+
+QHash<QString, EntryForm>& entryForms() {
+    static QHash<QString, EntryForm> forms;
+    return forms;
+}
+
+QString description(const QString& text) {
+    return rt::padRight(text, 50);
+}
+
+QString titleWord(int mode, const QString& kind) {
+    switch (mode) {
+        case 1:
+            return kind == QLatin1String("G") ? QStringLiteral("Nuova") : QStringLiteral("Nuovo");
+        case 2:
+            return QStringLiteral("Modifica");
+        case 3:
+            return QStringLiteral("Cancella");
+        default:
+            return QStringLiteral("Mostra");
+    }
+}
+
+// A row already sent to the customs agency is changed only when the user confirms (No is
+// preselected); otherwise it is shown read-only.
+int askForSentRow(int mode) {
+    if (mode != 2 && mode != 3) return mode;
+    const QString what =
+        mode == 2 ? QStringLiteral("La modifica") : QStringLiteral("La cancellazione");
+    const QString confirm = mode == 2 ? QStringLiteral("CONFERMI LA MODIFICA DEL MOVIMENTO ?")
+                                      : QStringLiteral("CONFERMI LA CANCELLAZIONE DEL MOVIMENTO ?");
+    const QString text =
+        QStringLiteral("ATTENZIONE: IL MOVIMENTO E' STATO TRASMESSO ALL'AGENZIA DELLE DOGANE.\n") +
+        what +
+        QStringLiteral(
+            " potrebbe comportare un disallineamento dei dati con il servizio "
+            "telematico dell'agenzia dogane.\n\n") +
+        confirm;
+    return rt::ui().yesNo(text, rt::PRG_TIT, false) ? mode : 4;
+}
+
+QString counterpartName(const QString& kind, int code) {
+    return rt::callFunction(QStringLiteral("SRC_NOM"), {rt::Value(kind), rt::Value(code)},
+                            rt::Value(QString()))
+        .text();
+}
+
+}  // namespace
+
+void newMovementBuffer(MovementBuffer& b, const QString& kind) {
+    b = MovementBuffer();
+    b.ADATAREG = rt::Date::today();
+    b.AMOV = kind;
+    if (!config::configExists()) return;
+    const config::Settings s = config::Settings::read({{QStringLiteral("C_TIPRIC"), QString()},
+                                                       {QStringLiteral("C_DESRIC"), QString()},
+                                                       {QStringLiteral("C_CODNAZ"), QString()},
+                                                       {QStringLiteral("C_DESNAZ"), QString()}});
+    b.ATIPRIC = rt::padRight(s.text(QStringLiteral("C_TIPRIC")), 1);
+    b.ADESRIC = description(s.text(QStringLiteral("C_DESRIC")));
+    if (kind == QLatin1String("C") || kind == QLatin1String("S")) {
+        b.ACODNAZ = rt::padRight(s.text(QStringLiteral("C_CODNAZ")), 10);
+        b.ADESNAZ = description(s.text(QStringLiteral("C_DESNAZ")));
+    }
+}
+
+void loadMovementBuffer(MovementBuffer& b, const QString& alias) {
+    rt::WorkArea* a = rt::area(alias);
+    if (!a || a->eof()) return;
+    auto text = [a](const char* f) { return a->get(QString::fromLatin1(f)).text(); };
+    auto number = [a](const char* f) { return a->get(QString::fromLatin1(f)).number(); };
+    auto whole = [&number](const char* f) { return static_cast<int>(number(f).toInt()); };
+    b.ATRACK = a->get(QStringLiteral("TRACK")).logical();
+    b.AIDREG = text("IDREG");
+    b.APROG = whole("PROG");
+    b.ATIPREG = text("TIPREG");
+    b.ACODACC = text("CODACC");
+    b.APROTO = text("PROTO");
+    b.AANNO = text("ANNO");
+    b.ADATAREG = a->get(QStringLiteral("DATAREG")).date();
+    b.AMOV = text("MOV");
+    b.ACODCAU = whole("CODCAU");
+    b.ACODENE = text("CODENE");
+    b.ACODENE2 = text("CODENE2");
+    b.AUM = text("UM");
+    b.AQTKG = number("QTKG");
+    b.AQTLT = number("QTLT");
+    b.ADENSITA = number("DENSITA");
+    b.AQTLA = number("QTLA");
+    b.ADENSLA = number("DENSLA");
+    b.ATEMPLA = number("TEMPLA");
+    b.ASTOCK = text("STOCK");
+    b.AQTCONF = number("QTCONF");
+    b.ANUCONF = number("NUCONF");
+    b.ATIPRIC = text("TIPRIC");
+    b.ACODNAZ = text("CODNAZ");
+    b.ABIOCONT = text("BIOCONT");
+    b.ACODPOS = whole("CODPOS");
+    b.ACODTDC = text("CODTDC");
+    b.ANUMDOC = text("NUMDOC");
+    b.ADATDOC = a->get(QStringLiteral("DATDOC")).date();
+    b.ANUMDAA = text("NUMDAA");
+    b.ACODNOM = whole("CODNOM");
+    b.ADESTINA = text("DESTINA");
+    b.AIMPTRIB = number("IMPTRIB");
+    b.AACCREGI = number("ACCREGI");
+    b.ANOTE = text("NOTE");
+
+    b.ADESACC = description(SRC_ACC(b.ACODACC, b.APROTO));
+    b.ADESREG = description(SRC_REG(b.ATIPREG));
+    b.ADESENE = rt::padRight(SRC_ENE(b.ACODENE), 200);
+    b.ADESENE2 = description(SRC_ENE(b.ACODENE2));
+    b.ADESNOM = description(counterpartName(b.AMOV, b.ACODNOM));
+    b.ADESTDC = description(SRC_TDC(b.ACODTDC));
+    b.ADESCAU = description(SRC_CAU(b.AMOV, b.ACODCAU));
+    b.ADESRIC = description(SRC_RIC(b.ATIPRIC));
+    b.ADESNAZ = description(SRC_NAZ(b.ACODNAZ));
+    b.ADESPOS = description(SRC_POS(b.ACODPOS));
+    b.ADESSTK = description(SRC_STK(b.ASTOCK));
+    b.ADESCNT = description(SRC_BIO(b.ABIOCONT));
+
+    b.OMOV = b.AMOV;
+    b.OPROG = b.APROG;
+    b.OCODENE = b.ACODENE;
+    b.OCODENE2 = b.ACODENE2;
+    b.OQTKG = b.AQTKG;
+    b.OQTLT = b.AQTLT;
+}
+
+void setLayoutFlags(MovementBuffer& b) {
+    b.LENE2 = b.LBIO = b.LTRIB = b.LREGI = true;
+    const RegisterEntry* e = findRegisterByCode(b.ACODACC);
+    if (!e) return;
+    const QString layout = rt::alltrim((*e)[1].text());
+    if (layout == QLatin1String("OLIMOP")) {
+        b.LBIO = false;
+    } else if (layout == QLatin1String("OLIMDC")) {
+        b.LENE2 = b.LBIO = b.LTRIB = b.LREGI = false;
+    } else if (layout == QLatin1String("OLLUDA")) {
+        b.LENE2 = b.LBIO = b.LREGI = false;
+    }
+}
+
+bool MovementEntry::save(int saveMode, bool silent) {
+    if (kind == QLatin1String("C")) return CAR_REG(saveMode, context, silent, buffer);
+    if (kind == QLatin1String("S")) return SCA_REG(saveMode, context, silent, buffer);
+    if (kind == QLatin1String("G")) return GIA_REG(saveMode, context, silent, buffer);
+    return false;
+}
+
+bool openMovement(MovementEntry& entry, int mode, const QString& kind,
+                  const lists::Context& context, const QString& exciseCode,
+                  const QString& protocol) {
+    entry.kind = kind;
+    entry.context = context;
+    newMovementBuffer(entry.buffer, kind);
+    rt::WorkArea* area = context ? rt::area(context->alias) : nullptr;
+    if (mode == 1 && !rt::isBlank(exciseCode)) ACC_AUTO(exciseCode, protocol, entry.buffer);
+    if (mode > 1) {
+        if (!area || area->eof()) return false;
+        loadMovementBuffer(entry.buffer, context->alias);
+    }
+    setLayoutFlags(entry.buffer);
+    mode = shell::OPE_LIVE(mode);
+    if (mode > 1 && entry.buffer.ATRACK) mode = askForSentRow(mode);
+    entry.mode = mode;
+    entry.title = titleWord(mode, kind) + QLatin1Char(' ') + kindTitle(kind);
+    return true;
+}
+
+void setEntryForm(const QString& kind, EntryForm form) {
+    entryForms().insert(kind, std::move(form));
+}
+
+namespace {
+
+bool getKind(const QString& kind, int mode, const lists::Context& context,
+             const QString& exciseCode, const QString& protocol) {
+    MovementEntry entry;
+    if (!openMovement(entry, mode, kind, context, exciseCode, protocol)) return false;
+    const EntryForm form = entryForms().value(kind);
+    if (form) form(entry);
+    return true;
+}
+
+}  // namespace
+
+bool CAR_GET(int mode, const QString&, const lists::Context& context, const QString& exciseCode,
+             const QString& protocol) {
+    return getKind(QStringLiteral("C"), mode, context, exciseCode, protocol);
+}
+bool SCA_GET(int mode, const QString&, const lists::Context& context, const QString& exciseCode,
+             const QString& protocol) {
+    return getKind(QStringLiteral("S"), mode, context, exciseCode, protocol);
+}
+bool GIA_GET(int mode, const QString&, const lists::Context& context, const QString& exciseCode,
+             const QString& protocol) {
+    return getKind(QStringLiteral("G"), mode, context, exciseCode, protocol);
+}
+
+bool MOV_GET(const lists::GetRequest& request) {
+    const lists::Context& context = request.context;
+    rt::WorkArea* area = context ? rt::area(context->alias) : nullptr;
+    if (!area) return false;
+    const int mode = shell::OPE_LIVE(request.mode);
+    QString kind = request.kind;
+    if (mode > 1) {
+        if (area->eof()) return false;
+        kind = rt::alltrim(area->get(QStringLiteral("MOV")).text());
+    }
+    const QString& code = context->exciseCode;
+    const QString& proto = context->protocol;
+    if (kind == QLatin1String("G"))
+        GIA_GET(mode, request.title, context, code, proto);
+    else if (kind == QLatin1String("C"))
+        CAR_GET(mode, request.title, context, code, proto);
+    else if (kind == QLatin1String("S"))
+        SCA_GET(mode, request.title, context, code, proto);
+    return true;
+}
+
+}  // namespace excise

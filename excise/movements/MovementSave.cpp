@@ -1,0 +1,225 @@
+#include "excise/movements/Movements.h"
+#include "excise/tables/DataFiles.h"
+#include "excise/tables/Energy.h"
+#include "lists/PickList.h"
+#include "runtime/Globals.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+
+namespace excise {
+
+namespace {
+
+// The buffer of the save in progress, for the copy function the save protocol calls by
+// prefix.
+const MovementBuffer* savingBuffer = nullptr;
+
+class SavingScope {
+  public:
+    explicit SavingScope(const MovementBuffer& b) : previous_(savingBuffer) { savingBuffer = &b; }
+    ~SavingScope() { savingBuffer = previous_; }
+
+  private:
+    const MovementBuffer* previous_;
+};
+
+// The number as the field stores it fits the field's width.
+bool fits(rt::Decimal v, int width, int decimals) {
+    return static_cast<int>(v.toFixed(decimals).size()) <= width;
+}
+
+struct NumberField {
+    const char* label;
+    rt::Decimal value;
+    int width, decimals;
+};
+
+// A value the row could not hold would stop the save half-way; it is told before anything
+// is written.
+bool numbersFit(const MovementBuffer& b) {
+    const NumberField numbers[] = {
+        {"PROGRESSIVO N.", rt::Decimal::fromInt(b.APROG), 8, 0},
+        {"Quantità in KG.", b.AQTKG, 14, 3},
+        {"Quantità in LT. 15°", b.AQTLT, 14, 3},
+        {"Densità Quantità in LT. 15°", b.ADENSITA, 8, 4},
+        {"QT. LT. Ambiente", b.AQTLA, 14, 3},
+        {"Densità Ambiente", b.ADENSLA, 8, 4},
+        {"Gradi °C", b.ATEMPLA, 8, 2},
+        {"Importo tributi erariali a debito/Accisa sospesa/Credito d'imposta", b.AIMPTRIB, 14, 2},
+        {"Accisa regionale a debito", b.AACCREGI, 14, 2},
+    };
+    for (const NumberField& n : numbers) {
+        if (fits(n.value, n.width, n.decimals)) continue;
+        rt::ui().alert(QStringLiteral("Il valore del campo ") + QString::fromUtf8(n.label) +
+                           QStringLiteral(" è troppo grande !\nIl movimento non è stato salvato."),
+                       rt::PRG_TIT);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MOV_REPL(const QString& alias, const MovementBuffer& b) {
+    rt::WorkArea* a = rt::area(alias);
+    if (!a) return;
+    auto put = [a](const char* field, const rt::Value& v) {
+        a->put(QString::fromLatin1(field), v);
+    };
+    put("IDREG", b.AIDREG);
+    put("PROG", b.APROG);
+    put("TIPREG", b.ATIPREG);
+    put("CODACC", b.ACODACC);
+    put("PROTO", b.APROTO);
+    put("ANNO", b.AANNO);
+    put("DATAREG", b.ADATAREG);
+    put("MOV", b.AMOV);
+    put("CODCAU", b.ACODCAU);
+    put("CODENE", b.ACODENE);
+    put("CODENE2", b.ACODENE2);
+    put("UM", b.AUM);
+    put("QTKG", b.AQTKG);
+    put("QTLT", b.AQTLT);
+    put("DENSITA", b.ADENSITA);
+    put("QTLA", b.AQTLA);
+    put("DENSLA", b.ADENSLA);
+    put("TEMPLA", b.ATEMPLA);
+    put("STOCK", b.ASTOCK);
+    put("QTCONF", b.AQTCONF);
+    put("NUCONF", b.ANUCONF);
+    put("TIPRIC", b.ATIPRIC);
+    put("CODNAZ", b.ACODNAZ);
+    put("BIOCONT", b.ABIOCONT);
+    put("CODPOS", b.ACODPOS);
+    put("CODTDC", b.ACODTDC);
+    put("NUMDOC", b.ANUMDOC);
+    put("DATDOC", b.ADATDOC);
+    put("NUMDAA", b.ANUMDAA);
+    put("CODNOM", b.ACODNOM);
+    put("DESTINA", b.ADESTINA);
+    put("IMPTRIB", b.AIMPTRIB);
+    put("ACCREGI", b.AACCREGI);
+    put("NOTE", b.ANOTE);
+}
+
+void MOV_REPL(const QString& alias) {
+    if (savingBuffer) MOV_REPL(alias, *savingBuffer);
+}
+
+bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+    if (mode < 1 || mode > 3) return false;
+    if (mode != 3 && !numbersFit(b)) return false;
+    bool wrote = false;
+    {
+        SavingScope scope(b);
+        wrote = lists::XBRW_REG(mode, context, silent);
+    }
+    // The totals follow the rows: a row that was not written moves nothing.
+    if (!wrote) return false;
+    switch (mode) {
+        case 1:
+            AGG_ENE(1, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
+            break;
+        case 2:
+            AGG_ENE(3, b.OMOV, b.OCODENE, b.OCODENE2, b.OQTKG, b.OQTLT);
+            AGG_ENE(1, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
+            break;
+        default:
+            AGG_ENE(3, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
+            break;
+    }
+    return true;
+}
+
+bool CAR_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+    return MOV_REG(mode, context, silent, b);
+}
+bool SCA_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+    return MOV_REG(mode, context, silent, b);
+}
+bool GIA_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+    return MOV_REG(mode, context, silent, b);
+}
+
+QString kindTitle(const QString& kind) {
+    if (kind == QLatin1String("C")) return QStringLiteral("Carico Contabile");
+    if (kind == QLatin1String("S")) return QStringLiteral("Scarico Contabile");
+    if (kind == QLatin1String("G")) return QStringLiteral("Giacenza Contabile Iniziale");
+    return {};
+}
+
+lists::Context movementSaveContext(const QString& kind, const QString& alias) {
+    const QString title = kindTitle(kind);
+    if (title.isEmpty()) return nullptr;
+    auto c = std::make_shared<lists::XBRW_CTX>();
+    c->alias = alias;
+    c->prefix = kind == QLatin1String("C")   ? QStringLiteral("CAR")
+                : kind == QLatin1String("S") ? QStringLiteral("SCA")
+                                             : QStringLiteral("GIA");
+    c->singular = title;
+    c->plural = title;
+    return c;
+}
+
+namespace {
+
+struct Totals {
+    rt::Decimal kgIni, kgCar, kgSca, ltIni, ltCar, ltSca;
+};
+
+bool applyMovement(Totals& t, int operation, const QString& kind, rt::Decimal kg, rt::Decimal lt) {
+    const bool add = operation == 1;
+    if (operation != 1 && operation != 3) return false;
+    if (kind == QLatin1String("G")) {
+        t.kgIni = add ? kg : rt::Decimal();
+        t.ltIni = add ? lt : rt::Decimal();
+    } else if (kind == QLatin1String("C")) {
+        t.kgCar += add ? kg : -kg;
+        t.ltCar += add ? lt : -lt;
+    } else if (kind == QLatin1String("S")) {
+        t.kgSca += add ? kg : -kg;
+        t.ltSca += add ? lt : -lt;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AGG_ENE(int operation, const QString& kind, const QString& product, const QString& equivalent,
+             rt::Decimal kg, rt::Decimal litres) {
+    (void)equivalent;
+    ScopedTable table(kEnergyTable);
+    rt::WorkArea* a = table.area();
+    if (!a) return false;
+    const QString code = rt::alltrim(product);
+    a->selectTag(1);
+    a->seek(rt::Value(code));
+    if (a->eof() || rt::alltrim(a->get(QStringLiteral("CODENE")).text()) != code) return false;
+    if (!data::R_LOCK(table.alias())) return false;
+
+    auto n = [a](const char* f) { return a->get(QString::fromLatin1(f)).number(); };
+    Totals t{n("KGINI"), n("KGCAR"), n("KGSCA"), n("LTINI"), n("LTCAR"), n("LTSCA")};
+    if (!applyMovement(t, operation, kind, kg, litres)) {
+        a->unlock();
+        return false;
+    }
+    const std::pair<const char*, rt::Decimal> values[] = {
+        {"KGINI", t.kgIni}, {"KGCAR", t.kgCar},
+        {"KGSCA", t.kgSca}, {"KGESI", t.kgIni + t.kgCar - t.kgSca},
+        {"LTINI", t.ltIni}, {"LTCAR", t.ltCar},
+        {"LTSCA", t.ltSca}, {"LTESI", t.ltIni + t.ltCar - t.ltSca},
+    };
+    // All eight or none: a total the field could not hold leaves the product as it was.
+    for (const auto& [field, value] : values)
+        if (!fits(value, 20, 3)) {
+            a->unlock();
+            return false;
+        }
+    for (const auto& [field, value] : values) a->put(QString::fromLatin1(field), rt::Value(value));
+    a->commit();
+    a->unlock();
+    return true;
+}
+
+}  // namespace excise

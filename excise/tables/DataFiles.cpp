@@ -1,0 +1,33 @@
+#include "excise/tables/DataFiles.h"
+
+#include <QFile>
+
+#include "data/TableAccess.h"
+#include "runtime/Globals.h"
+#include "xbase/File.h"
+#include "xbase/Paths.h"
+
+namespace excise {
+
+QString dataPath(const QString& table) {
+    return rt::PRG_ARC + table;
+}
+
+bool dataFileExists(const QString& table, const QString& ext) {
+    const std::string dbf =
+        xbase::resolveTablePath(QFile::encodeName(dataPath(table)).toStdString());
+    if (ext.compare(QLatin1String("DBF"), Qt::CaseInsensitive) == 0)
+        return xbase::File::exists(dbf);
+    return xbase::File::exists(xbase::companionPath(dbf, ext.toStdString()));
+}
+
+ScopedTable::ScopedTable(const QString& table) : alias_(data::APRI_DB(dataPath(table))) {}
+
+ScopedTable::~ScopedTable() {
+    try {
+        if (rt::area(alias_)) rt::closeArea(alias_);
+    } catch (...) {
+    }
+}
+
+}  // namespace excise

@@ -1,0 +1,110 @@
+#include <QStringList>
+
+#include "excise/tables/DataFiles.h"
+#include "excise/tables/Lookups.h"
+#include "excise/tables/Registers.h"
+#include "lists/PickList.h"
+#include "lists/TableModel.h"
+#include "runtime/Globals.h"
+#include "runtime/Text.h"
+
+namespace excise {
+
+namespace {
+
+// Tag 5 holds CODACC joined to PROTO: a seek of the trimmed code followed by the trimmed
+// protocol lands on the register, and the row is taken only when both really are equal.
+bool seekRegister(rt::WorkArea& a, const QString& code, const QString& protocol) {
+    a.selectTag(5);
+    a.seek(rt::Value(rt::alltrim(code) + rt::alltrim(protocol)));
+    return !a.eof() && rt::alltrim(a.get(QStringLiteral("CODACC")).text()) == rt::alltrim(code) &&
+           rt::alltrim(a.get(QStringLiteral("PROTO")).text()) == rt::alltrim(protocol);
+}
+
+void fillFromRow(rt::WorkArea& a, RegisterFields& b) {
+    auto text = [&a](const char* f) { return a.get(QString::fromLatin1(f)).text(); };
+    b.ACODACC = text("CODACC");
+    b.ADESACC = text("DESACC");
+    b.ACODTRK = text("CODTRK");
+    b.ATIPREG = text("TIPREG");
+    b.ADESREG = rt::padRight(SRC_REG(b.ATIPREG), 50);
+    b.APROTO = text("PROTO");
+    b.AANNO = text("ANNO");
+    b.ACODENE = text("CODENE");
+    b.ADESENE = text("DESENE");
+    b.ACODPOS = static_cast<int>(a.get(QStringLiteral("CODPOS")).number().toInt());
+    b.ADESPOS = rt::padRight(SRC_POS(b.ACODPOS), 50);
+    b.ASTOCK = text("STOCK");
+    b.ADESSTK = rt::padRight(SRC_STK(b.ASTOCK), 50);
+}
+
+void blankLink(RegisterFields& b) {
+    const RegisterFields blank;
+    b.ACODACC = blank.ACODACC;
+    b.ADESACC = blank.ADESACC;
+    b.ATIPREG = blank.ATIPREG;
+    b.ADESREG = blank.ADESREG;
+    b.AANNO = blank.AANNO;
+    b.APROTO = blank.APROTO;
+    b.ACODENE = blank.ACODENE;
+    b.ADESENE = blank.ADESENE;
+}
+
+}  // namespace
+
+QString SRC_TRK(const QString& code) {
+    const QString wanted = rt::alltrim(code);
+    for (const auto& [c, label] : rt::AZI_X)
+        if (rt::alltrim(c) == wanted) return label;
+    return {};
+}
+
+bool SELE_TRK(QString& code, QString& description) {
+    std::vector<QStringList> rows;
+    for (const auto& [c, label] : rt::AZI_X) rows.push_back({c, label});
+    const int n = lists::XARR_SEL(
+        rows,
+        {{QStringLiteral("Tracciato"), 20, false}, {QStringLiteral("Descrizione"), 80, false}},
+        code, QStringLiteral("Seleziona Tracciato"));
+    if (n < 1) return false;
+    code = rows[static_cast<std::size_t>(n - 1)][0];
+    description = rows[static_cast<std::size_t>(n - 1)][1];
+    return true;
+}
+
+std::optional<QString> XBRW_ACCSEL(const QString& code, const QString& protocol,
+                                   const QString& table, const lists::Columns& columns,
+                                   const QString& title) {
+    std::optional<QString> alias = lists::openTable(table);
+    if (!alias) return std::nullopt;
+    rt::WorkArea* a = rt::area(*alias);
+    if (seekRegister(*a, code, protocol)) return alias;
+    if (a->eof()) a->goBottom();
+    if (lists::XBRW_DLG(*alias, columns, QStringLiteral("ACC"), title, QStringLiteral("C1/C2")))
+        return alias;
+    lists::closeTable(*alias);
+    return std::nullopt;
+}
+
+bool ACC_SEL(RegisterFields& buffer, bool optional) {
+    if (optional && rt::isBlank(buffer.ACODACC)) {
+        blankLink(buffer);
+        return true;
+    }
+    std::optional<QString> alias =
+        XBRW_ACCSEL(buffer.ACODACC, buffer.APROTO, kRegisterTable, registerColumns(),
+                    QStringLiteral("Seleziona Codice Accisa"));
+    if (!alias) return false;
+    fillFromRow(*rt::area(*alias), buffer);
+    lists::closeTable(*alias);
+    return true;
+}
+
+bool ACC_AUTO(const QString& code, const QString& protocol, RegisterFields& buffer) {
+    ScopedTable table(kRegisterTable);
+    if (!table || !seekRegister(*table.area(), code, protocol)) return false;
+    fillFromRow(*table.area(), buffer);
+    return true;
+}
+
+}  // namespace excise
