@@ -79,6 +79,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options) {
         throw Error(Error::Kind::Busy, path,
                     "L'archivio " + path + " è occupato da un altro utente");
     header_ = readDbfHeader(dbf_);
+    useViews_ = !options.exclusive && Mapping::local(dbf_);
     blank_.assign(header_.recordSize, ' ');
     for (const FieldInfo& f : header_.fields)
         if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
@@ -103,6 +104,7 @@ void Table::openIndex(const std::string& cdxPath) {
     cdx_ = std::make_unique<CdxFile>();
     cdx_->open(cdxPath, !options_.readOnly);
     { IndexLock lock(*this, false); }
+    if (useViews_) indexView_.map(cdx_->file(), 512);
     compileTags();
 }
 
@@ -142,6 +144,9 @@ void Table::close() {
     } catch (...) {
         releaseAll();
         cursor_ = CdxCursor();
+        entries_ = EntriesAhead();
+        rowsView_.unmap();
+        indexView_.unmap();
         if (cdx_) cdx_->close();
         cdx_.reset();
         fpt_.close();
@@ -150,6 +155,9 @@ void Table::close() {
     }
     releaseAll();
     cursor_ = CdxCursor();
+    entries_ = EntriesAhead();
+    rowsView_.unmap();
+    indexView_.unmap();
     if (cdx_) cdx_->close();
     cdx_.reset();
     tags_.clear();
@@ -189,6 +197,7 @@ void Table::selectTag(int n) {
     if (n != 0 && (!cdx_ || n < 1 || n > cdx_->tagCount()))
         usage(path(), "Tag " + std::to_string(n) + " inesistente");
     flush();
+    dropEntries();
     tag_ = n;
     cursor_ = n ? cdx_->cursor(n) : CdxCursor();
     cursorSynced_ = false;

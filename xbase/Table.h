@@ -14,6 +14,7 @@
 #include "xbase/File.h"
 #include "xbase/Fpt.h"
 #include "xbase/Locks.h"
+#include "xbase/Mapping.h"
 
 namespace xbase {
 
@@ -182,7 +183,7 @@ class Table : public MemoSource {
     void releaseAll();
 
     // Rows
-    void readRow(std::uint32_t recno, std::uint8_t* into) const;
+    void readRow(std::uint32_t recno, std::uint8_t* into);
     // Reads the row into the current row buffer through the read-ahead of physical scans.
     void readRowAhead(std::uint32_t recno, bool forward);
     void startMove();
@@ -204,6 +205,10 @@ class Table : public MemoSource {
     bool cursorToVisible(bool forward);
     void syncCursor();
     bool seekBytes(std::string_view key, bool soft);
+    void prefetchEntries(bool forward);
+    long skipPrefetched(bool forward, long steps);
+    void dropEntries();
+    bool indexHeaderUnchanged();
 
     // Writing
     void flush();
@@ -244,6 +249,26 @@ class Table : public MemoSource {
     std::uint32_t aheadFirst_ = 0, aheadCount_ = 0;
     std::uint32_t aheadChunk_ = 1;
     std::uint32_t indexVersion_ = 0;  // index version seen by the last movement
+
+    // While shared on a local file system, rows and the index header are read through views
+    // of the files instead of a system call each.
+    bool useViews_ = false;
+    Mapping rowsView_;
+    Mapping indexView_;
+    bool mapRowsFor(std::uint64_t end);
+
+    // Entries of the selected tag read ahead of the cursor while the table is shared. The
+    // next skips in the same direction take them without the index lock for as long as the
+    // index file's header (root, free list, version counter) is what it was when they were
+    // read: any write of the index, ours or another workstation's, changes it.
+    struct EntriesAhead {
+        CdxCursor cursor;  // on the last entry read ahead
+        std::vector<std::uint32_t> recnos;
+        std::size_t pos = 0;
+        bool forward = true;
+        bool valid = false;
+        std::uint8_t header[12] = {};
+    } entries_;
 
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 

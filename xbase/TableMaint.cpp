@@ -112,6 +112,8 @@ int Table::addTag(const TagDef& def) {
 void Table::rebuildIndex(const std::vector<TagDef>& defs) {
     std::string cdxPath = cdx_->path();
     int selected = tag_;
+    dropEntries();
+    entries_.cursor = CdxCursor();
     cursor_ = CdxCursor();
     tag_ = 0;
     cdx_->close();

@@ -25,14 +25,33 @@ bool keyMatches(std::string_view stored, std::string_view sought) {
 
 }  // namespace
 
-void Table::readRow(std::uint32_t recno, std::uint8_t* into) const {
+// Maps the table with room to grow, so rows other workstations append are seen through the
+// same view; false when the file does not reach `end`.
+bool Table::mapRowsFor(std::uint64_t end) {
+    const std::uint64_t size = dbf_.size();
+    if (size < end) return false;
+    return rowsView_.map(dbf_, size + std::max<std::uint64_t>(size / 8, 1u << 20));
+}
+
+void Table::readRow(std::uint32_t recno, std::uint8_t* into) {
     const std::uint64_t at =
         header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
+    const std::uint64_t end = at + header_.recordSize;
+    if (useViews_ && recno <= header_.recordCount && (end <= rowsView_.size() || mapRowsFor(end))) {
+        std::memcpy(into, rowsView_.data() + at, header_.recordSize);
+        return;
+    }
     if (dbf_.readAt(at, into, header_.recordSize) != header_.recordSize)
         damaged(path(), "il record " + std::to_string(recno) + " è incompleto");
 }
 
 void Table::readRowAhead(std::uint32_t recno, bool forward) {
+    if (useViews_) {
+        readRow(recno, row_.data());
+        recno_ = recno;
+        eof_ = false;
+        return;
+    }
     const std::uint32_t size = header_.recordSize;
     if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_) {
         std::uint32_t n = std::min(aheadChunk_, kMaxChunk);
@@ -98,7 +117,10 @@ bool Table::loadVisible(std::uint32_t recno) {
 void Table::refreshCount() {
     if (options_.exclusive) return;
     std::uint8_t b[4];
-    dbf_.readExact(4, b, 4);
+    if (rowsView_.size() >= 8)
+        std::memcpy(b, rowsView_.data() + 4, 4);
+    else
+        dbf_.readExact(4, b, 4);
     std::uint32_t count = bytes::le32(b);
     if (count == header_.recordCount) return;
     const std::uint64_t size = dbf_.size();
@@ -173,6 +195,11 @@ void Table::physicalSkip(long n) {
 
 // ---- tag order
 
+namespace {
+constexpr int kEntriesAhead = 32;
+constexpr std::size_t kIndexHeader = 12;
+}  // namespace
+
 bool Table::cursorToVisible(bool forward) {
     while (cursor_.onEntry()) {
         if (loadVisible(cursor_.recno())) return true;
@@ -181,14 +208,72 @@ bool Table::cursorToVisible(bool forward) {
     return false;
 }
 
+void Table::dropEntries() {
+    // Entries taken but not all: the cursor no longer stands on the current row's entry.
+    if (entries_.valid && entries_.pos > 0) cursorSynced_ = false;
+    entries_.valid = false;
+    entries_.recnos.clear();
+    entries_.pos = 0;
+}
+
+bool Table::indexHeaderUnchanged() {
+    if (indexView_.mapped())
+        return std::memcmp(indexView_.data(), entries_.header, kIndexHeader) == 0;
+    std::uint8_t now[kIndexHeader];
+    return cdx_->file().readAt(0, now, kIndexHeader) == kIndexHeader &&
+           std::memcmp(now, entries_.header, kIndexHeader) == 0;
+}
+
+// Called under the index lock, with the cursor on the current row's entry.
+void Table::prefetchEntries(bool forward) {
+    dropEntries();
+    if (options_.exclusive || !cursor_.onEntry()) return;
+    if (indexView_.mapped())
+        std::memcpy(entries_.header, indexView_.data(), kIndexHeader);
+    else if (cdx_->file().readAt(0, entries_.header, kIndexHeader) != kIndexHeader)
+        return;
+    entries_.cursor = cursor_;
+    for (int k = 0; k < kEntriesAhead; ++k) {
+        if (forward ? !entries_.cursor.next() : !entries_.cursor.prev()) break;
+        entries_.recnos.push_back(entries_.cursor.recno());
+    }
+    entries_.forward = forward;
+    entries_.pos = 0;
+    entries_.valid = !entries_.recnos.empty();
+}
+
+// Takes up to `steps` visible rows from the entries read ahead; returns the steps left.
+long Table::skipPrefetched(bool forward, long steps) {
+    if (!entries_.valid) return steps;
+    if (entries_.forward != forward || !indexHeaderUnchanged()) {
+        dropEntries();
+        return steps;
+    }
+    while (steps > 0 && entries_.pos < entries_.recnos.size())
+        if (loadVisible(entries_.recnos[entries_.pos++])) --steps;
+    if (entries_.pos == entries_.recnos.size()) {
+        // All taken: the cursor goes on from the last entry read ahead.
+        cursor_ = entries_.cursor;
+        entries_.valid = false;
+        entries_.recnos.clear();
+        entries_.pos = 0;
+        cursorSynced_ = true;
+    } else {
+        cursorSynced_ = false;
+    }
+    return steps;
+}
+
 void Table::indexFirst(bool fromTop) {
     startMove();
+    dropEntries();
     refreshCount();
     IndexLock lock(*this, false);
     if (fromTop ? cursor_.first() : cursor_.last()) {
         if (cursorToVisible(fromTop)) {
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
+            prefetchEntries(fromTop);
             return;
         }
     }
@@ -214,6 +299,9 @@ void Table::indexSkip(long n) {
         return;
     }
     startMove();
+    long steps = skipPrefetched(forward, std::labs(n));
+    if (steps == 0) return;
+    dropEntries();
     IndexLock lock(*this, false);
     if (cdx_->version() != indexVersion_) cursorSynced_ = false;
     // Off the current row's entry (after goTo, or when the index changed under us) the cursor
@@ -223,7 +311,7 @@ void Table::indexSkip(long n) {
         syncCursor();
         onCurrent = cursor_.onEntry() && cursor_.recno() == recno_;
     }
-    for (long step = 0; step < std::labs(n); ++step) {
+    for (long step = 0; step < steps; ++step) {
         bool moved;
         if (forward)
             moved = (step == 0 && !onCurrent) ? cursor_.onEntry() : cursor_.next();
@@ -247,11 +335,13 @@ void Table::indexSkip(long n) {
     }
     cursorSynced_ = true;
     indexVersion_ = cdx_->version();
+    prefetchEntries(forward);
 }
 
 bool Table::seekBytes(std::string_view key, bool soft) {
     if (tag_ == 0) usage(path(), "Ricerca senza un tag selezionato");
     startMove();
+    dropEntries();
     refreshCount();
     IndexLock lock(*this, false);
     found_ = false;
@@ -261,6 +351,7 @@ bool Table::seekBytes(std::string_view key, bool soft) {
         if (found_ || soft) {
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
+            prefetchEntries(true);
             return found_;
         }
     }
@@ -287,6 +378,7 @@ void Table::goBottom() {
 
 void Table::goTo(std::uint32_t recno) {
     startMove();
+    dropEntries();
     cursorSynced_ = false;
     if (recno > header_.recordCount) refreshCount();
     if (recno < 1 || recno > header_.recordCount) {

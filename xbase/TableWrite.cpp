@@ -153,6 +153,7 @@ void Table::flushIndex(bool pendingAppend) {
 void Table::flush() {
     if (!dirty_) return;
     if (cdx_) requireKeys();
+    dropEntries();
     IndexLock lock(*this, true);
     writeMemos();
     // The row first: a stop right after leaves the index to be rebuilt, never the row lost.

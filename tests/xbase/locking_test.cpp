@@ -102,6 +102,38 @@ TEST_F(LockingTest, AppendLocksTheNewRowAndOthersSeeIt) {
     EXPECT_EQ(column(*a, "CODCLI"), (std::vector<std::string>{"5", "10", "20", "30", "40"}));
 }
 
+// A reader walking a tag sees rows another open added or deleted meanwhile, however far
+// it read the tag ahead.
+TEST_F(LockingTest, AWalkInTagOrderSeesWhatOthersChanged) {
+    auto a = shared();
+    auto b = shared();
+    b->selectTag(1);
+    b->goTop();
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME1");
+    addCustomer(*a, 15, "NOME15");
+    a->unlock();
+    b->skip();
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME15");
+    a->goTo(2);  // NOME2
+    ASSERT_TRUE(a->lockRow());
+    a->deleteRow();  // no key changes: the index stays as it is
+    a->unlock();
+    b->skip();
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME3");
+    a->goTo(4);  // NOME4 becomes NOME0, before everything
+    ASSERT_TRUE(a->lockRow());
+    a->setFieldBytes(a->fieldIndex("DESCLI"), "NOME0");
+    a->unlock();
+    b->skip();
+    EXPECT_TRUE(b->eof());
+    b->skip(-1);
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME3");
+    b->skip(-1);
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME15");
+    b->skip(-2);
+    EXPECT_EQ(text(*b, "DESCLI"), "NOME0");
+}
+
 TEST_F(LockingTest, AFailedAppendLockAddsNoRowAndLeavesNoCurrentRow) {
     auto a = shared(50);
     a->goTo(2);
