@@ -14,8 +14,20 @@ namespace {
 
 using Args = const std::vector<ArgInfo>&;
 
+// Constants from the text become widths and counts: kept within what a field or a key can
+// be, so no text makes a huge or negative size.
+int clampInt(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;  // also NaN
+    if (v > hi) return hi;
+    return static_cast<int>(v);
+}
+constexpr int kMaxWidth = 65535;
+
 ResultInfo charOf(int width) {
-    return {ExprType::Character, std::max(width, 0), 0};
+    return {ExprType::Character, std::clamp(width, 0, kMaxWidth), 0};
+}
+ResultInfo charOf(double width) {
+    return charOf(clampInt(width, 0, kMaxWidth));
 }
 ResultInfo numeric(int width = 10, int decimals = 0) {
     return {ExprType::Numeric, width, decimals};
@@ -38,7 +50,7 @@ void textResult(ExprValue& out, std::string_view s) {
 }
 
 int argInt(const ExprValue& v) {
-    return static_cast<int>(std::floor(v.number + 1e-9));
+    return clampInt(std::floor(v.number + 1e-9), -kMaxWidth, kMaxWidth);
 }
 
 // dd/mm/yyyy, dd-mm-yyyy, dd.mm.yy...: a two-digit year lies in 2000-2099.
@@ -107,25 +119,23 @@ void addBuiltins(FunctionRegistry& r) {
            [](const ExprValue* a, std::size_t, const RowView&, const ResultInfo&, ExprValue& out) {
                out.setNumber(parseNumber(a[0].text));
            }});
-    r.add(
-        {"LEFT", "CN",
-         [](Args a) { return charOf(a[1].constant ? static_cast<int>(a[1].number) : a[0].width); },
-         [](const ExprValue* a, std::size_t, const RowView&, const ResultInfo&, ExprValue& out) {
-             int n = std::clamp(argInt(a[1]), 0, static_cast<int>(a[0].text.size()));
-             textResult(out, a[0].text.substr(0, n));
-         }});
-    r.add(
-        {"RIGHT", "CN",
-         [](Args a) { return charOf(a[1].constant ? static_cast<int>(a[1].number) : a[0].width); },
-         [](const ExprValue* a, std::size_t, const RowView&, const ResultInfo&, ExprValue& out) {
-             int n = std::clamp(argInt(a[1]), 0, static_cast<int>(a[0].text.size()));
-             textResult(out, a[0].text.substr(a[0].text.size() - n));
-         }});
+    r.add({"LEFT", "CN",
+           [](Args a) { return a[1].constant ? charOf(a[1].number) : charOf(a[0].width); },
+           [](const ExprValue* a, std::size_t, const RowView&, const ResultInfo&, ExprValue& out) {
+               int n = std::clamp(argInt(a[1]), 0, static_cast<int>(a[0].text.size()));
+               textResult(out, a[0].text.substr(0, n));
+           }});
+    r.add({"RIGHT", "CN",
+           [](Args a) { return a[1].constant ? charOf(a[1].number) : charOf(a[0].width); },
+           [](const ExprValue* a, std::size_t, const RowView&, const ResultInfo&, ExprValue& out) {
+               int n = std::clamp(argInt(a[1]), 0, static_cast<int>(a[0].text.size()));
+               textResult(out, a[0].text.substr(a[0].text.size() - n));
+           }});
     r.add(
         {"SUBSTR", "CNn",
          [](Args a) {
-             if (a.size() == 3 && a[2].constant) return charOf(static_cast<int>(a[2].number));
-             int start = a[1].constant ? std::max(1, static_cast<int>(a[1].number)) : 1;
+             if (a.size() == 3 && a[2].constant) return charOf(a[2].number);
+             int start = a[1].constant ? clampInt(a[1].number, 1, kMaxWidth) : 1;
              return charOf(a[0].width - start + 1);
          },
          [](const ExprValue* a, std::size_t n, const RowView&, const ResultInfo&, ExprValue& out) {

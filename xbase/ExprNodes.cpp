@@ -37,6 +37,14 @@ std::string_view rtrimmed(std::string_view s) {
     return s.substr(0, n);
 }
 
+// A date moved by a number of days; an empty date stays empty, and a result outside the
+// calendar (year 1 to 9999) is the empty date.
+std::int32_t addDays(std::int32_t date, double days) {
+    if (date == 0 || !(std::fabs(days) < 1e7)) return 0;
+    double r = static_cast<double>(date) + std::trunc(days);
+    return (r < 1721426 || r > 5373484) ? 0 : static_cast<std::int32_t>(r);
+}
+
 bool nearlyEqual(double a, double b) {
     if (a == b) return true;
     double scale = std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
@@ -309,12 +317,10 @@ void BinaryNode::eval(const RowView& row, ExprValue& out) {
         return;
     }
     if (info.type == ExprType::Date) {
-        if (a_.type == ExprType::Date) {
-            double n = op_ == Op::Add ? b_.number : -b_.number;
-            out.setDate(a_.date == 0 ? 0 : a_.date + static_cast<std::int32_t>(n));
-        } else {
-            out.setDate(b_.date == 0 ? 0 : b_.date + static_cast<std::int32_t>(a_.number));
-        }
+        if (a_.type == ExprType::Date)
+            out.setDate(addDays(a_.date, op_ == Op::Add ? b_.number : -b_.number));
+        else
+            out.setDate(addDays(b_.date, a_.number));
         return;
     }
     if (a_.type == ExprType::Date) {

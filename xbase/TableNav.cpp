@@ -224,7 +224,8 @@ bool Table::indexHeaderUnchanged() {
            std::memcmp(now, entries_.header, kIndexHeader) == 0;
 }
 
-// Called under the index lock, with the cursor on the current row's entry.
+// Called under the index lock, with the cursor on the current row's entry, after a skip: a
+// walk goes on in the same direction, while a seek or a move to the top often stops there.
 void Table::prefetchEntries(bool forward) {
     dropEntries();
     if (options_.exclusive || !cursor_.onEntry()) return;
@@ -273,7 +274,6 @@ void Table::indexFirst(bool fromTop) {
         if (cursorToVisible(fromTop)) {
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
-            prefetchEntries(fromTop);
             return;
         }
     }
@@ -351,7 +351,6 @@ bool Table::seekBytes(std::string_view key, bool soft) {
         if (found_ || soft) {
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
-            prefetchEntries(true);
             return found_;
         }
     }
