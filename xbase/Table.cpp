@@ -79,7 +79,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options) {
         throw Error(Error::Kind::Busy, path,
                     "L'archivio " + path + " è occupato da un altro utente");
     header_ = readDbfHeader(dbf_);
-    useViews_ = !options.exclusive && Mapping::local(dbf_);
+    useViews_ = options.views && !options.exclusive && Mapping::local(dbf_);
     blank_.assign(header_.recordSize, ' ');
     for (const FieldInfo& f : header_.fields)
         if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||

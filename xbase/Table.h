@@ -23,6 +23,9 @@ struct OpenOptions {
     bool readOnly = false;
     // false leaves the index file closed: a rebuild that is about to replace it.
     bool withIndex = true;
+    // false reads every row and index header with a system call even on a local disk, as on
+    // a network share.
+    bool views = true;
     // How long the short-lived locks (append, index, memo allocation) are waited for.
     std::chrono::milliseconds lockWait = locks::kShortWait;
 };

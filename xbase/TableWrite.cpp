@@ -190,7 +190,7 @@ void Table::sync() {
 // ---- locks and append
 
 bool Table::lockRow() {
-    if (eof_ || !dbf_.isOpen()) return false;
+    if (eof_ || !dbf_.isOpen() || options_.readOnly) return false;
     if (options_.exclusive) {
         lockedRow_ = recno_;
         return true;

@@ -11,7 +11,9 @@ using test::addCustomer;
 using test::column;
 using test::text;
 
-class LockingTest : public ::testing::Test {
+// Every case runs twice: reading rows and the index header through views of the files (a
+// local disk) and with a system call each (a network share).
+class LockingTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         path = dir.file("CLIENTI.DBF");
@@ -24,6 +26,7 @@ class LockingTest : public ::testing::Test {
     std::unique_ptr<Table> shared(int waitMs = 5000) {
         OpenOptions o;
         o.lockWait = std::chrono::milliseconds(waitMs);
+        o.views = GetParam();
         return Table::open(path, o);
     }
     Error::Kind openKind(bool exclusive) {
@@ -41,7 +44,7 @@ class LockingTest : public ::testing::Test {
     std::string path;
 };
 
-TEST_F(LockingTest, SharedAndExclusiveOpens) {
+TEST_P(LockingTest, SharedAndExclusiveOpens) {
     auto a = shared();
     auto b = shared();  // two shared opens of one process work together
     EXPECT_EQ(openKind(true), Error::Kind::Busy);
@@ -55,7 +58,7 @@ TEST_F(LockingTest, SharedAndExclusiveOpens) {
     EXPECT_EQ(openKind(true), Error::Kind::Usage);  // free again after close
 }
 
-TEST_F(LockingTest, OneRowLockPerOpenTable) {
+TEST_P(LockingTest, OneRowLockPerOpenTable) {
     auto a = shared();
     auto b = shared();
     a->goTo(1);
@@ -78,7 +81,7 @@ TEST_F(LockingTest, OneRowLockPerOpenTable) {
     EXPECT_TRUE(a->lockRow());
 }
 
-TEST_F(LockingTest, AppendLocksTheNewRowAndOthersSeeIt) {
+TEST_P(LockingTest, AppendLocksTheNewRowAndOthersSeeIt) {
     auto a = shared();
     auto b = shared();
     b->selectTag(1);
@@ -104,7 +107,7 @@ TEST_F(LockingTest, AppendLocksTheNewRowAndOthersSeeIt) {
 
 // A reader walking a tag sees rows another open added or deleted meanwhile, however far
 // it read the tag ahead.
-TEST_F(LockingTest, AWalkInTagOrderSeesWhatOthersChanged) {
+TEST_P(LockingTest, AWalkInTagOrderSeesWhatOthersChanged) {
     auto a = shared();
     auto b = shared();
     b->selectTag(1);
@@ -134,7 +137,7 @@ TEST_F(LockingTest, AWalkInTagOrderSeesWhatOthersChanged) {
     EXPECT_EQ(text(*b, "DESCLI"), "NOME0");
 }
 
-TEST_F(LockingTest, AFailedAppendLockAddsNoRowAndLeavesNoCurrentRow) {
+TEST_P(LockingTest, AFailedAppendLockAddsNoRowAndLeavesNoCurrentRow) {
     auto a = shared(50);
     a->goTo(2);
     ASSERT_TRUE(a->lockRow());
@@ -159,7 +162,7 @@ TEST_F(LockingTest, AFailedAppendLockAddsNoRowAndLeavesNoCurrentRow) {
     EXPECT_EQ(a->recno(), 5u);
 }
 
-TEST_F(LockingTest, AnIndexWriterElsewhereMakesWritesWaitThenFail) {
+TEST_P(LockingTest, AnIndexWriterElsewhereMakesWritesWaitThenFail) {
     auto a = shared(50);
     a->goTo(1);
     ASSERT_TRUE(a->lockRow());
@@ -173,6 +176,9 @@ TEST_F(LockingTest, AnIndexWriterElsewhereMakesWritesWaitThenFail) {
     a->selectTag(1);
     EXPECT_TRUE(a->seek("NUOVO"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, LockingTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Views" : "SystemCalls"; });
 
 }  // namespace
 }  // namespace xbase

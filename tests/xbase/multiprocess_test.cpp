@@ -52,7 +52,9 @@ bool lockWithRetry(Table& t) {
 // some of its own rows and seeks. Returns the exit status: 0 when all went as expected.
 int worker(const std::string& path, int id, int rounds) {
     try {
-        auto t = Table::open(path);
+        OpenOptions o;
+        o.views = id % 2 == 0;  // half the workers read as over a network share
+        auto t = Table::open(path, o);
         std::mt19937 rng(id);
         std::vector<std::uint32_t> mine;
         for (int i = 0; i < rounds; ++i) {
