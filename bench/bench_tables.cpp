@@ -252,7 +252,8 @@ void Sqlite_Append(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// ---- a key field replaced
+// ---- a key field replaced (the text of the date-and-text tag; the code tag stays as built,
+// so the seeks find every code in any order the benchmarks run)
 
 void Engine_ReplaceKey(benchmark::State& state) {
     auto t = openShared();
@@ -261,9 +262,7 @@ void Engine_ReplaceKey(benchmark::State& state) {
     for (auto _ : state) {
         t->goTo(1 + rng() % gRows);
         if (!t->lockRow()) state.SkipWithError("lock");
-        char code[11];
-        std::snprintf(code, sizeof code, "R%08u", ++n);
-        t->setFieldBytes(0, code);
+        t->setFieldBytes(2, "CAMBIATO " + std::to_string(++n));
         t->unlock();
     }
     state.SetItemsProcessed(state.iterations());
@@ -272,14 +271,13 @@ void Engine_ReplaceKey(benchmark::State& state) {
 void Sqlite_ReplaceKey(benchmark::State& state) {
     sqlite3* db = openSqlite();
     {
-        Stmt upd(db, "UPDATE t SET codice = ? WHERE rowid = ?");
+        Stmt upd(db, "UPDATE t SET descr = ? WHERE rowid = ?");
         std::mt19937 rng(3);
         std::uint32_t n = 0;
         for (auto _ : state) {
-            char code[11];
-            std::snprintf(code, sizeof code, "R%08u", ++n);
+            std::string descr = "CAMBIATO " + std::to_string(++n);
             exec(db, "BEGIN");
-            sqlite3_bind_text(upd, 1, code, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(upd, 1, descr.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(upd, 2, 1 + rng() % gRows);
             check(sqlite3_step(upd), db, SQLITE_DONE);
             sqlite3_reset(upd);
