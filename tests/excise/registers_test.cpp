@@ -1,0 +1,298 @@
+#include <QFile>
+
+#include "ExciseFixture.h"
+#include "excise/tables/Lookups.h"
+#include "shell/MainMenu.h"
+#include "xbase/Dbf.h"
+
+using excise::MovementBuffer;
+using rt::operator""_dec;
+
+namespace test {
+namespace {
+
+class RegisterTest : public ExciseTest {
+  protected:
+    void SetUp() override {
+        ExciseTest::SetUp();
+        appendRow("POSFIS", {{"CODPOS", 1}, {"DESPOS", QStringLiteral("DEPOSITO FISCALE")}});
+        addProduct("GASOLIO");
+        addProduct("BENZINA");
+        addRegister({"A1234", "A1234/2", "SECONDO", "OLIMDA", "GASOLIO", "M", "", "S", 1});
+        addRegister({"A1234", "A1234/1", "PRIMO", "OLLUDA", "GASOLIO", "M", "", "S", 1});
+        addRegister({"B9", "7", "ALTRO", "OLIMOP", "BENZINA", "F", "KG", "C", 1});
+    }
+
+    // Opens the register list and makes the row of this protocol current.
+    std::shared_ptr<lists::ListScreen> listOn(const QString& proto) {
+        excise::ACC_BRW();
+        auto list = frame.lastList();
+        if (!list) return nullptr;
+        rt::ListModel& m = list->grid().model();
+        for (m.goTop(); !m.atEnd();) {
+            if (rt::alltrim(rt::area(list->context()->alias)->get("PROTO").text()) == proto)
+                return list;
+            if (m.skip(1) != 1) break;
+        }
+        return nullptr;
+    }
+
+    // The (code, protocol) of MOVIME rows in physical order.
+    QStringList movementRegisters() {
+        QStringList out;
+        excise::ScopedTable t(excise::kMovementTable);
+        t->selectTag(0);
+        for (t->goTop(); !t->eof(); t->skip(1))
+            out << rt::alltrim(t->get("CODACC").text()) + "|" + rt::alltrim(t->get("PROTO").text());
+        return out;
+    }
+
+    void addMovements() {
+        for (const char* proto : {"A1234/1", "A1234/2", "A1234/1"}) {
+            MovementBuffer b = movement("C", day(1), "GASOLIO", "1"_dec, {}, "A1234", proto);
+            ASSERT_TRUE(save(1, b));
+        }
+    }
+};
+
+const shell::MenuItem& popup(const shell::MenuItem& bar, const char* title) {
+    static const shell::MenuItem none;
+    const shell::MenuItem* p = bar.find(QString::fromUtf8(title));
+    return p ? *p : none;
+}
+
+TEST_F(RegisterTest, RegisterListIsSortedByLabelAndRebuildsTheMenu) {
+    const int before = frame.menuRebuilds;
+    EXPECT_TRUE(excise::LOAD_INIT());
+    EXPECT_EQ(frame.menuRebuilds, before + 1);
+    EXPECT_EQ(rt::ACC_A,
+              (QStringList{"A1234/A1234/1 - PRIMO", "A1234/A1234/2 - SECONDO", "B9/7 - ALTRO"}));
+    ASSERT_EQ(rt::ACC_X.size(), 3u);
+    const excise::RegisterEntry& e = rt::ACC_X[2];
+    ASSERT_EQ(e.size(), 13u);
+    EXPECT_EQ(rt::alltrim(e[0].text()), "B9");
+    EXPECT_EQ(rt::alltrim(e[1].text()), "OLIMOP");
+    EXPECT_EQ(e[3].text(), "F");
+    EXPECT_EQ(rt::alltrim(e[5].text()), "7");
+    EXPECT_EQ(e[6].text(), "B9/7");  // short label: last three characters of the code
+    EXPECT_EQ(rt::ACC_X[0][6].text(), "234/A1234/1");
+    EXPECT_EQ(rt::alltrim(e[9].text()), "KG");
+    EXPECT_EQ(rt::alltrim(e[10].text()), "ALTRO");
+    EXPECT_EQ(e[11].number(), "1"_dec);
+    EXPECT_EQ(e[12].text(), "C");
+
+    // Each register is a menu item opening its movement list.
+    const shell::MenuItem bar = shell::PRG_MENU();
+    const shell::MenuItem& registers = popup(bar, "Registri");
+    ASSERT_GE(registers.items.size(), 4u);
+    EXPECT_EQ(registers.items[0].prompt, "A1234/A1234/1 - PRIMO");
+    EXPECT_EQ(registers.items[0].bitmap, "UDA_MEN");
+    EXPECT_EQ(registers.items[1].prompt, "A1234/A1234/2 - SECONDO");
+    EXPECT_TRUE(registers.items[3].isSeparator());
+    registers.items[1].trigger();
+    auto list = frame.lastList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rt::alltrim(list->context()->protocol), "A1234/2");
+    EXPECT_EQ(list->context()->altPrefix, "MDA");
+
+    EXPECT_EQ(excise::findRegister(" A1234 ", "A1234/2 "), &rt::ACC_X[1]);
+    EXPECT_EQ(excise::findRegisterByCode("A1234"), &rt::ACC_X[0]);
+    EXPECT_EQ(excise::findRegister("A1234", "A1234"), nullptr);
+}
+
+TEST_F(RegisterTest, WithoutTheTableTheListIsEmptyAndTheMenuKeepsItsFixedItems) {
+    excise::LOAD_INIT();
+    ASSERT_FALSE(rt::ACC_X.empty());
+    rt::closeAllAreas();
+    ASSERT_TRUE(QFile::remove(dir.file("ACCISE.DBF")));
+    const int before = frame.menuRebuilds;
+    EXPECT_TRUE(excise::LOAD_INIT());
+    EXPECT_TRUE(rt::ACC_X.empty());
+    EXPECT_TRUE(rt::ACC_A.isEmpty());
+    EXPECT_EQ(frame.menuRebuilds, before);
+    const shell::MenuItem bar = shell::PRG_MENU();
+    const shell::MenuItem& registers = popup(bar, "Registri");
+    ASSERT_FALSE(registers.items.empty());
+    EXPECT_EQ(registers.items[0].prompt, "Situazione Giacenze Registri Accise");
+}
+
+TEST_F(RegisterTest, ChangingTheProtocolMovesOnlyTheRowsOfTheOldRegister) {
+    addMovements();
+    // Items once their table exists: only the register fields are touched.
+    xbase::createDbf(rt::toCp850(dir.file("ARTICOLI.DBF")), {{"CODART", 'C', 10, 0},
+                                                             {"CODACC", 'C', 13, 0},
+                                                             {"PROTO", 'C', 10, 0},
+                                                             {"TIPREG", 'C', 1, 0},
+                                                             {"ANNO", 'C', 4, 0},
+                                                             {"CODENE", 'C', 18, 0}});
+    appendRow("ARTICOLI", {{"CODART", "ART1"}, {"CODACC", "A1234"}, {"PROTO", "A1234/1"}});
+    appendRow("ARTICOLI", {{"CODART", "ART2"}, {"CODACC", "A1234"}, {"PROTO", "A1234/2"}});
+    excise::LOAD_INIT();
+
+    auto list = listOn("A1234/1");
+    ASSERT_TRUE(list);
+    const int before = frame.menuRebuilds;
+    forms.then([](FormSession& s) {
+        EXPECT_TRUE(s.type("PROTOCOLLO N.", "A1234/9"));
+        EXPECT_TRUE(s.type("TIPO REGISTRO", "F"));
+        EXPECT_TRUE(s.press("&AGGIORNA"));
+        EXPECT_FALSE(s.isOpen());
+    });
+    list->press(2);
+    EXPECT_EQ(forms.titles(), QStringList{"Modifica Codici Accisa"});
+    EXPECT_EQ(movementRegisters(),
+              (QStringList{"A1234|A1234/9", "A1234|A1234/2", "A1234|A1234/9"}));
+    {
+        excise::ScopedTable t(excise::kMovementTable);
+        t->goTo(1);
+        EXPECT_EQ(t->get("TIPREG").text(), "F");
+        EXPECT_EQ(t->get("CODPOS").number(), "1"_dec);
+        EXPECT_EQ(t->get("STOCK").text(), "S");
+        t->goTo(2);
+        EXPECT_EQ(t->get("TIPREG").text(), " ");  // the other protocol keeps its values
+    }
+    {
+        excise::ScopedTable t("ARTICOLI");
+        t->goTo(1);
+        EXPECT_EQ(rt::alltrim(t->get("PROTO").text()), "A1234/9");
+        EXPECT_EQ(t->get("TIPREG").text(), "F");
+        t->goTo(2);
+        EXPECT_EQ(rt::alltrim(t->get("PROTO").text()), "A1234/2");
+    }
+    // The register list and the menu show the new protocol at once.
+    EXPECT_GT(frame.menuRebuilds, before);
+    EXPECT_TRUE(rt::ACC_A.contains("A1234/A1234/9 - PRIMO"));
+    EXPECT_TRUE(ui.shown("Modifiche Salvate !"));
+}
+
+TEST_F(RegisterTest, ARegisterRowLockedElsewhereMovesNothing) {
+    addMovements();
+    excise::LOAD_INIT();
+    auto list = listOn("A1234/1");
+    ASSERT_TRUE(list);
+    excise::ScopedTable other(excise::kRegisterTable);
+    other->goTo(rt::area(list->context()->alias)->recno());
+    ASSERT_TRUE(other->lock());
+    forms.then([](FormSession& s) {
+        EXPECT_TRUE(s.type("PROTOCOLLO N.", "A1234/9"));
+        s.press("&AGGIORNA");
+        EXPECT_TRUE(s.isOpen());  // nothing written: the entries stay for another try
+    });
+    list->press(2);
+    EXPECT_EQ(movementRegisters(),
+              (QStringList{"A1234|A1234/1", "A1234|A1234/2", "A1234|A1234/1"}));
+    other->unlock();
+    EXPECT_TRUE(rt::ACC_A.contains("A1234/A1234/1 - PRIMO"));
+}
+
+TEST_F(RegisterTest, NewRegisterStartsAtLineOneAndRequiresItsFields) {
+    excise::ACC_BRW();
+    auto list = frame.lastList();
+    ASSERT_TRUE(list);
+    forms.then([](FormSession& s) {
+        EXPECT_FALSE(s.enabled(s.field("PROGRESSIVO N.")));
+        EXPECT_EQ(s.shown("PROGRESSIVO N.").trimmed(), "1");
+        // Nothing typed: the code keeps the focus and nothing is saved.
+        EXPECT_FALSE(s.press("&SALVA"));
+        EXPECT_TRUE(s.isOpen());
+        EXPECT_EQ(s.focused(), s.field("CODICE ACCISA"));
+        s.type("CODICE ACCISA", "c77");
+        s.type("DESCRIZIONE", "nuovo registro");
+        s.type("TRACCIATO", "OLIMDC");
+        s.type("TIPO REGISTRO", "M");
+        s.type("ANNO Protocollo", "2024");
+        s.type("PROTOCOLLO N.", "P1");
+        s.type("PRODOTTO", "GASOLIO");
+        s.type("Posizione Fiscale", "1");
+        s.type("Tipo di Stoccaggio", "S");
+        s.leave();
+        EXPECT_TRUE(s.press("&SALVA"));
+        EXPECT_FALSE(s.isOpen());
+    });
+    list->press(1);
+    EXPECT_TRUE(picks.titles.isEmpty()) << picks.titles.join("|").toStdString();
+    const excise::RegisterEntry* e = excise::findRegister("C77", "P1");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(rt::alltrim((*e)[1].text()), "OLIMDC");
+    EXPECT_EQ(rt::alltrim((*e)[10].text()), "NUOVO REGISTRO");
+    EXPECT_EQ(rt::alltrim((*e)[8].text()), "GASOLIO");
+    excise::ScopedTable t(excise::kRegisterTable);
+    t->goBottom();
+    t->selectTag(0);
+    t->goBottom();
+    EXPECT_EQ(t->get("PROG").number(), "1"_dec);
+}
+
+TEST_F(RegisterTest, RegisterPickerAndSilentLookup) {
+    excise::LOAD_INIT();
+    // Optional link with an empty code: blanked at once, no pick list.
+    excise::RegisterFields b;
+    b.ACODACC = "             ";
+    b.ADESACC = "OLD";
+    b.APROTO = "X";
+    EXPECT_TRUE(excise::ACC_SEL(b, true));
+    EXPECT_TRUE(rt::isBlank(b.ADESACC));
+    EXPECT_TRUE(rt::isBlank(b.APROTO));
+    EXPECT_TRUE(picks.titles.isEmpty());
+
+    // An exact code and protocol: filled without a pick list.
+    b.ACODACC = "A1234";
+    b.APROTO = "A1234/2";
+    EXPECT_TRUE(excise::ACC_SEL(b));
+    EXPECT_TRUE(picks.titles.isEmpty());
+    EXPECT_EQ(rt::alltrim(b.ADESACC), "SECONDO");
+    EXPECT_EQ(rt::alltrim(b.ACODTRK), "OLIMDA");
+    EXPECT_EQ(rt::alltrim(b.ADESREG), "Materie Prime e Semilavorati");
+    EXPECT_EQ(rt::alltrim(b.ADESPOS), "DEPOSITO FISCALE");
+    EXPECT_EQ(rt::alltrim(b.ADESSTK), "SFUSO");
+
+    // A code beyond every register: the pick list opens on the last row; cancelling it
+    // leaves the buffer and closes the table.
+    b.ACODACC = "ZZZ";
+    QString shownCode;
+    picks.then(
+        [&shownCode](lists::PickList& list) { shownCode = rt::alltrim(cellOf(list.grid(), 0)); });
+    EXPECT_FALSE(excise::ACC_SEL(b));
+    EXPECT_EQ(shownCode, "B9");
+    EXPECT_EQ(b.ACODACC, "ZZZ");
+    EXPECT_TRUE(rt::openAreas().empty());
+
+    // Choosing a row fills the buffer from it.
+    b.ACODACC = "A1234";
+    b.APROTO = "A1234/";
+    picks.then([](lists::PickList& list) { list.choose(); });
+    EXPECT_TRUE(excise::ACC_SEL(b));
+    EXPECT_EQ(rt::alltrim(b.APROTO), "A1234/1");
+    EXPECT_TRUE(rt::openAreas().empty());
+
+    excise::RegisterFields silent;
+    EXPECT_TRUE(excise::ACC_AUTO(" B9", "7 ", silent));
+    EXPECT_EQ(rt::alltrim(silent.ADESACC), "ALTRO");
+    EXPECT_EQ(silent.ADESSTK.trimmed(), "CONFEZIONATO");
+    EXPECT_FALSE(excise::ACC_AUTO("B9", "77", silent));
+    EXPECT_FALSE(excise::ACC_AUTO("A1234", "A1234", silent));
+    EXPECT_TRUE(rt::openAreas().empty());
+}
+
+TEST_F(RegisterTest, LayoutPickerAndRegisterLookups) {
+    excise::LOAD_INIT();
+    QString code = "OLLUDA", description;
+    EXPECT_TRUE(excise::SELE_TRK(code, description));
+    EXPECT_TRUE(description.startsWith("OLLUDA - "));
+    EXPECT_TRUE(picks.titles.isEmpty());
+    code = "OLI";
+    EXPECT_FALSE(excise::SELE_TRK(code, description));
+    EXPECT_EQ(picks.titles, QStringList{"Seleziona Tracciato"});
+    EXPECT_EQ(excise::SRC_TRK(" OLIMOP "), rt::AZI_X[0].second);
+    EXPECT_EQ(excise::SRC_TRK("XXXXXX"), "");
+
+    EXPECT_EQ(rt::alltrim(excise::SRC_ACC("B9", "7")), "ALTRO");
+    EXPECT_EQ(rt::alltrim(excise::SRC_UMACC("B9", "7")), "KG");
+    EXPECT_EQ(excise::SRC_IDXACC("B9", "7", 12).number(), "1"_dec);
+    EXPECT_EQ(excise::SRC_IDXACC("NO", "7", 12).number(), "0"_dec);
+    EXPECT_TRUE(excise::SRC_IDXACC("NO", "7", 12).isNumber());
+    EXPECT_EQ(excise::SRC_IDXACC("NO", "7", 11).text(), "");
+}
+
+}  // namespace
+}  // namespace test
