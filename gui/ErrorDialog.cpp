@@ -15,10 +15,13 @@ namespace gui {
 
 namespace {
 
+// The desktop opens a text file with its text editor.
+void openWithDesktop(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 std::function<void(const QString&)>& opener() {
-    static std::function<void(const QString&)> f = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<void(const QString&)> f = &openWithDesktop;
     return f;
 }
 
@@ -39,7 +42,7 @@ QStringList widgetClasses() {
 }  // namespace
 
 void ErrorDialog::setReportOpener(std::function<void(const QString&)> f) {
-    opener() = std::move(f);
+    opener() = f ? std::move(f) : std::function<void(const QString&)>(&openWithDesktop);
 }
 
 ErrorDialog::ErrorDialog(const shell::ErrorDialogData& data, QWidget* parent) : QDialog(parent) {

@@ -20,7 +20,7 @@ class ErrorDialog : public QDialog {
     // Terminate until the user picks another button; closing the dialog terminates.
     shell::ErrorChoice choice() const { return choice_; }
 
-    // How the report is opened; by default the desktop's handler of text files.
+    // How the report is opened; by default (and after nullptr) the desktop's text editor.
     static void setReportOpener(std::function<void(const QString&)> opener);
 
   private:

@@ -100,6 +100,7 @@ void setTerminateHook(std::function<void(int)> hook) {
 void ERRORSYS() {
     rt::setFailureHandler(&ERRORDIALOG);
     rt::setNetworkErrorHook([] { rt::setNetErr(true); });
+    if (!state().release) state().release = [] { rt::closeAllAreas(); };
     setWorkAreaLister(&openTableFacts);
 }
 

@@ -30,7 +30,8 @@ void setErrorView(ErrorView view);
 void setStartupFinished(bool finished);
 bool startupFinished();
 
-// Releases the program's resources before it ends (tables closed, files flushed).
+// Releases the program's resources before it ends; ERRORSYS sets it to close every table
+// unless one was set before.
 void setReleaseHook(std::function<void()> hook);
 // Ends the program with the given exit code; tests replace it. The default never returns.
 void setTerminateHook(std::function<void(int)> hook);
