@@ -22,6 +22,7 @@
 #include "gui/TBarButton.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
+#include "shell/ErrorSys.h"
 #include "shell/Fonts.h"
 #include "shell/MainMenu.h"
 #include "shell/Start.h"
@@ -162,7 +163,11 @@ void MainFrame::showEvent(QShowEvent* event) {
 }
 
 void MainFrame::runStartChain() {
-    if (shell::PRG_START()) return;
+    if (shell::PRG_START()) {
+        // From now on an error leaves the choice to the user instead of ending the run.
+        shell::setStartupFinished(true);
+        return;
+    }
     ending_ = true;
     close();
 }

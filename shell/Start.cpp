@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/Drivers.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
@@ -132,7 +133,7 @@ void loadRegisterList() {
 
 bool PRG_START() {
     PRG_DEF();
-    rt::callFunction(QStringLiteral("GEN_DBF"));
+    data::GEN_DBF();
     rt::callFunction(QStringLiteral("LOAD_IVA"));
     if (!configExists()) rt::callFunction(QStringLiteral("CFG_PRG"), {rt::Value("noPAS")});
     // Each step reads the settings file afresh: the configuration dialog may just have
@@ -153,6 +154,13 @@ bool PRG_START() {
     }
     rt::callFunction(QStringLiteral("CHK_SCA"));
     return true;
+}
+
+void registerShellActions() {
+    rt::registerFunction(QStringLiteral("IND_DBF"), [](const rt::Args&) {
+        data::IND_DBF();
+        return rt::Value();
+    });
 }
 
 bool PRG_END() {

@@ -30,6 +30,9 @@ void loadRegisterList();
 // failed login).
 bool PRG_START();
 
+// Registers the menu actions the shell offers itself ("Verifica Archivi").
+void registerShellActions();
+
 // The exit question "Fine Lavoro ?": true lets the frame close.
 bool PRG_END();
 

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "config/Secrets.h"
 #include "config/Settings.h"
+#include "data/Drivers.h"
 #include "lists/Dialogs.h"
 #include "runtime/Globals.h"
 #include "shell/MainMenu.h"
@@ -20,7 +21,12 @@ class StartChainTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        for (const char* name : {"GEN_DBF", "LOAD_IVA", "CFG_PRG", "CHK_SCA"})
+        // The table creation step runs what the table modules registered.
+        data::registerCreator(data::creatorOrder().first(), [this] {
+            calls << QStringLiteral("GEN_DBF");
+            return 0;
+        });
+        for (const char* name : {"LOAD_IVA", "CFG_PRG", "CHK_SCA"})
             record(QString::fromLatin1(name));
         shell::setPasswordPrompt([this]() -> std::optional<QString> {
             calls << QStringLiteral("PASSWORD");
@@ -29,6 +35,7 @@ class StartChainTest : public ShellTest {
     }
     void TearDown() override {
         shell::setPasswordPrompt({});
+        data::clearRegistrations();
         ShellTest::TearDown();
     }
 
