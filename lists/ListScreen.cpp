@@ -183,6 +183,9 @@ bool ListScreen::key(int key, const QString& text) {
         case Qt::Key_Space:
             switchTag(context_);
             return true;
+        case Qt::Key_Escape:  // as the popup's last item says
+            closeWindow();
+            return true;
         default:
             break;
     }

@@ -24,10 +24,10 @@
 namespace test {
 
 // The frame of the list tests: keeps what the modules open as child windows.
-class RecordingFrame : public rt::Frame {
+class ListFrame : public rt::Frame {
   public:
-    RecordingFrame() { rt::setFrame(this); }
-    ~RecordingFrame() override { rt::setFrame(nullptr); }
+    ListFrame() { rt::setFrame(this); }
+    ~ListFrame() override { rt::setFrame(nullptr); }
     bool addChild(std::shared_ptr<rt::ChildContent> content) override {
         children.push_back(content);
         return true;
@@ -135,7 +135,7 @@ class ListTest : public ::testing::Test {
     ScriptedUi ui;
     FormDriver forms;
     PickDriver picks;
-    RecordingFrame frame;
+    ListFrame frame;
 };
 
 }  // namespace test

@@ -1,0 +1,103 @@
+#include "gui/ListWindow.h"
+
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QShowEvent>
+
+#include "gui/GridView.h"
+#include "gui/MainFrame.h"
+#include "gui/PickListDialog.h"
+#include "gui/Pictures.h"
+#include "gui/TBarButton.h"
+#include "lists/Specs.h"
+
+namespace gui {
+
+namespace {
+
+constexpr int kListFont = 19;
+
+std::vector<int> pixelWidths(const lists::Columns& columns, double reference) {
+    std::vector<int> widths;
+    for (const lists::XBRW_COLDEF& c : columns)
+        widths.push_back(static_cast<int>(lists::XBRW_COL(c.width, reference)));
+    return widths;
+}
+
+}  // namespace
+
+QMenu* listMenu(const std::vector<lists::MenuItem>& items, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    for (const lists::MenuItem& item : items) {
+        if (item.separator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(icon(item.bitmap), item.text);
+        auto run = item.run;
+        QObject::connect(a, &QAction::triggered, menu, [run] {
+            if (run) run();
+        });
+    }
+    return menu;
+}
+
+ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* parent)
+    : BarHost(parent), screen_(std::move(screen)) {
+    setWindowTitle(screen_->windowTitle());
+    setWindowIcon(icon(screen_->context()->icon));
+    bar_ = TBar::New(this, 70, 60, false, BarSide::Top, true);
+    for (const lists::ListButton& b : screen_->buttons()) {
+        const int number = b.number;
+        lists::ListScreen* s = screen_.get();
+        TBarButton* button =
+            bar_->addButton(b.barBitmap, b.caption, b.tooltip, [s, number] { s->press(number); });
+        if (!b.dropDown.empty()) button->setDropMenu(listMenu(b.dropDown, button));
+    }
+
+    grid_ = new GridView(screen_->context()->grid, kListFont, this);
+    grid_->setColumnWidths(pixelWidths(screen_->context()->columns, 0));
+    grid_->setKeyHandler([this](int key, const QString& text) { return screen_->key(key, text); });
+    grid_->setDoubleClick([this] { screen_->doubleClick(); });
+    grid_->setContextMenu([this](const QPoint& at) {
+        QMenu* menu = listMenu(screen_->popup(), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    });
+    setClient(grid_);
+    screen_->setCloser([this] { closeFrameWindow(); });
+}
+
+ListWindow::~ListWindow() {
+    screen_->setCloser({});
+    screen_->closed();
+}
+
+void ListWindow::showEvent(QShowEvent* event) {
+    BarHost::showEvent(event);
+    grid_->setFocus();
+}
+
+void ListWindow::closeFrameWindow() {
+    // The frame's child window holds this widget: closing it deletes both.
+    QWidget* w = parentWidget();
+    while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
+    if (w)
+        w->close();
+    else
+        close();
+}
+
+void installListViews() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerChildRenderer([](rt::ChildContent& content) -> QWidget* {
+        auto* screen = dynamic_cast<lists::ListScreen*>(&content);
+        if (!screen) return nullptr;
+        return new ListWindow(screen->shared_from_this());
+    });
+    installPickListHost();
+}
+
+}  // namespace gui
