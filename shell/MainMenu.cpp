@@ -129,9 +129,10 @@ constexpr Row utilityRows[] = {
     {"Seleziona Gestione", "SEL_GES", "SLG_MENU"}, {"Chiusura Gestione", "CMB_GES", "CGE_MENU"},
 };
 
-void addExcise(MenuBuilder& menu) {
-    menu.popup(QStringLiteral("Accise"));
-    addRows(menu, exciseRows);
+template <size_t N>
+void addFixedPopup(MenuBuilder& menu, const QString& title, const Row (&rows)[N]) {
+    menu.popup(title);
+    addRows(menu, rows);
     menu.endPopup();
 }
 
@@ -304,16 +305,11 @@ void addInfoMenu(MenuBuilder& menu) {
 
 MenuItem PRG_MENU() {
     MenuBuilder menu;
-    addExcise(menu);
+    addFixedPopup(menu, QStringLiteral("Accise"), exciseRows);
     addParties(menu);
     addAccounts(menu);
-    // Warehouse and vouchers are fixed tables.
-    menu.popup(QStringLiteral("Magazzino"));
-    addRows(menu, warehouseRows);
-    menu.endPopup();
-    menu.popup(QStringLiteral("Buoni"));
-    addRows(menu, voucherRows);
-    menu.endPopup();
+    addFixedPopup(menu, QStringLiteral("Magazzino"), warehouseRows);
+    addFixedPopup(menu, QStringLiteral("Buoni"), voucherRows);
     addInvoices(menu);
     addRegisters(menu);
     addEdi(menu);
