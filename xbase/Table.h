@@ -32,6 +32,15 @@ struct OpenOptions {
 
 // A tag to build: its name, key and FOR condition as text, and its flags.
 struct TagDef {
+    TagDef() = default;
+    TagDef(std::string tagName, std::string key, std::string condition = {}, bool isUnique = false,
+           bool isDescending = false)
+        : name(std::move(tagName)),
+          keyExpr(std::move(key)),
+          forExpr(std::move(condition)),
+          unique(isUnique),
+          descending(isDescending) {}
+
     std::string name;
     std::string keyExpr;
     std::string forExpr;

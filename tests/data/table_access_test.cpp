@@ -214,6 +214,38 @@ TEST_F(DataTest, ARebuildWithoutExclusiveUseLeavesTheTableAndIndexUntouched) {
     EXPECT_TRUE(QFile::exists("ALTRA.CDX"));
 }
 
+// An index that does not hold is reported when the table is opened, never misread, and the
+// rebuild replaces it without reading it.
+TEST_F(DataTest, ADamagedIndexIsReportedThenRebuilt) {
+    makeTable("TAB.DBF", {"B", "A"});
+    ASSERT_EQ(CREA_CDX("TAB", {{1, "NOME", {}}}, "Tab"), 2);
+    {
+        QFile f("TAB.CDX");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(0);
+        f.write(QByteArray(16, '\xFF'));  // root, free list and version point nowhere
+    }
+    std::vector<rt::ErrorInfo> failures;
+    rt::setFailureHandler([&](const rt::ErrorInfo& info) {
+        failures.push_back(info);
+        return rt::FailureChoice::Default;
+    });
+    const QString alias = APRI_DB("TAB");
+    EXPECT_EQ(rt::area(alias), nullptr);
+    EXPECT_FALSE(rt::netErr());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, rt::ErrorInfo::Kind::OpenError);
+    EXPECT_TRUE(failures[0].description.contains("TAB.CDX"))
+        << failures[0].description.toStdString();
+    EXPECT_TRUE(ui.boxes().empty());  // not the busy box
+
+    EXPECT_EQ(CREA_CDX("TAB", {{1, "NOME", {}}}, "Tab"), 2);
+    auto t = xbase::Table::open("TAB.DBF");
+    t->attachIndex();
+    EXPECT_EQ(t->fieldBytes(1).substr(0, 1), "A");
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
 TEST_F(DataTest, ModuleBuiltTagsKeepTheirNames) {
     makeTable("ARTICOLI.DBF", {"VITE", "BULLONE"});
     std::vector<double> meter;
