@@ -155,17 +155,22 @@ void PainterCanvas::text(const rt::TextCall& call) {
     const int w = int(std::lround(f.metrics.horizontalAdvance(call.text)));
     const int h = int(std::lround(f.metrics.height()));
     const rt::TextPlacement p = rt::placeText(call, w, h);
-    painter_->save();
-    if (p.clipped)
+    // Clipping costs a clip path per text on a PDF page: only a text that leaves its
+    // rectangle gets one.
+    const bool clip =
+        p.clipped && (p.x < p.clipLeft || p.x + w > p.clipRight || p.y + h > p.clipBottom);
+    if (clip) {
+        painter_->save();
         painter_->setClipRect(
             QRect(QPoint(p.clipLeft, p.clipTop), QPoint(p.clipRight - 1, p.clipBottom - 1)),
             Qt::IntersectClip);
+    }
     if (call.opaque) painter_->fillRect(QRectF(p.x, p.y, w, h), Qt::white);
     painter_->setFont(f.font);
     painter_->setPen(qtColor(call.color));
     // Qt draws from the baseline; the program places text by the top of its cell.
     painter_->drawText(QPointF(p.x, p.y + f.metrics.ascent()), call.text);
-    painter_->restore();
+    if (clip) painter_->restore();
 }
 
 void PainterCanvas::line(int top, int left, int bottom, int right, const rt::Pen& pen) {

@@ -130,14 +130,15 @@ rt::Canvas* TPrinter::hDCOut() const {
 }
 
 QString TPrinter::newPageFile() {
-    // Named by the tick count; a name in use or equal to the last one takes the next count.
-    long long tick = tickCount();
+    // Named by the tick count; a name in use or not after the last one takes the next
+    // count, so a long document does not probe the names it made already.
+    long long tick = std::max(tickCount(), lastTick_ + 1);
     QString name;
     for (;; ++tick) {
         name = cDir + QLatin1Char('/') + QString::number(tick) + QStringLiteral(".pag");
-        if (name != lastPageFile_ && !QFile::exists(name) && !aMeta.contains(name)) break;
+        if (!QFile::exists(name)) break;
     }
-    lastPageFile_ = name;
+    lastTick_ = tick;
     return name;
 }
 

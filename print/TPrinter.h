@@ -112,7 +112,7 @@ class TPrinter : public std::enable_shared_from_this<TPrinter> {
     std::unique_ptr<rt::CanvasRecorder> page_;  // preview mode: the page being recorded
     JobSetup setup_;
     rt::ColorRef textColor_ = rt::kBlack;
-    QString lastPageFile_;
+    long long lastTick_ = 0;
     bool ended_ = false;
 };
 

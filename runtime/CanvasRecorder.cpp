@@ -2,7 +2,6 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "runtime/Text.h"
@@ -282,15 +281,17 @@ bool readHeader(QDataStream& s, PageFile& out) {
 }  // namespace
 
 bool writePageFile(const QString& path, const PageFile& file) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    // A temporary file of the preview: written plainly, without waiting for the disk.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     QDataStream s(&f);
     s.setVersion(QDataStream::Qt_6_0);
     s << kMagic << kVersion << file.documentName;
     writeMetrics(s, file.metrics);
     s << quint32(file.page.ops.size());
     for (const DrawOp& op : file.page.ops) writeOp(s, op);
-    return s.status() == QDataStream::Ok && f.commit();
+    f.close();
+    return s.status() == QDataStream::Ok && f.error() == QFile::NoError;
 }
 
 std::optional<PageFile> readPageFile(const QString& path) {

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "gui/Preview.h"
+#include "gui/PreviewDialogs.h"
+#include "gui/PreviewPages.h"
+#include "gui/TBar.h"
+#include "gui/TBarButton.h"
+#include "print/FileXls.h"
+#include "print/PrintFixture.h"
+#include "print/ReportFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using gui::TPreview;
+
+// Previews opened by the Qt preview host, with the office look-up and the mail sender
+// replaced.
+class PreviewWindowTest : public test::PrintTest {
+  protected:
+    PreviewWindowTest() {
+        print::setPreviewHost(&host);
+        gui::setOfficeAppsLookup([this] { return apps; });
+        gui::setMailSender([this](const QString& subject, const QString&, const QString& file) {
+            mails << subject + "|" + file;
+            mailedFileExists = QFile::exists(file);
+            return mailWorks;
+        });
+    }
+    ~PreviewWindowTest() override {
+        gui::QtPreviewHost::onOpen = nullptr;
+        gui::setOfficeAppsLookup(nullptr);
+        gui::setMailSender(nullptr);
+        print::setPreviewHost(nullptr);
+    }
+
+    // A drawn document of n pages, each with its number, in preview: the window stays open.
+    TPreview* document(int n, bool landscape = false) {
+        auto p = print::PRINTBEGIN("Fattura", false, true);
+        if (landscape) p->SetLandscape();
+        for (int i = 1; i <= n; ++i) {
+            print::PAGEBEGIN();
+            p->Say(100, 100, QString("Pagina %1").arg(i));
+            print::PAGEEND();
+        }
+        print::PRINTEND();
+        return gui::QtPreviewHost::last;
+    }
+
+    QStringList buttonLabels(TPreview* w) const {
+        QStringList out;
+        for (gui::TBarButton* b : w->bar()->buttons()) out << b->caption();
+        return out;
+    }
+
+    void key(TPreview* w, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+
+    gui::QtPreviewHost host;
+    gui::OfficeApps apps;
+    QStringList mails;
+    bool mailWorks = true;
+    bool mailedFileExists = false;
+};
+
+TEST_F(PreviewWindowTest, WindowTitleBarAndIndicator) {
+    TPreview* w = document(3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Anteprima Fattura");
+    EXPECT_EQ(buttonLabels(w),
+              (QStringList{"Prima pagina", "Indietro", "Avanti", "Ultima pagina", "Zoom",
+                           "Due Pagine", "Imposta Stampante", "Stampa", "Invia E-mail", "Uscita"}));
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  1 / 3");
+    key(w, Qt::Key_PageDown);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  2 / 3");
+    key(w, Qt::Key_End);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  3 / 3");
+    key(w, Qt::Key_Home);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  1 / 3");
+    const QStringList files = w->model().pageCount() ? tempFiles() : QStringList();
+    EXPECT_EQ(files.size(), 3);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(tempFiles().isEmpty());  // the page files go with the window
+}
+
+TEST_F(PreviewWindowTest, OfficeExportsOnlyWhenTheApplicationsAreInstalled) {
+    apps = {"/usr/share/applications/calc.desktop", "/usr/share/applications/writer.desktop"};
+    TPreview* w = document(1);
+    EXPECT_TRUE(buttonLabels(w).contains("Export Excel"));
+    EXPECT_TRUE(buttonLabels(w).contains("Export Word"));
+    EXPECT_FALSE(w->lREPXLS);
+    w->close();
+}
+
+TEST_F(PreviewWindowTest, ZoomAndTwoPagesToggleTheButtonsAndMenus) {
+    TPreview* w = document(4);
+    w->toggleZoom();
+    EXPECT_TRUE(w->model().lZoom);
+    EXPECT_FALSE(w->menuZoom()->isEnabled());
+    EXPECT_TRUE(w->menuUnZoom()->isEnabled());
+    EXPECT_TRUE(buttonLabels(w).contains("Normale"));
+    w->setFactor(3);
+    EXPECT_EQ(w->model().nZFactor, 3);
+    w->toggleZoom();
+    EXPECT_EQ(w->model().nZFactor, 1);
+    w->last();
+    w->toggleTwoPages();
+    EXPECT_TRUE(w->model().lTwoPages);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  3 / 4");
+    EXPECT_TRUE(buttonLabels(w).contains("Singola Pagina"));
+    EXPECT_TRUE(w->menuOnePage()->isEnabled());
+    EXPECT_FALSE(w->pages()->pageRect(2).isEmpty());
+    w->close();
+
+    TPreview* wide = document(2, true);
+    wide->toggleTwoPages();
+    EXPECT_FALSE(wide->model().lTwoPages);
+    wide->close();
+}
+
+TEST_F(PreviewWindowTest, CurrentPagePrintsExactlyThePageShown) {
+    TPreview* w = document(3);
+    w->next();
+    w->printPages(print::PageChoice::Current);
+    w->printPages(print::PageChoice::Range, 2, 3);
+    w->close();
+    const auto printed = printers.printedPages();
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_NE(printed[0].findText("Pagina 2"), nullptr);
+    EXPECT_NE(printed[2].findText("Pagina 3"), nullptr);
+    EXPECT_EQ(printers.last()->jobs(), (QStringList{"Fattura", "Fattura"}));
+}
+
+TEST_F(PreviewWindowTest, OnePageDocumentPrintsAndMailsAtOnce) {
+    TPreview* w = document(1);
+    w->printDocument();  // no dialog: it would block the test
+    w->mail();
+    EXPECT_EQ(printers.printedPages().size(), 1u);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].startsWith("Fattura|"));
+    EXPECT_TRUE(mails[0].endsWith(".pdf"));
+    EXPECT_TRUE(mailedFileExists);
+    mailWorks = false;
+    w->mail();
+    EXPECT_EQ(ui.texts("stop"), QStringList{"Error initializing mail"});
+    w->close();
+}
+
+TEST_F(PreviewWindowTest, PageRangeDialogRefusesAFieldOutOfRange) {
+    gui::PageRangeDialog d(gui::PageRangeDialog::printTexts(), 5);
+    EXPECT_EQ(d.windowTitle(), "Stampa");
+    EXPECT_TRUE(d.all()->isChecked());
+    EXPECT_FALSE(d.fromField()->isEnabled());
+    EXPECT_EQ(d.toField()->text(), "5");
+    d.range()->setChecked(true);
+    EXPECT_TRUE(d.fromField()->isEnabled());
+    d.fromField()->setText("6");
+    EXPECT_FALSE(d.checkFrom());
+    d.fromField()->setText("2");
+    EXPECT_TRUE(d.checkFrom());
+    d.toField()->setText("9");
+    EXPECT_FALSE(d.checkTo());
+    d.toField()->setText("4");
+    EXPECT_TRUE(d.checkTo());
+    EXPECT_EQ(d.choice(), print::PageChoice::Range);
+    EXPECT_EQ(gui::PageRangeDialog::mailTexts().button, "E-MAIL");
+}
+
+TEST_F(PreviewWindowTest, ALongDocumentShowsItsFirstPageWithoutReadingTheOthers) {
+    auto p = print::PRINTBEGIN("Registro", false, true);
+    for (int i = 1; i <= 2000; ++i) {
+        print::PAGEBEGIN();
+        p->Say(100, 100, QString::number(i));
+        print::PAGEEND();
+    }
+    print::PRINTEND();
+    TPreview* w = gui::QtPreviewHost::last;
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    w->pages()->grab();
+    EXPECT_EQ(w->pages()->pagesRead(), 1);
+    w->last();
+    w->pages()->grab();
+    EXPECT_EQ(w->pages()->pagesRead(), 2);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  2000 / 2000");
+    w->close();
+}
+
+class ReportPreviewTest : public test::ReportTest {
+  protected:
+    ReportPreviewTest() {
+        print::setPreviewHost(&host);
+        gui::setOfficeAppsLookup([] { return gui::OfficeApps{"/x/calc.desktop", {}}; });
+        print::setOpenDocumentHook([this](const QString& f) {
+            opened << f;
+            return true;
+        });
+    }
+    ~ReportPreviewTest() override {
+        gui::QtPreviewHost::onOpen = nullptr;
+        gui::setOfficeAppsLookup(nullptr);
+        print::setOpenDocumentHook(nullptr);
+        print::setPreviewHost(nullptr);
+    }
+    gui::QtPreviewHost host;
+    test::TempDir dir;
+    QStringList opened;
+};
+
+TEST_F(ReportPreviewTest, ModalPreviewOfAReportExportsItsDataAndReturnsWhenClosed) {
+    auto r = declare(spec(true));
+    bool offered = false;
+    gui::QtPreviewHost::onOpen = [&](TPreview& w) {
+        offered = w.lREPXLS && w.lEXCEL;
+        w.exportExcel();
+        QTimer::singleShot(0, &w, &QWidget::close);
+    };
+    r->Activate();  // returns only once the preview closed
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(gui::QtPreviewHost::last, nullptr);
+    EXPECT_TRUE(QFile::exists("ELENCO_ARTICOLI.XLS"));
+    EXPECT_EQ(opened, QStringList{"ELENCO_ARTICOLI.XLS"});
+    EXPECT_EQ(ui.texts("info"), QStringList{"Report salvato in\rELENCO_ARTICOLI.XLS"});
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST(ReportRunDialog, TextsPageAndTheStopButton) {
+    gui::QtReportRunHost host;
+    auto dialog = host.open({"Elenco Clienti", "Anteprima pagina", "ANTEPRIMA", true});
+    auto* d = dynamic_cast<gui::ReportRunDialog*>(dialog.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Elenco Clienti");
+    dialog->setPage(3);
+    EXPECT_EQ(d->text(), "Anteprima pagina 3");
+    EXPECT_EQ(d->button()->text(), "ANTEPRIMA");
+    EXPECT_FALSE(dialog->stopped());
+    d->button()->click();
+    EXPECT_TRUE(dialog->stopped());
+    auto locked = host.open({"X", "Stampa pagina", "ANNULLA", false});
+    EXPECT_FALSE(dynamic_cast<gui::ReportRunDialog*>(locked.get())->button()->isEnabled());
+}
+
+}  // namespace
