@@ -14,6 +14,7 @@
 #include "lists/Modules.h"
 #include "print/PrintFixture.h"
 #include "runtime/Globals.h"
+#include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 #include "support/FormDriver.h"
@@ -44,9 +45,19 @@ class ExciseFrame : public rt::Frame {
 
 // A register as the tests write it into ACCISE.
 struct RegisterRow {
-    QString code, proto, description, layout = QStringLiteral("OLIMDA"), product,
-                                      type = QStringLiteral("M"), unit, stock = QStringLiteral("S");
-    int position = 0;
+    RegisterRow(QString c, QString p, QString d, QString l = "OLIMDA", QString prod = {},
+                QString t = "M", QString u = {}, QString s = "S", int pos = 0)
+        : code(c),
+          proto(p),
+          description(d),
+          layout(l),
+          product(prod),
+          type(t),
+          unit(u),
+          stock(s),
+          position(pos) {}
+    QString code, proto, description, layout, product, type, unit, stock;
+    int position;
 };
 
 // The product totals of ENERGIA by field name.

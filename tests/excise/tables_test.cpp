@@ -1,0 +1,275 @@
+#include "ExciseFixture.h"
+#include "excise/tables/CustomsTables.h"
+#include "excise/tables/Energy.h"
+#include "excise/tables/Lookups.h"
+#include "xbase/Table.h"
+
+using rt::operator""_dec;
+
+namespace test {
+namespace {
+
+class TablesTest : public ExciseTest {
+  protected:
+    std::shared_ptr<lists::ListScreen> openList(const QString& action) {
+        rt::callFunction(action);
+        return frame.lastList();
+    }
+    // Makes the list's row whose field holds value current.
+    static bool moveTo(lists::ListScreen& list, const char* field, const rt::Value& value) {
+        rt::ListModel& m = list.grid().model();
+        rt::WorkArea* a = rt::area(list.context()->alias);
+        for (m.goTop(); !m.atEnd();) {
+            const rt::Value v = a->get(field);
+            if (v.isNumber() ? v.number() == value.number() : rt::alltrim(v.text()) == value.text())
+                return true;
+            if (m.skip(1) != 1) break;
+        }
+        return false;
+    }
+};
+
+TEST_F(TablesTest, EveryCustomsTableIsCreatedWithItsFieldsAndTags) {
+    ASSERT_EQ(excise::customsMembers().size(), 10u);
+    for (const excise::CustomsMember& m : excise::customsMembers()) {
+        SCOPED_TRACE(m.table);
+        xbase::OpenOptions o;
+        auto t = xbase::Table::open(rt::toCp850(dir.file(QString(m.table) + ".DBF")), o);
+        ASSERT_EQ(t->fieldCount(), static_cast<int>(m.fields.size()));
+        for (std::size_t i = 0; i < m.fields.size(); ++i) {
+            EXPECT_EQ(t->fields()[i].name, m.fields[i].name);
+            EXPECT_EQ(t->fields()[i].type, m.fields[i].type);
+            EXPECT_EQ(t->fields()[i].width, m.fields[i].width);
+        }
+        ASSERT_EQ(t->tagCount(), static_cast<int>(m.tags.size()));
+        EXPECT_EQ(t->tagInfo(1).name, "VORKEL001");
+        // A list screen and a menu action per member.
+        EXPECT_TRUE(rt::hasFunction(QString(m.prefix) + "_BRW"));
+        EXPECT_TRUE(lists::hasGet(m.prefix));
+    }
+    EXPECT_EQ(excise::customsMember("TRC")->title, std::string("Tipo Rercord"));
+}
+
+TEST_F(TablesTest, ACodeThatIsEmptyZeroOrTakenIsRefusedWithoutAMessage) {
+    appendRow("NAZIONI", {{"CODNAZ", "IT"}, {"DESNAZ", "ITALIA"}});
+    appendRow("CAUCAR", {{"CODCCA", 5}, {"DESCCA", "ACQUISTO"}});
+    struct Case {
+        const char* action;
+        const char* taken;
+        const char* fresh;
+        const char* description;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"NAZ_BRW", "IT", "FR", "FRANCIA", "Nazione Salvato !"},
+        {"CCA_BRW", "5", "6", "RESO", "Causali Carico Salvato !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto list = openList(c.action);
+        ASSERT_TRUE(list);
+        ui.clear();
+        forms.then([&c](FormSession& s) {
+            const int code = s.field("CODICE");
+            EXPECT_TRUE(s.enter(code));
+            EXPECT_EQ(s.leave(), rt::Form::Leave::Invalid);  // empty, or 0
+            s.type(code, c.taken);
+            EXPECT_EQ(s.leave(), rt::Form::Leave::Invalid);
+            EXPECT_EQ(s.focused(), code);
+            s.type(code, c.fresh);
+            EXPECT_EQ(s.leave(), rt::Form::Leave::Done);
+            s.type("DESCRIZIONE", c.description);
+            s.type("NAZIONE", c.description);
+            s.leave();
+            EXPECT_TRUE(s.press("&SALVA"));
+        });
+        list->press(1);
+        EXPECT_EQ(ui.texts(), QStringList{c.saved});
+        list->closeWindow();
+    }
+    EXPECT_FALSE(excise::customsCodeFree("CCA", rt::Value(0), 0));
+    EXPECT_FALSE(excise::customsCodeFree("NAZ", rt::Value(" FR "), 0));
+    EXPECT_TRUE(excise::customsCodeFree("NAZ", rt::Value("F"), 0));
+    EXPECT_TRUE(excise::customsCodeFree("CCA", rt::Value(7), 0));
+}
+
+TEST_F(TablesTest, ModifyKeepsItsOwnCodeAndALongDescriptionWhole) {
+    const QString longText = QString("CAUSALE LUNGA ").repeated(19).left(254);
+    appendRow("CAUSCA", {{"CODCSC", 3}, {"DESCSC", longText}, {"DESAGG", "SECONDA RIGA"}});
+    appendRow("CAUSCA", {{"CODCSC", 4}, {"DESCSC", "ALTRA"}});
+    auto list = openList("CSC_BRW");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(moveTo(*list, "CODCSC", rt::Value(3)));
+    forms.then([&longText](FormSession& s) {
+        EXPECT_EQ(rt::rtrim(s.shown("DESCRIZIONE")), rt::rtrim(longText));
+        EXPECT_TRUE(s.type("Documento Interno", "s"));
+        EXPECT_TRUE(s.press("&AGGIORNA"));
+        EXPECT_FALSE(s.isOpen());
+    });
+    list->press(2);
+    excise::ScopedTable t("CAUSCA");
+    t->goTo(1);
+    EXPECT_EQ(t->get("DESCSC").text(), longText);
+    EXPECT_EQ(t->get("INTERNO").text(), "S");
+    EXPECT_EQ(rt::rtrim(t->get("DESAGG").text()), "SECONDA RIGA");
+    EXPECT_EQ(t->get("CODCSC").number(), "3"_dec);
+
+    // A new reason's description holds 50 characters; another row's code is refused on
+    // modify too.
+    list->closeWindow();
+    list = openList("CSC_BRW");
+    forms.then([](FormSession& s) {
+        s.type("CODICE", "9");
+        s.type("DESCRIZIONE", QString(60, 'X'));
+        s.leave();
+        EXPECT_EQ(rt::rtrim(s.shown("DESCRIZIONE")).size(), 50);
+        EXPECT_TRUE(s.press("&SALVA"));
+    });
+    list->press(1);
+    ASSERT_TRUE(moveTo(*list, "CODCSC", rt::Value(4)));
+    forms.then([](FormSession& s) {
+        s.type("CODICE", "3");
+        EXPECT_EQ(s.leave(), rt::Form::Leave::Invalid);
+    });
+    list->press(2);
+    EXPECT_EQ(rt::rtrim(excise::SRC_CAU("S", 9)), QString(50, 'X'));
+}
+
+TEST_F(TablesTest, PickersGiveCodeAndDescription) {
+    appendRow("NAZIONI", {{"CODNAZ", "IT"}, {"DESNAZ", "ITALIA"}});
+    appendRow("NAZIONI", {{"CODNAZ", "ITX"}, {"DESNAZ", "ALTRA"}});
+    appendRow("POSFIS", {{"CODPOS", 12}, {"DESPOS", "DEPOSITO"}});
+    appendRow("TIPIDOC", {{"CODDOC", "DAS"}, {"DESDOC", "DOCUMENTO"}});
+
+    auto naz = excise::NAZ_SEL(rt::Value("IT        "));
+    ASSERT_TRUE(naz);
+    EXPECT_EQ(rt::alltrim(naz->code.text()), "IT");
+    EXPECT_EQ(rt::alltrim(naz->description), "ITALIA");
+    EXPECT_TRUE(picks.titles.isEmpty());
+    EXPECT_TRUE(rt::openAreas().empty());
+
+    QString code = "IT", name;
+    EXPECT_TRUE(excise::SELE_NAZ(code, name));
+    EXPECT_EQ(rt::alltrim(name), "ITALIA");
+    int pos = 12;
+    QString posName;
+    EXPECT_TRUE(excise::SELE_POS(pos, posName));
+    EXPECT_EQ(rt::alltrim(posName), "DEPOSITO");
+
+    // A partial code opens the pick list; closing it chooses nothing.
+    code = "I";
+    name = "KEEP";
+    EXPECT_FALSE(excise::SELE_NAZ(code, name));
+    EXPECT_EQ(name, "KEEP");
+    ASSERT_EQ(picks.titles.size(), 1);
+    EXPECT_TRUE(picks.titles[0].startsWith("Nazioni - F1=Nuovo"));
+
+    EXPECT_EQ(rt::alltrim(excise::SRC_NAZ(" IT ")), "ITALIA");
+    EXPECT_EQ(excise::SRC_NAZ("I"), "");
+    EXPECT_EQ(rt::alltrim(excise::SRC_POS(12)), "DEPOSITO");
+    EXPECT_EQ(excise::SRC_POS(1), "");
+    EXPECT_EQ(rt::alltrim(excise::SRC_TDC("DAS")), "DOCUMENTO");
+    EXPECT_EQ(excise::SRC_CAU("G", 5), "");
+    QString empty = "   ", keep = "KEEP";
+    EXPECT_TRUE(excise::SELE_TDC(empty, keep, true));
+    EXPECT_EQ(keep, "KEEP");
+}
+
+TEST_F(TablesTest, FixedCodeLists) {
+    EXPECT_EQ(excise::SRC_RIC(" A "), "Inserimento Rientro Terza DAA");
+    EXPECT_EQ(excise::SRC_STK("C"), "CONFEZIONATO");
+    EXPECT_EQ(excise::SRC_BIO("002"), "Biodiesel del contingente 2009");
+    EXPECT_EQ(excise::SRC_REG("F"), "Prodotti Finiti");
+    EXPECT_EQ(excise::SRC_REG("X"), "");
+
+    QString code = "S", description;
+    EXPECT_TRUE(excise::SELE_STK(code, description));
+    EXPECT_EQ(description, "SFUSO");
+    EXPECT_TRUE(picks.titles.isEmpty());
+    code = "Q";
+    picks.then([](lists::PickList& list) {
+        list.grid().goBottom();
+        list.choose();
+    });
+    EXPECT_TRUE(excise::SELE_RIC(code, description));
+    EXPECT_EQ(code, "D");
+    EXPECT_EQ(picks.titles, QStringList{"TA01 - Seleziona Tipo di Richiesta"});
+    int cause = 4;
+    QString causeName = "X";
+    EXPECT_TRUE(excise::SELE_CAU("G", cause, causeName));
+    EXPECT_EQ(cause, 0);
+    EXPECT_TRUE(causeName.isEmpty());
+    EXPECT_FALSE(excise::SELE_CAU("Q", cause, causeName));
+}
+
+TEST_F(TablesTest, ProductDialogNeverWritesTheTotals) {
+    addRegister({"IT00TEST", "A1", "GASOLIO", "OLIMDA", "GASOLIO"});
+    addProduct("GASOLIO", "LT");
+    excise::MovementBuffer b = movement("C", day(1), "GASOLIO", "850"_dec, "1000"_dec);
+    ASSERT_TRUE(save(1, b));
+    auto list = openList("ENE_BRW");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(moveTo(*list, "CODENE", rt::Value("GASOLIO")));
+    EXPECT_EQ(rt::alltrim(cellOf(list->grid(), 4)), "850.000");
+    forms.then([](FormSession& s) {
+        bool shown = false;
+        for (const rt::FormLabel& l : s.form().labels) shown |= l.text.trimmed() == "850,000";
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(s.type("DESCRIZIONE", "GASOLIO PER AUTOTRAZIONE"));
+        EXPECT_TRUE(s.press("&AGGIORNA"));
+    });
+    list->press(2);
+    Totals t = totals("GASOLIO");
+    EXPECT_EQ(t["KGCAR"], "850"_dec);
+    EXPECT_EQ(t["LTESI"], "1000"_dec);
+    EXPECT_EQ(rt::alltrim(excise::SRC_ENE("GASOLIO")), "GASOLIO PER AUTOTRAZIONE");
+
+    forms.then([](FormSession& s) {
+        s.type("CODICE", "BENZINA");
+        s.type("DESCRIZIONE", "BENZINA");
+        EXPECT_TRUE(s.press("&SALVA"));
+    });
+    list->press(1);
+    t = totals("BENZINA");
+    ASSERT_EQ(t.size(), 8);
+    for (const rt::Decimal& v : t) EXPECT_TRUE(v.isZero());
+
+    auto chosen = excise::ENE_SEL("GASOLIO");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(rt::alltrim(chosen->unit), "LT");
+    QString code = "GASOLIO", description, unit;
+    EXPECT_TRUE(excise::SELE_ENE(code, description, unit));
+    EXPECT_EQ(rt::alltrim(description), "GASOLIO PER AUTOTRAZIONE");
+    code = "  ";
+    EXPECT_TRUE(excise::SELE_ENE(code, description, unit, true));
+    EXPECT_TRUE(rt::isBlank(description));
+}
+
+TEST_F(TablesTest, VerifyArchivesCountsRegistersProductsAndMovements) {
+    addRegister({"IT00TEST", "A1", "GASOLIO", "OLIMDA", "GASOLIO"});
+    addRegister({"IT00TEST", "A2", "BENZINA", "OLIMDA", "BENZINA"});
+    addProduct("GASOLIO");
+    for (int d = 1; d <= 3; ++d) {
+        excise::MovementBuffer b = movement("C", day(d), "GASOLIO", "1"_dec);
+        ASSERT_TRUE(save(1, b));
+    }
+    excise::MovementBuffer gone = movement("C", day(1), "GASOLIO", "1"_dec);
+    {
+        excise::ScopedTable t(excise::kMovementTable);
+        t->goTo(2);
+        ASSERT_TRUE(excise::MOV_REG(3, excise::movementSaveContext("C", t.alias()), true, gone));
+    }
+    ui.clear();
+    ui.answer(true);
+    data::IND_DBF();
+    const QStringList info = ui.texts("info");
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info[0].contains("\n2 CODICI ACCISE\n")) << info[0].toStdString();
+    EXPECT_TRUE(info[0].contains("\n1 PRODOTTI\n"));
+    EXPECT_TRUE(info[0].endsWith("\n2 MOVIMENTI"));
+    // The rebuilt tag 1 still orders by the key function.
+    EXPECT_EQ(rowsInTag(1).size(), 2u);
+}
+
+}  // namespace
+}  // namespace test
