@@ -1,6 +1,7 @@
 #include "print/TReport.h"
 
 #include "print/Preview.h"
+#include "print/WorkAreaSource.h"
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -174,6 +175,8 @@ void TReport::Activate(const ReportCallbacks& callbacks) {
 
 bool TReport::prepareRun(const ReportCallbacks& callbacks) {
     adoptCallbacks(callbacks);
+    // Without a source of its own the report walks the selected work area.
+    if (!source && !bSkip) source = WorkAreaSource::current();
     if (!aGroups.empty()) {
         while (whileHolds() && !forHolds()) {
             Skip(1);
