@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -422,6 +423,9 @@ void QtPreviewHost::show(std::shared_ptr<print::TPrinter> device, print::TReport
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (modal) window->setWindowModality(Qt::ApplicationModal);
     last = window;
+    // The whole screen also where no window manager maximises windows.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     QPointer<TPreview> guard(window);
     if (onOpen) onOpen(*window);
