@@ -18,12 +18,24 @@ Table::IndexLock::IndexLock(Table& table, bool write) {
         throw Error(Error::Kind::Lock, cdx.path(),
                     "L'indice " + cdx.path() + " è occupato da un altro utente");
     cdx_ = &cdx;
+    // The index header as this open last knew it under the lock: when the view shows it
+    // unchanged, no workstation wrote the index since and the cached pages stand.
+    if (table.indexView_.mapped() && table.indexKnown_ &&
+        std::memcmp(table.indexView_.data(), table.indexHeader_, sizeof table.indexHeader_) == 0)
+        return;
     try {
         cdx.revalidate();
     } catch (...) {
+        table.indexKnown_ = false;
         release();
         throw;
     }
+    table.noteIndexHeader();
+}
+
+void Table::noteIndexHeader() {
+    indexKnown_ = indexView_.mapped();
+    if (indexKnown_) std::memcpy(indexHeader_, indexView_.data(), sizeof indexHeader_);
 }
 
 void Table::IndexLock::release() {

@@ -268,6 +268,10 @@ class Table : public MemoSource {
     Mapping rowsView_;
     Mapping indexView_;
     bool mapRowsFor(std::uint64_t end);
+    // The index header (root, free list, version) as last seen under the index lock.
+    std::uint8_t indexHeader_[12] = {};
+    bool indexKnown_ = false;
+    void noteIndexHeader();
 
     // Entries of the selected tag read ahead of the cursor while the table is shared. The
     // next skips in the same direction take them without the index lock for as long as the

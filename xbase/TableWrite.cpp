@@ -160,10 +160,13 @@ void Table::flush() {
     writeRow();
     if (cdx_) {
         flushIndex(appendPending_);
-        if (options_.exclusive)
+        if (options_.exclusive) {
             indexDirty_ = true;
-        else
+        } else {
+            indexKnown_ = false;
             cdx_->flush();
+            noteIndexHeader();
+        }
         indexVersion_ = cdx_->version();
     }
     lock.release();
