@@ -1,6 +1,7 @@
 #include "excise/movements/ExciseModule.h"
 #include "gui/ErrorDialog.h"
 #include "gui/ErrorDialogApp.h"
+#include "gui/ListWindow.h"
 #include "gui/MainFrame.h"
 #include "gui/PrinterInstall.h"
 #include "gui/QtUi.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     gui::installErrorDialog();
     gui::installQtDialogs();
     gui::installPrinting();
+    gui::installListViews();
     registerModules();
     int code = 0;
     try {

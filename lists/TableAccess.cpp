@@ -1,15 +1,12 @@
+#include "data/TableAccess.h"
 #include "lists/TableModel.h"
-#include "runtime/Globals.h"
 #include "runtime/WorkArea.h"
 
 namespace lists {
 
 std::optional<QString> openTable(const QString& table) {
-    int number = rt::freeArea();
-    if (number == 0) return std::nullopt;
-    QString alias = table.left(3).toUpper() + QLatin1Char('_') + QString::number(number);
-    rt::WorkArea* a = rt::openArea(number, rt::PRG_ARC + table, alias, false);
-    if (!a) return std::nullopt;
+    QString alias = data::APRI_DB(table);
+    if (!rt::area(alias)) return std::nullopt;
     return alias;
 }
 
@@ -19,7 +16,7 @@ void closeTable(const QString& alias) {
 
 bool lockRow(const QString& alias) {
     rt::WorkArea* a = rt::area(alias);
-    return a && !a->eof() && a->lock();
+    return a && !a->eof() && data::R_LOCK(alias);
 }
 
 }  // namespace lists

@@ -1,7 +1,6 @@
 #include "shell/Operators.h"
 
-#include <QFileInfo>
-
+#include "data/Drivers.h"
 #include "lists/Browse.h"
 #include "lists/PickList.h"
 #include "lists/TableModel.h"
@@ -11,38 +10,24 @@
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
-#include "xbase/Dbf.h"
-#include "xbase/Table.h"
 
 namespace shell {
 
-namespace {
-
-std::string tablePath() {
-    return rt::toCp850(rt::PRG_ARC + kOperatorTable);
+int OPE_DB() {
+    return data::CREA_DBF(kOperatorTable,
+                          {{"CODOPE", 'N', 3, 0},
+                           {"DESOPE", 'C', 50, 0},
+                           {"LIVOPE", 'N', 1, 0},
+                           {"PASSWORD", 'C', 10, 0}},
+                          QStringLiteral("Operatori"));
 }
 
-}  // namespace
-
-void OPE_DB() {
-    if (QFileInfo::exists(rt::PRG_ARC + kOperatorTable + QStringLiteral(".DBF"))) return;
-    xbase::createDbf(tablePath() + ".DBF",
-                     {{"CODOPE", 'N', 3, 0},
-                      {"DESOPE", 'C', 50, 0},
-                      {"LIVOPE", 'N', 1, 0},
-                      {"PASSWORD", 'C', 10, 0}},
-                     true);
-    OPE_IDX();
-}
-
-void OPE_IDX() {
-    QFile::remove(rt::PRG_ARC + kOperatorTable + QStringLiteral(".CDX"));
-    xbase::OpenOptions exclusive;
-    exclusive.exclusive = true;
-    auto table = xbase::Table::open(tablePath(), exclusive);
-    table->addTag({"VORKEL001", "CODOPE"});
-    table->addTag({"VORKEL002", "DESOPE"});
-    table->addTag({"VORKEL003", "LIVOPE"});
+int OPE_IDX(const data::Progress& progress) {
+    return data::CREA_CDX(kOperatorTable,
+                          {{1, QStringLiteral("CODOPE"), {}},
+                           {2, QStringLiteral("DESOPE"), {}},
+                           {3, QStringLiteral("LIVOPE"), {}}},
+                          QStringLiteral("Operatori"), progress);
 }
 
 bool OPE_CHK(int code) {
@@ -101,14 +86,9 @@ void registerOperators() {
     });
     rt::registerFunction(QStringLiteral("INFO_OP"),
                          [](const rt::Args&) { return rt::Value(INFO_OP()); });
-    rt::registerFunction(QStringLiteral("OPE_DB"), [](const rt::Args&) {
-        OPE_DB();
-        return rt::Value();
-    });
-    rt::registerFunction(QStringLiteral("OPE_IDX"), [](const rt::Args&) {
-        OPE_IDX();
-        return rt::Value();
-    });
+    data::registerCreator(QStringLiteral("OPE"), [] { return OPE_DB(); }, {kOperatorTable});
+    data::registerIndexBuilder(QStringLiteral("OPE"),
+                               [](const data::Progress& p) { return OPE_IDX(p); });
 }
 
 }  // namespace shell

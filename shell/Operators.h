@@ -2,6 +2,7 @@
 #include <QString>
 #include <optional>
 
+#include "data/TableAccess.h"
 #include "lists/Modules.h"
 
 // Operators and their rights. With C_OPER on, the start chain asks for a login; the logged
@@ -36,9 +37,10 @@ bool OPE_ALLOWED();
 QString encipherPassword(const QString& typed);
 QString decipherPassword(const QString& stored);
 
-// Creator and index builder of OPERATOR.
-void OPE_DB();
-void OPE_IDX();
+// Creator and index builder of OPERATOR: tables created (plus 1 for a missing index file),
+// and rows indexed.
+int OPE_DB();
+int OPE_IDX(const data::Progress& progress = {});
 
 // The login of the start chain: true when an operator logged in, or when the table holds no
 // operator (nobody is logged in and the level stays 9). One attempt: a wrong password shows

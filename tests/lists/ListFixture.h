@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lists/ListScreen.h"
+#include "lists/Modules.h"
 #include "lists/PickList.h"
 #include "runtime/Cp850.h"
 #include "runtime/Frame.h"
@@ -75,6 +76,17 @@ class PickDriver : public lists::PickHost {
     std::deque<Script> scripts_;
     lists::PickHost* previous_;
 };
+
+// A module whose record dialog only records how it was called.
+inline lists::Module recordingModule(const QString& prefix, std::vector<lists::GetRequest>& calls) {
+    lists::Module m;
+    m.prefix = prefix;
+    m.get = [&calls](const lists::GetRequest& r) {
+        calls.push_back(r);
+        return true;
+    };
+    return m;
+}
 
 // The text of column c of the current row, without the blank the grid appends.
 inline QString cellOf(rt::Grid& grid, int c) {

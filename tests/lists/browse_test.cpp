@@ -235,10 +235,7 @@ TEST_F(BrowseTest, SpaceAndHeaderClicksChangeTheOrder) {
 
 TEST_F(BrowseTest, KeysButtonsAndPopupReachTheRecordDialog) {
     std::vector<lists::GetRequest> calls;
-    lists::registerModule({"CLI", [&calls](const lists::GetRequest& r) {
-                               calls.push_back(r);
-                               return true;
-                           }});
+    lists::registerModule(test::recordingModule("CLI", calls));
     auto list = open();
     list->grid().goDown();
     list->key(Qt::Key_Insert);

@@ -154,10 +154,7 @@ TEST_F(PickTest, NoChoiceClosesTheTable) {
 
 TEST_F(PickTest, WithoutPrefixOnlyEnterAndDoubleClickChoose) {
     std::vector<lists::GetRequest> gets;
-    lists::registerModule({"CLI", [&gets](const lists::GetRequest& r) {
-                               gets.push_back(r);
-                               return true;
-                           }});
+    lists::registerModule(test::recordingModule("CLI", gets));
     picks.then([](lists::PickList& p) {
         for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F8, Qt::Key_F9,
                         Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Space, Qt::Key_A})

@@ -100,6 +100,8 @@ TEST_F(SaveTest, RowLockedElsewhereWritesNothing) {
     EXPECT_FALSE(lists::XBRW_REG(3, context));
     other->unlock();
     EXPECT_EQ(nations(), QStringList{"ITALIA"});
+    // The user was asked to retry (and declined); no confirmation followed.
+    EXPECT_EQ(ui.texts("retry"), QStringList(2, "Il Record è occupato da un altro utente !"));
     EXPECT_TRUE(ui.texts("info").isEmpty());
 }
 

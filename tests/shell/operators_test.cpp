@@ -72,6 +72,7 @@ class OperatorsTest : public test::ListTest {
         ListTest::SetUp();
         ASSERT_TRUE(config::setCipherKey(kKey));
         shell::OPE_DB();
+        shell::OPE_IDX();
         shell::registerOperators();
         lists::installSaveProtocol();
     }
