@@ -69,7 +69,9 @@ class BrowseTest : public test::ListTest {
     void search(const QString& typed, const QString& prefilled = {}) {
         forms.then([typed, prefilled](test::FormSession& s) {
             const int field = 0;
-            if (!prefilled.isNull()) EXPECT_EQ(s.shown(field).trimmed(), prefilled);
+            if (!prefilled.isNull()) {
+                EXPECT_EQ(s.shown(field).trimmed(), prefilled);
+            }
             if (!typed.isEmpty()) s.type(field, typed);
             s.press(QStringLiteral("&CERCA"));
         });
