@@ -242,9 +242,17 @@ void createDbf(const std::string& path, const std::vector<FieldDef>& defs, bool 
     if (structuralIndex) h.tableFlags |= DbfHeader::kStructuralIndex;
     std::vector<std::uint8_t> bytes = encodeDbfHeader(h);
     bytes.push_back(0x1A);
-    if (h.hasMemoFile()) FptFile::create(companionPath(path, "FPT"));
-    File f = File::create(path);
+    // A table that replaces another is written beside it and renamed over it: an open of the
+    // old one elsewhere keeps reading the old file to its end instead of a file cut short.
+    if (h.hasMemoFile()) {
+        const std::string memo = companionPath(path, "FPT");
+        FptFile::create(memo + ".new");
+        File m = File::open(memo + ".new", File::Mode::ReadWrite);
+        m.renameTo(memo);
+    }
+    File f = File::create(path + ".new");
     f.writeAt(0, bytes.data(), bytes.size());
+    f.renameTo(path);
 }
 
 }  // namespace xbase
