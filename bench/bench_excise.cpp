@@ -1,0 +1,162 @@
+// The excise register on 100,000 movements: every movement saved through the movement save
+// (the row appended with its four tags, the product totals of ENERGIA moved), then the
+// register's balance report over all of them to the preview's page files. Reports rows per
+// second of each and the peak memory of the report, which must not grow with the number
+// of rows (the balances are carried from row to row, and every page leaves memory when it
+// ends).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <string>
+
+#include "data/Drivers.h"
+#include "excise/movements/ExciseModule.h"
+#include "excise/movements/Movements.h"
+#include "excise/tables/DataFiles.h"
+#include "print/PrinterSystem.h"
+#include "runtime/CanvasRecorder.h"
+#include "runtime/Globals.h"
+#include "runtime/WorkArea.h"
+
+namespace {
+
+// A printer whose pages are dropped as soon as they end.
+class DiscardingPrinters : public print::PrinterSystem {
+  public:
+    class Surface : public rt::CanvasRecorder {
+      public:
+        explicit Surface(int orientation) : rt::CanvasRecorder(rt::a4Metrics(600, orientation)) {}
+        void endPage() override {
+            rt::CanvasRecorder::endPage();
+            pages().clear();
+        }
+    };
+    QList<print::PrinterInfo> printers() override { return {{"Stampante", "winspool,LPT1:"}}; }
+    QString defaultPrinter() override { return "Stampante"; }
+    std::unique_ptr<rt::Canvas> open(const print::JobSetup& setup) override {
+        return std::make_unique<Surface>(setup.orientation);
+    }
+    print::DialogOutcome printDialog(print::JobSetup&, bool) override {
+        return print::DialogOutcome::Cancelled;
+    }
+    bool setupDialog(print::JobSetup&) override { return false; }
+};
+
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A data folder with one register and its product.
+struct Folder {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    Folder() {
+        // Tables are opened by bare name in the data folder, which is the current folder.
+        QDir::setCurrent(dir.path());
+        rt::PRG_ARC = dir.path() + QLatin1Char('/');
+        rt::PC_QTA = QStringLiteral("@E 999999999.999");
+        rt::PC_DEN = QStringLiteral("@E 9.9999");
+        data::clearRegistrations();
+        excise::registerExcise();
+        data::GEN_DBF();
+        put(excise::kRegisterTable, {{"CODACC", "IT00BENCH"},
+                                     {"PROTO", "A1"},
+                                     {"DESACC", "GASOLIO"},
+                                     {"CODTRK", "OLIMDA"},
+                                     {"CODENE", "GASOLIO"}});
+        put(QStringLiteral("ENERGIA"), {{"CODENE", "GASOLIO"}, {"DESENE", "GASOLIO"}});
+        excise::LOAD_INIT();
+    }
+    ~Folder() { QDir::setCurrent(previous); }
+    static void put(const QString& table, std::vector<std::pair<QString, rt::Value>> values) {
+        excise::ScopedTable t(table);
+        t->append();
+        for (const auto& [field, value] : values) t->put(field, value);
+        t->commit();
+        t->unlock();
+    }
+};
+
+// Movements of the register over the days of a year: a book stock on the first day, then
+// loads and unloads with documents, as the warehouse posts them.
+void saveMovements(long count) {
+    excise::ScopedTable table(excise::kMovementTable);
+    const rt::Date first = rt::Date::fromYmd(2024, 1, 1);
+    for (long i = 0; i < count; ++i) {
+        const QString kind =
+            i == 0 ? QStringLiteral("G") : (i % 3 ? QStringLiteral("C") : QStringLiteral("S"));
+        excise::MovementBuffer b;
+        b.AMOV = kind;
+        b.ADATAREG = first.addDays(i * 365 / count);
+        b.ACODACC = QStringLiteral("IT00BENCH");
+        b.APROTO = QStringLiteral("A1");
+        b.ACODENE = QStringLiteral("GASOLIO");
+        b.ACODTDC = QStringLiteral("DAS");
+        b.ANUMDOC = QString::number(i + 1);
+        b.ADESTINA = QStringLiteral("CLIENTE %1").arg(i % 500);
+        b.AQTKG = rt::Decimal::fromInt(800 + i % 400);
+        b.AQTLT = rt::Decimal::fromInt(1000 + i % 400);
+        b.ADENSITA = rt::Decimal::parseOrZero("0.8355");
+        excise::MOV_REG(1, excise::movementSaveContext(kind, table.alias()), true, b);
+    }
+}
+
+void BM_SaveMovements(benchmark::State& state) {
+    const long rows = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        state.ResumeTiming();
+        saveMovements(rows);
+        state.PauseTiming();
+        rt::closeAllAreas();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_PrintRegister(benchmark::State& state) {
+    const long rows = state.range(0);
+    Folder folder;
+    saveMovements(rows);
+    rt::closeAllAreas();
+    QTemporaryDir temp;
+    qputenv("TEMP", temp.path().toLocal8Bit());
+    DiscardingPrinters printers;
+    print::setPrinterSystem(&printers);
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeak();
+        excise::MOV_RGS(QStringLiteral("IT00BENCH"), QStringLiteral("A1"));
+        peak = std::max(peak, peakMegabytes());
+    }
+    print::setPrinterSystem(nullptr);
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak;
+}
+
+BENCHMARK(BM_SaveMovements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintRegister)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
