@@ -2,8 +2,9 @@
 // way the program reads one, then changed and packed. Only xbase::Error may come out;
 // anything else (a crash, a hang, another exception) is a bug.
 //
-// Input: two bytes (little-endian) giving the length of the DBF part, the DBF bytes, then the
-// FPT bytes.
+// Input: two bytes (little-endian): the length of the DBF part in the low 15 bits, and in the
+// top bit whether to pack at the end (a pack syncs the files to disk, which is slow); the DBF
+// bytes, then the FPT bytes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,7 +46,7 @@ void readEverything(xbase::Table& t) {
     t.goTo(t.recordCount() / 2 + 1);
 }
 
-void change(xbase::Table& t) {
+void change(xbase::Table& t, bool pack) {
     t.goTop();
     if (!t.eof() && t.fieldCount() > 0) {
         t.setFieldBytes(0, "FUZZ");
@@ -55,7 +56,7 @@ void change(xbase::Table& t) {
     }
     t.append();
     t.commit();
-    t.pack();
+    if (pack) t.pack();
     readEverything(t);
 }
 
@@ -63,7 +64,8 @@ void change(xbase::Table& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    std::size_t dbfSize = static_cast<std::size_t>(data[0] | (data[1] << 8));
+    std::size_t dbfSize = static_cast<std::size_t>(data[0] | ((data[1] & 0x7F) << 8));
+    const bool pack = (data[1] & 0x80) != 0;
     data += 2;
     size -= 2;
     if (dbfSize > size) dbfSize = size;
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         xbase::OpenOptions ex;
         ex.exclusive = true;
         auto t = xbase::Table::open(dbf, ex);
-        change(*t);
+        change(*t, pack);
     } catch (const xbase::Error&) {
     }
     return 0;

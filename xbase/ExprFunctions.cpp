@@ -60,7 +60,7 @@ std::int32_t parseItalianDate(std::string_view t) {
     int k = 0;
     for (char c : t) {
         if (c >= '0' && c <= '9') {
-            if (k > 2) return 0;
+            if (k > 2 || digits[k] >= 4) return 0;
             part[k] = part[k] * 10 + (c - '0');
             ++digits[k];
         } else if (c == '/' || c == '-' || c == '.') {

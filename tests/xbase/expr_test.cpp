@@ -137,6 +137,7 @@ TEST(Expression, ConditionsOverFields) {
         {"DATAREG = CTOD('15/03/2024')", true},
         {"DATAREG = CTOD('15-03-24')", true},
         {"DATAREG = {^2024-03-15}", true},
+        {"Empty(CTOD('99999999999/1/2024'))", true},  // not a date, not an overflow
         {"Month(DATAREG) = 3 .AND. Year(DATAREG) = 2024", true},
         {"CHIUSO", true},
         {".NOT. CHIUSO .OR. MOV = 'G'", true},
