@@ -253,12 +253,15 @@ long Table::skipPrefetched(bool forward, long steps) {
     while (steps > 0 && entries_.pos < entries_.recnos.size())
         if (loadVisible(entries_.recnos[entries_.pos++])) --steps;
     if (entries_.pos == entries_.recnos.size()) {
-        // All taken: the cursor goes on from the last entry read ahead.
-        cursor_ = entries_.cursor;
+        // All taken: the cursor goes on from the last entry read ahead. When the read-ahead
+        // ran off the tag's end it stands beyond that entry, and is put back on the row at
+        // the next move.
+        const bool onLast = entries_.cursor.onEntry();
+        if (onLast) cursor_ = entries_.cursor;
         entries_.valid = false;
         entries_.recnos.clear();
         entries_.pos = 0;
-        cursorSynced_ = true;
+        cursorSynced_ = onLast;
     } else {
         cursorSynced_ = false;
     }
