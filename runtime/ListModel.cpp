@@ -85,7 +85,8 @@ Grid::Page Grid::page() {
         }
     }
     model_->skip(back - forward);
-    page.current = rowPos_ - 1;
+    // A table changed by another workstation between the two walks may give fewer rows.
+    page.current = std::min(rowPos_ - 1, static_cast<int>(page.rows.size()) - 1);
     return page;
 }
 

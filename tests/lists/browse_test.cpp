@@ -295,6 +295,28 @@ TEST_F(BrowseTest, OtherWorkstationsChangesShowAtRefresh) {
               (QStringList{"BIANCHINI", "ROSSI", "VERDI", "ROMANO", "NERI", "RUSSO", "GIALLI"}));
 }
 
+TEST_F(BrowseTest, ArrowsMoveAfterEveryWindowFill) {
+    // Filling the window reads down and back up again; the next arrow must still move.
+    for (int rows = 2; rows <= 7; ++rows) {
+        auto list = open();
+        list->grid().setVisibleRows(rows);
+        list->grid().page();
+        list->grid().goDown();
+        EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("ROSSI")) << rows;
+        list->grid().goUp();
+        list->grid().pageDown();
+        list->grid().page();
+        list->grid().goUp();
+        list->grid().goDown();
+        list->grid().goDown();
+        // The highlighted line is the row the cursor stands on.
+        rt::Grid::Page page = list->grid().page();
+        ASSERT_GE(page.current, 0);
+        EXPECT_EQ(page.rows[page.current][1].trimmed(), cellOf(list->grid(), 1)) << rows;
+        list->closeWindow();
+    }
+}
+
 class RegisterListTest : public test::ListTest {
   protected:
     void SetUp() override {
