@@ -7,6 +7,7 @@
 #include "runtime/Cp850.h"
 #include "runtime/Failure.h"
 #include "xbase/Error.h"
+#include "xbase/Expr.h"
 #include "xbase/KeyCodec.h"
 #include "xbase/Locks.h"
 
@@ -275,6 +276,12 @@ void WorkArea::pack() {
 }
 void WorkArea::zap() {
     guarded("DBZAP", [&] { table_->zap(); });
+}
+
+QString filterLiteral(const QString& text) {
+    // Quotes are plain ASCII in both encodings, so quoting the UTF-8 form keeps every other
+    // character as it is.
+    return QString::fromStdString(xbase::quoteLiteral(text.toStdString()));
 }
 
 // ---- the areas

@@ -74,6 +74,10 @@ class WorkArea {
     std::unique_ptr<xbase::Table> table_;
 };
 
+// A text as a literal of filter conditions, whatever it holds (xbase::quoteLiteral): what the
+// user typed goes into a condition through this and never becomes part of its syntax.
+QString filterLiteral(const QString& text);
+
 inline constexpr int kWorkAreas = 255;
 
 // The network error condition: set when an open fails because the table is busy or access

@@ -123,6 +123,12 @@ void registerCharFunction(
     const std::string& name, const std::string& params, int width,
     std::function<void(const ExprValue* args, std::size_t count, ExprValue& out)> call);
 
+// A text as a literal of the expression language, whatever characters it holds: between
+// quotes it does not contain, or as a concatenation when it contains every kind of quote. A
+// condition built from what the user typed puts the typed text in through this, so the text
+// can never become part of the condition's syntax.
+std::string quoteLiteral(std::string_view text);
+
 class Node;
 
 class Expression {

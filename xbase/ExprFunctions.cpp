@@ -274,6 +274,25 @@ const FunctionDef* FunctionRegistry::find(std::string_view name) const {
     return nullptr;
 }
 
+std::string quoteLiteral(std::string_view text) {
+    for (auto [open, close] : {std::pair{'"', '"'}, std::pair{'\'', '\''}, std::pair{'[', ']'}})
+        if (text.find(close) == std::string_view::npos)
+            return std::string(1, open) + std::string(text) + std::string(1, close);
+    // Every kind of quote inside: pieces that each lack the double quote, joined by +.
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t q = text.find('"', start);
+        std::string_view piece = text.substr(start, q == std::string_view::npos ? q : q - start);
+        if (!out.empty()) out += "+";
+        out += "\"" + std::string(piece) + "\"";
+        if (q == std::string_view::npos) break;
+        out += "+'\"'";
+        start = q + 1;
+    }
+    return out;
+}
+
 void registerCharFunction(
     const std::string& name, const std::string& params, int width,
     std::function<void(const ExprValue* args, std::size_t count, ExprValue& out)> call) {

@@ -101,6 +101,23 @@ TEST_F(WorkAreaTest, SeekByValueType) {
     EXPECT_EQ(a->get("CODART").text().trimmed(), QStringLiteral("BENZINA"));
 }
 
+TEST_F(WorkAreaTest, FiltersWithTypedText) {
+    WorkArea* a = fill();
+    a->selectTag(1);
+    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BEN")));
+    a->goTop();
+    EXPECT_EQ(a->get("CODART").text().trimmed(), QStringLiteral("BENZINA"));
+    a->skip();
+    EXPECT_TRUE(a->eof());
+    // A typed text that tries to end the literal matches nothing instead of everything.
+    a->setFilter("CODART = " + filterLiteral(QStringLiteral("X\" .OR. .T. .OR. \"")));
+    a->goTop();
+    EXPECT_TRUE(a->eof());
+    a->setFilter("DESART = " + filterLiteral(QStringLiteral("però")));
+    a->goTop();
+    EXPECT_TRUE(a->eof());
+}
+
 TEST_F(WorkAreaTest, AreasAliasesAndClosing) {
     EXPECT_EQ(freeArea(), 1);
     ASSERT_NE(openArea(1, "ARTICOLI", "ART_1", false), nullptr);

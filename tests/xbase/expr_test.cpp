@@ -204,6 +204,23 @@ TEST(Expression, ErrorsNameTheTableAndTheText) {
     }
 }
 
+// Typed text put into a condition stays a text: it cannot close the literal and add syntax.
+TEST(Expression, QuotedLiteralsHoldAnyText) {
+    Row row = sampleRow();
+    const std::string texts[] = {"IT00",      "O'BRIEN",           "DI \"NOME\"",         "[X]",
+                                 "a'b\"c]d[", "' .OR. .T. .OR. '", "\" .OR. .T. .OR. \"", "\"",
+                                 ""};
+    for (const std::string& t : texts) {
+        Expression e = Expression::compile("Upper(" + quoteLiteral(t) + ")", row.fields, "X");
+        const ExprValue& v = e.evaluate(row.view());
+        std::string upper = t;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(v.text, upper) << t;
+        EXPECT_FALSE(evalBool(("CODACC = " + quoteLiteral(t) + " .AND. .F.").c_str(), row)) << t;
+    }
+    EXPECT_FALSE(evalBool(("CODACC == " + quoteLiteral("' .OR. .T. .OR. '")).c_str(), row));
+}
+
 TEST(Expression, HostileNestingIsRefusedNotCrashed) {
     Row row;
     std::string deep(3000, '(');
