@@ -81,10 +81,17 @@ std::vector<int> GridView::columnEdges() const {
         else
             ++missing;
     }
-    const int share = missing ? std::max(40, (viewport()->width() - given) / missing) : 0;
+    const int room = viewport()->width();
+    const int share = missing ? std::max(40, (room - given) / missing) : 0;
+    // Percentages of the frame's width do not fit a window inside the frame: the columns
+    // shrink together, so the last one is never cut off (there is no horizontal scroll bar).
+    const int total = given + share * missing;
+    const double scale = total > room && room > 0 ? static_cast<double>(room) / total : 1.0;
+    double x = 0;
     for (int c = 0; c < n; ++c) {
         int w = c < static_cast<int>(widths_.size()) && widths_[c] > 0 ? widths_[c] : share;
-        xs.push_back(xs.back() + w);
+        x += w * scale;
+        xs.push_back(static_cast<int>(x));
     }
     return xs;
 }

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "gui/GridView.h"
 #include "gui/MainFrame.h"
@@ -10,6 +11,7 @@
 #include "gui/Pictures.h"
 #include "gui/TBarButton.h"
 #include "lists/Specs.h"
+#include "runtime/Frame.h"
 
 namespace gui {
 
@@ -66,6 +68,13 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
     });
     setClient(grid_);
     screen_->setCloser([this] { closeFrameWindow(); });
+    resize(sizeHint());
+}
+
+QSize ListWindow::sizeHint() const {
+    const int width = rt::frame().clientWidth();
+    const int height = rt::frame().clientHeight();
+    return {std::max(480, width - 12), std::max(320, height * 3 / 4)};
 }
 
 ListWindow::~ListWindow() {

@@ -27,6 +27,9 @@ class ListWindow : public BarHost {
     lists::ListScreen& screen() { return *screen_; }
     GridView* gridView() const { return grid_; }
     TBar* bar() const { return bar_; }
+    // As wide as the frame's client area (the columns are percentages of it), most of its
+    // height.
+    QSize sizeHint() const override;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -23,7 +23,9 @@ Buffer* openBuffer = nullptr;
 
 constexpr rt::Rgb kDarkBlue{0, 0, 128};
 constexpr rt::Rgb kGreen{0, 128, 0};
-constexpr int kLabelWidth = 130;
+constexpr int kLabelWidth = 170;
+// Text rows between two fields of the page.
+constexpr double kStep = 1.4;
 
 const char* const kLevelLines[] = {
     "0 - Visualizzatore",         "1 - Inserimento",
@@ -44,11 +46,11 @@ int passwordField(lists::DialogFrame& frame, double row, const QString& label, Q
 void newOperatorPage(lists::DialogFrame& frame, Buffer& b) {
     lists::SAYGET(1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.code), 40, frame.parent(0),
                   QStringLiteral("@E 999"), {}, [&b] { return OPE_CHK(b.code); });
-    lists::SAYGET(2, QStringLiteral("LIVELLO"), kLabelWidth, rt::bind(b.level), 16, frame.parent(0),
-                  QStringLiteral("9"));
-    lists::SAYGET(3, QStringLiteral("OPERATORE"), kLabelWidth, rt::bind(b.name), 300,
+    lists::SAYGET(1 + kStep, QStringLiteral("LIVELLO"), kLabelWidth, rt::bind(b.level), 16,
+                  frame.parent(0), QStringLiteral("9"));
+    lists::SAYGET(1 + 2 * kStep, QStringLiteral("OPERATORE"), kLabelWidth, rt::bind(b.name), 250,
                   frame.parent(0), QStringLiteral("@!"));
-    passwordField(frame, 4, QStringLiteral("PASSWORD"), b.password);
+    passwordField(frame, 1 + 3 * kStep, QStringLiteral("PASSWORD"), b.password);
 }
 
 void storedOperatorPage(lists::DialogFrame& frame, Buffer& b, int mode) {
@@ -59,16 +61,19 @@ void storedOperatorPage(lists::DialogFrame& frame, Buffer& b, int mode) {
     auto unlocked = [&b, mode] {
         return mode < 3 && rt::alltrim(b.typedOld) == rt::alltrim(b.stored);
     };
-    double row = 2;
+    double row = 1 + kStep;
     if (mode == 2 || mode == 3) {
-        int old = passwordField(frame, row++, QStringLiteral("VECCHIA PASSWORD"), b.typedOld);
+        int old = passwordField(frame, row, QStringLiteral("VECCHIA PASSWORD"), b.typedOld);
+        row += kStep;
         frame.form().fields[static_cast<std::size_t>(old)].valid = [&b] {
             return !rt::isBlank(b.typedOld);
         };
     }
-    lists::SAYGET(row++, QStringLiteral("OPERATORE"), kLabelWidth, rt::bind(b.name), 300,
+    lists::SAYGET(row, QStringLiteral("OPERATORE"), kLabelWidth, rt::bind(b.name), 250,
                   frame.parent(0), QStringLiteral("@!"), unlocked);
-    passwordField(frame, row++, QStringLiteral("NUOVA PASSWORD"), b.password, unlocked, kDarkBlue);
+    row += kStep;
+    passwordField(frame, row, QStringLiteral("NUOVA PASSWORD"), b.password, unlocked, kDarkBlue);
+    row += kStep;
     lists::SAYGET(row, QStringLiteral("LIVELLO"), kLabelWidth, rt::bind(b.level), 16,
                   frame.parent(0), QStringLiteral("9"),
                   [unlocked] { return unlocked() && rt::PRG_LVOP == 9; });
@@ -77,8 +82,8 @@ void storedOperatorPage(lists::DialogFrame& frame, Buffer& b, int mode) {
         note.page = 0;
         note.text = i == 0 ? QStringLiteral("solo l'operatore SUPER")
                            : QString::fromUtf8("può cambiare il livello");
-        note.row = lists::SAY_R(row) + i * 0.9 - 0.3;
-        note.col = 24;
+        note.row = lists::SAY_R(row) + i * 0.9;
+        note.col = 28;
         note.color = kGreen;
         frame.form().addLabel(note);
     }
@@ -124,7 +129,7 @@ bool OPE_GET(const lists::GetRequest& request) {
     }
 
     lists::DialogFrame frame = lists::DIALOG(
-        56, 14, request.title, context->icon, QStringLiteral("OPE"),
+        60, 16, request.title, context->icon, QStringLiteral("OPE"),
         {QStringLiteral(" Operatore "), QStringLiteral(" Info Livello ")}, mode, context);
     if (mode == 1)
         newOperatorPage(frame, b);

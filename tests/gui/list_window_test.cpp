@@ -84,7 +84,7 @@ TEST_F(ListWindowTest, BarGridKeysAndClose) {
     key(grid, Qt::Key_C, QStringLiteral("c"));
     EXPECT_EQ(forms.titles(), QStringList{"Ricerca Cliente"});
 
-    // The page painted shows the ampersand once.
+    // The grid paints.
     QImage image = grid->viewport()->grab().toImage();
     EXPECT_FALSE(image.isNull());
 
