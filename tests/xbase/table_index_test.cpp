@@ -186,6 +186,29 @@ TEST_F(TableIndexTest, ARowWhoseKeyChangesMovesAndSkipFollowsIt) {
     EXPECT_EQ(text(*t, "DESCLI"), "ROSSINI ELENA");
 }
 
+// A walk that read the tag ahead up to its end turns back from the last row correctly.
+TEST_F(TableIndexTest, TurningBackAfterAWalkToTheEnd) {
+    for (bool views : {true, false}) {
+        OpenOptions o;
+        o.views = views;
+        auto t = Table::open(path, o);
+        t->selectTag(2);
+        t->goTop();
+        std::vector<std::string> seen;
+        for (; !t->eof(); t->skip()) seen.push_back(text(*t, "CODCLI"));
+        EXPECT_EQ(seen, (std::vector<std::string>{"10", "20", "30", "40", "50"}));
+        t->goTop();
+        for (int i = 0; i < 4; ++i) t->skip();  // one row at a time, the way lists walk
+        EXPECT_EQ(text(*t, "CODCLI"), "50");
+        t->skip(-1);
+        EXPECT_EQ(text(*t, "CODCLI"), "40");
+        t->skip(2);
+        EXPECT_TRUE(t->eof());
+        t->skip(-2);
+        EXPECT_EQ(text(*t, "CODCLI"), "40");
+    }
+}
+
 TEST_F(TableIndexTest, PackZapAndReindexRebuildTheTags) {
     auto t = test::openExclusive(path);
     t->selectTag(2);
