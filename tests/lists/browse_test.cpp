@@ -142,6 +142,9 @@ TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
         {Qt::Key_F8, "12", "", 1, "ROMANO"},
         {Qt::Key_F8, "ZZZ", "", 2, "VERDI"},  // past the last key: the last row
         {Qt::Key_F8, "999", "", 1, "RUSSO"},
+        // Any character may be typed: what the code page lacks seeks as '?'.
+        {Qt::Key_F8, QStringLiteral("€%'\"*"), "", 2, "BIANCHI"},
+        {Qt::Key_F8, QStringLiteral("àè"), "", 2, "VERDI"},
     };
     auto list = open();
     for (const Case& c : cases) {
@@ -155,6 +158,14 @@ TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
         // The found row comes to the top of the window.
         EXPECT_EQ(list->grid().page().current, 0);
     }
+}
+
+TEST_F(BrowseTest, TableHeldExclusivelyOpensNoList) {
+    auto holder = exclusive("CLIENTI");
+    EXPECT_FALSE(lists::XBRW_DB("CLIENTI", columns(), "CLI", "Cliente/i", "N1/C2"));
+    EXPECT_EQ(ui.texts("retry"), QStringList{"L'Archivio CLIENTI è occupato da un altro utente !"});
+    EXPECT_TRUE(frame.children.empty());
+    EXPECT_TRUE(rt::openAreas().empty());
 }
 
 TEST_F(BrowseTest, SearchCancelledLeavesTheList) {
