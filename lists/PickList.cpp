@@ -86,9 +86,9 @@ bool PickList::key(int key, const QString& text) {
     return false;
 }
 
-std::vector<MenuItem> PickList::popup() const {
+std::vector<MenuItem> PickList::popup() {
     if (!setup_.recordKeys) return {};
-    auto* self = const_cast<PickList*>(this);
+    PickList* self = this;
     auto record = [self](const char* text, const char* bitmap, int mode, const char* verb) {
         return MenuItem{QString::fromUtf8(text), QString::fromUtf8(bitmap),
                         [self, mode, verb] { self->openRecord(mode, QString::fromUtf8(verb)); }};

@@ -36,7 +36,7 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
 
     bool key(int key, const QString& text = {});
     void doubleClick() { choose(); }
-    std::vector<MenuItem> popup() const;
+    std::vector<MenuItem> popup();
 
     // Chooses the current row and closes; nothing happens when there is no row.
     void choose();
