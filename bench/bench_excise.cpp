@@ -1,16 +1,19 @@
 // The excise register on 100,000 movements: every movement saved through the movement save
 // (the row appended with its four tags, the product totals of ENERGIA moved), then the
 // register's balance report over all of them to the preview's page files. Reports rows per
-// second of each and the peak memory of the report, which must not grow with the number
-// of rows (the balances are carried from row to row, and every page leaves memory when it
+// second of each and the memory the report adds while it runs, which must not grow with the
+// number of rows (the balances are carried from row to row, and every page leaves memory when it
 // ends).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "data/Drivers.h"
 #include "excise/movements/ExciseModule.h"
@@ -49,11 +52,12 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peakMegabytes() {
+double statusMegabytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string key = std::string(field) + ":";
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
 
@@ -136,16 +140,34 @@ void BM_PrintRegister(benchmark::State& state) {
     qputenv("TEMP", temp.path().toLocal8Bit());
     DiscardingPrinters printers;
     print::setPrinterSystem(&printers);
-    double peak = 0;
+    // What the report adds to the memory in use when it starts: its pages, never its rows.
+    // Anonymous memory is sampled while it runs; the resident total also counts the table's
+    // file pages the engine maps while it reads them, which the system reclaims at will.
+    double heap = 0, resident = 0;
     for (auto _ : state) {
         resetPeak();
+        const double before = statusMegabytes("VmRSS");
+        const double anonBefore = statusMegabytes("RssAnon");
+        std::atomic<bool> running{true};
+        std::atomic<double> anonPeak{anonBefore};
+        std::thread sampler([&] {
+            while (running) {
+                const double now = statusMegabytes("RssAnon");
+                if (now > anonPeak) anonPeak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
         excise::MOV_RGS(QStringLiteral("IT00BENCH"), QStringLiteral("A1"));
-        peak = std::max(peak, peakMegabytes());
+        running = false;
+        sampler.join();
+        heap = std::max(heap, anonPeak - anonBefore);
+        resident = std::max(resident, statusMegabytes("VmHWM") - before);
     }
     print::setPrinterSystem(nullptr);
     state.counters["rows_per_second"] =
         benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["peak_MB"] = peak;
+    state.counters["anon_growth_MB"] = heap;
+    state.counters["resident_growth_MB"] = resident;
 }
 
 BENCHMARK(BM_SaveMovements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
