@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "lists/Browse.h"
 #include "lists/ListFixture.h"
 #include "lists/Modules.h"
@@ -284,6 +286,35 @@ TEST_F(BrowseTest, PopupExportItemExportsAndF12NeedsTheButton) {
     bare->key(Qt::Key_F12);
     bare->popup()[10].run();
     EXPECT_EQ(frame.opened.size(), 1);
+}
+
+TEST_F(BrowseTest, ModuleAndTrackButtonsBelongToTheirLists) {
+    QStringList called;
+    lists::registerContextFunction(
+        "BUO_MDL", [&called](const lists::Context& c) { called << "BUO_MDL " + c->prefix; });
+    lists::registerContextFunction(
+        "TRK_818", [&called](const lists::Context& c) { called << "TRK_818 " + c->prefix; });
+    auto open = [this](const char* prefix) {
+        lists::XBRW_DB("CLIENTI", columns(), prefix, "Cliente/i", "N1/C2");
+        return frame.lastList();
+    };
+    EXPECT_EQ(open("BUO")->button(9), nullptr);  // no assignment picture in the folder
+    QFile picture(dir.file("ASSEGNA.EMF"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    auto vouchers = open("BUO");
+    ASSERT_TRUE(vouchers->button(9));
+    EXPECT_EQ(vouchers->button(9)->tooltip, QStringLiteral("Modulo Assegnazione"));
+    EXPECT_EQ(vouchers->button(10), nullptr);
+    vouchers->press(9);
+    auto receipts = open("RAP");
+    ASSERT_TRUE(receipts->button(10));
+    EXPECT_EQ(receipts->button(10)->caption, QStringLiteral("Track 818"));
+    EXPECT_EQ(receipts->button(10)->tooltip, QStringLiteral("Tracciato Telematico IE818"));
+    EXPECT_EQ(receipts->button(9), nullptr);
+    receipts->press(10);
+    EXPECT_EQ(called, (QStringList{"BUO_MDL BUO", "TRK_818 RAP"}));
+    EXPECT_EQ(open("CLI")->button(9), nullptr);
 }
 
 TEST_F(BrowseTest, OtherWorkstationsChangesShowAtRefresh) {
