@@ -3,14 +3,15 @@
 #include <QFile>
 
 #include "data/TableAccess.h"
-#include "runtime/Globals.h"
 #include "xbase/File.h"
 #include "xbase/Paths.h"
 
 namespace excise {
 
+// Tables are opened by bare name: the current folder is the data folder, as for every other
+// module and the settings file.
 QString dataPath(const QString& table) {
-    return rt::PRG_ARC + table;
+    return table;
 }
 
 bool dataFileExists(const QString& table, const QString& ext) {

@@ -6,7 +6,7 @@
 // How the excise modules reach their tables in the current data folder.
 namespace excise {
 
-// The table by its bare name in the current data folder.
+// The name a table is opened by: its bare name, the current folder being the data folder.
 QString dataPath(const QString& table);
 // NAME.DBF, or NAME.CDX with ext "CDX", exists in the current data folder (any letter case).
 bool dataFileExists(const QString& table, const QString& ext = QStringLiteral("DBF"));
