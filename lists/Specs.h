@@ -24,7 +24,7 @@ struct XBRW_COLDEF {
 using Columns = std::vector<XBRW_COLDEF>;
 
 // "Cliente/i": singular "Cliente", plural "Clienti". The rule cuts the last two characters
-// for the singular, then replaces the singular's last character by the specification's last
+// for the singular, then replaces the singular's last character by the title text's last
 // one. It applies to any title: a plain title ending in three blanks loses blanks only.
 struct XBRW_TITLESPEC {
     QString singular;
