@@ -5,6 +5,9 @@
 //
 //   bench_tables [--rows=N] [--dir=FOLDER] [Google Benchmark options]
 //
+// The rebuild's peak memory is measured when the rebuild is among the benchmarks run (no
+// --benchmark_filter, or one that selects Engine_Rebuild).
+//
 // SQLite runs in WAL mode with synchronous=OFF: like the engine it leaves the data in the
 // system's cache at each commit, without forcing it to disk. One transaction per operation
 // where one row is written.
@@ -22,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "xbase/KeyCodec.h"
@@ -31,6 +35,7 @@ namespace {
 
 std::uint32_t gRows = 1000000;
 std::string gDir;
+std::string gFilter;
 
 const char* kWords[] = {"ROSSI",     "BIANCHI", "VERDI",   "GASOLIO",  "BENZINA", "OLIO",
                         "TRASPORTO", "CARICO",  "SCARICO", "DEPOSITO", "ACCISA",  "MILANO"};
@@ -392,6 +397,7 @@ int main(int argc, char** argv) {
             gDir = argv[i] + 6;
         else
             args.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) gFilter = argv[i] + 19;
     }
     bool ownDir = gDir.empty();
     if (ownDir) {
@@ -402,7 +408,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     if (!std::filesystem::exists(dbfPath())) buildEngine();
     if (!std::filesystem::exists(sqlitePath())) buildSqlite();
-    const double peak = rebuildPeakMb();
+    const bool rebuildRuns =
+        gFilter.empty() || std::regex_search("Engine_Rebuild", std::regex(gFilter));
+    const double peak = rebuildRuns ? rebuildPeakMb() : 0;
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -415,8 +423,10 @@ int main(int argc, char** argv) {
         if (e == 0 && s == 0) continue;
         std::printf("%-16s %16.1f %16.1f %8.2f\n", op, e, s, s > 0 ? e / s : 0.0);
     }
-    std::printf("\nrighe: %u; memoria massima della ricostruzione dei tre tag: %.0f MB\n", gRows,
-                peak);
+    std::printf("\nrighe: %u", gRows);
+    if (rebuildRuns)
+        std::printf("; memoria massima della ricostruzione dei tre tag: %.0f MB", peak);
+    std::printf("\n");
     if (ownDir) std::filesystem::remove_all(gDir);
     return 0;
 }
