@@ -1,6 +1,7 @@
 #include "xbase/CdxFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "xbase/Error.h"
@@ -24,12 +25,14 @@ int compareEntries(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* 
 // ---- Node -------------------------------------------------------------------------------
 
 void Node::insertAt(int i, const std::uint8_t* k, std::uint32_t recno, std::uint32_t child) {
+    packedKeys = -1;
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i) * keyLength, k, k + keyLength);
     recnos.insert(recnos.begin() + i, recno);
     if (!leaf()) children.insert(children.begin() + i, child);
 }
 
 void Node::eraseAt(int i) {
+    packedKeys = -1;
     auto at = keys.begin() + static_cast<std::ptrdiff_t>(i) * keyLength;
     keys.erase(at, at + keyLength);
     recnos.erase(recnos.begin() + i);
@@ -37,11 +40,13 @@ void Node::eraseAt(int i) {
 }
 
 void Node::setEntry(int i, const std::uint8_t* k, std::uint32_t recno) {
+    packedKeys = -1;
     std::memmove(key(i), k, static_cast<std::size_t>(keyLength));
     recnos[static_cast<std::size_t>(i)] = recno;
 }
 
 void Node::moveTailTo(int from, Node& to) {
+    packedKeys = to.packedKeys = -1;
     auto kb = keys.begin() + static_cast<std::ptrdiff_t>(from) * keyLength;
     to.keys.insert(to.keys.end(), kb, keys.end());
     keys.erase(kb, keys.end());
@@ -54,6 +59,7 @@ void Node::moveTailTo(int from, Node& to) {
 }
 
 void Node::clear() {
+    packedKeys = -1;
     keys.clear();
     recnos.clear();
     children.clear();
@@ -78,18 +84,35 @@ std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
+// Bytes at the low and the high end of a word loaded from memory that are zero: the first and
+// the last bytes in memory order.
+int lowZeroBytes(std::uint64_t x) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(x) / 8;
+    return std::countl_zero(x) / 8;
+}
+int highZeroBytes(std::uint64_t x) {
+    if constexpr (std::endian::native == std::endian::little) return std::countl_zero(x) / 8;
+    return std::countr_zero(x) / 8;
+}
+
 // Both run once per key whenever a leaf is measured or written: eight bytes at a time.
 int trailingFill(const std::uint8_t* key, int keyLength, std::uint8_t fill) {
     const std::uint64_t pattern = 0x0101010101010101ull * fill;
     int n = 0;
-    while (n + 8 <= keyLength && load64(key + keyLength - n - 8) == pattern) n += 8;
+    for (; n + 8 <= keyLength; n += 8) {
+        std::uint64_t x = load64(key + keyLength - n - 8) ^ pattern;
+        if (x != 0) return n + highZeroBytes(x);
+    }
     while (n < keyLength && key[keyLength - 1 - n] == fill) ++n;
     return n;
 }
 
 int commonPrefix(const std::uint8_t* a, const std::uint8_t* b, int n) {
     int i = 0;
-    while (i + 8 <= n && load64(a + i) == load64(b + i)) i += 8;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x = load64(a + i) ^ load64(b + i);
+        if (x != 0) return i + lowZeroBytes(x);
+    }
     while (i < n && a[i] == b[i]) ++i;
     return i;
 }
@@ -99,7 +122,16 @@ int commonPrefix(const std::uint8_t* a, const std::uint8_t* b, int n) {
 // value still rebuilds every key exactly.
 int sharedBytes(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, int trail,
                 int keyLength) {
-    return std::min({commonPrefix(prev, key, keyLength), keyLength - trail, keyLength - prevTrail});
+    return commonPrefix(prev, key, keyLength - std::max(trail, prevTrail));
+}
+
+// Key bytes entry i of a leaf stores when entry `prev` (-1: none) comes before it.
+int storedBytes(const Node& leaf, int prev, int i, std::uint8_t fill) {
+    const int kl = leaf.keyLength;
+    const int trail = trailingFill(leaf.key(i), kl, fill);
+    if (prev < 0) return kl - trail;
+    const int prevTrail = trailingFill(leaf.key(prev), kl, fill);
+    return kl - trail - sharedBytes(leaf.key(prev), prevTrail, leaf.key(i), trail, kl);
 }
 
 }  // namespace
@@ -175,20 +207,41 @@ std::uint32_t maxRecno(const Node& leaf) {
 
 std::uint32_t leafBytes(const Node& leaf, int from, int to, std::uint8_t fill) {
     const int kl = leaf.keyLength;
+    const bool whole = from == 0 && to == leaf.count();
     std::uint32_t maxRec = 0;
-    for (int i = from; i < to; ++i)
-        maxRec = std::max(maxRec, leaf.recnos[static_cast<std::size_t>(i)]);
-    const LeafLayout layout = leafLayoutFor(kl, maxRec);
-    std::uint32_t total = kLeafHeader + static_cast<std::uint32_t>(to - from) * layout.bytes;
-    int prevTrail = 0;
-    for (int i = from; i < to; ++i) {
-        const std::uint8_t* k = leaf.key(i);
-        int trail = trailingFill(k, kl, fill);
-        int dup = i > from ? sharedBytes(leaf.key(i - 1), prevTrail, k, trail, kl) : 0;
-        total += static_cast<std::uint32_t>(kl - dup - trail);
-        prevTrail = trail;
+    std::uint32_t keyBytes = 0;
+    if (whole && leaf.packedKeys >= 0) {
+        maxRec = leaf.packedMaxRec;
+        keyBytes = static_cast<std::uint32_t>(leaf.packedKeys);
+    } else {
+        int prevTrail = 0;
+        for (int i = from; i < to; ++i) {
+            maxRec = std::max(maxRec, leaf.recnos[static_cast<std::size_t>(i)]);
+            const std::uint8_t* k = leaf.key(i);
+            int trail = trailingFill(k, kl, fill);
+            int dup = i > from ? sharedBytes(leaf.key(i - 1), prevTrail, k, trail, kl) : 0;
+            keyBytes += static_cast<std::uint32_t>(kl - dup - trail);
+            prevTrail = trail;
+        }
+        if (whole) {
+            leaf.packedKeys = static_cast<int>(keyBytes);
+            leaf.packedMaxRec = maxRec;
+        }
     }
-    return total;
+    const LeafLayout layout = leafLayoutFor(kl, maxRec);
+    return kLeafHeader + static_cast<std::uint32_t>(to - from) * layout.bytes + keyBytes;
+}
+
+void noteLeafInsert(Node& leaf, int slot, int packedKeys, std::uint32_t maxRec, std::uint8_t fill) {
+    if (packedKeys < 0) return;
+    int keyBytes = packedKeys + storedBytes(leaf, slot - 1, slot, fill);
+    if (slot + 1 < leaf.count()) {
+        // The entry after the new one was stored against the entry before it.
+        keyBytes +=
+            storedBytes(leaf, slot, slot + 1, fill) - storedBytes(leaf, slot - 1, slot + 1, fill);
+    }
+    leaf.packedKeys = keyBytes;
+    leaf.packedMaxRec = std::max(maxRec, leaf.recnos[static_cast<std::size_t>(slot)]);
 }
 
 bool leafFits(const Node& leaf, std::uint8_t fill) {
@@ -202,10 +255,13 @@ int interiorCapacity(int keyLength) {
 
 bool encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page) {
     if (node.leaf()) {
-        LeafPacker p(node.keyLength, fill, leafLayoutFor(node.keyLength, maxRecno(node)));
+        const std::uint32_t maxRec = maxRecno(node);
+        LeafPacker p(node.keyLength, fill, leafLayoutFor(node.keyLength, maxRec));
         for (int i = 0; i < node.count(); ++i)
             if (!p.add(node.key(i), node.recnos[static_cast<std::size_t>(i)])) return false;
         p.finish(page, node.attr, node.left, node.right);
+        node.packedKeys = static_cast<int>(p.keyBytes());
+        node.packedMaxRec = maxRec;
         return true;
     }
     if (node.count() > interiorCapacity(node.keyLength)) return false;

@@ -96,6 +96,12 @@ struct Node {
     std::uint32_t owner = 0;              // header offset of the tree the page was read for
     bool dirty = false;
     bool fresh = false;  // allocated since the last flush: nothing on disk points to it yet
+    // What a leaf takes in its page, remembered between changes so that an insert measures
+    // the entries next to it instead of the whole leaf: the key bytes stored after prefix and
+    // trailing compression (-1: not known) and the largest record number. Every change but
+    // noteLeafInsert() forgets it.
+    mutable int packedKeys = -1;
+    mutable std::uint32_t packedMaxRec = 0;
 
     bool leaf() const { return (attr & kAttrLeaf) != 0; }
     bool root() const { return (attr & kAttrRoot) != 0; }
@@ -129,6 +135,7 @@ class LeafPacker {
     void reset();
     bool add(const std::uint8_t* key, std::uint32_t recno);
     int count() const { return count_; }
+    std::uint32_t keyBytes() const { return kPageSize - keyPos_; }  // key bytes stored so far
     void finish(std::uint8_t* page, std::uint16_t attr, std::uint32_t left, std::uint32_t right);
 
   private:
@@ -148,6 +155,9 @@ std::uint32_t maxRecno(const Node& leaf);
 std::uint32_t leafBytes(const Node& leaf, int from, int to, std::uint8_t fill);
 // True when the leaf's entries fit in one page.
 bool leafFits(const Node& leaf, std::uint8_t fill);
+// Keeps the leaf's remembered measure after insertAt(slot) on a leaf whose measure before the
+// insert was (packedKeys, maxRec): only the new entry and the one after it change.
+void noteLeafInsert(Node& leaf, int slot, int packedKeys, std::uint32_t maxRec, std::uint8_t fill);
 // Page image of a node; false (and nothing usable) when its entries do not fit in a page.
 bool encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page);
 // Entries an interior node of this key length holds at most.

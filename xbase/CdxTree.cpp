@@ -184,7 +184,10 @@ bool CdxFile::Impl::insert(Tree& t, const std::uint8_t* key, std::uint32_t recno
     Node& leaf = load(t, p.back().page);
     int slot = p.back().slot;
     if (slot < leaf.count() && sameEntry(leaf, slot, key, recno)) return false;
+    const int packedKeys = leaf.packedKeys;
+    const std::uint32_t packedMaxRec = leaf.packedMaxRec;
     leaf.insertAt(slot, key, recno, 0);
+    noteLeafInsert(leaf, slot, packedKeys, packedMaxRec, t.fill);
     markDirty(leaf);
     bool last = slot == leaf.count() - 1;
     if (!leafFits(leaf, t.fill))
