@@ -124,10 +124,10 @@ Tree& CdxFile::Impl::tag(int n) {
     return tags[static_cast<std::size_t>(n - 1)];
 }
 
-std::vector<std::uint8_t> CdxFile::Impl::normalizeKey(const Tree& t, std::string_view key) const {
-    std::vector<std::uint8_t> k(static_cast<std::size_t>(t.keyLength), t.fill);
-    std::memcpy(k.data(), key.data(), std::min(key.size(), k.size()));
-    return k;
+const std::uint8_t* CdxFile::Impl::normalizeKey(const Tree& t, std::string_view key) {
+    keyBuffer.assign(static_cast<std::size_t>(t.keyLength), t.fill);
+    std::memcpy(keyBuffer.data(), key.data(), std::min(key.size(), keyBuffer.size()));
+    return keyBuffer.data();
 }
 
 const CdxTagInfo& CdxFile::tagInfo(int n) const {
@@ -153,14 +153,13 @@ void CdxFile::setKeyKind(int n, CdxKeyKind kind) {
     t.kind = kind;
     t.fill = kind == CdxKeyKind::Binary ? 0 : ' ';
     // Pages decoded with the other fill byte hold wrong trailing bytes.
-    auto& cache = impl_->cache;
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second->owner == t.header && !it->second->dirty)
-            it = cache.erase(it);
-        else
-            ++it;
-    }
-    ++impl_->generation;
+    Impl& m = *impl_;
+    m.cache.forEach([&](Node& n) {
+        if (n.owner != t.header) return;
+        n.packedKeys = -1;
+        if (!n.dirty) m.forget(n.offset);
+    });
+    ++m.generation;
 }
 
 CdxKeyKind CdxFile::keyKind(int n) const {
@@ -230,9 +229,9 @@ bool CdxFile::insert(int n, std::string_view key, std::uint32_t recno) {
     if (!m.writable) throw Error(Error::Kind::Usage, m.path, "Indice in sola lettura: " + m.path);
     if (recno == 0) throw Error(Error::Kind::Usage, m.path, "Numero di record nullo");
     m.trimCache();
-    std::vector<std::uint8_t> k = m.normalizeKey(t, key);
+    const std::uint8_t* k = m.normalizeKey(t, key);
     try {
-        return m.insert(t, k.data(), recno);
+        return m.insert(t, k, recno);
     } catch (...) {
         m.discardChanges();
         throw;
@@ -244,9 +243,9 @@ bool CdxFile::remove(int n, std::string_view key, std::uint32_t recno) {
     Tree& t = m.tag(n);
     if (!m.writable) throw Error(Error::Kind::Usage, m.path, "Indice in sola lettura: " + m.path);
     m.trimCache();
-    std::vector<std::uint8_t> k = m.normalizeKey(t, key);
+    const std::uint8_t* k = m.normalizeKey(t, key);
     try {
-        return m.remove(t, k.data(), recno);
+        return m.remove(t, k, recno);
     } catch (...) {
         m.discardChanges();
         throw;

@@ -174,11 +174,12 @@ CdxCursor::Seek CdxCursor::seek(std::string_view key, bool soft) {
 bool CdxCursor::goTo(std::string_view key, std::uint32_t recno) {
     CdxFile::Impl& m = Ops::impl(*this);
     Tree& t = m.tag(tag_);
-    std::vector<std::uint8_t> k = m.normalizeKey(t, key);
-    Probe p{k.data(), t.keyLength, recno, true, t.descending};
+    const std::uint8_t* k = m.normalizeKey(t, key);
+    Probe p{k, t.keyLength, recno, true, t.descending};
     Path path = m.descend(t, p);
     if (!Ops::fromPath(*this, m, t, path)) return false;
-    return std::memcmp(key_.data(), k.data(), k.size()) == 0 && recno_ == recno;
+    return std::memcmp(key_.data(), k, static_cast<std::size_t>(t.keyLength)) == 0 &&
+           recno_ == recno;
 }
 
 }  // namespace xbase

@@ -284,6 +284,15 @@ bool encodeNode(const Node& node, std::uint8_t fill, std::uint8_t* page) {
 
 namespace {
 
+// Room for a few more entries than the page holds, so that the inserts that follow a read do
+// not move the entries to a larger buffer each time.
+void reserveEntries(Node& n, int count) {
+    const auto room = static_cast<std::size_t>(count) + 8;
+    n.keys.reserve(room * static_cast<std::size_t>(n.keyLength));
+    n.recnos.reserve(room);
+    if (!n.leaf()) n.children.reserve(room);
+}
+
 void decodeLeaf(const std::uint8_t* page, int keyLength, std::uint8_t fill, const std::string& path,
                 Node& out) {
     int count = getLE16(page + 2);
@@ -297,6 +306,7 @@ void decodeLeaf(const std::uint8_t* page, int keyLength, std::uint8_t fill, cons
     const std::uint64_t dupMask = (std::uint64_t{1} << dupBits) - 1;
     const std::uint64_t trailMask = (std::uint64_t{1} << trailBits) - 1;
     const std::uint32_t table = kLeafHeader + static_cast<std::uint32_t>(count) * bytes;
+    reserveEntries(out, count);
     out.keys.resize(static_cast<std::size_t>(count) * keyLength);
     out.recnos.resize(static_cast<std::size_t>(count));
     std::uint32_t pos = kPageSize;
@@ -325,6 +335,7 @@ void decodeInterior(const std::uint8_t* page, int keyLength, const std::string& 
     int count = getLE16(page + 2);
     if (count < 1 || count > interiorCapacity(keyLength))
         damaged(path, "numero di chiavi non valido");
+    reserveEntries(out, count);
     out.keys.resize(static_cast<std::size_t>(count) * keyLength);
     out.recnos.resize(static_cast<std::size_t>(count));
     out.children.resize(static_cast<std::size_t>(count));

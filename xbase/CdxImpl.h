@@ -1,9 +1,11 @@
 #pragma once
 // Inside of CdxFile: the page cache, the trees (tag directory and tags) and their operations.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,7 +44,66 @@ struct PathStep {
     std::uint32_t page;
     int slot;
 };
-using Path = std::vector<PathStep>;  // root first, leaf last
+
+// The pages from the root down to a leaf, root first, held without allocating: descents stop
+// at kMaxDepth levels.
+class Path {
+  public:
+    void push_back(PathStep s) {
+        if (size_ == steps_.size()) throw std::length_error("albero troppo profondo");
+        steps_[size_++] = s;
+    }
+    PathStep& operator[](std::size_t i) { return steps_[i]; }
+    const PathStep& operator[](std::size_t i) const { return steps_[i]; }
+    PathStep& back() { return steps_[size_ - 1]; }
+    const PathStep& back() const { return steps_[size_ - 1]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void resize(std::size_t n) { size_ = n; }  // only ever shrinks
+    void clear() { size_ = 0; }
+
+  private:
+    std::array<PathStep, kMaxDepth> steps_;
+    std::size_t size_ = 0;
+};
+
+// Decoded pages by page number: a lookup is one index into a vector. The vector grows with
+// the highest page cached, a pointer for every 512 bytes of the file at most.
+class PageCache {
+  public:
+    Node* find(std::uint32_t offset) const {
+        const std::size_t i = offset / kPageSize;
+        return i < slots_.size() ? slots_[i].get() : nullptr;
+    }
+    Node& put(std::unique_ptr<Node> n) {
+        const std::size_t i = n->offset / kPageSize;
+        if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() * 2));
+        if (!slots_[i]) ++count_;
+        slots_[i] = std::move(n);
+        return *slots_[i];
+    }
+    std::unique_ptr<Node> take(std::uint32_t offset) {
+        const std::size_t i = offset / kPageSize;
+        if (i >= slots_.size() || !slots_[i]) return nullptr;
+        --count_;
+        return std::move(slots_[i]);
+    }
+    std::size_t size() const { return count_; }
+    void clear() {
+        slots_.clear();
+        count_ = 0;
+    }
+    // Calls f(node) for every cached page, in offset order; f may take() the page it is given.
+    template <class F>
+    void forEach(F&& f) {
+        for (std::size_t i = 0; i < slots_.size() && count_ > 0; ++i)
+            if (slots_[i]) f(*slots_[i]);
+    }
+
+  private:
+    std::vector<std::unique_ptr<Node>> slots_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace cdx
 
@@ -55,7 +116,7 @@ struct CdxFile::Impl {
     cdx::Tree dir;                // tag directory
     std::vector<cdx::Tree> tags;  // creation (header offset) order
 
-    std::unordered_map<std::uint32_t, std::unique_ptr<cdx::Node>> cache;
+    cdx::PageCache cache;
     std::uint32_t version = 0;
     std::uint64_t generation = 1;  // bumped when any tree changes shape or content
     std::uint64_t fileEnd = 0;
@@ -68,10 +129,11 @@ struct CdxFile::Impl {
 
     std::vector<std::unique_ptr<cdx::Node>> spareNodes;  // decoded pages kept for reuse
     std::vector<std::uint8_t> writeBuffer;
+    std::vector<std::uint8_t> keyBuffer;  // the key of the operation under way, padded
 
     // ---- pages (CdxPages.cpp)
     std::unique_ptr<cdx::Node> newNode();
-    void forget(std::unordered_map<std::uint32_t, std::unique_ptr<cdx::Node>>::iterator it);
+    void forget(std::uint32_t offset);
     cdx::Node& load(cdx::Tree& t, std::uint32_t offset);
     cdx::Node& allocate(cdx::Tree& t, bool leaf);
     void release(cdx::Node& n);
@@ -111,7 +173,8 @@ struct CdxFile::Impl {
     std::uint32_t buildTree(cdx::Tree& t, const CdxKeyBuffer& entries);
 
     cdx::Tree& tag(int n);
-    std::vector<std::uint8_t> normalizeKey(const cdx::Tree& t, std::string_view key) const;
+    // The key padded with the tag's fill byte or cut to its length, in keyBuffer.
+    const std::uint8_t* normalizeKey(const cdx::Tree& t, std::string_view key);
 };
 
 }  // namespace xbase

@@ -17,6 +17,8 @@ using namespace cdx;
 namespace {
 // Clean pages kept decoded; past this many the clean ones are dropped between operations.
 constexpr std::size_t kCacheLimit = 16384;
+// Decoded pages kept for reuse once dropped, with the room their entries took.
+constexpr std::size_t kSpareLimit = kCacheLimit / 4;
 // Offsets of index pages must stay below the lock bytes every workstation uses.
 constexpr std::uint64_t kMaxFileSize = 0x7FF00000;
 }  // namespace
@@ -39,18 +41,16 @@ std::unique_ptr<Node> CdxFile::Impl::newNode() {
     return n;
 }
 
-void CdxFile::Impl::forget(std::unordered_map<std::uint32_t, std::unique_ptr<Node>>::iterator it) {
-    if (spareNodes.size() < 256) spareNodes.push_back(std::move(it->second));
-    cache.erase(it);
+void CdxFile::Impl::forget(std::uint32_t offset) {
+    std::unique_ptr<Node> n = cache.take(offset);
+    if (n && spareNodes.size() < kSpareLimit) spareNodes.push_back(std::move(n));
 }
 
 Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
-    auto it = cache.find(offset);
-    if (it != cache.end()) {
-        Node& n = *it->second;
-        if (n.owner != t.header || n.keyLength != t.keyLength)
+    if (Node* n = cache.find(offset)) {
+        if (n->owner != t.header || n->keyLength != t.keyLength)
             damaged(path, "pagina condivisa da due indici");
-        return n;
+        return *n;
     }
     checkPageOffset(offset);
     std::uint8_t page[kPageSize];
@@ -58,9 +58,7 @@ Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
     auto node = newNode();
     decodeNode(page, offset, t.keyLength, t.fill, t.descending, path, *node);
     node->owner = t.header;
-    Node& ref = *node;
-    cache.emplace(offset, std::move(node));
-    return ref;
+    return cache.put(std::move(node));
 }
 
 std::uint32_t CdxFile::Impl::appendPages(std::uint32_t n) {
@@ -79,7 +77,7 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
     } else if (freeHead != kNoPage) {
         offset = freeHead;
         checkPageOffset(offset);
-        if (cache.count(offset) != 0 || !takenFromFreeList.insert(offset).second)
+        if (cache.find(offset) != nullptr || !takenFromFreeList.insert(offset).second)
             damaged(path, "lista delle pagine libere non valida");
         // A free page holds the next free page and zeros: anything else means the list
         // points into live pages, which must not be overwritten.
@@ -98,8 +96,7 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
     node->keyLength = t.keyLength;
     node->owner = t.header;
     node->fresh = true;
-    Node& ref = *node;
-    cache[offset] = std::move(node);
+    Node& ref = cache.put(std::move(node));
     markDirty(ref);
     return ref;
 }
@@ -107,7 +104,7 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
 void CdxFile::Impl::release(Node& n) {
     std::uint32_t offset = n.offset;
     bool wasFresh = n.fresh;
-    forget(cache.find(offset));
+    forget(offset);
     (wasFresh ? freedFresh : freedOnDisk).push_back(offset);
     dirty = true;
     ++generation;
@@ -125,13 +122,12 @@ void CdxFile::Impl::trimCache() {
     // hold its lock for writing, so an early flush is always allowed.
     if (dirtyPages.size() > kCacheLimit / 2 && writable) flush();
     if (cache.size() <= kCacheLimit + dirtyPages.size()) return;
-    for (auto it = cache.begin(); it != cache.end() && cache.size() > kCacheLimit / 2;) {
-        if (it->second->dirty) {
-            ++it;
-        } else {
-            auto gone = it++;
-            forget(gone);
-        }
+    // Leaves go first: every descent passes through the interior pages above them, which are
+    // few (one for every 8 to 60 pages below).
+    for (bool leaves : {true, false}) {
+        cache.forEach([&](Node& n) {
+            if (cache.size() > kCacheLimit / 2 && !n.dirty && n.leaf() == leaves) forget(n.offset);
+        });
     }
 }
 
@@ -159,8 +155,8 @@ void CdxFile::Impl::flush() {
     std::sort(dirtyPages.begin(), dirtyPages.end());
     dirtyPages.erase(std::unique(dirtyPages.begin(), dirtyPages.end()), dirtyPages.end());
     for (std::uint32_t offset : dirtyPages) {
-        auto it = cache.find(offset);  // pages released since are gone
-        if (it != cache.end() && it->second->dirty) pages.push_back(it->second.get());
+        Node* n = cache.find(offset);  // pages released since are gone
+        if (n != nullptr && n->dirty) pages.push_back(n);
     }
     dirtyPages.clear();
     std::sort(pages.begin(), pages.end(), [](const Node* a, const Node* b) {
