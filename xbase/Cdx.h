@@ -99,8 +99,8 @@ class CdxCursor {
 
 // One compound index file (.CDX): a tag directory and any number of tags, each a B-tree of
 // compact leaves and interior nodes in 512-byte pages. Pages are cached; writes stay in the
-// cache until flush(), which writes new pages before the pages that link them, then the
-// headers, then bumps the version counter so other workstations drop their cached pages.
+// cache until flush(), which first bumps the version counter (so other workstations drop
+// their cached pages), then writes new pages before the pages that link them, then the headers.
 class CdxFile {
   public:
     // The byte every workstation locks in the index file: shared to read, exclusive to write.

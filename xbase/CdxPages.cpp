@@ -2,8 +2,8 @@
 // written back by flush() in an order that keeps the file readable if the process dies
 // between two writes: pages taken from the free list are first removed from it on disk, new
 // pages are written before the pages that point to them, pages that left the tree join the
-// free list only after nothing on disk points to them, and the version counter moves first and
-// last.
+// free list only after nothing on disk points to them, and the version counter moves before
+// the first page is written.
 #include <algorithm>
 #include <cstring>
 
@@ -144,13 +144,14 @@ void CdxFile::Impl::flush() {
     if (!dirty) return;
     if (!writable) throw Error(Error::Kind::Usage, path, "Indice aperto in sola lettura: " + path);
     std::uint8_t word[8];
-    // The counter moves before the first page is written as well as after the last, so a
-    // workstation that finds the file after a writer died half-way drops its cached pages.
+    // The counter moves before the first page is written, so a workstation that takes the
+    // lock after this write, or after a writer that died half-way, drops its cached pages.
     // The free list written here no longer holds the pages taken from it.
     ++version;
     putLE32(word, freeHead);
     putLE32(word + 4, version);
     file.writeAt(kHdrFree, word, 8);
+    const std::uint32_t freeWritten = freeHead;
     std::vector<Node*> pages;
     std::sort(dirtyPages.begin(), dirtyPages.end());
     dirtyPages.erase(std::unique(dirtyPages.begin(), dirtyPages.end()), dirtyPages.end());
@@ -202,8 +203,9 @@ void CdxFile::Impl::flush() {
         takenFromFreeList.erase(offset);
     }
     freedOnDisk.clear();
-    ++version;
-    writeFileHeaderFields();
+    // The header again only when the tag directory's root or the free list moved: the counter
+    // written above already tells every workstation that the index changed.
+    if (dir.rootDirty || freeHead != freeWritten) writeFileHeaderFields();
     dir.rootDirty = false;
     for (Node* n : pages) n->dirty = n->fresh = false;
     dirty = false;
