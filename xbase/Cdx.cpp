@@ -54,9 +54,11 @@ void CdxFile::open(const std::string& path, bool writable) {
     m.file = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
     m.path = path;
     m.writable = writable;
+    m.viewRefused = false;
     try {
         m.readAll();
     } catch (...) {
+        m.view.unmap();
         m.file.close();
         m.cache.clear();
         m.dirtyPages.clear();
@@ -73,6 +75,7 @@ void CdxFile::create(const std::string& path) {
     m.file = File::create(path);
     m.path = path;
     m.writable = true;
+    m.viewRefused = false;
     m.takenFromFreeList.clear();
     m.createEmpty();
     m.isOpen = true;
@@ -86,6 +89,7 @@ void CdxFile::close() {
     struct Reset {
         Impl& m;
         ~Reset() {
+            m.view.unmap();
             m.file.close();
             m.cache.clear();
             m.dirtyPages.clear();
@@ -98,6 +102,10 @@ void CdxFile::close() {
         }
     } reset{m};
     if (m.writable) m.flush();
+}
+
+void CdxFile::readThroughView(bool on) {
+    impl_->viewWanted = on;
 }
 
 bool CdxFile::isOpen() const {

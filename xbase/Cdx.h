@@ -118,6 +118,9 @@ class CdxFile {
     void create(const std::string& path);
     // Flushes (when writable) and closes.
     void close();
+    // Reads pages through a shared view of the file where its file system allows one (local
+    // disks): no system call for each page read. Holds for the next open() or create().
+    void readThroughView(bool on);
     bool isOpen() const;
     bool writable() const;
     File& file();

@@ -27,7 +27,7 @@ std::uint32_t recnoOf(const std::uint8_t* rec, int keyLength) {
 // Contiguous pages written in batches.
 class PageWriter {
   public:
-    explicit PageWriter(File& f) : file_(f) {}
+    explicit PageWriter(CdxFile::Impl& m) : m_(m) {}
     std::uint8_t* page(std::uint32_t offset) {
         if (buf_.empty() || start_ + buf_.size() != offset || buf_.size() >= kBatch) {
             flush();
@@ -37,13 +37,13 @@ class PageWriter {
         return buf_.data() + buf_.size() - kPageSize;
     }
     void flush() {
-        if (!buf_.empty()) file_.writeAt(start_, buf_.data(), buf_.size());
+        if (!buf_.empty()) m_.writeAt(start_, buf_.data(), buf_.size());
         buf_.clear();
     }
 
   private:
     static constexpr std::size_t kBatch = 128 * kPageSize;
-    File& file_;
+    CdxFile::Impl& m_;
     std::uint32_t start_ = 0;
     std::vector<std::uint8_t> buf_;
 };
@@ -102,7 +102,7 @@ std::uint32_t CdxFile::Impl::buildTree(Tree& t, const CdxKeyBuffer& entries) {
         if (recnoOf(entries.record(it.index), kl) == 0)
             throw Error(Error::Kind::Usage, path, "Numero di record nullo nell'indice: " + path);
 
-    PageWriter out(file);
+    PageWriter out(*this);
     Level level{kl, {}, {}, {}};
     LeafPacker packer(kl, t.fill, leafLayoutFor(kl, maxRec));
     std::uint32_t pending = kNoPage, previous = kNoPage;

@@ -43,7 +43,7 @@ void CdxFile::Impl::writeFileHeaderFields() {
     putLE32(f + kHdrRoot, dir.root);
     putLE32(f + kHdrFree, freeHead);
     putLE32(f + kHdrVersion, version);
-    file.writeAt(0, f, sizeof f);
+    writeAt(0, f, sizeof f);
 }
 
 void CdxFile::Impl::createEmpty() {
@@ -73,12 +73,14 @@ void CdxFile::Impl::createEmpty() {
     root.attr = kAttrRoot | kAttrLeaf;
     root.keyLength = kTagNameLength;
     (void)encodeNode(root, ' ', buf + kHeaderSize);  // an empty leaf always fits
-    file.writeAt(0, buf, sizeof buf);
+    diskEnd = 0;
+    writeAt(0, buf, sizeof buf);
 }
 
 void CdxFile::Impl::readAll() {
     std::uint64_t size = file.size();
     if (size < kHeaderSize + kPageSize) damaged(path, "file troppo corto");
+    diskEnd = size;
     fileEnd = std::min<std::uint64_t>((size + kPageSize - 1) / kPageSize * kPageSize, 0x7FF00000);
     std::uint8_t hdr[kHeaderSize];
     file.readExact(0, hdr, kHeaderSize);
@@ -179,7 +181,7 @@ void CdxFile::Impl::writeTagHeader(const Tree& t) {
     putLE16(hdr + kHdrKeyLen, keyLen);
     std::memcpy(hdr + kHdrPool, t.info.keyExpr.data(), t.info.keyExpr.size());
     std::memcpy(hdr + kHdrPool + keyLen, t.info.forExpr.data(), t.info.forExpr.size());
-    file.writeAt(t.header, hdr, kHeaderSize);
+    writeAt(t.header, hdr, kHeaderSize);
 }
 
 }  // namespace xbase

@@ -11,6 +11,7 @@
 
 #include "xbase/Cdx.h"
 #include "xbase/CdxFormat.h"
+#include "xbase/Mapping.h"
 
 namespace xbase {
 
@@ -120,6 +121,13 @@ struct CdxFile::Impl {
     std::uint32_t version = 0;
     std::uint64_t generation = 1;  // bumped when any tree changes shape or content
     std::uint64_t fileEnd = 0;
+    // Pages read through a shared view of the file when wanted and the file system allows it.
+    // Only bytes known to be in the file are read through it: those it held when last read
+    // and those written since (files shrink only under exclusive use, by create()).
+    bool viewWanted = false;
+    bool viewRefused = false;  // the file system of this open has no such views
+    Mapping view;
+    std::uint64_t diskEnd = 0;
     std::uint32_t freeHead = cdx::kNoPage;
     std::vector<std::uint32_t> freedOnDisk;  // freed pages still referenced by the disk image
     std::vector<std::uint32_t> freedFresh;   // freed pages never written: reusable at once
@@ -139,6 +147,8 @@ struct CdxFile::Impl {
     void release(cdx::Node& n);
     void markDirty(cdx::Node& n);
     void checkPageOffset(std::uint32_t offset) const;
+    void readPage(std::uint32_t offset, std::uint8_t* page);
+    void writeAt(std::uint64_t offset, const void* data, std::size_t n);
     std::uint32_t appendPages(std::uint32_t n);
     void trimCache();
     void flush();

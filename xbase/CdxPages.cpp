@@ -29,6 +29,25 @@ void CdxFile::Impl::checkPageOffset(std::uint32_t offset) const {
         damaged(path, "riferimento a pagina non valida");
 }
 
+void CdxFile::Impl::readPage(std::uint32_t offset, std::uint8_t* page) {
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + kPageSize;
+    if (viewWanted && !viewRefused && end <= diskEnd) {
+        // The file grew past the view: a larger one, with room to grow again.
+        const std::uint64_t room = std::max<std::uint64_t>(diskEnd / 8, 1u << 20);
+        if (end > view.size() && !view.map(file, diskEnd + room)) viewRefused = true;
+        if (view.mapped()) {
+            std::memcpy(page, view.data() + offset, kPageSize);
+            return;
+        }
+    }
+    file.readExact(offset, page, kPageSize);
+}
+
+void CdxFile::Impl::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
+    file.writeAt(offset, data, n);
+    diskEnd = std::max(diskEnd, offset + n);
+}
+
 // Decoded pages are recycled: their buffers keep their capacity, so a walk through a large
 // index does not allocate for every page it reads.
 std::unique_ptr<Node> CdxFile::Impl::newNode() {
@@ -54,7 +73,7 @@ Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
     }
     checkPageOffset(offset);
     std::uint8_t page[kPageSize];
-    file.readExact(offset, page, kPageSize);
+    readPage(offset, page);
     auto node = newNode();
     decodeNode(page, offset, t.keyLength, t.fill, t.descending, path, *node);
     node->owner = t.header;
@@ -82,7 +101,7 @@ Node& CdxFile::Impl::allocate(Tree& t, bool leafNode) {
         // A free page holds the next free page and zeros: anything else means the list
         // points into live pages, which must not be overwritten.
         std::uint8_t page[kPageSize];
-        file.readExact(offset, page, kPageSize);
+        readPage(offset, page);
         if (std::any_of(page + 4, page + kPageSize, [](std::uint8_t b) { return b != 0; }))
             damaged(path, "lista delle pagine libere non valida");
         freeHead = getLE32(page);
@@ -150,7 +169,7 @@ void CdxFile::Impl::flush() {
     ++version;
     putLE32(word, freeHead);
     putLE32(word + 4, version);
-    file.writeAt(kHdrFree, word, 8);
+    writeAt(kHdrFree, word, 8);
     const std::uint32_t freeWritten = freeHead;
     std::vector<Node*> pages;
     std::sort(dirtyPages.begin(), dirtyPages.end());
@@ -168,7 +187,7 @@ void CdxFile::Impl::flush() {
     run.clear();
     std::uint32_t runStart = 0;
     auto writeRun = [&] {
-        if (!run.empty()) file.writeAt(runStart, run.data(), run.size());
+        if (!run.empty()) writeAt(runStart, run.data(), run.size());
         run.clear();
     };
     for (Node* n : pages) {
@@ -189,7 +208,7 @@ void CdxFile::Impl::flush() {
     for (Tree& t : tags) {
         if (!t.rootDirty) continue;
         putLE32(word, t.root);
-        file.writeAt(t.header + kHdrRoot, word, 4);
+        writeAt(t.header + kHdrRoot, word, 4);
         t.rootDirty = false;
     }
     // Pages that left the tree: nothing on disk reaches them any more.
@@ -198,7 +217,7 @@ void CdxFile::Impl::flush() {
     std::uint8_t freePage[kPageSize] = {};
     for (std::uint32_t offset : freedOnDisk) {
         putLE32(freePage, freeHead);
-        file.writeAt(offset, freePage, kPageSize);
+        writeAt(offset, freePage, kPageSize);
         freeHead = offset;
         takenFromFreeList.erase(offset);
     }

@@ -114,6 +114,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options) {
 
 void Table::openIndex(const std::string& cdxPath) {
     cdx_ = std::make_unique<CdxFile>();
+    cdx_->readThroughView(options_.views);
     cdx_->open(cdxPath, !options_.readOnly);
     { IndexLock lock(*this, false); }
     if (useViews_) indexView_.map(cdx_->file(), 512);

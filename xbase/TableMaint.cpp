@@ -88,6 +88,7 @@ int Table::addTag(const TagDef& def) {
     if (!cdx_) {
         std::string cdxPath = companionPath(path(), "CDX");
         cdx_ = std::make_unique<CdxFile>();
+        cdx_->readThroughView(options_.views);
         cdx_->create(cdxPath);
         if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
             header_.tableFlags |= DbfHeader::kStructuralIndex;
@@ -122,6 +123,7 @@ void Table::rebuildIndex(const std::vector<TagDef>& defs) {
     indexDirty_ = false;
     // A fresh file, so that nothing of the old index (free pages, a damaged page) remains.
     cdx_ = std::make_unique<CdxFile>();
+    cdx_->readThroughView(options_.views);
     cdx_->create(cdxPath);
     for (const TagDef& d : defs) addTag(d);
     if (selected > 0 && selected <= cdx_->tagCount()) {
