@@ -13,6 +13,12 @@ using namespace cdx;
 
 namespace {
 
+// Bytes a built leaf leaves free, about a tenth of the page: keys added later in the middle
+// of the order (new rows of a tag not in row order) mostly fit in their leaf instead of
+// splitting it, which would write four pages instead of one. A leaf always takes at least
+// one entry, however long.
+constexpr std::uint32_t kLeafRoom = kPageSize / 10;
+
 struct SortItem {
     std::uint64_t prefix;  // first eight key bytes, big-endian, so integers compare as the bytes
     std::uint32_t index;
@@ -104,7 +110,7 @@ std::uint32_t CdxFile::Impl::buildTree(Tree& t, const CdxKeyBuffer& entries) {
 
     PageWriter out(*this);
     Level level{kl, {}, {}, {}};
-    LeafPacker packer(kl, t.fill, leafLayoutFor(kl, maxRec));
+    LeafPacker packer(kl, t.fill, leafLayoutFor(kl, maxRec), kLeafRoom);
     std::uint32_t pending = kNoPage, previous = kNoPage;
     const std::uint8_t* pendingLast = nullptr;
     std::uint32_t pendingLastRec = 0;

@@ -146,10 +146,11 @@ LeafLayout leafLayoutFor(int keyLength, std::uint32_t maxRec) {
     return l;
 }
 
-LeafPacker::LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout)
+LeafPacker::LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout, std::uint32_t room)
     : keyLength_(keyLength),
       fill_(fill),
       layout_(layout),
+      room_(room),
       recMask_((std::uint64_t{1} << layout.recBits) - 1),
       prev_(nullptr) {
     reset();
@@ -168,7 +169,7 @@ bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
     int dup = count_ > 0 ? sharedBytes(prev_, prevTrail_, key, trail, keyLength_) : 0;
     auto stored = static_cast<std::uint32_t>(keyLength_ - dup - trail);
     std::uint32_t table = kLeafHeader + static_cast<std::uint32_t>(count_ + 1) * layout_.bytes;
-    if (table + stored > keyPos_) return false;
+    if (table + stored + room_ > keyPos_) return false;
     std::uint64_t bits = recno | (static_cast<std::uint64_t>(dup) << layout_.recBits) |
                          (static_cast<std::uint64_t>(trail) << (layout_.recBits + layout_.dupBits));
     std::uint8_t* e = buf_ + kLeafHeader + static_cast<std::uint32_t>(count_) * layout_.bytes;

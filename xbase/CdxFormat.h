@@ -128,10 +128,11 @@ struct LeafLayout {
 LeafLayout leafLayoutFor(int keyLength, std::uint32_t maxRecno);
 
 // Packs the entries of one leaf, in order, into a page image; refuses an entry that does not
-// fit. The bytes of each key added must stay in place until the next one is added.
+// fit, or that would leave less than `room` bytes free. The bytes of each key added must stay
+// in place until the next one is added.
 class LeafPacker {
   public:
-    LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout);
+    LeafPacker(int keyLength, std::uint8_t fill, LeafLayout layout, std::uint32_t room = 0);
     void reset();
     bool add(const std::uint8_t* key, std::uint32_t recno);
     int count() const { return count_; }
@@ -142,6 +143,7 @@ class LeafPacker {
     int keyLength_;
     std::uint8_t fill_;
     LeafLayout layout_;
+    std::uint32_t room_;
     std::uint64_t recMask_;
     std::uint8_t buf_[kPageSize];
     int count_ = 0;
