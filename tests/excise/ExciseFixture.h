@@ -18,30 +18,11 @@
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 #include "support/FormDriver.h"
+#include "support/RecordingFrame.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 namespace test {
-
-// The frame of the excise tests: keeps the child windows and counts the menu rebuilds.
-class ExciseFrame : public rt::Frame {
-  public:
-    ExciseFrame() { rt::setFrame(this); }
-    ~ExciseFrame() override { rt::setFrame(nullptr); }
-    bool addChild(std::shared_ptr<rt::ChildContent> content) override {
-        children.push_back(std::move(content));
-        return true;
-    }
-    int clientWidth() const override { return 1000; }
-    int clientHeight() const override { return 700; }
-    void rebuildMenu() override { ++menuRebuilds; }
-    std::shared_ptr<lists::ListScreen> lastList() const {
-        return children.empty() ? nullptr
-                                : std::dynamic_pointer_cast<lists::ListScreen>(children.back());
-    }
-    std::vector<std::shared_ptr<rt::ChildContent>> children;
-    int menuRebuilds = 0;
-};
 
 // A register as the tests write it into ACCISE.
 struct RegisterRow {
@@ -186,7 +167,7 @@ class ExciseTest : public ::testing::Test {
     ScriptedUi ui;
     FormDriver forms;
     PickDriver picks;
-    ExciseFrame frame;
+    RecordingFrame frame;
     print::RecordingPrinterSystem printers;
     RecordingPreview preview;
 };

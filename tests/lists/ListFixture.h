@@ -12,42 +12,17 @@
 #include "lists/Modules.h"
 #include "lists/PickList.h"
 #include "runtime/Cp850.h"
-#include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/ListModel.h"
 #include "runtime/WorkArea.h"
 #include "support/FormDriver.h"
+#include "support/RecordingFrame.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "xbase/Dbf.h"
 #include "xbase/Table.h"
 
 namespace test {
-
-// The frame of the list tests: keeps what the modules open as child windows.
-class ListFrame : public rt::Frame {
-  public:
-    ListFrame() { rt::setFrame(this); }
-    ~ListFrame() override { rt::setFrame(nullptr); }
-    bool addChild(std::shared_ptr<rt::ChildContent> content) override {
-        children.push_back(content);
-        return true;
-    }
-    int clientWidth() const override { return 1000; }
-    int clientHeight() const override { return 700; }
-    void refreshStatusBar() override { ++statusRefreshes; }
-    bool openDocument(const QString& path) override {
-        opened << path;
-        return true;
-    }
-    std::shared_ptr<lists::ListScreen> lastList() const {
-        return children.empty() ? nullptr
-                                : std::dynamic_pointer_cast<lists::ListScreen>(children.back());
-    }
-    std::vector<std::shared_ptr<rt::ChildContent>> children;
-    QStringList opened;
-    int statusRefreshes = 0;
-};
 
 // The headless pick-list host: each list shown takes the next script, which acts on it as
 // a user would; a list shown with no script is closed without a choice.
@@ -147,7 +122,7 @@ class ListTest : public ::testing::Test {
     ScriptedUi ui;
     FormDriver forms;
     PickDriver picks;
-    ListFrame frame;
+    RecordingFrame frame;
 };
 
 }  // namespace test

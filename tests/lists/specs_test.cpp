@@ -64,7 +64,7 @@ TEST(Val, ReadsTheLeadingNumber) {
 }
 
 TEST(ColumnWidths, PercentagesAndShares) {
-    test::ListFrame frame;  // client width 1000
+    test::RecordingFrame frame;  // client width 1000
     EXPECT_DOUBLE_EQ(lists::XBRW_COL(10), 100);
     EXPECT_DOUBLE_EQ(lists::XBRW_COL(4.2, 500), 21);
     // Negative widths share the reference width less 55 (client width less 65 without one).

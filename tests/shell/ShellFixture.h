@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <ostream>
 
-#include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "shell/Start.h"
+#include "support/RecordingFrame.h"
 #include "support/TempDir.h"
 
 // Readable texts in failure messages.
@@ -17,25 +17,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace test {
-
-// A frame without a window: a client size of its own, and a record of what it was asked.
-class RecordingFrame : public rt::Frame {
-  public:
-    RecordingFrame() { rt::setFrame(this); }
-    ~RecordingFrame() override { rt::setFrame(nullptr); }
-    int clientWidth() const override { return width; }
-    int clientHeight() const override { return height; }
-    int childCount() const override { return children; }
-    bool openDocument(const QString& path) override {
-        opened << path;
-        return openSucceeds;
-    }
-    void rebuildMenu() override { ++menuBuilds; }
-
-    int width = 1000, height = 700, children = 0, menuBuilds = 0;
-    bool openSucceeds = true;
-    QStringList opened;
-};
 
 // Every test of the start runs in a fresh folder, the program folder, with a recording frame
 // and with the functions it registers removed afterwards.

@@ -242,7 +242,8 @@ TEST_F(ShellTest, WindowMenuFollowsTheChildWindows) {
         bool others, nextOne;
     };
     for (Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, true, true}}) {
-        frame.children = c.children;
+        frame.children.assign(static_cast<std::size_t>(c.children),
+                              std::make_shared<rt::ChildContent>());
         EXPECT_EQ(tile->enabled(), c.others) << c.children;
         EXPECT_EQ(closeAll->enabled(), c.others) << c.children;
         EXPECT_EQ(next->enabled(), c.nextOne) << c.children;
