@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "xbase/KeyCodec.h"
+
 namespace rt {
 
 namespace {
@@ -10,25 +12,10 @@ struct Ymd {
     int y, m, d;
 };
 
-// Gregorian calendar to Julian day number and back (Fliegel–Van Flandern).
-long toJdn(int y, int m, int d) {
-    long a = (14 - m) / 12;
-    long yy = y + 4800 - a;
-    long mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
+// Julian day numbers as the table engine reckons them, so that a date and its key agree.
 Ymd fromJdnParts(long jdn) {
-    long a = jdn + 32044;
-    long b = (4 * a + 3) / 146097;
-    long c = a - 146097 * b / 4;
-    long d = (4 * c + 3) / 1461;
-    long e = c - 1461 * d / 4;
-    long m = (5 * e + 2) / 153;
     Ymd r;
-    r.d = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-    r.m = static_cast<int>(m + 3 - 12 * (m / 10));
-    r.y = static_cast<int>(100 * b + d - 4800 + m / 10);
+    xbase::ymdFromJdn(static_cast<std::int32_t>(jdn), r.y, r.m, r.d);
     return r;
 }
 
@@ -49,23 +36,11 @@ Date Date::fromJdn(long jdn) {
 }
 
 Date Date::fromYmd(int y, int m, int d) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return Date();
-    return fromJdn(toJdn(y, m, d));
+    return fromJdn(xbase::jdnFromYmd(y, m, d));
 }
 
 Date Date::fromDtos(std::string_view t) {
-    if (t.size() < 8) return Date();
-    int v[3] = {0, 0, 0};
-    const int len[3] = {4, 2, 2};
-    std::size_t pos = 0;
-    for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < len[k]; ++i, ++pos) {
-            char c = t[pos];
-            if (c < '0' || c > '9') return Date();
-            v[k] = v[k] * 10 + (c - '0');
-        }
-    }
-    return fromYmd(v[0], v[1], v[2]);
+    return fromJdn(xbase::jdnFromDtos(t));
 }
 
 Date Date::fromQDate(const QDate& q) {
