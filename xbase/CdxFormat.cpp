@@ -84,6 +84,20 @@ std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+// The `bytes` low-order bytes of a leaf entry, least significant first. `room` bytes may be
+// read from p: eight at once when there are that many.
+std::uint64_t loadEntry(const std::uint8_t* p, int bytes, std::size_t room) {
+    if (kLittle && room >= 8) {
+        const std::uint64_t v = load64(p);
+        return bytes == 8 ? v : v & ((std::uint64_t{1} << (8 * bytes)) - 1);
+    }
+    std::uint64_t v = 0;
+    for (int b = 0; b < bytes; ++b) v |= static_cast<std::uint64_t>(p[b]) << (8 * b);
+    return v;
+}
+
 // Bytes at the low and the high end of a word loaded from memory that are zero: the first and
 // the last bytes in memory order.
 int lowZeroBytes(std::uint64_t x) {
@@ -173,8 +187,13 @@ bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
     std::uint64_t bits = recno | (static_cast<std::uint64_t>(dup) << layout_.recBits) |
                          (static_cast<std::uint64_t>(trail) << (layout_.recBits + layout_.dupBits));
     std::uint8_t* e = buf_ + kLeafHeader + static_cast<std::uint32_t>(count_) * layout_.bytes;
-    for (int i = 0; i < layout_.bytes; ++i) e[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     keyPos_ -= stored;
+    // Eight bytes at once where they end before the keys: the bytes after the entry are
+    // those of the entries still to come, zero until then.
+    if (kLittle && e + 8 <= buf_ + keyPos_)
+        std::memcpy(e, &bits, 8);
+    else
+        for (int i = 0; i < layout_.bytes; ++i) e[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     std::memcpy(buf_ + keyPos_, key + dup, stored);
     prev_ = key;
     prevTrail_ = trail;
@@ -294,6 +313,19 @@ void reserveEntries(Node& n, int count) {
     if (!n.leaf()) n.children.reserve(room);
 }
 
+// Whether entry i of a leaf being decoded, stored with these counts, is stored as LeafPacker
+// stores it: every trailing fill byte dropped, and as many bytes shared with the previous key
+// as sharedBytes() finds.
+bool packedAsOurs(const Node& leaf, int i, int dup, int trail, int prevTrail, std::uint8_t fill) {
+    const int kl = leaf.keyLength;
+    const std::uint8_t* k = leaf.key(i);
+    if (trail < kl && k[kl - trail - 1] == fill) return false;
+    if (i == 0) return true;
+    const int limit = kl - std::max(trail, prevTrail);
+    if (dup > limit) return false;
+    return dup == limit || k[dup] != k[dup - kl];
+}
+
 void decodeLeaf(const std::uint8_t* page, int keyLength, std::uint8_t fill, const std::string& path,
                 Node& out) {
     int count = getLE16(page + 2);
@@ -312,9 +344,14 @@ void decodeLeaf(const std::uint8_t* page, int keyLength, std::uint8_t fill, cons
     out.recnos.resize(static_cast<std::size_t>(count));
     std::uint32_t pos = kPageSize;
     const std::uint8_t* e = page + kLeafHeader;
+    // Whether the page is packed as encodeNode packs it: then its key bytes are the leaf's
+    // measure, and the first insert need not measure the leaf again.
+    bool ours = true;
+    std::uint32_t maxRec = 0;
+    int prevTrail = 0;
     for (int i = 0; i < count; ++i, e += bytes) {
-        std::uint64_t bits = 0;
-        for (int b = 0; b < bytes; ++b) bits |= static_cast<std::uint64_t>(e[b]) << (8 * b);
+        const std::uint64_t bits =
+            loadEntry(e, bytes, static_cast<std::size_t>(page + kPageSize - e));
         auto recno = static_cast<std::uint32_t>(bits & recMask);
         int dup = static_cast<int>((bits >> recBits) & dupMask);
         int trail = static_cast<int>((bits >> (recBits + dupBits)) & trailMask);
@@ -329,6 +366,13 @@ void decodeLeaf(const std::uint8_t* page, int keyLength, std::uint8_t fill, cons
         std::memcpy(k + dup, page + pos, stored);
         std::memset(k + dup + stored, fill, static_cast<std::size_t>(trail));
         out.recnos[static_cast<std::size_t>(i)] = recno;
+        maxRec = std::max(maxRec, recno);
+        if (ours) ours = packedAsOurs(out, i, dup, trail, prevTrail, fill);
+        prevTrail = trail;
+    }
+    if (ours) {
+        out.packedKeys = static_cast<int>(kPageSize - pos);
+        out.packedMaxRec = maxRec;
     }
 }
 

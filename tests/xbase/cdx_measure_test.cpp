@@ -4,8 +4,11 @@
 // one would split leaves that still had room.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "xbase/CdxFormat.h"
 
@@ -76,5 +79,65 @@ TEST(CdxMeasure, RememberedLeafSizeMatchesAFreshMeasureAfterEveryInsert) {
                 ASSERT_EQ(leafBytes(leaf, 0, leaf.count(), c.fill), freshMeasure(leaf, c.fill));
             }
         }
+    }
+}
+
+namespace {
+
+// A leaf page of 4-byte keys written by hand: record numbers in 8 bits, 3 bits each for the
+// shared and the trailing counts, two bytes per entry.
+std::vector<std::uint8_t> handPackedLeaf(const std::vector<std::array<int, 3>>& entries,
+                                         const std::string& keyBytes) {
+    std::vector<std::uint8_t> page(kPageSize, 0);
+    putLE16(page.data(), kAttrLeaf | kAttrRoot);
+    putLE16(page.data() + 2, static_cast<std::uint32_t>(entries.size()));
+    putLE32(page.data() + 4, kNoPage);
+    putLE32(page.data() + 8, kNoPage);
+    page[20] = 8;
+    page[21] = 3;
+    page[22] = 3;
+    page[23] = 2;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [recno, dup, trail] = entries[i];
+        putLE16(page.data() + kLeafHeader + 2 * i,
+                static_cast<std::uint32_t>(recno | (dup << 8) | (trail << 11)));
+    }
+    std::memcpy(page.data() + kPageSize - keyBytes.size(), keyBytes.data(), keyBytes.size());
+    putLE16(page.data() + 12, static_cast<std::uint32_t>(kPageSize - kLeafHeader -
+                                                         2 * entries.size() - keyBytes.size()));
+    return page;
+}
+
+}  // namespace
+
+TEST(CdxMeasure, ReadLeafRemembersItsSizeOnlyWhenPackedAsWeWouldPackIt) {
+    // Keys "AB  ", "ABC ", "ABD ". Stored bytes run from the end of the page backwards.
+    struct Page {
+        const char* name;
+        std::vector<std::array<int, 3>> entries;  // record number, shared, trailing
+        std::string keyBytes;
+        bool ours;
+    };
+    const Page pages[] = {
+        {"packed as ours", {{1, 0, 2}, {2, 2, 1}, {3, 2, 1}}, "DCAB", true},
+        {"trailing blank kept", {{1, 0, 1}, {2, 2, 1}, {3, 2, 1}}, "DCAB ", false},
+        {"fewer bytes shared", {{1, 0, 2}, {2, 1, 1}, {3, 2, 1}}, "DBCAB", false},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        const auto image = handPackedLeaf(p.entries, p.keyBytes);
+        Node leaf;
+        decodeNode(image.data(), 1024, 4, ' ', false, "T.CDX", leaf);
+        ASSERT_EQ(leaf.count(), 3);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(leaf.key(1)), 4), "ABC ");
+        EXPECT_EQ(leaf.packedKeys >= 0, p.ours);
+        EXPECT_EQ(leafBytes(leaf, 0, 3, ' '), freshMeasure(leaf, ' '));
+        // And the measure of the page as written again is what the leaf remembers.
+        std::uint8_t again[kPageSize];
+        ASSERT_TRUE(encodeNode(leaf, ' ', again));
+        Node reread;
+        decodeNode(again, 1024, 4, ' ', false, "T.CDX", reread);
+        EXPECT_EQ(reread.packedKeys, leaf.packedKeys);
+        EXPECT_EQ(leafBytes(reread, 0, 3, ' '), freshMeasure(leaf, ' '));
     }
 }
