@@ -8,8 +8,6 @@
 #include "runtime/Frame.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
-#include "xbase/File.h"
-#include "xbase/Paths.h"
 
 namespace data {
 
@@ -41,8 +39,7 @@ KeptCounts& kept() {
 }
 
 bool indexFileMissing(const QString& table) {
-    std::string dbf = xbase::resolveTablePath(QFile::encodeName(table).toStdString());
-    return !xbase::File::exists(xbase::companionPath(dbf, "CDX"));
+    return !QFile::exists(indexFileOf(table));
 }
 
 }  // namespace

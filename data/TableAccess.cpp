@@ -8,26 +8,12 @@
 #include "runtime/Failure.h"
 #include "runtime/WorkArea.h"
 #include "xbase/Error.h"
+#include "xbase/File.h"
 #include "xbase/Paths.h"
 
 namespace data {
 
 namespace {
-
-std::string localName(const QString& name) {
-    QString p = name;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QFile::encodeName(p).toStdString();
-}
-
-bool tableExists(const QString& name) {
-    return xbase::File::exists(xbase::resolveTablePath(localName(name)));
-}
-
-QString indexFileOf(const QString& name) {
-    std::string dbf = xbase::resolveTablePath(localName(name));
-    return QFile::decodeName(xbase::companionPath(dbf, "CDX").c_str());
-}
 
 // Repeats `attempt` every 0.1 s until it succeeds or 5 s have passed on the monotonic clock.
 bool retryFor(const std::function<bool()>& attempt) {
@@ -98,13 +84,8 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
         try {
             a->table().addTag(r.tags[i]);
         } catch (const xbase::Error& e) {
-            rt::ErrorInfo info;
-            info.kind = rt::ErrorInfo::Kind::Argument;
-            info.subsystem = QStringLiteral("DBFCDX");
-            info.description = QString::fromUtf8(e.what());
-            info.fileName = QString::fromStdString(e.file());
-            info.operation = QStringLiteral("ORDCREATE");
-            throw rt::Failure(info);
+            throw rt::Failure(
+                engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
         }
     }
     if (!r.meterBeforeLoop) progress.percent(100);
@@ -112,6 +93,31 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
 }
 
 }  // namespace
+
+std::string tablePath(const QString& name) {
+    QString p = name;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return xbase::resolveTablePath(QFile::encodeName(p).toStdString());
+}
+
+bool tableExists(const QString& name) {
+    return xbase::File::exists(tablePath(name));
+}
+
+QString indexFileOf(const QString& name) {
+    return QFile::decodeName(xbase::companionPath(tablePath(name), "CDX").c_str());
+}
+
+rt::ErrorInfo engineError(const xbase::Error& e, rt::ErrorInfo::Kind kind,
+                          const QString& operation) {
+    rt::ErrorInfo info;
+    info.kind = kind;
+    info.subsystem = QStringLiteral("DBFCDX");
+    info.description = QString::fromUtf8(e.what());
+    info.fileName = QString::fromStdString(e.file());
+    info.operation = operation;
+    return info;
+}
 
 QString aliasFor(const QString& name, int area) {
     QString base = name;
@@ -144,17 +150,11 @@ int CREA_DBF(const QString& name, const FieldList& fields, const QString& title)
     if (!tableExists(name)) {
         auto box = rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio ") + title +
                                                   QStringLiteral(" in corso ..."));
-        std::string path = xbase::resolveTablePath(localName(name));
         try {
-            xbase::createDbf(path, fields);
+            xbase::createDbf(tablePath(name), fields);
         } catch (const xbase::Error& e) {
-            rt::ErrorInfo info;
-            info.kind = rt::ErrorInfo::Kind::WriteError;
-            info.subsystem = QStringLiteral("DBFCDX");
-            info.description = QString::fromUtf8(e.what());
-            info.fileName = QString::fromStdString(e.file());
-            info.operation = QStringLiteral("DBCREATE");
-            throw rt::Failure(info);
+            throw rt::Failure(
+                engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
         }
         ++count;
     }

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "runtime/Failure.h"
 #include "runtime/Ui.h"
 #include "xbase/Dbf.h"
+#include "xbase/Error.h"
 
 namespace data {
 
@@ -42,6 +45,17 @@ struct Progress {
     }
     static Progress of(rt::MeterBox* box);
 };
+
+// The table file of `name` (bare name in the data folder, or a path; found in any letter
+// case) as the engine opens it, whether it is there, and the index file beside it.
+std::string tablePath(const QString& name);
+bool tableExists(const QString& name);
+QString indexFileOf(const QString& name);
+
+// What the error handler is told of an engine error in one of the data layer's own
+// operations (a table or index created, rows copied), thrown as rt::Failure where it arose.
+rt::ErrorInfo engineError(const xbase::Error& e, rt::ErrorInfo::Kind kind,
+                          const QString& operation);
 
 using FieldList = std::vector<xbase::FieldDef>;
 

@@ -7,7 +7,6 @@
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "xbase/Error.h"
-#include "xbase/Paths.h"
 
 namespace data {
 
@@ -15,10 +14,6 @@ namespace {
 
 const QString kItems = QStringLiteral("ARTICOLI");
 const QString kTemp = QStringLiteral("T_ARTICO");
-
-std::string pathOf(const QString& name) {
-    return xbase::resolveTablePath(QFile::encodeName(name).toStdString());
-}
 
 struct Closer {
     QString alias;
@@ -31,13 +26,7 @@ struct Closer {
 };
 
 [[noreturn]] void report(const xbase::Error& e) {
-    rt::ErrorInfo info;
-    info.kind = rt::ErrorInfo::Kind::WriteError;
-    info.subsystem = QStringLiteral("DBFCDX");
-    info.description = QString::fromUtf8(e.what());
-    info.fileName = QString::fromStdString(e.file());
-    info.operation = QStringLiteral("GEN_TEMP");
-    throw rt::Failure(info);
+    throw rt::Failure(engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("GEN_TEMP")));
 }
 
 }  // namespace
@@ -51,7 +40,7 @@ void GEN_TEMP() {
     if (!source) return;
     // Another workstation still working on its copy keeps it: the copy is replaced only when
     // it can be had for exclusive use.
-    if (xbase::File::exists(pathOf(kTemp))) {
+    if (tableExists(kTemp)) {
         const QString probe = APRI_DB(kTemp, 1);
         if (!rt::area(probe)) return;
         rt::closeArea(probe);
@@ -61,9 +50,8 @@ void GEN_TEMP() {
         std::vector<xbase::FieldDef> fields;
         for (const xbase::FieldInfo& f : layout.fields)
             fields.push_back({f.name, f.type, static_cast<int>(f.width), f.decimals});
-        const std::string tempPath = pathOf(kTemp);
-        QFile::remove(QFile::decodeName(xbase::companionPath(tempPath, "CDX").c_str()));
-        xbase::createDbf(tempPath, fields);
+        QFile::remove(indexFileOf(kTemp));
+        xbase::createDbf(tablePath(kTemp), fields);
     } catch (const xbase::Error& e) {
         report(e);
     }
