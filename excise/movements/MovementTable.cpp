@@ -37,7 +37,7 @@ void registerMovementKeys() {
 
 int MOV_DB() {
     registerMovementKeys();
-    return data::CREA_DBF(dataPath(kMovementTable), movementFields(), QStringLiteral("Movimenti"));
+    return data::CREA_DBF(kMovementTable, movementFields(), QStringLiteral("Movimenti"));
 }
 
 int MOV_IDX(const data::Progress& progress) {
@@ -47,7 +47,7 @@ int MOV_IDX(const data::Progress& progress) {
         {2, QStringLiteral("DESTINA"), std::nullopt},
         {3, QStringLiteral("CODACC-PROTO-Str(PROG,8)"), std::nullopt},
         {4, QStringLiteral("IDREG"), std::nullopt}};
-    return data::CREA_CDX(dataPath(kMovementTable), tags, QStringLiteral("Movimenti"), progress);
+    return data::CREA_CDX(kMovementTable, tags, QStringLiteral("Movimenti"), progress);
 }
 
 void MOV_BRW(const QString& exciseCode, const QString& protocol, const QString& label,

@@ -52,8 +52,7 @@ int customsDb(const QString& prefix) {
     const CustomsMember& m = member(prefix);
     data::FieldList fields;
     for (const CustomsField& f : m.fields) fields.push_back({f.name, f.type, f.width, 0});
-    return data::CREA_DBF(dataPath(QString::fromLatin1(m.table)), fields,
-                          QString::fromUtf8(m.title));
+    return data::CREA_DBF(QString::fromLatin1(m.table), fields, QString::fromUtf8(m.title));
 }
 
 int customsIdx(const QString& prefix, const data::Progress& progress) {
@@ -61,8 +60,7 @@ int customsIdx(const QString& prefix, const data::Progress& progress) {
     std::vector<data::TagEntry> tags;
     int n = 0;
     for (const char* key : m.tags) tags.push_back({++n, QString::fromLatin1(key), std::nullopt});
-    return data::CREA_CDX(dataPath(QString::fromLatin1(m.table)), tags, QString::fromUtf8(m.title),
-                          progress);
+    return data::CREA_CDX(QString::fromLatin1(m.table), tags, QString::fromUtf8(m.title), progress);
 }
 
 void customsBrw(const QString& prefix) {

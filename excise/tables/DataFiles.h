@@ -3,13 +3,9 @@
 
 #include "runtime/WorkArea.h"
 
-// How the excise modules reach their tables in the current data folder.
+// How the excise modules reach their tables: by bare name, the current folder being the data
+// folder, as for every other module and the settings file.
 namespace excise {
-
-// The name a table is opened by: its bare name, the current folder being the data folder.
-QString dataPath(const QString& table);
-// NAME.DBF, or NAME.CDX with ext "CDX", exists in the current data folder (any letter case).
-bool dataFileExists(const QString& table, const QString& ext = QStringLiteral("DBF"));
 
 // A table opened shared through APRI_DB for the length of one operation and closed when the
 // object goes. When the open failed area() is nullptr and the operation is abandoned.

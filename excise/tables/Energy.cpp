@@ -19,8 +19,7 @@ data::FieldList energyFields() {
 }
 
 int ENE_DB() {
-    return data::CREA_DBF(dataPath(kEnergyTable), energyFields(),
-                          QStringLiteral("Prodotti Energetici"));
+    return data::CREA_DBF(kEnergyTable, energyFields(), QStringLiteral("Prodotti Energetici"));
 }
 
 int ENE_IDX(const data::Progress& progress) {
@@ -29,8 +28,7 @@ int ENE_IDX(const data::Progress& progress) {
         {3, QStringLiteral("UM"), std::nullopt},      {4, QStringLiteral("TASSATO"), std::nullopt},
         {5, QStringLiteral("KGESI"), std::nullopt},   {6, QStringLiteral("LTESI"), std::nullopt},
         {7, QStringLiteral("PRODOTTO"), std::nullopt}};
-    return data::CREA_CDX(dataPath(kEnergyTable), tags, QStringLiteral("Prodotti Energetici"),
-                          progress);
+    return data::CREA_CDX(kEnergyTable, tags, QStringLiteral("Prodotti Energetici"), progress);
 }
 
 void ENE_BRW() {

@@ -49,12 +49,12 @@ void cascadeRegister(const RegisterChange& c) {
                                             {"PROTO", rt::Value(c.PROTO)},
                                             {"ANNO", rt::Value(c.ANNO)},
                                             {"CODENE", rt::Value(c.CODENE)}};
-    if (dataFileExists(QStringLiteral("ARTICOLI")))
+    if (data::tableExists(QStringLiteral("ARTICOLI")))
         rewriteRows(QStringLiteral("ARTICOLI"), c, common);
     std::vector<Assignment> movement = common;
     movement.push_back({"STOCK", rt::Value(c.STOCK)});
     movement.push_back({"CODPOS", rt::Value(c.CODPOS)});
-    if (dataFileExists(QStringLiteral("MOVIME")))
+    if (data::tableExists(QStringLiteral("MOVIME")))
         rewriteRows(QStringLiteral("MOVIME"), c, movement);
 }
 

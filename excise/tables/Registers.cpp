@@ -20,8 +20,7 @@ data::FieldList registerFields() {
 }
 
 int ACC_DB() {
-    return data::CREA_DBF(dataPath(kRegisterTable), registerFields(),
-                          QStringLiteral("Codici Accise"));
+    return data::CREA_DBF(kRegisterTable, registerFields(), QStringLiteral("Codici Accise"));
 }
 
 int ACC_IDX(const data::Progress& progress) {
@@ -31,8 +30,7 @@ int ACC_IDX(const data::Progress& progress) {
                                               {4, QStringLiteral("PROG"), std::nullopt},
                                               {5, QStringLiteral("CODACC-PROTO"), std::nullopt},
                                               {6, QStringLiteral("CODENE"), std::nullopt}};
-    return data::CREA_CDX(dataPath(kRegisterTable), tags, QStringLiteral("Codici Accise"),
-                          progress);
+    return data::CREA_CDX(kRegisterTable, tags, QStringLiteral("Codici Accise"), progress);
 }
 
 RegisterEntry registerEntry(rt::WorkArea& a) {
@@ -51,7 +49,7 @@ RegisterEntry registerEntry(rt::WorkArea& a) {
 bool LOAD_INIT() {
     rt::ACC_X.clear();
     rt::ACC_A.clear();
-    if (!dataFileExists(kRegisterTable)) return true;
+    if (!data::tableExists(kRegisterTable)) return true;
     {
         ScopedTable table(kRegisterTable);
         if (rt::WorkArea* a = table.area()) {
