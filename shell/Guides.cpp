@@ -1,5 +1,6 @@
 #include "shell/Guides.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "config/Settings.h"
@@ -28,9 +29,18 @@ constexpr KnownGuide knownGuides[] = {
 
 }  // namespace
 
-// Folders copied from another system may spell these names in other cases.
+// Folders copied from another system may spell these names in other cases: the folder is
+// looked for among the folders, its files among the files.
 QString guideFolder() {
-    return config::findFile(rt::PRG_DIR, QStringLiteral("guide")) + QLatin1Char('/');
+    const QString name = QStringLiteral("guide");
+    const QDir dir(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR);
+    QString folder = name;
+    if (!QFileInfo(dir.filePath(name)).isDir()) {
+        const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString& entry : entries)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) folder = entry;
+    }
+    return dir.filePath(folder) + QLatin1Char('/');
 }
 
 QString guidePath(const QString& file) {
@@ -39,9 +49,10 @@ QString guidePath(const QString& file) {
 
 void loadGuides() {
     PDF_X.clear();
+    const QString folder = guideFolder();
     for (const KnownGuide& guide : knownGuides) {
         QString file = QString::fromLatin1(guide.file);
-        if (!QFileInfo(guidePath(file)).isFile()) continue;
+        if (!QFileInfo(config::findFile(folder, file)).isFile()) continue;
         if (guide.separatorBefore) PDF_X.emplace_back(QString(), QString());
         PDF_X.emplace_back(QString::fromUtf8(guide.label), file);
     }

@@ -279,6 +279,16 @@ TEST_F(ShellTest, GuidesPopupFromTheGuideFolder) {
     EXPECT_EQ(frame.opened, QStringList({rt::PRG_DIR + "guide/OLIMDC.pdf"}));
 }
 
+TEST_F(ShellTest, GuideFolderAndFilesFoundInAnyLetterCase) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("GUIDE")));
+    touch(QStringLiteral("GUIDE/olimop.PDF"));
+    MenuItem bar = shell::PRG_MENU();
+    EXPECT_EQ(lines(popup(bar, "Guide")),
+              QStringList({"OLIMOP - Operatori Professionali||PDF_MEN"}));
+    popup(bar, "Guide").find(QStringLiteral("OLIMOP - Operatori Professionali"))->trigger();
+    EXPECT_EQ(frame.opened, QStringList({rt::PRG_DIR + "GUIDE/olimop.PDF"}));
+}
+
 TEST_F(ShellTest, MissingGuideGivesTheAlert) {
     test::ScriptedUi ui;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("guide")));
