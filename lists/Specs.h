@@ -39,7 +39,7 @@ struct XBRW_SEEKSPEC {
     int tag1 = 1;
     QChar type2 = QLatin1Char('C');
     int tag2 = 2;
-    // An empty specification, or one without '/', is "N1/C2".
+    // An empty seek specification, or one without '/', is "N1/C2".
     static XBRW_SEEKSPEC parse(const QString& spec);
     bool numeric1() const { return type1 == QLatin1Char('N'); }
     bool numeric2() const { return type2 == QLatin1Char('N'); }
