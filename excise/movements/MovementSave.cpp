@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "excise/movements/Movements.h"
 #include "excise/tables/DataFiles.h"
 #include "excise/tables/Energy.h"
@@ -30,27 +32,31 @@ bool fits(rt::Decimal v, int width, int decimals) {
 }
 
 struct NumberField {
+    const char* field;
     const char* label;
     rt::Decimal value;
-    int width, decimals;
 };
 
 // A value the row could not hold would stop the save half-way; it is told before anything
-// is written.
+// is written. Widths and decimals are those the table is created with.
 bool numbersFit(const MovementBuffer& b) {
     const NumberField numbers[] = {
-        {"PROGRESSIVO N.", rt::Decimal::fromInt(b.APROG), 8, 0},
-        {"Quantità in KG.", b.AQTKG, 14, 3},
-        {"Quantità in LT. 15°", b.AQTLT, 14, 3},
-        {"Densità Quantità in LT. 15°", b.ADENSITA, 8, 4},
-        {"QT. LT. Ambiente", b.AQTLA, 14, 3},
-        {"Densità Ambiente", b.ADENSLA, 8, 4},
-        {"Gradi °C", b.ATEMPLA, 8, 2},
-        {"Importo tributi erariali a debito/Accisa sospesa/Credito d'imposta", b.AIMPTRIB, 14, 2},
-        {"Accisa regionale a debito", b.AACCREGI, 14, 2},
+        {"PROG", "PROGRESSIVO N.", rt::Decimal::fromInt(b.APROG)},
+        {"QTKG", "Quantità in KG.", b.AQTKG},
+        {"QTLT", "Quantità in LT. 15°", b.AQTLT},
+        {"DENSITA", "Densità Quantità in LT. 15°", b.ADENSITA},
+        {"QTLA", "QT. LT. Ambiente", b.AQTLA},
+        {"DENSLA", "Densità Ambiente", b.ADENSLA},
+        {"TEMPLA", "Gradi °C", b.ATEMPLA},
+        {"IMPTRIB", "Importo tributi erariali a debito/Accisa sospesa/Credito d'imposta",
+         b.AIMPTRIB},
+        {"ACCREGI", "Accisa regionale a debito", b.AACCREGI},
     };
+    const data::FieldList fields = movementFields();
     for (const NumberField& n : numbers) {
-        if (fits(n.value, n.width, n.decimals)) continue;
+        auto f = std::find_if(fields.begin(), fields.end(),
+                              [&n](const xbase::FieldDef& d) { return d.name == n.field; });
+        if (f != fields.end() && fits(n.value, f->width, f->decimals)) continue;
         rt::ui().alert(QStringLiteral("Il valore del campo ") + QString::fromUtf8(n.label) +
                            QStringLiteral(" è troppo grande !\nIl movimento non è stato salvato."),
                        rt::PRG_TIT);
