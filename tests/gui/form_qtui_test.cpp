@@ -12,12 +12,7 @@
 #include "gui/QtUi.h"
 #include "lists/Dialogs.h"
 #include "runtime/Globals.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "support/ReadableQt.h"
 
 namespace {
 

@@ -11,16 +11,11 @@
 #include "gui/FormFonts.h"
 #include "gui/PictureEdit.h"
 #include "lists/Dialogs.h"
+#include "support/ReadableQt.h"
 
 using gui::FormDialog;
 using gui::PictureEdit;
 using rt::Decimal;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

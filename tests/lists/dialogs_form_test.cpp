@@ -3,17 +3,12 @@
 #include "lists/Dialogs.h"
 #include "runtime/Globals.h"
 #include "support/FormDriver.h"
+#include "support/ReadableQt.h"
 
 using rt::Decimal;
 using rt::Form;
 using test::FormDriver;
 using test::FormSession;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "support/FormDriver.h"
+#include "support/ReadableQt.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -13,12 +14,6 @@ using lists::DIALOG;
 using rt::Decimal;
 using test::FormDriver;
 using test::FormSession;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -10,15 +10,8 @@
 #include "print/PrinterSystem.h"
 #include "print/TPrinter.h"
 #include "runtime/CanvasRecorder.h"
+#include "support/ReadableQt.h"
 #include "support/ScriptedUi.h"
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
 
 namespace test {
 

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/PictureEditor.h"
+#include "support/ReadableQt.h"
 
 using rt::Decimal;
 using rt::PictureEditor;
 using rt::Value;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Picture.h"
+#include "support/ReadableQt.h"
 
 using rt::Decimal;
 using rt::Picture;
 using rt::transform;
 using rt::Value;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

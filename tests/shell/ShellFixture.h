@@ -8,13 +8,9 @@
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "shell/Start.h"
+#include "support/ReadableQt.h"
 #include "support/RecordingFrame.h"
 #include "support/TempDir.h"
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace test {
 
