@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "runtime/Cp850.h"
 #include "runtime/Frame.h"
 #include "runtime/Picture.h"
+#include "xbase/KeyCodec.h"
 
 namespace lists {
 
@@ -27,25 +29,7 @@ XBRW_SEEKSPEC XBRW_SEEKSPEC::parse(const QString& spec) {
 }
 
 double val(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
-    qsizetype start = i;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
-    bool point = false;
-    while (i < text.size()) {
-        QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            ++i;
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-            ++i;
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    double v = text.mid(start, i - start).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return xbase::parseNumber(rt::toCp850(text));
 }
 
 double XBRW_COL(double percent, double referenceWidth) {

@@ -45,8 +45,9 @@ struct XBRW_SEEKSPEC {
     bool numeric2() const { return type2 == QLatin1Char('N'); }
 };
 
-// The numeric value of a text as the program reads typed numbers: blanks, an optional sign,
-// digits and one '.'; whatever follows is ignored and a text without a number is 0.
+// The numeric value of a text as the program reads typed numbers (the table engine's Val):
+// blanks, an optional sign, digits and one '.'; whatever follows is ignored and a text without
+// a number is 0.
 double val(const QString& text);
 
 // percent × reference width / 100 pixels; without a reference width (0 or less) the main
