@@ -92,12 +92,7 @@ bool XBRW_REPORT(const Context& context, bool preview, const std::vector<int>& p
 
     print::TReport::Spec spec;
     spec.title = titleLines(title);
-    spec.header = {print::TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
-    spec.footer = {print::TextCb([](print::TReport& r) {
-        return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(4);
-    })};
-    spec.headerAlign = QStringLiteral("LEFT");
-    spec.footerAlign = QStringLiteral("RIGHT");
+    print::dateAndPageLines(spec);
     spec.toPrinter = !preview;
     spec.preview = preview;
     spec.name = title;

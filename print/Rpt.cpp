@@ -1,5 +1,7 @@
 #include "print/Rpt.h"
 
+#include "runtime/Date.h"
+
 namespace print {
 
 namespace {
@@ -38,6 +40,15 @@ std::unique_ptr<TRColumn> makeColumn(const ColumnSpec& spec, TReport& report) {
     c->nPen = spec.pen;
     c->cTotalPict = c->aPicture.front();
     return c;
+}
+
+void dateAndPageLines(TReport::Spec& spec) {
+    spec.header = {TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
+    spec.footer = {TextCb([](TReport& r) {
+        return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(4);
+    })};
+    spec.headerAlign = QStringLiteral("LEFT");
+    spec.footerAlign = QStringLiteral("RIGHT");
 }
 
 TXReport* RPTBEGIN(const TReport::Spec& spec) {

@@ -34,6 +34,10 @@ TRGroup* RPTADDGROUP(ValueCb group, TextCb header = {}, TextCb footer = {}, IntC
                      bool eject = false);
 std::unique_ptr<TXReport> RPTEND();
 
+// The page lines of the program's own reports: "Data: " and today's date on the left of the
+// header, "Pag. " and the page number in four places on the right of the footer.
+void dateAndPageLines(TReport::Spec& spec);
+
 // A column made directly, for the report's AddColumn.
 std::unique_ptr<TRColumn> makeColumn(const ColumnSpec& spec, TReport& report);
 

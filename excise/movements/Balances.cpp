@@ -130,12 +130,7 @@ print::TReport::Spec reportSpec(const QString& exciseCode, const QString& protoc
         spec.title = {print::TextCb(label), print::TextCb(QString())};
     else
         spec.title = {print::TextCb(company), print::TextCb(label)};
-    spec.header = {print::TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
-    spec.footer = {print::TextCb([](print::TReport& r) {
-        return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(4);
-    })};
-    spec.headerAlign = QStringLiteral("LEFT");
-    spec.footerAlign = QStringLiteral("RIGHT");
+    print::dateAndPageLines(spec);
     spec.preview = true;
     spec.name = entry ? label : defaultName;
     return spec;
