@@ -44,9 +44,9 @@ struct RegisterRow {
 // The product totals of ENERGIA by field name.
 using Totals = QMap<QString, rt::Decimal>;
 
-// A data folder with every excise table created by GEN_DBF, the doubles of the UI contracts,
-// the printer and preview doubles, and the start's pictures and layouts.
-class ExciseTest : public ::testing::Test {
+// The list tests' data folder and doubles, with every excise table created by GEN_DBF, the
+// printer and preview doubles, and the start's pictures and layouts.
+class ExciseTest : public ListTest {
   protected:
     ExciseTest() {
         printers.install();
@@ -56,11 +56,7 @@ class ExciseTest : public ::testing::Test {
     ~ExciseTest() override { qunsetenv("TEMP"); }
 
     void SetUp() override {
-        rt::PRG_ARC = dir.path() + QLatin1Char('/');
-        rt::PRG_DIR = rt::PRG_ARC;
-        rt::PRG_TIT = QStringLiteral("QUILMAR");
-        rt::PRG_CDOP = 0;
-        rt::PRG_LVOP = 9;
+        ListTest::SetUp();
         rt::PC_COD = QStringLiteral("@E 999,999");
         rt::PC_QTA = QStringLiteral("@E 999999999.999");
         rt::PC_DEN = QStringLiteral("@E 9.9999");
@@ -76,7 +72,7 @@ class ExciseTest : public ::testing::Test {
         ui.clear();
     }
     void TearDown() override {
-        rt::closeAllAreas();
+        ListTest::TearDown();
         rt::ACC_X.clear();
         rt::ACC_A.clear();
     }
@@ -162,12 +158,7 @@ class ExciseTest : public ::testing::Test {
 
     static rt::Date day(int d, int m = 3, int y = 2024) { return rt::Date::fromYmd(y, m, d); }
 
-    TempDir dir;
     QTemporaryDir temp;
-    ScriptedUi ui;
-    FormDriver forms;
-    PickDriver picks;
-    RecordingFrame frame;
     print::RecordingPrinterSystem printers;
     RecordingPreview preview;
 };
