@@ -149,29 +149,25 @@ void column(const std::shared_ptr<BalanceRows>& rows, const QString& title, int 
     print::RPTADDCOLUMN(c);
 }
 
-// Opens the register's rows in date order; empty when the table could not be opened.
-QString openRegisterRows(const QString& exciseCode, const QString& protocol) {
-    registerMovementKeys();
-    std::optional<QString> alias = lists::openTable(kMovementTable);
-    if (!alias) return {};
-    lists::selectTag(*alias, 1);
+// Shows the register's rows of the open table in date order, from the first.
+void selectRegisterRows(const QString& alias, const QString& exciseCode, const QString& protocol) {
+    lists::selectTag(alias, 1);
     lists::RowFilter filter;
     filter.tests = {
         {QStringLiteral("CODACC"), lists::FieldTest::Kind::TrimmedEquals, exciseCode, {}, {}},
         {QStringLiteral("PROTO"), lists::FieldTest::Kind::TrimmedEquals, protocol, {}, {}}};
-    lists::applyFilter(*alias, filter);
-    rt::area(*alias)->goTop();
-    return *alias;
+    lists::applyFilter(alias, filter);
+    rt::area(alias)->goTop();
 }
 
 void runBalanceReport(const QString& exciseCode, const QString& protocol, bool daily) {
-    const QString alias = openRegisterRows(exciseCode, protocol);
-    if (alias.isEmpty()) return;
-    struct Close {
-        QString alias;
-        ~Close() { lists::closeTable(alias); }
-    } close{alias};
-    if (rt::area(alias)->eof()) {
+    registerMovementKeys();
+    // Closed when the report is done; a failure on closing cannot escape a destructor.
+    ScopedTable table(kMovementTable);
+    if (!table) return;
+    const QString alias = table.alias();
+    selectRegisterRows(alias, exciseCode, protocol);
+    if (table->eof()) {
         rt::ui().alert(QStringLiteral("Nessun movimento trovato !"), rt::PRG_TIT);
         return;
     }
