@@ -40,21 +40,6 @@ const QElapsedTimer& startClock() {
 }
 [[maybe_unused]] const bool kClockStarted = (startClock(), true);
 
-QString readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLocal8Bit(f.readAll());
-}
-
-// A "Name:   value kB" line of /proc/meminfo or /proc/self/status, in bytes.
-qint64 kbField(const QString& text, const QString& name) {
-    for (const QString& line : text.split(u'\n')) {
-        if (!line.startsWith(name + u':')) continue;
-        return line.mid(name.size() + 1).trimmed().section(u' ', 0, 0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
 int cpuMhz(const QString& cpuinfo) {
     for (const QString& line : cpuinfo.split(u'\n'))
         if (line.startsWith(QLatin1String("cpu MHz")))
@@ -72,8 +57,8 @@ QStringList userTasks() {
         bool numeric = false;
         const long long number = pid.toLongLong(&numeric);
         if (!numeric) continue;
-        if (readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).isEmpty()) continue;
-        const QString status = readText(QStringLiteral("/proc/%1/status").arg(pid));
+        if (readProcFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).isEmpty()) continue;
+        const QString status = readProcFile(QStringLiteral("/proc/%1/status").arg(pid));
         QString name, owner;
         for (const QString& line : status.split(u'\n')) {
             if (line.startsWith(QLatin1String("Name:"))) name = line.mid(5).trimmed();
@@ -256,8 +241,8 @@ ReportFacts gatherReportFacts() {
     f.bits = int(sizeof(void*) * 8);
     f.msecsFromStart = startClock().elapsed();
     f.cpuName = GETCPU();
-    f.cpuMhz = cpuMhz(readText(QStringLiteral("/proc/cpuinfo")));
-    const QString meminfo = readText(QStringLiteral("/proc/meminfo"));
+    f.cpuMhz = cpuMhz(readProcFile(QStringLiteral("/proc/cpuinfo")));
+    const QString meminfo = readProcFile(QStringLiteral("/proc/meminfo"));
     f.physicalBytes = kbField(meminfo, QStringLiteral("MemTotal"));
     f.availableBytes = kbField(meminfo, QStringLiteral("MemAvailable"));
     f.compiler = compilerText();
@@ -270,7 +255,7 @@ ReportFacts gatherReportFacts() {
     f.drivers = {QStringLiteral("DBFCDX")};
     if (areaLister()) f.areas = areaLister()();
     if (classLister()) f.classes = classLister()();
-    const QString status = readText(QStringLiteral("/proc/self/status"));
+    const QString status = readProcFile(QStringLiteral("/proc/self/status"));
     f.memoryNow = kbField(status, QStringLiteral("VmRSS"));
     f.memoryPeak = kbField(status, QStringLiteral("VmHWM"));
     return f;

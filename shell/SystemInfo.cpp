@@ -21,20 +21,6 @@ namespace shell {
 
 namespace {
 
-QString readProcFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-// A field of /proc/meminfo, in bytes.
-qint64 meminfoBytes(const QString& meminfo, const QString& field) {
-    QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+)\\s*kB").arg(field),
-                            QRegularExpression::MultilineOption);
-    auto match = line.match(meminfo);
-    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : 0;
-}
-
 QString userName() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
@@ -66,6 +52,20 @@ QString compilerName() {
 }
 
 }  // namespace
+
+QString readProcFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+qint64 kbField(const QString& text, const QString& name) {
+    for (const QString& line : text.split(u'\n')) {
+        if (!line.startsWith(name + u':')) continue;
+        return line.mid(name.size() + 1).trimmed().section(u' ', 0, 0).toLongLong() * 1024;
+    }
+    return 0;
+}
 
 QString cpuNameFrom(const QString& cpuinfo) {
     // x86 names the model; ARM boards name the model or the hardware instead.
@@ -128,8 +128,8 @@ SystemFacts gatherSystemFacts() {
         QSysInfo::prettyProductName() + QStringLiteral(" - kernel ") + QSysInfo::kernelVersion();
     facts.cpu = GETCPU();
     QString meminfo = readProcFile(QStringLiteral("/proc/meminfo"));
-    facts.physicalBytes = meminfoBytes(meminfo, QStringLiteral("MemTotal"));
-    facts.availableBytes = meminfoBytes(meminfo, QStringLiteral("MemAvailable"));
+    facts.physicalBytes = kbField(meminfo, QStringLiteral("MemTotal"));
+    facts.availableBytes = kbField(meminfo, QStringLiteral("MemAvailable"));
     facts.screenWidth = rt::PRG_WDT;
     facts.screenHeight = rt::PRG_HGH;
     facts.systemFolder = QDir::rootPath();

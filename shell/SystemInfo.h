@@ -4,6 +4,11 @@
 
 namespace shell {
 
+// The text of a file of /proc, empty when it cannot be read.
+QString readProcFile(const QString& path);
+// A "Name:   value kB" line of /proc/meminfo or /proc/<pid>/status, in bytes; 0 when missing.
+qint64 kbField(const QString& text, const QString& name);
+
 // The processor's name, as /proc/cpuinfo gives it.
 QString GETCPU();
 // The processor's name in the text of /proc/cpuinfo; empty when it names none.
