@@ -6,9 +6,8 @@ namespace gui {
 
 namespace {
 
-constexpr double kLayoutColumn = 7.95;
-// Dialog rows per field row.
-constexpr double kFieldRows = 1.15;
+constexpr double kLayoutColumn = rt::kFormColumnPixels;
+constexpr double kFieldRows = rt::kFormFieldRows;
 
 }  // namespace
 

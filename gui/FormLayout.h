@@ -10,11 +10,11 @@ namespace gui {
 // Text units of a dialog font in pixels. A column is the font's average character width
 // and a row its line height; entry fields count rows of 1/1.15 of that. The pixel sizes of
 // the layouts (field widths, button sizes) scale with the column, which the layouts count
-// as 7.95 of their pixels.
+// as rt::kFormColumnPixels of their pixels.
 struct FormMetrics {
-    double column = 7.95;
+    double column = rt::kFormColumnPixels;
     double row = 16;
-    double fieldRow = 16 / 1.15;
+    double fieldRow = 16 / rt::kFormFieldRows;
     double scale = 1;
     int px(double layoutPixels) const { return qRound(layoutPixels * scale); }
     int x(double col) const { return qRound(col * column); }

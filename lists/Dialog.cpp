@@ -9,8 +9,6 @@ SaveProtocol& protocol() {
     return p;
 }
 
-// Pixels of one column of the dialog font in the layouts' own measures.
-constexpr double kColumnPixels = 7.95;
 // Height of the bottom band that holds the mode buttons and the module picture.
 constexpr double kBandRows = 2.4;
 
@@ -95,7 +93,7 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
     picture.resource = (picturePrefix.isEmpty() ? prefix : picturePrefix) + QStringLiteral("_GET");
     picture.width = picture.height = 28;
     picture.row = height - kBandRows + 0.3;
-    picture.col = width - 1 - 28 / kColumnPixels;
+    picture.col = width - 1 - 28 / rt::kFormColumnPixels;
     form.addImage(picture);
     return frame;
 }

@@ -6,9 +6,9 @@ namespace lists {
 
 namespace {
 
-constexpr double kColumnPixels = 7.95;
-// Dialog rows per field row: labels and entry fields lie on grids of their own.
-constexpr double kFieldRows = 1.15;
+// Labels and entry fields lie on grids of their own.
+constexpr double kColumnPixels = rt::kFormColumnPixels;
+constexpr double kFieldRows = rt::kFormFieldRows;
 
 TownPicker& townPicker() {
     static TownPicker p;

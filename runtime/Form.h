@@ -25,6 +25,10 @@
 // two line up.
 namespace rt {
 
+// Pixels of the original layout per text column, and dialog rows per field row.
+inline constexpr double kFormColumnPixels = 7.95;
+inline constexpr double kFormFieldRows = 1.15;
+
 struct FormFont {
     QString face;
     int size = 0;  // character height in pixels

@@ -5,12 +5,8 @@
 
 namespace excise {
 
-namespace {
-constexpr double kColumnPixels = 7.95;
-}
-
 double columnAfter(int labelWidth, int fieldWidth) {
-    return 0.133 * labelWidth + fieldWidth / kColumnPixels + 1;
+    return 0.133 * labelWidth + fieldWidth / rt::kFormColumnPixels + 1;
 }
 
 int displayField(rt::FormParent parent, double row, double col, int width, rt::Binding value,
