@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include "gui/KeyboardState.h"
 #include "runtime/Text.h"
 
 namespace gui {
@@ -22,6 +23,7 @@ void PictureEdit::show(const QString& text) {
 
 void PictureEdit::startEditing(const rt::PictureEditor& editor) {
     editor_ = editor;
+    editor_->setInsertMode(KeyboardState::instance().insert());
     sync();
 }
 
@@ -91,6 +93,7 @@ void PictureEdit::keyPressEvent(QKeyEvent* e) {
             break;
         case Qt::Key_Insert:
             editor_->setInsertMode(!editor_->insertMode());
+            KeyboardState::instance().setInsert(editor_->insertMode());
             break;
         default: {
             QString text = e->text();

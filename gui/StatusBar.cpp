@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "gui/Gradient.h"
+#include "gui/KeyboardState.h"
 #include "shell/StatusLine.h"
 
 namespace gui {
@@ -26,17 +27,40 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     shell::StatusItems items = shell::statusItems();
     operator_ = item(this, items.operatorText, items.operatorWidth);
     archive_ = item(this, items.archive, items.archiveWidth);
+    caps_ = item(this, QStringLiteral("MAIUSC"), 0);
+    num_ = item(this, QStringLiteral("NUM"), 0);
+    insert_ = item(this, QStringLiteral("INS"), 0);
     date_ = item(this, {}, 0);
     clock_ = item(this, {}, 0);
     // The operator item gives way to the message of the bar button under the mouse.
     addWidget(operator_);
     addPermanentWidget(archive_);
+    addPermanentWidget(caps_);
+    addPermanentWidget(num_);
+    addPermanentWidget(insert_);
     addPermanentWidget(date_);
     addPermanentWidget(clock_);
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &StatusBar::tick);
     timer_->start(1000);
     tick();
+    connect(&KeyboardState::instance(), &KeyboardState::changed, this, &StatusBar::showKeyboard);
+    showKeyboard();
+}
+
+// An indicator that is off is greyed, so the bar keeps its layout.
+void StatusBar::showKeyboard() {
+    const KeyboardState& keys = KeyboardState::instance();
+    caps_->setEnabled(keys.capsLock());
+    num_->setEnabled(keys.numLock());
+    insert_->setEnabled(keys.insert());
+}
+
+QStringList StatusBar::keyboardLit() const {
+    QStringList lit;
+    for (const QLabel* label : {caps_, num_, insert_})
+        if (label->isEnabled()) lit << label->text();
+    return lit;
 }
 
 void StatusBar::tick() {

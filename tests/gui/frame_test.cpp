@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "config/Settings.h"
 #include "gui/MainFrame.h"
+#include "gui/KeyboardState.h"
 #include "gui/MenuView.h"
+#include "gui/PictureEdit.h"
 #include "gui/StatusBar.h"
 #include "gui/TBar.h"
 #include "gui/TBarButton.h"
@@ -82,6 +85,35 @@ TEST_F(FrameTest, StatusBarItems) {
     EXPECT_EQ(status->operatorWidth(), 1600 - 655);
     EXPECT_EQ(status->archiveWidth(), 389);
     EXPECT_EQ(status->archiveText(), rt::PRG_ARC);
+}
+
+// The keyboard indicators follow the lock bits of X11 key events and the one typing mode
+// that Ins switches in any entry field.
+TEST_F(FrameTest, KeyboardIndicators) {
+    frame->refreshStatusBar();
+    gui::StatusBar* status = frame->status();
+    gui::KeyboardState& keys = gui::KeyboardState::instance();
+    keys.setInsert(false);
+    keys.readNativeModifiers(0);
+    EXPECT_TRUE(status->keyboardLit().isEmpty());
+
+    keys.readNativeModifiers(0x02 | 0x01);  // Lock with Shift held
+    EXPECT_EQ(status->keyboardLit(), QStringList({"MAIUSC"}));
+    keys.readNativeModifiers(0x10);  // Mod2 only
+    EXPECT_EQ(status->keyboardLit(), QStringList({"NUM"}));
+
+    gui::PictureEdit first, second;
+    rt::PictureEditor editor(QStringLiteral("@!"), rt::Value(QStringLiteral("ab   ")));
+    first.startEditing(editor);
+    EXPECT_FALSE(first.editor().insertMode());
+    QKeyEvent ins(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(&first, &ins);
+    EXPECT_TRUE(first.editor().insertMode());
+    EXPECT_EQ(status->keyboardLit(), QStringList({"NUM", "INS"}));
+    second.startEditing(editor);
+    EXPECT_TRUE(second.editor().insertMode());
+    keys.setInsert(false);
+    keys.readNativeModifiers(0);
 }
 
 TEST_F(FrameTest, ExitQuestionNoKeepsTheFrameAndItsWindows) {
