@@ -46,7 +46,7 @@ class QuilmarTable : public ::testing::Test {
         t->goTo(2);
         t->deleteRow();
         t->addTag({"DESCLI1", "DESCLI", "", false, false});
-        t->addTag({"CODCLI2", "CODCLI", "CODCLI > 10", false, true});
+        t->addTag({"CODCLI2", "CODCLI", "CODCLI > 10 .AND. DESCLI <> '\x85'", false, true});
     }
     ::test::TempDir dir;
 };
@@ -58,8 +58,9 @@ TEST_F(QuilmarTable, InfoDumpVerifyReindex) {
     EXPECT_TRUE(info.out.contains("Record: 3"));
     EXPECT_TRUE(info.out.contains("  2\tDESCLI\tC\t20\t0"));
     EXPECT_TRUE(info.out.contains("  1\tDESCLI1\tchiave: DESCLI\n"));
-    EXPECT_TRUE(
-        info.out.contains("  2\tCODCLI2\tchiave: CODCLI\tcondizione: CODCLI > 10\tdiscendente"));
+    EXPECT_TRUE(info.out.contains(
+        QStringLiteral("  2\tCODCLI2\tchiave: CODCLI\tcondizione: CODCLI > 10 .AND. "
+                       "DESCLI <> 'à'\tdiscendente")));
 
     EXPECT_EQ(tool({"dump", "CLIENTI.DBF"}).out,
               QStringLiteral("1\t \t10\tVERDI\t20240315\triga\\tuno\\r\\ndue\n"
@@ -85,12 +86,13 @@ TEST_F(QuilmarTable, InfoDumpVerifyReindex) {
         t->close();
         QFile f("CLIENTI.DBF");
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(at);
-        f.write("A");
+        f.seek(at + t->header().recordSize);
+        f.write("A");  // ROSSI à becomes AOSSI à: a key with a letter of code page 850
     }
     Result bad = tool({"verify", "CLIENTI.DBF"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(bad.out.startsWith("Tag 1 (DESCLI1): ")) << bad.out.toStdString();
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("\"AOSSI à"))) << bad.out.toStdString();
     EXPECT_EQ(tool({"reindex", "CLIENTI.DBF"}).status, 0);
     EXPECT_EQ(tool({"verify", "CLIENTI.DBF"}).status, 0);
 }
@@ -99,6 +101,16 @@ TEST_F(QuilmarTable, ErrorsAndUsage) {
     Result missing = tool({"info", "NONCE.DBF"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(missing.err.contains("NONCE.DBF"));
+    {
+        QFile f("ROTTO.DBF");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(40, '\0'));
+    }
+    Result damaged = tool({"info", "ROTTO.DBF"});
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_EQ(
+        damaged.err,
+        QStringLiteral("Il file ROTTO.DBF è danneggiato: tipo di archivio non riconosciuto\n"));
     EXPECT_EQ(tool({"dump"}).status, 2);
     EXPECT_EQ(tool({"dump", "CLIENTI.DBF", "--tag", "x"}).status, 2);
     EXPECT_TRUE(tool({"boh", "CLIENTI.DBF"}).err.startsWith("Uso: quilmar-table"));

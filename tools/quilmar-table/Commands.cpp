@@ -14,6 +14,37 @@ std::string utf8(std::string_view cp850) {
     return rt::fromCp850(cp850).toStdString();
 }
 
+// The length of the well-formed UTF-8 sequence of two or more bytes at s[i], or 0.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                    : c >= 0xE0 && c <= 0xEF ? 3
+                    : c >= 0xF0 && c <= 0xF4 ? 4
+                                             : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// The engine's messages are UTF-8 text that may quote bytes of the files (keys, expressions),
+// which are code page 850: each part is shown as what it is.
+std::string message(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8Sequence(s, i);
+        if (n > 0) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            out += utf8(s.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::string rtrim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
     return std::string(s);
@@ -99,7 +130,7 @@ int guarded(F f) {
     try {
         return f();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", utf8(e.what()).c_str());
+        std::fprintf(stderr, "%s\n", message(e.what()).c_str());
         return 2;
     }
 }
@@ -127,8 +158,8 @@ int info(const std::string& path, std::ostream& out) {
             << "Campi:\n";
         for (std::size_t i = 0; i < h.fields.size(); ++i) {
             const xbase::FieldInfo& f = h.fields[i];
-            out << "  " << i + 1 << '\t' << f.name << '\t' << f.type << '\t' << f.width << '\t'
-                << f.decimals << '\n';
+            out << "  " << i + 1 << '\t' << utf8(f.name) << '\t' << f.type << '\t' << f.width
+                << '\t' << f.decimals << '\n';
         }
         if (!t->hasIndex()) {
             out << "Indice: nessuno\n";
@@ -137,8 +168,8 @@ int info(const std::string& path, std::ostream& out) {
         out << "Indice: " << t->indexPath() << '\n';
         for (int n = 1; n <= t->tagCount(); ++n) {
             const xbase::CdxTagInfo& tag = t->tagInfo(n);
-            out << "  " << n << '\t' << tag.name << "\tchiave: " << tag.keyExpr;
-            if (!tag.forExpr.empty()) out << "\tcondizione: " << tag.forExpr;
+            out << "  " << n << '\t' << utf8(tag.name) << "\tchiave: " << utf8(tag.keyExpr);
+            if (!tag.forExpr.empty()) out << "\tcondizione: " << utf8(tag.forExpr);
             if (tag.descending) out << "\tdiscendente";
             if (tag.unique) out << "\tunico";
             out << '\n';
@@ -181,7 +212,7 @@ int verify(const std::string& path, std::ostream& out) {
         }
         std::string report = t->verifyIndex();
         if (!report.empty()) {
-            out << utf8(report) << '\n';
+            out << message(report) << '\n';
             return 1;
         }
         out << "Indice corretto: " << t->tagCount() << " tag, " << t->recordCount() << " record\n";
