@@ -1,5 +1,6 @@
 // Changing rows: field writes into the row buffer, appends, row locks, and the flush that
 // writes memos, the row and every tag of the index.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -8,6 +9,28 @@
 #include "xbase/TableInternal.h"
 
 namespace xbase {
+
+namespace {
+
+// Puts today into the header's date when the minute moved on since it was last written;
+// true when it did.
+bool dateDue(DbfHeader& header, std::int64_t& minuteWritten) {
+    const std::time_t now = std::time(nullptr);
+    if (now / 60 == minuteWritten) return false;
+    headerToday(header);
+    minuteWritten = now / 60;
+    return true;
+}
+
+// The date of the last update alone (bytes 1 to 3 of the header).
+void writeDbfDate(File& file, const DbfHeader& h) {
+    const std::uint8_t b[3] = {static_cast<std::uint8_t>(std::clamp(h.year - 1900, 0, 255)),
+                               static_cast<std::uint8_t>(h.month),
+                               static_cast<std::uint8_t>(h.day)};
+    file.writeAt(1, b, sizeof b);
+}
+
+}  // namespace
 
 void Table::checkWrite(int field) const {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
@@ -158,6 +181,8 @@ void Table::flush() {
     writeMemos();
     // The row first: a stop right after leaves the index to be rebuilt, never the row lost.
     writeRow();
+    // An appended row dated the header with its count.
+    if (!appendPending_ && dateDue(header_, dateMinute_)) writeDbfDate(dbf_, header_);
     if (cdx_) {
         flushIndex(appendPending_);
         if (options_.exclusive) {
@@ -257,11 +282,7 @@ void Table::append() {
     try {
         dbf_.writeAt(at, out.data(), out.size());
         header_.recordCount = recno;
-        std::time_t now = std::time(nullptr);
-        if (now / 60 != dateMinute_) {
-            headerToday(header_);
-            dateMinute_ = now / 60;
-        }
+        dateDue(header_, dateMinute_);
         writeDbfCounters(dbf_, header_);
     } catch (...) {
         header_.recordCount = recno - 1;

@@ -89,6 +89,26 @@ TEST_F(TableTest, RowsRoundTripWithHeaderKeptRight) {
     EXPECT_TRUE(t->eof());
     EXPECT_EQ(t->recno(), 3u);
     EXPECT_EQ(text(*t, "DESCLI"), "");  // blank at end of table
+    t->close();
+
+    // A row changed later dates the header too, not only an append.
+    {
+        File f = File::open(path, File::Mode::ReadWrite);
+        const std::uint8_t old[3] = {101, 1, 1};  // 2001-01-01
+        f.writeAt(1, old, 3);
+    }
+    auto u = Table::open(path);
+    u->goTo(2);
+    ASSERT_TRUE(u->lockRow());
+    u->setFieldBytes(u->fieldIndex("CITTA"), "TORINO");
+    u->unlock();
+    u->close();
+    DbfHeader today;
+    headerToday(today);
+    bytes = fileBytes(path);
+    EXPECT_EQ(bytes[1] + 1900, today.year);
+    EXPECT_EQ(bytes[2], today.month);
+    EXPECT_EQ(bytes[3], today.day);
 }
 
 TEST_F(TableTest, NumbersThatDoNotFitAreRefusedNotStored) {
