@@ -1,6 +1,7 @@
 // Work that needs the table to itself: building tags, pack, zap, and copying rows between
 // tables; and the check of an index against the rows.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -228,7 +229,16 @@ void Table::pack() {
     if (memo) {
         newMemo.file().sync();
         newMemo.close();
-        std::rename((fptPath + kPackSuffix).c_str(), fptPath.c_str());
+        // The packed rows replace the old ones only after their memo file replaced the old
+        // one: when it cannot, the old rows keep the memo file their block numbers point into.
+        if (std::rename((fptPath + kPackSuffix).c_str(), fptPath.c_str()) != 0) {
+            const int err = errno;
+            std::remove((fptPath + kPackSuffix).c_str());
+            std::remove((dbfPath + kPackSuffix).c_str());
+            throw Error(Error::Kind::Io, fptPath,
+                        "Impossibile rinominare il file " + fptPath + ": " + std::strerror(err),
+                        err);
+        }
     }
     out.renameTo(dbfPath);
     dbf_ = std::move(out);
