@@ -8,6 +8,10 @@
 #include "runtime/Frame.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "xbase/Cdx.h"
+#include "xbase/Error.h"
+#include "xbase/File.h"
+#include "xbase/Locks.h"
 
 namespace data {
 
@@ -38,8 +42,28 @@ KeptCounts& kept() {
     return k;
 }
 
+// Whether the index file can be read: a damaged one, or one sorted by a collation we do not
+// write, cannot. It is read under the index lock, so that a workstation writing it right now
+// is not taken for damage.
+bool indexReadable(const QString& path) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    try {
+        xbase::File guard = xbase::File::open(file, xbase::File::Mode::ReadOnly);
+        if (!xbase::locks::waitLock(guard, xbase::locks::kIndex, xbase::File::LockType::Shared))
+            return true;
+        xbase::CdxFile index;
+        index.open(file, false);
+        return true;
+    } catch (const xbase::Error& e) {
+        return e.kind() != xbase::Error::Kind::Damaged;
+    }
+}
+
+// An index file that cannot be read is rebuilt like a missing one: every open of its table
+// would fail, and at start that ends the program before "Verifica Archivi" can be reached.
 bool indexFileMissing(const QString& table) {
-    return !QFile::exists(indexFileOf(table));
+    const QString path = indexFileOf(table);
+    return !QFile::exists(path) || !indexReadable(path);
 }
 
 }  // namespace

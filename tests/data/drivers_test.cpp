@@ -61,6 +61,17 @@ TEST_F(DriversTest, GenDbfRunsTheCreatorsInOrderThenRebuildsWhenNeeded) {
     EXPECT_EQ(GEN_DBF(), 1);
     EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "ACC_IDX", "CLI_IDX", "MOV_IDX"}));
     EXPECT_TRUE(QFile::exists("CLIENTI.CDX"));
+
+    // An index file that cannot be read is rebuilt like a missing one.
+    {
+        QFile f("MOVIME.CDX");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(16, '\xFF'));
+    }
+    log.clear();
+    EXPECT_EQ(GEN_DBF(), 0);
+    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "ACC_IDX", "CLI_IDX", "MOV_IDX"}));
+    EXPECT_NE(rt::area(APRI_DB("MOVIME")), nullptr);
 }
 
 TEST_F(DriversTest, GenDbfChecksIndexFilesOfCreatorsThatDoNotCountThem) {
