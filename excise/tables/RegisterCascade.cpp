@@ -1,4 +1,8 @@
+#include <functional>
+#include <map>
+
 #include "data/TableAccess.h"
+#include "excise/movements/Movements.h"
 #include "excise/tables/DataFiles.h"
 #include "excise/tables/Registers.h"
 #include "runtime/Text.h"
@@ -12,11 +16,14 @@ struct Assignment {
     rt::Value value;
 };
 
+// Called on each row about to be rewritten, locked and still holding its stored values.
+using BeforeWrite = std::function<void(rt::WorkArea&)>;
+
 // Rewrites the register fields of every row of the table that belongs to the old register.
 // Rows are visited in physical order, so that rewriting a key field cannot move a row past
 // the scan or bring it back.
 void rewriteRows(const QString& table, const RegisterChange& c,
-                 const std::vector<Assignment>& assignments) {
+                 const std::vector<Assignment>& assignments, const BeforeWrite& before = {}) {
     ScopedTable t(table);
     rt::WorkArea* a = t.area();
     if (!a) return;
@@ -35,11 +42,68 @@ void rewriteRows(const QString& table, const RegisterChange& c,
             rt::alltrim(a->get(protoField).text()) != oldProto)
             continue;
         if (!data::R_LOCK(t.alias())) continue;  // stays with its old values
+        if (before) before(*a);
         for (const auto& [field, value] : writes) a->put(field, value);
         a->commit();
         a->unlock();
     }
 }
+
+// A movement whose product the register's rewrite changes takes its quantities along, as a
+// movement modified by hand does: off the totals of the product it held, onto the new one.
+// The moves are summed per product and applied once the rows are written.
+class ProductMoves {
+  public:
+    explicit ProductMoves(const QString& product)
+        : product_(product), trimmed_(rt::alltrim(product)) {}
+
+    void note(rt::WorkArea& a) {
+        const QString held = a.get(QStringLiteral("CODENE")).text();
+        if (rt::alltrim(held) == trimmed_) return;
+        const QString kind = rt::alltrim(a.get(QStringLiteral("MOV")).text());
+        const rt::Decimal kg = a.get(QStringLiteral("QTKG")).number();
+        const rt::Decimal lt = a.get(QStringLiteral("QTLT")).number();
+        add(removed_[rt::alltrim(held)], kind, kg, lt);
+        add(added_, kind, kg, lt);
+    }
+
+    void apply() const {
+        for (const auto& [product, sums] : removed_) move(3, product, sums);
+        move(1, product_, added_);
+    }
+
+  private:
+    struct Sums {
+        rt::Decimal kg[2], lt[2];  // loads, unloads
+        bool moved[2] = {false, false};
+        bool bookStock = false;
+        rt::Decimal bookKg, bookLt;  // the last book stock visited
+    };
+
+    static void add(Sums& s, const QString& kind, rt::Decimal kg, rt::Decimal lt) {
+        if (kind == QLatin1String("G")) {
+            s.bookStock = true;
+            s.bookKg = kg;
+            s.bookLt = lt;
+            return;
+        }
+        const int i = kind == QLatin1String("C") ? 0 : kind == QLatin1String("S") ? 1 : -1;
+        if (i < 0) return;
+        s.kg[i] += kg;
+        s.lt[i] += lt;
+        s.moved[i] = true;
+    }
+
+    static void move(int operation, const QString& product, const Sums& s) {
+        if (s.moved[0]) AGG_ENE(operation, QStringLiteral("C"), product, {}, s.kg[0], s.lt[0]);
+        if (s.moved[1]) AGG_ENE(operation, QStringLiteral("S"), product, {}, s.kg[1], s.lt[1]);
+        if (s.bookStock) AGG_ENE(operation, QStringLiteral("G"), product, {}, s.bookKg, s.bookLt);
+    }
+
+    QString product_, trimmed_;
+    std::map<QString, Sums> removed_;
+    Sums added_;
+};
 
 }  // namespace
 
@@ -54,8 +118,11 @@ void cascadeRegister(const RegisterChange& c) {
     std::vector<Assignment> movement = common;
     movement.push_back({"STOCK", rt::Value(c.STOCK)});
     movement.push_back({"CODPOS", rt::Value(c.CODPOS)});
-    if (data::tableExists(QStringLiteral("MOVIME")))
-        rewriteRows(QStringLiteral("MOVIME"), c, movement);
+    if (data::tableExists(kMovementTable)) {
+        ProductMoves moves(c.CODENE);
+        rewriteRows(kMovementTable, c, movement, [&moves](rt::WorkArea& a) { moves.note(a); });
+        moves.apply();
+    }
 }
 
 }  // namespace excise

@@ -78,7 +78,8 @@ bool ACC_AUTO(const QString& code, const QString& protocol, RegisterFields& buff
 
 // Moves the rows of the old register (trimmed code and protocol) to the values given: the
 // register fields of MOVIME and, when that table is there, of ARTICOLI. Rows that stay locked
-// by another workstation keep their old values.
+// by another workstation keep their old values. A movement given another product moves its
+// quantities from the totals of the product it held to the new one's.
 struct RegisterChange {
     QString oldCode, oldProtocol;
     QString TIPREG, CODACC, PROTO, ANNO, CODENE, STOCK;

@@ -165,6 +165,34 @@ TEST_F(RegisterTest, ChangingTheProtocolMovesOnlyTheRowsOfTheOldRegister) {
     EXPECT_TRUE(ui.shown("Modifiche Salvate !"));
 }
 
+TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsOfTheRegistersMovements) {
+    addMovements();  // 1 kg loads of GASOLIO: two on A1234/1, one on A1234/2
+    MovementBuffer unload =
+        movement("S", day(2), "GASOLIO", "0.4"_dec, "0.5"_dec, "A1234", "A1234/1");
+    ASSERT_TRUE(save(1, unload));
+    MovementBuffer stock = movement("G", day(3), "GASOLIO", "50"_dec, "60"_dec, "A1234", "A1234/1");
+    ASSERT_TRUE(save(1, stock));
+    excise::LOAD_INIT();
+    auto list = listOn("A1234/1");
+    ASSERT_TRUE(list);
+    forms.then([](FormSession& s) {
+        EXPECT_TRUE(s.type("PRODOTTO", "BENZINA"));
+        EXPECT_TRUE(s.press("&AGGIORNA"));
+    });
+    list->press(2);
+    Totals gasolio = totals("GASOLIO"), benzina = totals("BENZINA");
+    EXPECT_EQ(gasolio["KGCAR"], "1"_dec);  // the load of the other protocol stays
+    EXPECT_EQ(gasolio["KGSCA"], "0"_dec);
+    EXPECT_EQ(gasolio["KGINI"], "0"_dec);
+    EXPECT_EQ(gasolio["KGESI"], "1"_dec);
+    EXPECT_EQ(benzina["KGCAR"], "2"_dec);
+    EXPECT_EQ(benzina["KGSCA"], "0.4"_dec);
+    EXPECT_EQ(benzina["LTSCA"], "0.5"_dec);
+    EXPECT_EQ(benzina["KGINI"], "50"_dec);
+    EXPECT_EQ(benzina["LTINI"], "60"_dec);
+    EXPECT_EQ(benzina["KGESI"], "51.6"_dec);
+}
+
 TEST_F(RegisterTest, ARegisterRowLockedElsewhereMovesNothing) {
     addMovements();
     excise::LOAD_INIT();
