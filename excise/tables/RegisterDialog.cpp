@@ -19,6 +19,7 @@ struct RegisterBuffer : RegisterFields {
     QString ADESTRK = QString(50, ' ');
     QString AUM = QString(2, ' ');
     int APROG = 1;
+    bool stored = false;  // loaded from a row of the table
     QString OCODACC, OTIPREG, OANNO, OPROTO, OCODENE, OSTOCK;
     int OCODPOS = 0;
 };
@@ -49,6 +50,7 @@ void load(rt::WorkArea& a, RegisterBuffer& b) {
     b.ASTOCK = padded(text("STOCK"), 1);
     b.ADESSTK = padded(SRC_STK(b.ASTOCK), 50);
     b.APROG = static_cast<int>(a.get(QStringLiteral("PROG")).number().toInt());
+    b.stored = true;
     b.OCODACC = b.ACODACC;
     b.OTIPREG = b.ATIPREG;
     b.OANNO = b.AANNO;
@@ -195,7 +197,9 @@ void ACC_REPL(const QString& alias) {
     a->put(QStringLiteral("TIPREG"), rt::Value(b.ATIPREG));
     a->put(QStringLiteral("ANNO"), rt::Value(b.AANNO));
     a->put(QStringLiteral("PROTO"), rt::Value(b.APROTO));
-    a->put(QStringLiteral("PROG"), rt::Value(b.APROG));
+    // The line number belongs to the telematic run, which may have renumbered the register
+    // while the dialog was open: a stored row keeps the number it holds now.
+    if (!b.stored) a->put(QStringLiteral("PROG"), rt::Value(b.APROG));
     a->put(QStringLiteral("CODENE"), rt::Value(b.ACODENE));
     a->put(QStringLiteral("DESENE"), rt::Value(b.ADESENE));
     a->put(QStringLiteral("UM"), rt::Value(b.AUM));

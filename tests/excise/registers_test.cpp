@@ -165,7 +165,7 @@ TEST_F(RegisterTest, ChangingTheProtocolMovesOnlyTheRowsOfTheOldRegister) {
     EXPECT_TRUE(ui.shown("Modifiche Salvate !"));
 }
 
-TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsOfTheRegistersMovements) {
+TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsAndKeepsTheLineNumberOfTheRun) {
     addMovements();  // 1 kg loads of GASOLIO: two on A1234/1, one on A1234/2
     MovementBuffer unload =
         movement("S", day(2), "GASOLIO", "0.4"_dec, "0.5"_dec, "A1234", "A1234/1");
@@ -175,11 +175,27 @@ TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsOfTheRegistersMovements) {
     excise::LOAD_INIT();
     auto list = listOn("A1234/1");
     ASSERT_TRUE(list);
-    forms.then([](FormSession& s) {
+    const std::uint32_t recno = rt::area(list->context()->alias)->recno();
+    forms.then([this, recno](FormSession& s) {
         EXPECT_TRUE(s.type("PRODOTTO", "BENZINA"));
+        // Meanwhile a telematic run elsewhere numbers the register's lines.
+        {
+            excise::ScopedTable other(excise::kRegisterTable);
+            other->goTo(recno);
+            ASSERT_TRUE(other->lock());
+            other->put("PROG", 57);
+            other->commit();
+            other->unlock();
+        }
         EXPECT_TRUE(s.press("&AGGIORNA"));
     });
     list->press(2);
+    {
+        excise::ScopedTable t(excise::kRegisterTable);
+        t->goTo(recno);
+        EXPECT_EQ(t->get("PROG").number(), "57"_dec);
+        EXPECT_EQ(rt::alltrim(t->get("CODENE").text()), "BENZINA");
+    }
     Totals gasolio = totals("GASOLIO"), benzina = totals("BENZINA");
     EXPECT_EQ(gasolio["KGCAR"], "1"_dec);  // the load of the other protocol stays
     EXPECT_EQ(gasolio["KGSCA"], "0"_dec);
