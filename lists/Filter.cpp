@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "lists/Browse.h"
 #include "lists/TableModel.h"
 #include "runtime/Form.h"
@@ -13,8 +15,15 @@ namespace {
 constexpr int kValueLength = 30;
 
 std::optional<rt::Decimal> typedNumber(const QString& text) {
-    if (auto d = rt::Decimal::parse(text.toStdString())) return d;
-    return rt::parseItalianNumber(text);
+    QString plain = text;  // the text as the number read it
+    try {
+        if (auto d = rt::Decimal::parse(text.toStdString())) return d;
+        plain.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        return rt::parseItalianNumber(text);
+    } catch (const std::overflow_error&) {
+        // A number wider than any numeric field: the rows that equal it are none.
+        return valNumber(plain);
+    }
 }
 
 }  // namespace

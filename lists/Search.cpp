@@ -22,7 +22,7 @@ void toFirstRow(const Context& context) {
 void seekOn(const Context& context, int tag, bool numeric, const QString& entry) {
     selectTag(context->alias, tag);
     if (numeric)
-        seekValue(context->alias, rt::Decimal::fromDouble(val(entry)));
+        seekValue(context->alias, valNumber(entry));
     else
         seekValue(context->alias, rt::padRight(entry, kEntryLength));
 }

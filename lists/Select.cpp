@@ -77,8 +77,7 @@ bool exactMatch(const QString& alias, const rt::Value& value, const XBRW_SEEKSPE
             }
         }
     } else {
-        rt::Decimal number =
-            value.isNumber() ? value.number() : rt::Decimal::fromDouble(val(value.text()));
+        rt::Decimal number = value.isNumber() ? value.number() : valNumber(value.text());
         selectTag(alias, spec.tag1);
         seekValue(alias, number);
         matched = !a->eof() && keyEqualsNumber(alias, spec.tag1, number);

@@ -1,5 +1,6 @@
 #include "lists/Specs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/Cp850.h"
@@ -30,6 +31,11 @@ XBRW_SEEKSPEC XBRW_SEEKSPEC::parse(const QString& spec) {
 
 double val(const QString& text) {
     return xbase::parseNumber(rt::toCp850(text));
+}
+
+rt::Decimal valNumber(const QString& text) {
+    constexpr double kLimit = 1e24;
+    return rt::Decimal::fromDouble(std::clamp(val(text), -kLimit, kLimit));
 }
 
 double XBRW_COL(double percent, double referenceWidth) {

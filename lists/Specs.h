@@ -49,6 +49,10 @@ struct XBRW_SEEKSPEC {
 // blanks, an optional sign, digits and one '.'; whatever follows is ignored and a text without
 // a number is 0.
 double val(const QString& text);
+// val() of a typed text as a decimal, for seeking a numeric key or comparing with a numeric
+// field. A number wider than the decimal type holds is held at its limit: no table field is
+// that wide, so it still seeks past every key and equals no field.
+rt::Decimal valNumber(const QString& text);
 
 // percent × reference width / 100 pixels; without a reference width (0 or less) the main
 // window's client width is used.

@@ -243,8 +243,7 @@ bool seekValue(const QString& alias, const rt::Value& value, bool soft) {
     const bool character = characterTag(alias, a->selectedTag());
     if (character && value.isNumber())
         return a->seek(QString::fromStdString(value.number().toString()), soft);
-    if (!character && value.isText())
-        return a->seek(rt::Decimal::fromDouble(val(value.text())), soft);
+    if (!character && value.isText()) return a->seek(valNumber(value.text()), soft);
     return a->seek(value, soft);
 }
 

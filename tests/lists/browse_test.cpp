@@ -144,6 +144,8 @@ TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
         {Qt::Key_F8, "12", "", 1, "ROMANO"},
         {Qt::Key_F8, "ZZZ", "", 2, "VERDI"},  // past the last key: the last row
         {Qt::Key_F8, "999", "", 1, "RUSSO"},
+        // A number wider than any field still seeks past every key.
+        {Qt::Key_F8, QString(30, QLatin1Char('9')), "", 1, "RUSSO"},
         // Any character may be typed: what the code page lacks seeks as '?'.
         {Qt::Key_F8, QStringLiteral("€%'\"*"), "", 2, "BIANCHI"},
         {Qt::Key_F8, QStringLiteral("àè"), "", 2, "VERDI"},
@@ -191,6 +193,7 @@ TEST_F(BrowseTest, FiltersByNumberTextAndDate) {
         {2, "RO", {"ROSSI", "ROMANO"}},
         {3, "ROMA", {"ROSSI", "NERI"}},
         {4, "15-05-1990", {"ROSSI", "NERI"}},
+        {5, QString(30, QLatin1Char('9')), {}},  // wider than any field: no row equals it
         {2, "", {"BIANCHI", "ROSSI", "VERDI", "ROMANO", "NERI", "RUSSO"}},
     };
     auto list = open();

@@ -97,6 +97,8 @@ TEST_F(PickTest, PartialOrEmptyValuesOpenTheListNearThem) {
         {rt::Value(QStringLiteral("      ")), "N1/C2", "BIANCHI"},
         // No code 9: the text pair seeks the value, which comes before every name.
         {rt::Value(9), "N1/C2", "BIANCHI"},
+        // A number wider than any code is no code either.
+        {rt::Value(QString(30, QLatin1Char('9'))), "N1/C2", "BIANCHI"},
     };
     for (const Case& c : cases) {
         QString openedOn;
