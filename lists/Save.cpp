@@ -1,3 +1,8 @@
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "lists/Dialogs.h"
 #include "lists/Modules.h"
 #include "lists/PickList.h"
@@ -5,22 +10,58 @@
 #include "runtime/Globals.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "xbase/Table.h"
 
 namespace lists {
 
 namespace {
 
+// The current row as it stands before the module writes into it. Releasing the row writes
+// whatever was put into it, so a module that fails half-way must have its writes taken back
+// first: the row then goes back to the file as it was.
+class RowSnapshot {
+  public:
+    explicit RowSnapshot(rt::WorkArea& area) : area_(area) {
+        const xbase::Table& t = area.table();
+        const int n = static_cast<int>(t.fields().size());
+        for (int i = 0; i < n; ++i) {
+            const char type = t.fields()[static_cast<std::size_t>(i)].type;
+            if (type == 'M')
+                memos_.emplace_back(i, area.get(i));
+            else if (type != 'G' && type != 'P')
+                bytes_.emplace_back(i, std::string(t.fieldBytes(i)));
+        }
+    }
+    void restore() const {
+        xbase::Table& t = area_.table();
+        for (const auto& [i, bytes] : bytes_) t.setFieldBytes(i, bytes);
+        for (const auto& [i, value] : memos_) area_.put(i, value);
+    }
+
+  private:
+    rt::WorkArea& area_;
+    std::vector<std::pair<int, std::string>> bytes_;
+    std::vector<std::pair<int, rt::Value>> memos_;
+};
+
 // Writes the record buffer into the current row, which the caller has locked, and releases
-// it. When the module fails half-way the row it was appending is withdrawn, so no
-// half-written row is left behind.
+// it. When the module fails half-way no half-written row is left behind: the row it was
+// appending is withdrawn, a stored row is put back as it was.
 void writeRow(rt::WorkArea& area, const Context& context, bool appended) {
+    std::optional<RowSnapshot> before;
+    if (!appended) before.emplace(area);
     try {
         callRepl(context->prefix, context->alias);
         area.commit();
     } catch (...) {
-        if (appended) {
-            area.deleteRow();
+        try {
+            if (appended)
+                area.deleteRow();
+            else
+                before->restore();
             area.commit();
+        } catch (...) {
+            // The module's failure is the one to report.
         }
         area.unlock();
         throw;

@@ -27,10 +27,11 @@ class SaveTest : public test::ListTest {
         lists::Module m;
         m.prefix = "NAZ";
         m.repl = [this](const QString& alias) {
-            if (failRepl) throw std::runtime_error("module failure");
             rt::WorkArea* a = rt::area(alias);
-            a->put("CODNAZ", rt::Value(code));
             a->put("DESNAZ", rt::Value(name));
+            // A module that fails half-way, one field written.
+            if (failRepl) throw std::runtime_error("module failure");
+            a->put("CODNAZ", rt::Value(code));
         };
         lists::registerModule(m);
         lists::installSaveProtocol();
@@ -107,8 +108,15 @@ TEST_F(SaveTest, RowLockedElsewhereWritesNothing) {
 
 TEST_F(SaveTest, FailedModuleLeavesNoHalfWrittenRow) {
     failRepl = true;
-    EXPECT_THROW(lists::XBRW_REG(1, context), std::runtime_error);
-    EXPECT_EQ(nations(), QStringList{"ITALIA"});
+    for (int mode : {1, 2}) {
+        EXPECT_THROW(lists::XBRW_REG(mode, context), std::runtime_error);
+        EXPECT_EQ(nations(), QStringList{"ITALIA"}) << mode;
+    }
+    {  // as another workstation reads the file
+        auto t = shared("NAZIONI");
+        t->goTo(1);
+        EXPECT_EQ(t->fieldBytes(t->fieldIndex("DESNAZ")).substr(0, 6), "ITALIA");
+    }
     EXPECT_TRUE(ui.texts("info").isEmpty());
     // Nothing stays locked: the next save goes through.
     failRepl = false;
