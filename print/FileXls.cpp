@@ -155,6 +155,7 @@ TFileXLS::TFileXLS(const QString& name, bool autoCalc, int iterations, bool prot
         rt::ui().alert(QStringLiteral("Impossibile creare il file ") + cName);
         return;
     }
+    created_ = true;
     record(0x0009, Bytes().u16(0x0005).u16(0x0010).data());           // BOF
     record(0x000D, Bytes().u16(autoCalc ? 1 : 0).data());             // CALCMODE
     record(0x000C, Bytes().u16(iterations ? iterations : 1).data());  // CALCCOUNT
@@ -179,7 +180,8 @@ TFileXLS::~TFileXLS() {
 
 void TFileXLS::record(int number, const QByteArray& data) {
     if (!file_.isOpen()) return;
-    file_.write(Bytes().u16(number).u16(int(data.size())).raw(data).data());
+    const QByteArray bytes = Bytes().u16(number).u16(int(data.size())).raw(data).data();
+    if (file_.write(bytes) != bytes.size()) failed_ = true;
 }
 
 void TFileXLS::_Col(int first, int last, double width, bool hidden) {
@@ -295,8 +297,14 @@ bool TFileXLS::End() {
     record(0x001A, breaks(aVBreaks));
     record(0x0012, Bytes().u16(lProtect ? 1 : 0).data());
     record(0x000A, {});
+    if (!file_.flush()) failed_ = true;
     file_.close();
     ended_ = true;
+    if (failed_) {
+        // A full disk leaves a file no spreadsheet can read: say so, and open nothing.
+        rt::ui().alert(QStringLiteral("Impossibile scrivere il file ") + cName);
+        return false;
+    }
     return lAutoexec ? openDocument(cName) : true;
 }
 

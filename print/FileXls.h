@@ -51,6 +51,8 @@ class TFileXLS {
     ~TFileXLS();
 
     bool isOpen() const { return file_.isOpen(); }
+    // The file was created and every record reached it.
+    bool written() const { return created_ && !failed_; }
     QString cName;
     bool lProtect = false;
     bool lAutoexec = false;
@@ -75,6 +77,8 @@ class TFileXLS {
               bool shaded, int border, int align, const QByteArray& value);
 
     QFile file_;
+    bool created_ = false;
+    bool failed_ = false;
     bool ended_ = false;
 };
 

@@ -82,6 +82,8 @@ void TRepXLS::Stabilize() {
 
 void TRepXLS::Play() {
     nRow = 0;
+    // The printed run that came before closed its last page: this run has its own pages.
+    oRpt.lFinish = false;
     StartPage();
     if (oRpt.lGroup && oRpt.whileHolds()) {
         oRpt.resetGroups();

@@ -69,6 +69,8 @@ void TXReport::SaveXLS() {
     lExport = true;
     oEXPORT = std::make_unique<TRepXLS>(*this, file.toUpper());
     oEXPORT->Save();
+    // A file that could not be written was named in an alert already.
+    if (!oEXPORT->oXls->written()) return;
     rt::ui().info(QStringLiteral("Report salvato in\r") + file, QString());
 }
 

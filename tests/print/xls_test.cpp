@@ -179,6 +179,20 @@ TEST(FileXls, FileThatCannotBeCreatedIsNamedInAnAlert) {
               QStringList{"Impossibile creare il file " + dir.file("manca/REPORT.XLS")});
 }
 
+TEST(FileXls, FileThatCannotBeWrittenIsNamedAndNotOpened) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    test::ScriptedUi ui;
+    int opened = 0;
+    print::setOpenDocumentHook([&](const QString&) { return ++opened, true; });
+    print::TFileXLS xls("/dev/full", true, 0, false, true);
+    xls.Say(1, 1, Value(1));
+    EXPECT_FALSE(xls.End());
+    EXPECT_FALSE(xls.written());
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(ui.texts("alert"), QStringList{"Impossibile scrivere il file /dev/full"});
+    print::setOpenDocumentHook(nullptr);
+}
+
 TEST(FileXls, NumberFormatsFromPictures) {
     const struct {
         const char* picture;
@@ -296,6 +310,43 @@ TEST_F(ExportTest, ReportOverATableWritesTypedCellsTotalsAndABreak) {
     for (const Record& rec : recs)
         if (rec.number == 0x24)
             EXPECT_EQ(rec.u16(2), int(std::lround((r->aColumns[0]->nWidth / 18.85 + 0.72) * 256)));
+}
+
+TEST_F(ExportTest, AFileThatCannotBeCreatedIsNotReportedAsSaved) {
+    QDir().mkdir("IMPORTI.XLS");  // a folder holds the name
+    amounts({Value(10)}, "@E 999,999")->Activate();
+    EXPECT_EQ(ui.texts("alert"), QStringList{"Impossibile creare il file IMPORTI.XLS"});
+    EXPECT_TRUE(ui.texts("info").isEmpty());
+}
+
+TEST_F(ExportTest, EjectingGroupsGiveEachGroupItsOwnPage) {
+    src = std::make_shared<print::ArraySource>(
+        std::vector<std::vector<Value>>{{"A", 1}, {"A", 2}, {"B", 3}});
+    print::TReport::Spec s = spec(true);
+    s.name = "Gruppi";
+    print::RPTBEGIN(s);
+    print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("Gruppo"))},
+                         .data = {ValueCb([this] { return src->field(0); })},
+                         .size = 8});
+    print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("Importo"))},
+                         .data = {ValueCb([this] { return src->field(1); })},
+                         .size = 10,
+                         .pictures = {QStringLiteral("@E 999,999")},
+                         .total = true});
+    print::RPTADDGROUP(ValueCb([this] { return src->field(0); }), {},
+                       TextCb(QStringLiteral("Totale gruppo")), {}, true);
+    auto r = print::RPTEND();
+    r->source = src;
+    r->cPageTotal = "Riporto";
+    r->cGrandTotal = "Totale generale";
+    r->Activate();
+    const auto recs = records("GRUPPI.XLS");
+    QStringList labels;
+    for (const Cell& c : cells(recs))
+        if (c.kind == 4 && c.col == 1) labels << c.value.toString();
+    EXPECT_EQ(labels.count("Data: 01-03-2009"), 2) << labels.join('|').toStdString();
+    EXPECT_EQ(labels.count("Riporto"), 1) << labels.join('|').toStdString();
+    EXPECT_EQ(labels.count("Totale generale"), 1) << labels.join('|').toStdString();
 }
 
 TEST_F(ExportTest, WithoutAWorkAreaPicturesBecomeGeneralAndNumbersFindNoFormat) {
