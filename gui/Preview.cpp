@@ -73,6 +73,12 @@ TPreview::TPreview(std::shared_ptr<print::TPrinter> device, print::TReport* repo
     buildMenu();
     buildBar();
     statusBar();
+    // The window takes the keys itself: the scroll area and the factor choice would use
+    // the page and arrow keys for their own moves.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    factor_->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
     refresh();
 }
 

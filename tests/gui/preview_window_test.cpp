@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "gui/Preview.h"
@@ -61,9 +63,13 @@ class PreviewWindowTest : public test::PrintTest {
         return out;
     }
 
+    // A key as the user presses it: to the widget of the window that has the focus.
     void key(TPreview* w, int k) {
+        QApplication::setActiveWindow(w);
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != w) target = w;
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(target, &press);
     }
 
     gui::QtPreviewHost host;
@@ -112,6 +118,12 @@ TEST_F(PreviewWindowTest, ZoomAndTwoPagesToggleTheButtonsAndMenus) {
     EXPECT_TRUE(buttonLabels(w).contains("Normale"));
     w->setFactor(3);
     EXPECT_EQ(w->model().nZFactor, 3);
+    // Zoomed, the page keys scroll the page instead of turning it.
+    auto* area = w->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    key(w, Qt::Key_PageDown);
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  1 / 4");
     w->toggleZoom();
     EXPECT_EQ(w->model().nZFactor, 1);
     w->last();
