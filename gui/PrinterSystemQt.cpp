@@ -1,10 +1,11 @@
 #include "gui/PrinterSystemQt.h"
 
 #include <QApplication>
-#include <QPageSetupDialog>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 #include "gui/PrinterCanvas.h"
 #include "print/TPrinter.h"
@@ -42,6 +43,15 @@ class PdfJobCanvas : public PrinterCanvas {
   private:
     bool chooseName_;
 };
+
+// The printer, file, orientation and copies the user chose in a dialog.
+void takeChoice(QPrinter& printer, print::JobSetup& setup) {
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    setup.printer = pdf ? QtPrinterSystem::kPdfPrinter : printer.printerName();
+    setup.outputFile = pdf ? printer.outputFileName() : QString();
+    setup.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    setup.copies = printer.copyCount();
+}
 
 }  // namespace
 
@@ -101,21 +111,24 @@ print::DialogOutcome QtPrinterSystem::printDialog(print::JobSetup& setup, bool s
     QPrintDialog dialog(printer.get(), QApplication::activeWindow());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
     if (dialog.exec() != QDialog::Accepted) return print::DialogOutcome::Cancelled;
-    setup.printer =
-        printer->outputFormat() == QPrinter::PdfFormat ? kPdfPrinter : printer->printerName();
-    setup.outputFile =
-        printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
-    setup.orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-    setup.copies = printer->copyCount();
+    takeChoice(*printer, setup);
     return print::DialogOutcome::Chosen;
 }
 
 bool QtPrinterSystem::setupDialog(print::JobSetup& setup) {
+    // The set-up chooses the printer as well as its page: Qt's page set-up dialog has no
+    // printer list, so the print dialog serves, without page ranges and with its
+    // accepting button saying what it does.
     std::unique_ptr<QPrinter> printer = makePrinter(setup);
-    if (!printer) return false;
-    QPageSetupDialog dialog(printer.get(), QApplication::activeWindow());
+    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Imposta Stampante"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     if (dialog.exec() != QDialog::Accepted) return false;
-    setup.orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    takeChoice(*printer, setup);
     return true;
 }
 

@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include "gui/PrinterCanvas.h"
 #include "gui/PrinterPdf.h"
 #include "gui/PrinterSystemQt.h"
 #include "runtime/CanvasRecorder.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -202,6 +208,31 @@ TEST(QtPrinters, WithoutInstalledPrintersThePdfPrinterWritesTheJob) {
     canvas->endDoc();
     EXPECT_TRUE(QFile::exists(dir.filePath("Registro__Carichi.pdf")));
     qunsetenv("TEMP");
+}
+
+// The printer set-up lists the printers (the print dialog's list: Qt's page set-up has
+// none), says what its button does, and hands the choice to the job's set-up.
+TEST(QtPrinters, SetUpDialogChoosesThePrinter) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "printers installed";
+    test::TempDir dir;  // where the dialog proposes its PDF file
+    gui::QtPrinterSystem system;
+    for (const bool accept : {false, true}) {
+        QString title, okText;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            title = d->windowTitle();
+            if (auto* box = d->findChild<QDialogButtonBox*>())
+                okText = box->button(QDialogButtonBox::Ok)->text();
+            accept ? d->accept() : d->reject();
+        });
+        print::JobSetup setup{"PDF", 2, 1, {}};
+        EXPECT_EQ(system.setupDialog(setup), accept);
+        EXPECT_EQ(title, "Imposta Stampante");
+        EXPECT_EQ(okText, "OK");
+        EXPECT_EQ(setup.printer, "PDF");
+        EXPECT_EQ(setup.orientation, 2);
+    }
 }
 
 }  // namespace
