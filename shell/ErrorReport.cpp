@@ -161,7 +161,7 @@ void areaLines(Lines& out, const WorkAreaFacts& a) {
                 .arg(rightAligned(a.recNo, 7), rightAligned(a.recCount, 7), logical(a.bof),
                      logical(a.eof)));
     out.blank();
-    out.add(QStringLiteral("     Indexes in use") + QString(23, u' ') + QStringLiteral("TagName"));
+    out.add(QStringLiteral("     Indexes in use ") + QString(23, u' ') + QStringLiteral("TagName"));
     for (size_t i = 0; i < a.tags.size() && i < 15; ++i) {
         const TagFacts& t = a.tags[i];
         out.add(QString(8, u' ') + (t.selected ? QStringLiteral("=> ") : QStringLiteral("   ")) +

@@ -161,7 +161,7 @@ QStringList systemInfoLines(const SystemFacts& facts) {
     lines << QStringLiteral("Indirizzo IP: ") + facts.address << QString();
     lines << QStringLiteral("Percorso programma: ") + facts.executable;
     if (!facts.arguments.isEmpty()) {
-        QString args = QStringLiteral("Parametri programma:");
+        QString args = QStringLiteral("Parametri programma: ");
         for (const QString& arg : facts.arguments) args += QLatin1Char(' ') + arg;
         lines << args;
     }

@@ -123,7 +123,7 @@ TEST(ErrorReport, SystemTablesAndMemoryLayouts) {
         (QStringList{"", "  3: => CLIENTI                            RddName: DBFCDX",
                      "     ==============================", "     RecNo    RecCount    BOF   EOF",
                      "         12          345      .F.   .T.", "",
-                     "     Indexes in use                       TagName",
+                     "     Indexes in use                        TagName",
                      "           CODCLI                             CODCLI1",
                      "        => UPPER(RAGSOC)                      RAGSOC2", "",
                      "     Relations in use", "        1: TO CODCLI INTO FATTURE"}));

@@ -55,7 +55,7 @@ TEST(SystemInfo, ArgumentsAndRemoteDisk) {
     QStringList lines = shell::systemInfoLines(facts);
     int program = lines.indexOf(QStringLiteral("Percorso programma: /opt/quilmar/quilmar"));
     ASSERT_GE(program, 0);
-    EXPECT_EQ(lines.value(program + 1), QStringLiteral("Parametri programma: -x dati"));
+    EXPECT_EQ(lines.value(program + 1), QStringLiteral("Parametri programma:  -x dati"));
     EXPECT_EQ(lines.last(), QStringLiteral("Spazio libero su disco: Disco Remoto non calcolabile"));
 }
 
