@@ -21,6 +21,9 @@ class StartChainTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // Only the creator below: tables another test registered would add their progress
+        // boxes to the chain's.
+        data::clearRegistrations();
         // The table creation step runs what the table modules registered.
         data::registerCreator(data::creatorOrder().first(), [this] {
             calls << QStringLiteral("GEN_DBF");
