@@ -64,6 +64,12 @@ TPreview::TPreview(std::shared_ptr<print::TPrinter> device, print::TReport* repo
     pages_->setCursor(QCursor(gui::picture(QStringLiteral("FW_LENTE"), QSize(32, 32))));
     pages_->onClick = [this](int slot) { clicked(slot); };
     pages_->onWheel = [this](int delta, bool middle) {
+        if (model_.lZoom) {
+            scroll_->verticalScrollBar()->triggerAction(delta > 0
+                                                            ? QAbstractSlider::SliderPageStepSub
+                                                            : QAbstractSlider::SliderPageStepAdd);
+            return;
+        }
         if (delta > 0) middle ? first() : previous();
         if (delta < 0) middle ? last() : next();
     };

@@ -104,11 +104,12 @@ void PreviewPages::mousePressEvent(QMouseEvent* event) {
 }
 
 void PreviewPages::wheelEvent(QWheelEvent* event) {
-    if (model_.lZoom || !onWheel) {
-        event->ignore();  // the scroll area scrolls the zoomed page
+    const bool middle = event->buttons() & Qt::MiddleButton;
+    if (!onWheel || (model_.lZoom && !middle)) {
+        event->ignore();  // the scroll area scrolls the zoomed page by lines
         return;
     }
-    onWheel(event->angleDelta().y(), event->buttons() & Qt::MiddleButton);
+    onWheel(event->angleDelta().y(), middle);
     event->accept();
 }
 

@@ -32,6 +32,7 @@ class PreviewPages : public QWidget {
     int pagesRead() const { return pagesRead_; }
 
     std::function<void(int slot)> onClick;
+    // Wheel turns: not zoomed, and zoomed with the middle button held (a page at a time).
     std::function<void(int delta, bool middle)> onWheel;
 
   protected:

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "gui/Preview.h"
 #include "gui/PreviewDialogs.h"
@@ -98,6 +99,29 @@ TEST_F(PreviewWindowTest, WindowTitleBarAndIndicator) {
     w->close();
     QApplication::processEvents();
     EXPECT_TRUE(tempFiles().isEmpty());  // the page files go with the window
+}
+
+TEST_F(PreviewWindowTest, WheelTurnsPagesOrScrollsTheZoomedPage) {
+    TPreview* w = document(4);
+    auto wheel = [w](int delta, Qt::MouseButtons buttons) {
+        const QPointF at = w->pages()->pageRect(1).center();
+        QWheelEvent e(at, w->pages()->mapToGlobal(at), {}, {0, delta}, buttons, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->pages(), &e);
+    };
+    wheel(-120, Qt::NoButton);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  2 / 4");
+    wheel(-120, Qt::MiddleButton);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  4 / 4");
+    wheel(120, Qt::MiddleButton);
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  1 / 4");
+    w->setFactor(2);
+    QScrollBar* v = w->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(v->maximum(), v->pageStep());
+    wheel(-120, Qt::MiddleButton);  // zoomed: a page of the picture, not the next page
+    EXPECT_EQ(v->value(), v->pageStep());
+    EXPECT_EQ(w->pageIndicator(), "PAGINA  1 / 4");
+    w->close();
 }
 
 TEST_F(PreviewWindowTest, OfficeExportsOnlyWhenTheApplicationsAreInstalled) {
