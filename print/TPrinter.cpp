@@ -131,12 +131,18 @@ rt::Canvas* TPrinter::hDCOut() const {
 
 QString TPrinter::newPageFile() {
     // Named by the tick count; a name in use or not after the last one takes the next
-    // count, so a long document does not probe the names it made already.
+    // count, so a long document does not probe the names it made already. The file is
+    // made at once and only when absent: another program previewing into the same
+    // folder cannot take the name before the page is written, nor lay a link there.
     long long tick = std::max(tickCount(), lastTick_ + 1);
     QString name;
     for (;; ++tick) {
         name = cDir + QLatin1Char('/') + QString::number(tick) + QStringLiteral(".pag");
-        if (!QFile::exists(name)) break;
+        QFile reserve(name);
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+        const QFileInfo taken(name);
+        // A folder that takes no files: the end of the page names the file it could not write.
+        if (!taken.exists() && !taken.isSymLink()) break;
     }
     lastTick_ = tick;
     return name;

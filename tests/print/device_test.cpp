@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "PrintFixture.h"
@@ -231,6 +232,30 @@ TEST_F(PrintTest, PreviewKeepsOnePageFilePerPageUntilThePreviewCloses) {
     EXPECT_NE(preview.pages[2].findText("3"), nullptr);
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(printers.printedPages().empty());
+}
+
+TEST_F(PrintTest, PageFileNameIsTakenWhenThePageBegins) {
+    auto p = PRINTBEGIN("Doc", false, true);
+    print::PAGEBEGIN();
+    const QString first = p->aMeta.last();
+    EXPECT_TRUE(QFile::exists(first));  // reserved before anything is drawn
+    print::PAGEEND();
+    // The names that follow are taken by another program, some by links: all passed over.
+    const qint64 tick = QFileInfo(first).completeBaseName().toLongLong();
+    const QString elsewhere = temp.filePath("altrove");
+    for (int i = 1; i <= 1000; ++i) {
+        const QString name = temp.filePath(QString::number(tick + i) + ".pag");
+        if (i % 10 == 1)
+            ASSERT_TRUE(QFile::link(elsewhere, name));
+        else
+            ASSERT_TRUE(QFile(name).open(QIODevice::WriteOnly));
+    }
+    print::PAGEBEGIN();
+    p->Say(10, 10, "2");
+    print::PAGEEND();
+    EXPECT_GE(QFileInfo(p->aMeta.last()).completeBaseName().toLongLong(), tick + 1001);
+    EXPECT_FALSE(QFile::exists(elsewhere));  // nothing written through a link
+    PRINTEND();
 }
 
 TEST_F(PrintTest, NonModalPreviewOwnsTheDeviceUntilItCloses) {
