@@ -21,7 +21,7 @@ namespace {
 // first: the row then goes back to the file as it was.
 class RowSnapshot {
   public:
-    explicit RowSnapshot(rt::WorkArea& area) : area_(area) {
+    explicit RowSnapshot(rt::WorkArea& area) : area_(area), recno_(area.recno()) {
         const xbase::Table& t = area.table();
         const int n = static_cast<int>(t.fields().size());
         for (int i = 0; i < n; ++i) {
@@ -33,6 +33,9 @@ class RowSnapshot {
         }
     }
     void restore() const {
+        // A module that moved to another row has had its writes stored by the move already;
+        // the snapshot belongs to this row only.
+        if (area_.eof() || area_.recno() != recno_) return;
         xbase::Table& t = area_.table();
         for (const auto& [i, bytes] : bytes_) t.setFieldBytes(i, bytes);
         for (const auto& [i, value] : memos_) area_.put(i, value);
@@ -40,6 +43,7 @@ class RowSnapshot {
 
   private:
     rt::WorkArea& area_;
+    std::uint32_t recno_;
     std::vector<std::pair<int, std::string>> bytes_;
     std::vector<std::pair<int, rt::Value>> memos_;
 };
