@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "gui/PrinterCanvas.h"
 #include "print/TPrinter.h"
@@ -56,8 +59,23 @@ void takeChoice(QPrinter& printer, print::JobSetup& setup) {
 }  // namespace
 
 QString pdfFileFor(const QString& documentName) {
-    return print::pageFileFolder() + QLatin1Char('/') + safeName(documentName) +
-           QStringLiteral(".pdf");
+    return pdfFolder() + QLatin1Char('/') + safeName(documentName) + QStringLiteral(".pdf");
+}
+
+QString pdfFolder() {
+    // The PDF keeps the document's name (the mail's attachment shows it), so it cannot be
+    // a fresh name in the shared temp folder: it goes to a folder of this program's own,
+    // made new and private there, where no other user can lay a file or a link first. It
+    // outlives the program, for the mail client that is still sending the attachment.
+    static QHash<QString, QString> made;
+    const QString base = print::pageFileFolder();
+    const QString known = made.value(base);
+    if (!known.isEmpty() && QFileInfo(known).isDir()) return known;
+    QTemporaryDir dir(base + QStringLiteral("/quilmar-XXXXXX"));
+    if (!dir.isValid()) return base;
+    dir.setAutoRemove(false);
+    made.insert(base, dir.path());
+    return dir.path();
 }
 
 QList<print::PrinterInfo> QtPrinterSystem::printers() {

@@ -29,5 +29,8 @@ class QtPrinterSystem : public print::PrinterSystem {
 // The PDF file a job of the PDF printer writes: the temp folder and the document name,
 // kept to the characters safe in a file name.
 QString pdfFileFor(const QString& documentName);
+// The folder of those files: one of the program's own in the temp folder, private to the
+// user, made once per temp folder.
+QString pdfFolder();
 
 }  // namespace gui

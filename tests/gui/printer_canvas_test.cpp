@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -206,7 +208,16 @@ TEST(QtPrinters, WithoutInstalledPrintersThePdfPrinterWritesTheJob) {
     canvas->startPage();
     canvas->endPage();
     canvas->endDoc();
-    EXPECT_TRUE(QFile::exists(dir.filePath("Registro__Carichi.pdf")));
+    // Named after the document, in a private folder of the program's own in the temp folder.
+    const QString pdf = gui::pdfFileFor("Registro: Carichi");
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(pdf.endsWith("/Registro__Carichi.pdf"));
+    const QFileInfo folder(QFileInfo(pdf).path());
+    EXPECT_EQ(folder.dir().path(), dir.path());
+    EXPECT_NE(folder.filePath(), dir.path());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              0);
     qunsetenv("TEMP");
 }
 
