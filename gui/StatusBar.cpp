@@ -25,7 +25,11 @@ QLabel* item(QWidget* parent, const QString& text, int width) {
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     shell::StatusItems items = shell::statusItems();
-    operator_ = item(this, items.operatorText, items.operatorWidth);
+    // The operator item takes its width when the bar has room for it; on a narrower bar it
+    // gives way, so the date and the clock stay whole.
+    operator_ = item(this, items.operatorText, 0);
+    operator_->setMinimumWidth(1);
+    operator_->setMaximumWidth(items.operatorWidth);
     archive_ = item(this, items.archive, items.archiveWidth);
     caps_ = item(this, QStringLiteral("MAIUSC"), 0);
     num_ = item(this, QStringLiteral("NUM"), 0);
@@ -33,7 +37,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     date_ = item(this, {}, 0);
     clock_ = item(this, {}, 0);
     // The operator item gives way to the message of the bar button under the mouse.
-    addWidget(operator_);
+    addWidget(operator_, 1);
     addPermanentWidget(archive_);
     addPermanentWidget(caps_);
     addPermanentWidget(num_);
@@ -76,7 +80,7 @@ QString StatusBar::archiveText() const {
     return archive_->text();
 }
 int StatusBar::operatorWidth() const {
-    return operator_->minimumWidth();
+    return operator_->maximumWidth();
 }
 int StatusBar::archiveWidth() const {
     return archive_->minimumWidth();

@@ -2,13 +2,16 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "config/Settings.h"
-#include "gui/MainFrame.h"
 #include "gui/KeyboardState.h"
+#include "gui/MainFrame.h"
 #include "gui/MenuView.h"
 #include "gui/PictureEdit.h"
 #include "gui/StatusBar.h"
@@ -85,6 +88,23 @@ TEST_F(FrameTest, StatusBarItems) {
     EXPECT_EQ(status->operatorWidth(), 1600 - 655);
     EXPECT_EQ(status->archiveWidth(), 389);
     EXPECT_EQ(status->archiveText(), rt::PRG_ARC);
+
+    // The items sit side by side at the desktop's width: the operator item gives way, so
+    // the indicators, the date and the clock are neither covered nor cut.
+    status->resize(1600, status->sizeHint().height());
+    status->layout()->activate();
+    QList<QLabel*> labels = status->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 7);
+    std::sort(labels.begin(), labels.end(),
+              [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
+    for (int i = 0; i < labels.size(); ++i) {
+        const QLabel* label = labels[i];
+        if (i > 0)
+            EXPECT_GT(label->x(), labels[i - 1]->geometry().right()) << label->text().toStdString();
+        if (i > 0)
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_LE(labels.last()->geometry().right(), status->width());
 }
 
 // The keyboard indicators follow the lock bits of X11 key events and the one typing mode
