@@ -10,6 +10,11 @@
 
 namespace lists {
 
+QChar typedKey(int key, const QString& text) {
+    if (text.size() == 1 && text[0].isPrint()) return text[0].toUpper();
+    return QChar(key);
+}
+
 ListScreen::ListScreen(Context context, Setup setup)
     : context_(std::move(context)), title_(setup.title), printColumns_(setup.printColumns) {
     buildButtons(setup);
@@ -190,8 +195,7 @@ bool ListScreen::key(int key, const QString& text) {
             break;
     }
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        QChar typed = text.size() == 1 ? text[0].toUpper() : QChar(key);
-        XBRW_SRC(context_, typed);
+        XBRW_SRC(context_, typedKey(key, text));
         return true;
     }
     return false;

@@ -29,6 +29,11 @@ struct ListButton {
     std::vector<MenuItem> dropDown;  // the button's drop-down menu, if it has one
 };
 
+// The character a digit or letter key (Qt::Key_0 to Key_9, Key_A to Key_Z) starts a search
+// with: what the key typed, in capitals, or the key's own character when it typed nothing
+// printable (Ctrl held down).
+QChar typedKey(int key, const QString& text);
+
 // What XBRW_DB opens: the list window as the modules see it, without a widget. It holds
 // the context, the grid, the bar's buttons, the keys, the double click and the popup; gui/
 // renders it as a child window of the frame. Closing it closes the table.

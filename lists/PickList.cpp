@@ -80,7 +80,7 @@ bool PickList::key(int key, const QString& text) {
             break;
     }
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        XBRW_SRC(context_, text.size() == 1 ? text[0].toUpper() : QChar(key));
+        XBRW_SRC(context_, typedKey(key, text));
         return true;
     }
     return false;

@@ -136,10 +136,12 @@ TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
         QString prefilled;  // what the prompt shows when it opens
         int tag;
         const char* row;  // DESCLI of the row the list shows
+        QString text;     // what the key typed, when not its own character
     } cases[] = {
         {Qt::Key_7, {}, "7", 1, "VERDI"},
         {Qt::Key_R, {}, "R", 2, "ROMANO"},
         {Qt::Key_R, "OS", "R", 2, "ROSSI"},
+        {Qt::Key_R, "OS", "R", 2, "ROSSI", QStringLiteral("\x12")},  // Ctrl+R types a control
         {Qt::Key_F8, "0", "", 2, "BIANCHI"},  // 0 is no number: the text pair
         {Qt::Key_F8, "12", "", 1, "ROMANO"},
         {Qt::Key_F8, "ZZZ", "", 2, "VERDI"},  // past the last key: the last row
@@ -152,7 +154,9 @@ TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
     };
     auto list = open();
     for (const Case& c : cases) {
-        QString text = c.key >= Qt::Key_0 && c.key <= Qt::Key_Z ? QString(QChar(c.key)) : QString();
+        QString text = !c.text.isNull()                           ? c.text
+                       : c.key >= Qt::Key_0 && c.key <= Qt::Key_Z ? QString(QChar(c.key))
+                                                                  : QString();
         search(c.typed, c.prefilled);
         EXPECT_TRUE(list->key(c.key, text));
         EXPECT_EQ(forms.pending(), 0);
