@@ -132,7 +132,7 @@ bool QtUi::yesNo(const QString& text, const QString& title, bool yesIsDefault) {
 }
 
 bool QtUi::retryCancel(const QString& text, const QString& title) {
-    return ask(QMessageBox::Warning, text, title, QMessageBox::Retry | QMessageBox::Cancel,
+    return ask(QMessageBox::Question, text, title, QMessageBox::Retry | QMessageBox::Cancel,
                QMessageBox::Retry) == QMessageBox::Retry;
 }
 

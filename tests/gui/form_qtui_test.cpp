@@ -70,6 +70,7 @@ TEST(QtUi, BoxesTitlesIconsAndPreselectedButtons) {
     answerNextBox(s, {});
     EXPECT_TRUE(ui.retryCancel("Archivio in uso"));
     EXPECT_EQ(s.preselected, "&Riprova");
+    EXPECT_EQ(s.icon, QMessageBox::Question);
     answerNextBox(s, "&Annulla");
     EXPECT_FALSE(ui.retryCancel("Archivio in uso"));
 }
