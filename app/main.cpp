@@ -1,3 +1,6 @@
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include "excise/movements/ExciseModule.h"
 #include "gui/ErrorDialog.h"
 #include "gui/ErrorDialogApp.h"
@@ -24,10 +27,21 @@ void registerModules() {
     excise::registerExcise();
 }
 
+// Qt's own texts (the entry fields' context menu, the child windows' system menu, the
+// standard buttons and the printer dialogs) in Italian, as the rest of the program. Without
+// the translation files they stay in English and nothing else changes.
+void installQtTranslation(QCoreApplication& app) {
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     gui::GuardedApplication app(argc, argv);
+    installQtTranslation(app);
     shell::ERRORSYS();
     shell::setReleaseHook([] { rt::closeAllAreas(); });
     gui::installErrorDialog();

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libemf2svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
-  fonts-liberation fonts-dejavu-core adwaita-icon-theme
+  fonts-liberation fonts-dejavu-core adwaita-icon-theme qt6-translations-l10n
   xdg-utils
   python3 python3-dbfread python3-dbf libdbd-xbase-perl python3-xlrd
   clang libclang-rt-14-dev
