@@ -30,13 +30,25 @@ bool retryFor(const std::function<bool()>& attempt) {
 // APRI_DB's open and retry; withIndex false leaves the index file closed (a rebuild that
 // replaces it).
 QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
-    const int n = rt::freeArea();
-    const QString alias = aliasFor(name, n);
+    int n = rt::freeArea();
+    QString alias = aliasFor(name, n);
     if (n == 0) {
         rt::setNetErr(false);
         return alias;
     }
-    auto attempt = [&] { return rt::openArea(n, name, alias, exclusive, withIndex) != nullptr; };
+    auto attempt = [&] {
+        // The display runs between the retries, and what the user starts there may take the
+        // area: the table then goes to the lowest area still free, never over another table.
+        if (rt::area(n)) {
+            n = rt::freeArea();
+            alias = aliasFor(name, n);
+            if (n == 0) {
+                rt::setNetErr(false);
+                return false;
+            }
+        }
+        return rt::openArea(n, name, alias, exclusive, withIndex) != nullptr;
+    };
     if (attempt() || !rt::netErr()) return alias;
     const QString text =
         QStringLiteral("L'Archivio ") + name + QStringLiteral(" è occupato da un altro utente !");
@@ -137,7 +149,15 @@ bool R_LOCK(const QString& alias) {
     if (!rt::ui().retryCancel(QStringLiteral("Il Record è occupato da un altro utente !"),
                               QStringLiteral("Modifica Record")))
         return false;
-    return retryFor([a] { return a->lock(); });
+    // The display runs between the retries and may close the table (its window closed): the
+    // area is looked up again at every attempt, and a table gone ends the retries.
+    bool gone = false;
+    const bool locked = retryFor([&] {
+        rt::WorkArea* now = rt::area(alias);
+        gone = now == nullptr;
+        return gone || now->lock();
+    });
+    return locked && !gone;
 }
 
 Progress Progress::of(rt::MeterBox* box) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <functional>
 #include <thread>
 
 #include "DataFixture.h"
@@ -126,6 +127,48 @@ TEST_F(DataTest, RLockAgainstAnotherProcess) {
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(R_LOCK(alias));  // already ours: no box
     EXPECT_EQ(ui.boxes().size(), 3u);
+}
+
+// The retries let the display run; what the user starts there must not be overrun.
+struct EventfulUi : ::test::ScriptedUi {
+    std::function<void()> during;  // run once, at the first pause between retries
+    void processEvents() override {
+        if (!during) return;
+        auto run = std::move(during);
+        during = nullptr;
+        run();
+    }
+};
+
+TEST_F(DataTest, RetriesLeaveAloneWhatTheDisplayOpenedOrClosed) {
+    makeTable("MOVIME.DBF", {"A"});
+    makeTable("ALTRA.DBF", {"X"});
+    xbase::OpenOptions ex;
+    ex.exclusive = true;
+    auto other = xbase::Table::open("MOVIME.DBF", ex);
+    EventfulUi events;
+    events.answer(true);
+    // A window opened meanwhile takes area 1, meant for MOVIME; then MOVIME is let go.
+    events.during = [&] {
+        EXPECT_EQ(APRI_DB("ALTRA"), "ALT_1");
+        other->close();
+    };
+    EXPECT_EQ(APRI_DB("MOVIME"), "MOV_2");
+    ASSERT_NE(rt::area("ALT_1"), nullptr);
+    EXPECT_EQ(rt::area(1)->alias(), "ALT_1");
+    ASSERT_NE(rt::area("MOV_2"), nullptr);
+
+    // A record held elsewhere, and its table closed while R_LOCK waits: no lock, at once.
+    auto holder = xbase::Table::open("MOVIME.DBF");
+    holder->goTo(1);
+    ASSERT_TRUE(holder->lockRow());
+    rt::area("MOV_2")->goTo(1);
+    events.answer(true);
+    events.during = [] { rt::closeArea(QStringLiteral("MOV_2")); };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(R_LOCK("MOV_2"));
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST_F(DataTest, CreaDbfCountsTheTableAndItsIndex) {
