@@ -44,6 +44,9 @@ void GEN_TEMP() {
         const QString probe = APRI_DB(kTemp, 1);
         if (!rt::area(probe)) return;
         rt::closeArea(probe);
+        // The retries of the open let the display run, which may have closed the items.
+        source = rt::area(items.alias);
+        if (!source) return;
     }
     try {
         xbase::DbfHeader layout = source->table().header();
@@ -58,6 +61,8 @@ void GEN_TEMP() {
     Closer temp{APRI_DB(kTemp, 1)};
     rt::WorkArea* copy = rt::area(temp.alias);
     if (!copy) return;
+    source = rt::area(items.alias);  // again after this open's retries
+    if (!source) return;
     try {
         copy->table().appendFrom(source->table());
         copy->table().addTag({"CODART1", "CODART", "", false, false});
