@@ -83,16 +83,24 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
     rt::WorkArea* a = rt::area(alias);
     if (!a) return 0;
     AreaGuard guard{alias};
+    // The meter lets the display run, and what the user starts there may close every table:
+    // the area is looked up again after each of its steps rather than used after it is gone.
+    auto still = [&] {
+        a = rt::area(alias);
+        return a != nullptr;
+    };
     QFile::remove(indexFileOf(r.name));
     progress.text(QStringLiteral("Ricostruzione Indice ") + r.title +
                   QStringLiteral(" in corso ..."));
     progress.percent(0);
+    if (!still()) return 0;
     a->pack();
     const int count = static_cast<int>(a->lastRec());
     const double step = r.tags.empty() ? 100.0 : 100.0 / static_cast<double>(r.tags.size());
     if (r.meterBeforeLoop) progress.percent(step);
     for (std::size_t i = 0; i < r.tags.size(); ++i) {
         progress.percent(step * static_cast<double>(i + 1));
+        if (!still()) return count;
         try {
             a->table().addTag(r.tags[i]);
         } catch (const xbase::Error& e) {

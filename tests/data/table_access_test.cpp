@@ -171,6 +171,17 @@ TEST_F(DataTest, RetriesLeaveAloneWhatTheDisplayOpenedOrClosed) {
     EXPECT_LT(clock.elapsed(), 2000);
 }
 
+TEST_F(DataTest, ARebuildWhoseTableIsClosedMeanwhileStops) {
+    makeTable("TAB.DBF", {"A", "B"});
+    int steps = 0;
+    Progress p{{}, [&](double) {
+                   if (++steps == 3) rt::closeAllAreas();  // at the first tag's step
+               }};
+    EXPECT_EQ(CREA_CDX("TAB", {{1, "NOME", {}}, {2, "CODICE", {}}}, "Tab", p), 2);
+    EXPECT_EQ(steps, 3);
+    EXPECT_TRUE(rt::openAreas().empty());
+}
+
 TEST_F(DataTest, CreaDbfCountsTheTableAndItsIndex) {
     const FieldList fields = {{"CODICE", 'N', 6, 0}, {"DESCR", 'C', 30, 0}, {"NOTE", 'M', 10, 0}};
     EXPECT_EQ(CREA_DBF("TABELLA", fields, "Tabella di Prova"), 2);
