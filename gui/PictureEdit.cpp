@@ -121,6 +121,14 @@ void PictureEdit::inputMethodEvent(QInputMethodEvent* e) {
     e->accept();
 }
 
+void PictureEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // Entered by Tab the line edit would select its whole text and scroll to its end: a
+    // buffer wider than the field then hides its first characters while the user types over
+    // them from the start. The field shows the buffer from its cursor instead.
+    if (editor_) sync();
+}
+
 void PictureEdit::mousePressEvent(QMouseEvent* e) {
     const bool focusing = !hasFocus();
     QLineEdit::mousePressEvent(e);

@@ -239,3 +239,32 @@ TEST_F(FormDialogTest, ARefusedFieldCallsItsPageBack) {
 }
 
 }  // namespace
+
+// A buffer wider than its field, entered by Tab: nothing is selected and the view starts at
+// the cursor, so the characters typed from the start stay in sight.
+TEST_F(FormDialogTest, TabIntoAWideBufferShowsItFromTheStart) {
+    QString a(10, ' '), b(60, ' ');
+    rt::Form form;
+    form.width = 40;
+    form.height = 8;
+    lists::SAYGET(1, "A", 100, rt::bind(a), 90, form.root(), "@!");
+    lists::SAYGET(2, "B", 100, rt::bind(b), 160, form.root());
+    FormDialog d(form);
+    form.attach(d.view());
+    show(d);
+    auto* fa = static_cast<PictureEdit*>(d.fieldWidget(0));
+    auto* fb = static_cast<PictureEdit*>(d.fieldWidget(1));
+    typeInto(fa, "abc");
+    key(fa, Qt::Key_Tab);
+    ASSERT_TRUE(fb->hasFocus());
+    EXPECT_FALSE(fb->hasSelectedText());
+    EXPECT_EQ(fb->cursorPosition(), 0);
+    typeInto(fb, "gjp");
+    EXPECT_EQ(fb->text(), QStringLiteral("gjp") + QString(57, ' '));
+    EXPECT_EQ(fb->cursorPosition(), 3);
+    // The first character is painted at the field's left edge.
+    fb->repaint();
+    const QRect cursor = fb->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_LT(cursor.left(), 4 * QFontMetrics(fb->font()).horizontalAdvance('g'));
+    form.detach();
+}
