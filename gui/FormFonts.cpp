@@ -1,5 +1,9 @@
 #include "gui/FormFonts.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace gui {
 
 QString installedFace(const QString& face) {
@@ -17,12 +21,33 @@ QString installedFace(const QString& face) {
     return face;
 }
 
+namespace {
+
+// Lucida Console's line (ascent + descent) is its pixel size, and the layouts give its
+// fields rows just taller than that. The stand-in's line is taller, so it is made as small
+// as it takes for its line to fit where Lucida Console's would.
+int fittedPixelSize(QFont q, int size) {
+    int pixels = size;
+    for (; pixels > 1; --pixels) {
+        q.setPixelSize(pixels);
+        if (QFontMetrics(q).height() <= size) break;
+    }
+    return pixels;
+}
+
+}  // namespace
+
 QFont qtFont(const rt::FormFont& font) {
-    QFont q(installedFace(font.face));
-    if (font.size > 0) q.setPixelSize(font.size);
-    q.setBold(font.bold);
     const QString face = installedFace(font.face);
+    QFont q(face);
+    q.setBold(font.bold);
     q.setStyleHint(face.contains(QLatin1String("Mono")) ? QFont::TypeWriter : QFont::SansSerif);
+    if (font.size > 0) {
+        const bool standIn =
+            font.face.compare(QLatin1String("Lucida Console"), Qt::CaseInsensitive) == 0 &&
+            QFontInfo(q).family() != QLatin1String("Lucida Console");
+        q.setPixelSize(standIn ? fittedPixelSize(q, font.size) : font.size);
+    }
     return q;
 }
 

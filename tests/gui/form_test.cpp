@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,7 +79,11 @@ TEST(FormFonts, FacesMapToInstalledFonts) {
     const QFont f = gui::qtFont(rt::sayFont());
     EXPECT_EQ(f.pixelSize(), 18);
     EXPECT_TRUE(f.bold());
-    EXPECT_EQ(QFontInfo(gui::qtFont(rt::getFont())).family(), "DejaVu Sans Mono");
+    const QFont field = gui::qtFont(rt::getFont());
+    EXPECT_EQ(QFontInfo(field).family(), "DejaVu Sans Mono");
+    // The stand-in's taller line fits where Lucida Console's would, so fields on rows
+    // next to each other do not overlap.
+    EXPECT_LE(QFontMetrics(field).height(), rt::getFont().size);
     EXPECT_EQ(QFontInfo(f).family(), "Liberation Sans");
 }
 
