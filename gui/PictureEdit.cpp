@@ -16,8 +16,19 @@ PictureEdit::PictureEdit(QWidget* parent) : QLineEdit(parent) {
     setTextMargins(0, 0, 0, 0);
 }
 
+namespace {
+
+// A hidden value shows as many stars as its field is wide, so its length is not told; only
+// what the user types now shows a star a character.
+QString masked(const QString& text, bool typed) {
+    const int stars = typed || rt::rtrim(text).isEmpty() ? rt::rtrim(text).size() : text.size();
+    return QString(stars, QLatin1Char('*'));
+}
+
+}  // namespace
+
 void PictureEdit::show(const QString& text) {
-    setText(hidden_ ? QString(rt::rtrim(text).size(), QLatin1Char('*')) : text);
+    setText(hidden_ ? masked(text, false) : text);
     setCursorPosition(0);
 }
 
@@ -35,7 +46,7 @@ void PictureEdit::stopEditing(const QString& shown) {
 void PictureEdit::sync() {
     if (!editor_) return;
     const QString& t = editor_->text();
-    setText(hidden_ ? QString(rt::rtrim(t).size(), QLatin1Char('*')) : t);
+    setText(hidden_ ? masked(t, editor_->modified()) : t);
     setCursorPosition(std::min(editor_->cursor(), static_cast<int>(text().size())));
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <QFontMetrics>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -272,4 +272,22 @@ TEST_F(FormDialogTest, TabIntoAWideBufferShowsItFromTheStart) {
     const QRect cursor = fb->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_LT(cursor.left(), 4 * QFontMetrics(fb->font()).horizontalAdvance('g'));
     form.detach();
+}
+
+// A password shows the width of its field in stars, not its own length, until the user
+// types; an empty one shows nothing.
+TEST(PictureEditMask, HiddenValueTellsNotItsLength) {
+    gui::PictureEdit e;
+    e.setHidden(true);
+    e.show(QStringLiteral("abc       "));
+    EXPECT_EQ(e.text(), QString(10, QLatin1Char('*')));
+    e.show(QString(10, QLatin1Char(' ')));
+    EXPECT_EQ(e.text(), QString());
+
+    e.startEditing(
+        rt::PictureEditor(QStringLiteral("@K"), rt::Value(QStringLiteral("abc       "))));
+    EXPECT_EQ(e.text(), QString(10, QLatin1Char('*')));
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&e, &x);
+    EXPECT_EQ(e.text(), QStringLiteral("*"));
 }
