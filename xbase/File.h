@@ -25,6 +25,8 @@ public:
     // Creates or truncates. Throws Error.
     static File create(const std::string& path);
     static bool exists(const std::string& path);
+    // Whether path names the file this open holds (it may have been renamed over since).
+    bool sameFileAs(const std::string& path) const;
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }

@@ -81,7 +81,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     return t;
 }
 
-void Table::openFiles(const std::string& path, const OpenOptions& options) {
+void Table::openFiles(const std::string& path, const OpenOptions& options, int attempt) {
     if (options.exclusive && options.readOnly)
         usage(path, "Un archivio in sola lettura non può essere aperto in uso esclusivo");
     options_ = options;
@@ -90,6 +90,16 @@ void Table::openFiles(const std::string& path, const OpenOptions& options) {
     if (!dbf_.tryLock(locks::kOpenMode, 1, mode))
         throw Error(Error::Kind::Busy, path,
                     "L'archivio " + path + " è occupato da un altro utente");
+    // A pack writes the table anew and renames it over the old file: an open that reached
+    // the old file just then, or a pack stopped half-way, is settled by opening afresh.
+    const bool settled = settleStoppedPack(path);
+    if (settled || !dbf_.sameFileAs(path)) {
+        dbf_ = File();
+        if (attempt >= 3)
+            throw Error(Error::Kind::Busy, path,
+                        "L'archivio " + path + " è occupato da un altro utente");
+        return openFiles(path, options, attempt + 1);
+    }
     header_ = readDbfHeader(dbf_);
     useViews_ = options.views && !options.exclusive && Mapping::local(dbf_);
     blank_.assign(header_.recordSize, ' ');

@@ -189,7 +189,7 @@ class Table : public MemoSource {
 
   private:
     Table();
-    void openFiles(const std::string& path, const OpenOptions& options);
+    void openFiles(const std::string& path, const OpenOptions& options, int attempt = 0);
     void openIndex(const std::string& cdxPath);
     void compileTags();
     void releaseAll();

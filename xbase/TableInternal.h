@@ -32,6 +32,12 @@ class Table::IndexLock {
     CdxFile* cdx_ = nullptr;
 };
 
+// Settles what a pack stopped half-way left beside dbfPath (only while no pack can be running
+// on it: the caller holds its open lock). When the packed memo file had already replaced the
+// old one, the packed rows that point into it are put in place and true is returned (the
+// table file changed); otherwise the leftovers are removed and the table stays as it was.
+bool settleStoppedPack(const std::string& dbfPath);
+
 // The text of a key value for tag comparisons: character keys blank-padded or cut to the
 // key length, numbers and dates as transformed doubles, logicals as T or F.
 void keyBytes(const ExprValue& value, int keyLength, std::string& out);

@@ -165,6 +165,27 @@ void Table::zap() {
     bof_ = true;
 }
 
+bool settleStoppedPack(const std::string& dbfPath) {
+    const std::string packed = dbfPath + kPackSuffix;
+    if (!File::exists(packed)) return false;
+    const std::string packedMemo = companionPath(dbfPath, "FPT") + kPackSuffix;
+    // The packed table is complete before its memo file is renamed, and it is created just
+    // before that memo file: with the packed memo gone, an empty table file means the pack
+    // stopped before writing anything.
+    bool memoReplaced = false;
+    if (!File::exists(packedMemo)) {
+        try {
+            File f = File::open(packed, File::Mode::ReadOnly);
+            memoReplaced = f.size() > 0 && readDbfHeader(f).hasMemoFile();
+        } catch (const Error&) {
+        }
+    }
+    if (memoReplaced) return std::rename(packed.c_str(), dbfPath.c_str()) == 0;
+    std::remove(packed.c_str());
+    std::remove(packedMemo.c_str());
+    return false;
+}
+
 void Table::pack() {
     requireExclusive("L'eliminazione dei record cancellati");
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");

@@ -228,6 +228,56 @@ TEST_F(TableTest, PackRemovesDeletedRowsAndReclaimsMemoSpace) {
     EXPECT_EQ(again->recordCount(), 34u);
 }
 
+// A pack stopped between its steps: the next open finds the table either as it was or
+// packed, never with rows pointing into the other memo file.
+TEST_F(TableTest, PackStoppedHalfWayIsSettledAtTheNextOpen) {
+    using Bytes = std::vector<std::uint8_t>;
+    auto write = [](const std::string& p, const Bytes& b) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    const std::string memo = dir.file("CLIENTI.FPT");
+    {
+        auto t = test::openExclusive(path);
+        for (int i = 1; i <= 9; ++i) {
+            addCustomer(*t, i, "N" + std::to_string(i));
+            t->setMemo(t->fieldIndex("NOTE"), "memo " + std::to_string(i));
+        }
+        for (t->goTop(); !t->eof(); t->skip())
+            if (static_cast<int>(t->fieldNumber(0)) % 2 == 1) t->deleteRow();
+    }
+    const Bytes oldDbf = fileBytes(path), oldFpt = fileBytes(memo);
+    test::openExclusive(path)->pack();
+    const Bytes newDbf = fileBytes(path), newFpt = fileBytes(memo);
+
+    struct Case {
+        const char* stop;
+        Bytes dbf, fpt, dbfPack, fptPack;
+        bool packedFptLeft;
+        unsigned rows;
+    } cases[] = {
+        {"after the memo file was replaced", oldDbf, newFpt, newDbf, {}, false, 4},
+        {"before the memo file was replaced", oldDbf, oldFpt, newDbf, newFpt, true, 9},
+        {"right after the packed table was created", oldDbf, oldFpt, {}, {}, false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        write(path, c.dbf);
+        write(memo, c.fpt);
+        write(path + ".pack", c.dbfPack);
+        if (c.packedFptLeft) write(memo + ".pack", c.fptPack);
+        auto t = Table::open(path);
+        EXPECT_EQ(t->recordCount(), c.rows);
+        int seen = 0;
+        for (t->goTop(); !t->eof(); t->skip(), ++seen)
+            EXPECT_EQ(t->memo(t->fieldIndex("NOTE")),
+                      "memo " + std::to_string(static_cast<int>(t->fieldNumber(0))));
+        EXPECT_EQ(seen, 4);  // deleted rows stay hidden in the unpacked table
+        EXPECT_FALSE(File::exists(path + ".pack"));
+        EXPECT_FALSE(File::exists(memo + ".pack"));
+    }
+}
+
 TEST_F(TableTest, ZapAndMaintenanceNeedExclusiveUse) {
     {
         auto t = Table::open(path);
