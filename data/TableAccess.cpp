@@ -21,7 +21,7 @@ bool retryFor(const std::function<bool()>& attempt) {
     clock.start();
     while (clock.elapsed() <= kRetryFor.count()) {
         if (attempt()) return true;
-        rt::ui().processEvents();
+        rt::ui().repaint();
         QThread::msleep(static_cast<unsigned long>(kRetryPause.count()));
     }
     return false;

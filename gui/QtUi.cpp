@@ -16,6 +16,13 @@ namespace gui {
 
 namespace {
 
+// The progress boxes and retry loops repaint the display but keep the user's keys and clicks
+// for after the work: a menu item started in the middle would meet tables being rebuilt or
+// waited for.
+void repaintOnly() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 QWidget* owner() {
     if (QWidget* w = QApplication::activeWindow()) return w;
     return nullptr;
@@ -73,7 +80,7 @@ class BoxMsgWindow : public rt::ProgressBox {
         if (QWidget* p = window_->parentWidget())
             window_->move(p->geometry().center() - window_->rect().center());
         window_->show();
-        QCoreApplication::processEvents();
+        repaintOnly();
     }
     ~BoxMsgWindow() override { delete window_; }
 
@@ -94,16 +101,16 @@ class MeterWindow : public rt::MeterBox {
         layout->addWidget(bar_);
         window_->setMinimumWidth(420);
         window_->show();
-        QCoreApplication::processEvents();
+        repaintOnly();
     }
     ~MeterWindow() override { delete window_; }
     void setText(const QString& text) override {
         text_->setText(text);
-        QCoreApplication::processEvents();
+        repaintOnly();
     }
     void setPercent(double percent) override {
         bar_->setValue(qBound(0, qRound(percent), 100));
-        QCoreApplication::processEvents();
+        repaintOnly();
     }
 
   private:
@@ -148,6 +155,10 @@ std::unique_ptr<rt::MeterBox> QtUi::meterBox(const QString& title) {
 
 void QtUi::processEvents() {
     QCoreApplication::processEvents();
+}
+
+void QtUi::repaint() {
+    repaintOnly();
 }
 
 void installQtDialogs() {

@@ -18,6 +18,7 @@ class QtUi : public rt::Ui {
                                             const QString& line4) override;
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
     void processEvents() override;
+    void repaint() override;
 };
 
 // Installs the Qt message boxes and the Qt form host for the running program.

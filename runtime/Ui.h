@@ -36,8 +36,12 @@ public:
                                                 const QString& line3 = {},
                                                 const QString& line4 = {}) = 0;
     virtual std::unique_ptr<MeterBox> meterBox(const QString& title) = 0;
-    // Lets the display catch up during long work and the retry loops.
+    // Lets the display catch up during long work whose window takes the user's input (a
+    // report's break button).
     virtual void processEvents() {}
+    // Lets the display repaint during work the user must not interleave with (the retry
+    // loops): keys and clicks wait until the work is over.
+    virtual void repaint() {}
 };
 
 // The Ui in use. Until one is installed, a quiet one answers No/Cancel and shows nothing.

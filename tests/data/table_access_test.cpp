@@ -129,10 +129,11 @@ TEST_F(DataTest, RLockAgainstAnotherProcess) {
     EXPECT_EQ(ui.boxes().size(), 3u);
 }
 
-// The retries let the display run; what the user starts there must not be overrun.
+// The retries let the display repaint (timers run too); what it opens or closes meanwhile
+// must not be overrun.
 struct EventfulUi : ::test::ScriptedUi {
     std::function<void()> during;  // run once, at the first pause between retries
-    void processEvents() override {
+    void repaint() override {
         if (!during) return;
         auto run = std::move(during);
         during = nullptr;
