@@ -155,6 +155,7 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
             auto* e = new PictureEdit(parent);
             e->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; }"));
             e->setHidden(f.password);
+            e->setFrame(f.border);
             const rt::Value v = f.value.get ? f.value.get() : rt::Value();
             if (v.isNumber() || f.align == rt::Align::Right) e->setAlignment(Qt::AlignRight);
             connect(e, &PictureEdit::confirmed, this, [this, i] { moveOn(i); });

@@ -90,6 +90,7 @@ struct FormField {
     std::optional<Rgb> background;
     bool readOnly = false;
     bool password = false;  // characters hidden
+    bool border = true;     // an edit field drawn without its frame shows as plain text
     QStringList items;      // Combo
     QString caption;        // Check
     QString tooltip;

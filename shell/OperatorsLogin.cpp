@@ -52,6 +52,7 @@ void buildForm(rt::Form& form, Login& login) {
     name.height = 20;
     name.value = rt::bind(login.shownName);
     name.readOnly = true;
+    name.border = false;
     name.color = rt::Rgb{0, 0, 128};
     name.font = {QStringLiteral("Lucida Console"), 24, false};
     form.addField(name);

@@ -89,6 +89,7 @@ TEST(FormFonts, FacesMapToInstalledFonts) {
 
 TEST_F(FormDialogTest, ControlsSitWhereTheirRowsAndColumnsSay) {
     Fixture fx;
+    fx.frame.form().fields[fx.fNote].border = false;
     FormDialog d(fx.frame.form());
     const gui::FormMetrics& m = d.metrics();
     EXPECT_NEAR(m.scale, m.column / 7.95, 1e-9);
@@ -103,6 +104,8 @@ TEST_F(FormDialogTest, ControlsSitWhereTheirRowsAndColumnsSay) {
     EXPECT_EQ(code->width(), qRound(90 * m.scale));
     EXPECT_EQ(code->parentWidget(), d.folder()->widget(0));
     EXPECT_EQ(code->font().family(), "DejaVu Sans Mono");
+    EXPECT_TRUE(static_cast<QLineEdit*>(code)->hasFrame());
+    EXPECT_FALSE(static_cast<QLineEdit*>(d.fieldWidget(fx.fNote))->hasFrame());
     QLabel* label = d.labelWidget(0);
     EXPECT_EQ(label->text(), "CODICE");
     EXPECT_EQ(label->y(), qRound(1.45 * m.row));
