@@ -8,31 +8,13 @@
 #include "ExciseFixture.h"
 #include "excise/tables/CustomsTables.h"
 #include "excise/tables/Energy.h"
+#include "support/Checkers.h"
 
 using excise::MovementBuffer;
 using rt::operator""_dec;
 
 namespace test {
 namespace {
-
-const char* kPython = "/usr/bin/python3";
-const char* kIndexDump = "/usr/bin/index_dump";
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool pythonHas(const char* module) {
-    return std::filesystem::exists(kPython) &&
-           std::system(
-               (std::string(kPython) + " -c 'import " + module + "' 2>/dev/null").c_str()) == 0;
-}
 
 class FilesTest : public ExciseTest {
   protected:
@@ -64,7 +46,7 @@ TEST_F(FilesTest, DbfreadReadsTheMovementRows) {
                              "r = list(t)[0]\n"
                              "print(r['TRACK'], r['MOV'], r['DATAREG'], r['QTKG'], r['QTLT'], "
                              "r['DENSITA'], r['NUMDOC'], r['DESTINA'], r['PROG'])\n";
-    const std::string out = run(std::string(kPython) + " '" + script + "' 2>&1");
+    const std::string out = runCommand(std::string(kPython) + " '" + script + "' 2>&1");
     std::string expected = "35\n";
     for (const xbase::FieldDef& f : excise::movementFields())
         expected += f.name + " " + f.type + " " + std::to_string(f.type == 'D' ? 8 : f.width) +
@@ -82,8 +64,9 @@ TEST_F(FilesTest, IndexDumpListsTag1InKindAndDocumentOrder) {
     add("C", 2, "11");
     add("C", 1, "3");
     rt::closeAllAreas();
-    const std::string out = run(std::string(kIndexDump) + " --type char '" +
-                                dir.file("MOVIME.CDX").toStdString() + "' VORKEL001 2>/dev/null");
+    const std::string out =
+        runCommand(std::string(kIndexDump) + " --type char '" +
+                   dir.file("MOVIME.CDX").toStdString() + "' VORKEL001 2>/dev/null");
     auto key = [](const char* date, const char* kind, const char* tdc, int doc, int recno) {
         char num[32];
         std::snprintf(num, sizeof num, "%20d", doc);

@@ -2,22 +2,21 @@
 // the same keys, in the same order, with the same record numbers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
+#include "../support/Checkers.h"
 #include "cdx_util.h"
 
 using namespace cdxtest;
+using test::kIndexDump;
 using xbase::CdxFile;
 using xbase::CdxKeyBuffer;
 using xbase::CdxKeyKind;
 
 namespace {
-
-const char* kIndexDump = "/usr/bin/index_dump";
 
 std::string numberKey(double v) {
     std::uint64_t bits;
@@ -43,19 +42,8 @@ std::vector<std::string> dump(const std::string& file, const std::string& tag, c
     std::string cmd =
         std::string(kIndexDump) + " --type " + type + " '" + file + "' " + tag + " 2>/dev/null";
     std::vector<std::string> lines;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return lines;
-    std::string cur;
-    for (int c; (c = std::fgetc(p)) != EOF;) {
-        if (c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(static_cast<char>(c));
-        }
-    }
-    if (!cur.empty()) lines.push_back(cur);
-    pclose(p);
+    std::istringstream out(test::runCommand(cmd));
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
     return lines;
 }
 

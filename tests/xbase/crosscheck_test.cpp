@@ -4,38 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "../support/Checkers.h"
 #include "TableFixture.h"
 
 namespace xbase {
 namespace {
 
-const char* kPython = "/usr/bin/python3";
-const char* kIndexDump = "/usr/bin/index_dump";
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool pythonHas(const char* module) {
-    if (!std::filesystem::exists(kPython)) return false;
-    return std::system(
-               (std::string(kPython) + " -c 'import " + module + "' 2>/dev/null").c_str()) == 0;
-}
+using ::test::kIndexDump;
+using ::test::kPython;
+using ::test::pythonHas;
+using ::test::runCommand;
 
 std::string python(const test::TempDir& dir, const std::string& script) {
     std::string file = dir.file("check.py");
     std::ofstream(file) << script;
-    return run(std::string(kPython) + " '" + file + "' 2>&1");
+    return runCommand(std::string(kPython) + " '" + file + "' 2>&1");
 }
 
 TEST(CrossCheck, DbfreadReadsEveryFieldTypeTheEngineWrites) {
@@ -87,8 +73,8 @@ std::vector<std::string> expectedOrder(std::vector<std::pair<std::string, int>> 
 }
 
 std::vector<std::string> indexDump(const std::string& cdx, const char* tag, const char* type) {
-    std::string out =
-        run(std::string(kIndexDump) + " --type " + type + " '" + cdx + "' " + tag + " 2>/dev/null");
+    std::string out = runCommand(std::string(kIndexDump) + " --type " + type + " '" + cdx + "' " +
+                                 tag + " 2>/dev/null");
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
