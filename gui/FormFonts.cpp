@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <algorithm>
 
 namespace gui {
@@ -24,14 +25,21 @@ QString installedFace(const QString& face) {
 namespace {
 
 // Lucida Console's line (ascent + descent) is its pixel size, and the layouts give its
-// fields rows just taller than that. The stand-in's line is taller, so it is made as small
-// as it takes for its line to fit where Lucida Console's would.
-int fittedPixelSize(QFont q, int size) {
+// fields rows just taller than that. Where a stand-in with a taller line takes its place, it
+// is made as small as it takes for its line to fit where Lucida Console's would.
+int lucidaPixelSize(QFont q, int size) {
+    // Every field of a dialog asks for the same few sizes: each is measured once.
+    static QHash<int, int> fitted;
+    const int key = size * 2 + (q.bold() ? 1 : 0);
+    if (auto it = fitted.constFind(key); it != fitted.constEnd()) return *it;
     int pixels = size;
-    for (; pixels > 1; --pixels) {
-        q.setPixelSize(pixels);
-        if (QFontMetrics(q).height() <= size) break;
+    if (QFontInfo(q).family() != QLatin1String("Lucida Console")) {
+        for (; pixels > 1; --pixels) {
+            q.setPixelSize(pixels);
+            if (QFontMetrics(q).height() <= size) break;
+        }
     }
+    fitted.insert(key, pixels);
     return pixels;
 }
 
@@ -43,10 +51,9 @@ QFont qtFont(const rt::FormFont& font) {
     q.setBold(font.bold);
     q.setStyleHint(face.contains(QLatin1String("Mono")) ? QFont::TypeWriter : QFont::SansSerif);
     if (font.size > 0) {
-        const bool standIn =
-            font.face.compare(QLatin1String("Lucida Console"), Qt::CaseInsensitive) == 0 &&
-            QFontInfo(q).family() != QLatin1String("Lucida Console");
-        q.setPixelSize(standIn ? fittedPixelSize(q, font.size) : font.size);
+        const bool lucida =
+            font.face.compare(QLatin1String("Lucida Console"), Qt::CaseInsensitive) == 0;
+        q.setPixelSize(lucida ? lucidaPixelSize(q, font.size) : font.size);
     }
     return q;
 }
