@@ -17,7 +17,7 @@ KeyboardState& KeyboardState::instance() {
     return *state;
 }
 
-KeyboardState::KeyboardState() {
+KeyboardState::KeyboardState() : x11_(QGuiApplication::platformName() == QLatin1String("xcb")) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         setParent(app);
         app->installEventFilter(this);
@@ -40,8 +40,7 @@ void KeyboardState::readNativeModifiers(quint32 state) {
 }
 
 bool KeyboardState::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (x11_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
         quint32 state = key->nativeModifiers();
         // The bits are the state before this key. Every press of a lock key switches its

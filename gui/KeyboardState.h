@@ -29,6 +29,7 @@ class KeyboardState : public QObject {
 
   private:
     KeyboardState();
+    bool x11_ = false;  // key events carry X11 modifier bits
     bool caps_ = false;
     bool num_ = false;
     bool insert_ = false;

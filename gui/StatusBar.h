@@ -7,7 +7,8 @@ class QTimer;
 namespace gui {
 
 // The frame's status bar: the operator (or the product's credit line), the data folder, the
-// keyboard state (Caps Lock, Num Lock, insert typing), the date and a clock. PRG_MSG builds it afresh whenever the operator or the folder changes.
+// keyboard state (Caps Lock, Num Lock, insert typing), the date and a clock. PRG_MSG builds it
+// afresh whenever the operator or the folder changes.
 class StatusBar : public QStatusBar {
     Q_OBJECT
   public:
