@@ -111,7 +111,8 @@ std::string writeB(Layout layout, const MovementRow& row, const RegisterFileRun&
     b.field(mov && !dc && !lu, EDIV(row.ACCREGI, 9, 2));                        // 29
     b.field(mov && layout == Layout::OLIMDA, EDI9(rt::Value(row.BIOCONT), 3));  // 30
     b.empty(6);                                                                 // 31 to 36
-    b.field(true, EDIX(run.ARENOTE, 800));                                      // 37
+    // The note is blank but in a correction file: not padded to 800 only to be trimmed again.
+    b.field(true, rt::isBlank(run.ARENOTE) ? QString() : EDIX(run.ARENOTE, 800));  // 37
     return b.bytes();
 }
 
