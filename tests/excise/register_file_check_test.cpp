@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,86 +25,31 @@ const std::string kHeader =
     "AB12            AB120315.C07            079100    01234567897     001 00003\r\n";
 const std::string kA = "OLIMDAIT00ABC12345 00000000A01234567897     \t1\t0\t0\t0\t0\t2\t\r\n";
 
-std::string bLine(const std::string& first, std::vector<std::string> fields6to37) {
-    EXPECT_EQ(fields6to37.size(), 32u);
-    std::string out = first + "\t";
-    for (const std::string& f : fields6to37) out += f + "\t";
-    return out + "\r\n";
+// A complete load and a book stock of the first day, in the OLIMDA layout.
+const std::string kLoad =
+    "OLIMDAIT00ABC12345 20240131BI\tD\tIT079100\t2024\t123\t15\tE430\tE431\t00000001234.500\t"
+    "00000001477.500\t0.8355\tA\t\t\tDAS\t123/A\t20240130\t\tIT\tROSSI SPA\tC\t1\t0\t"
+    "000000012.30\t000000000.00\t5\t\t\t\t\t\t\t\t\r\n";
+const std::string kStock =
+    "OLIMDAIT00ABC12345 20240101BI\tD\tIT079100\t2024\t123\t\t\t\t00000001000.000\t"
+    "00000001196.888\t\t\t\t\t\t\t\t\t\t\tG\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n";
+// A "B" record with nothing but its record type: 27 blanks, "B", the request type, 33 TABs.
+std::string nothing(char request) {
+    std::string record(27, ' ');
+    record += 'B';
+    record += request;
+    record.append(33, '\t');
+    return record + "\r\n";
 }
 
-std::vector<std::string> loadFields() {
-    return {"D",
-            "IT079100",
-            "2024",
-            "123",
-            "15",
-            "E430",
-            "E431",
-            "00000001234.500",
-            "00000001477.500",
-            "0.8355",
-            "A",
-            "",
-            "",
-            "DAS",
-            "123/A",
-            "20240130",
-            "",
-            "IT",
-            "ROSSI SPA",
-            "C",
-            "1",
-            "0",
-            "000000012.30",
-            "000000000.00",
-            "5",
-            "",
-            "",
-            "",
-            "",
-            "",
-            "",
-            ""};
-}
-
-std::string loadLine(const char* layout = "OLIMDA", const char* request = "I") {
-    return bLine(std::string(layout) + "IT00ABC12345 20240131B" + request, loadFields());
-}
-
-std::string stockLine(const char* layout, bool kilograms) {
-    return bLine(std::string(layout) + "IT00ABC12345 20240101BI",
-                 {"D",
-                  "IT079100",
-                  "2024",
-                  "123",
-                  "",
-                  "",
-                  "",
-                  "00000001000.000",
-                  kilograms ? "" : "00000001196.888",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "G",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  ""});
+// The record with one customs field replaced: field 1 is the first six characters, field 5 the
+// 29th, and field k from 6 on the TAB-separated piece k - 4.
+std::string with(std::string record, int field, const std::string& value) {
+    if (field == 1) return record.replace(0, 6, value);
+    if (field == 5) return record.replace(28, 1, value);
+    std::size_t start = 0;
+    for (int k = 5; k < field; ++k) start = record.find('\t', start) + 1;
+    return record.replace(start, record.find('\t', start) - start, value);
 }
 
 std::vector<int> fields(const std::vector<TrackGap>& gaps) {
@@ -117,13 +61,13 @@ std::vector<int> fields(const std::vector<TrackGap>& gaps) {
 }  // namespace
 
 TEST(RegisterFileCheck, CompleteRecordsPass) {
-    EXPECT_TRUE(checkRegisterText(kHeader + kA + loadLine()).empty());
+    EXPECT_TRUE(checkRegisterText(kHeader + kA + kLoad).empty());
     // A reason or fiscal position of 0 is written "0": not a gap.
-    EXPECT_TRUE(checkRegisterText(kHeader + kA + loadLine("OLLUDA")).empty());
+    EXPECT_TRUE(checkRegisterText(kHeader + kA + with(with(kLoad, 26, "0"), 1, "OLLUDA")).empty());
 }
 
 TEST(RegisterFileCheck, BookStockGapsInFieldOrder) {
-    const auto gaps = checkRegisterText(kHeader + kA + stockLine("OLIMDA", false));
+    const auto gaps = checkRegisterText(kHeader + kA + kStock);
     EXPECT_EQ(fields(gaps), (std::vector<int>{10, 11, 15, 16, 19, 20, 21, 23, 24, 26, 27}));
     ASSERT_FALSE(gaps.empty());
     TrackGap first;
@@ -142,43 +86,35 @@ TEST(RegisterFileCheck, BookStockGapsInFieldOrder) {
 }
 
 TEST(RegisterFileCheck, KilogramRegisterGapsExceptInOlluda) {
-    std::vector<std::string> kg = loadFields();
-    kg[8] = kg[9] = "";  // fields 14 and 15 left empty
+    // Fields 14 and 15 left empty, as the writers leave them in a kilogram register.
     for (const char* layout : {"OLIMOP", "OLIMDA", "OLIMDC", "OLLUDA"}) {
         SCOPED_TRACE(layout);
-        const std::string file =
-            kHeader + kA + bLine(std::string(layout) + "IT00ABC12345 20240131BI", kg);
         const bool lu = std::string(layout) == "OLLUDA";
-        const std::vector<int> kgGaps = lu ? std::vector<int>{} : std::vector<int>{14, 15};
-        EXPECT_EQ(fields(checkRegisterText(file)), kgGaps);
+        const std::string load = with(with(with(kLoad, 14, ""), 15, ""), 1, layout);
+        EXPECT_EQ(fields(checkRegisterText(kHeader + kA + load)),
+                  lu ? std::vector<int>() : std::vector<int>({14, 15}));
         std::vector<int> stockGaps = {10, 11, 16, 19, 20, 21, 23, 24, 26, 27};
         if (!lu) stockGaps.insert(stockGaps.begin() + 2, {14, 15});
-        EXPECT_EQ(fields(checkRegisterText(kHeader + kA + stockLine(layout, true))), stockGaps);
+        const std::string stock = with(with(kStock, 14, ""), 1, layout);
+        EXPECT_EQ(fields(checkRegisterText(kHeader + kA + stock)), stockGaps);
     }
 }
 
 TEST(RegisterFileCheck, OnlyInsertionsAreExamined) {
     // A cancellation with every field empty yields nothing.
-    std::vector<std::string> empty(32, "");
-    EXPECT_TRUE(
-        checkRegisterText(kHeader + kA + bLine("OLIMDAIT00ABC12345 20240131BC", empty)).empty());
-
+    EXPECT_TRUE(checkRegisterText(kHeader + kA + nothing('C')).empty());
     // An insertion with nothing but its record and request type: each examined field once, in
     // the table's order.
-    std::string blankFirst(27, ' ');
-    blankFirst += "BI";
-    const auto gaps = checkRegisterText(kHeader + kA + bLine(blankFirst, empty));
-    EXPECT_EQ(fields(gaps), (std::vector<int>{1,  2,  3,  6,  7,  8,  9,  10, 11, 13, 14,
-                                              15, 16, 19, 20, 21, 23, 24, 25, 26, 27}));
+    EXPECT_EQ(fields(checkRegisterText(kHeader + kA + nothing('I'))),
+              (std::vector<int>{1,  2,  3,  6,  7,  8,  9,  10, 11, 13, 14,
+                                15, 16, 19, 20, 21, 23, 24, 25, 26, 27}));
 }
 
 TEST(RegisterFileCheck, EntryCarriesTheRecordsIdentity) {
-    std::vector<std::string> f = loadFields();
-    f[5] = "";                 // field 11, product
-    f[15] = "00000000";        // field 21, document date
-    f[18] = " Rossi Sp\x85 ";  // field 24: bytes of code page 850 ("à")
-    const auto gaps =
-        checkRegisterText(kHeader + kA + loadLine() + bLine("OLIMDAIT00ABC12345 20240131BI", f));
+    std::string record = with(kLoad, 11, "");     // product
+    record = with(record, 21, "00000000");        // document date
+    record = with(record, 24, " Rossi Sp\x85 ");  // code page 850 bytes: "à"
+    const auto gaps = checkRegisterText(kHeader + kA + kLoad + record);
     ASSERT_EQ(fields(gaps), (std::vector<int>{11, 21}));
     EXPECT_EQ(gaps[0].layout, q("OLIMDA"));
     EXPECT_EQ(gaps[0].line, q("15"));
@@ -194,7 +130,7 @@ TEST(RegisterFileCheck, EntryCarriesTheRecordsIdentity) {
 }
 
 TEST(RegisterFileCheck, DamagedLinesAreReportedNeverReadPast) {
-    const std::string load = loadLine();
+    const std::string& load = kLoad;
     const std::string cut = load.substr(0, load.size() / 2) + "\r\n";  // short: too few pieces
     const std::string shortFirst = "OLIMDAIT00ABC12345 2024013BI" + load.substr(29);  // 28 bytes
     const std::string bareLf = load.substr(0, load.size() - 2) + "\n";
@@ -249,7 +185,7 @@ TEST(RegisterFileCheck, EmptyMissingAndEndlessFiles) {
     const std::string chunk(1 << 20, 'B');
     for (int i = 0; i < 50; ++i) check.feed(chunk);
     check.feed("\r\n");
-    check.feed(loadLine());
+    check.feed(kLoad);
     const auto endless = check.finish();
     ASSERT_EQ(endless.size(), 1u);
     EXPECT_EQ(endless[0].fileLine, 3);
@@ -257,10 +193,7 @@ TEST(RegisterFileCheck, EmptyMissingAndEndlessFiles) {
 }
 
 TEST(RegisterFileCheck, PiecesOfAnySizeReadAsTheWhole) {
-    std::vector<std::string> f = loadFields();
-    f[0] = "";
-    const std::string file = kHeader + kA + stockLine("OLIMDA", false) +
-                             bLine("OLIMDAIT00ABC12345 20240131BI", f) + loadLine().substr(0, 50);
+    const std::string file = kHeader + kA + kStock + with(kLoad, 6, "") + kLoad.substr(0, 50);
     const auto whole = checkRegisterText(file);
     EXPECT_EQ(whole.size(), 11u + 1u + 1u);  // the stock's gaps, field 6, the cut last line
     for (std::size_t size : {1u, 2u, 7u, 76u, 4096u}) {
