@@ -6,11 +6,13 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "gui/FormFonts.h"
 #include "gui/PictureEdit.h"
@@ -102,6 +104,7 @@ void FormDialog::build() {
         for (const QString& title : form_.pages) {
             auto* page = new QWidget(folder_);
             folder_->addTab(page, title);
+            page->installEventFilter(this);  // clicks beside the fields
             pages_.push_back(page);
         }
     }
@@ -134,7 +137,9 @@ void FormDialog::build() {
         const int captionWidth =
             QFontMetrics(w->font()).horizontalAdvance(w->text().remove('&')) + 8;
         w->setGeometry(buttonRect(metrics_, b, captionWidth));
-        w->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab after the fields; a click presses without moving the focus.
+        w->setFocusPolicy(Qt::TabFocus);
+        w->installEventFilter(this);
         w->setAutoDefault(false);
         w->setDefault(b.isDefault);
         if (!b.picture.isEmpty()) w->setIcon(gui::icon(b.picture));
@@ -208,29 +213,170 @@ int FormDialog::fieldOf(QObject* widget) const {
     return -1;
 }
 
+int FormDialog::buttonOf(QObject* widget) const {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] == widget) return static_cast<int>(i);
+    return -1;
+}
+
 bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
     const int f = fieldOf(watched);
-    if (f >= 0 && event->type() == QEvent::FocusIn) {
-        arrive(f);
-    } else if (f >= 0 && event->type() == QEvent::KeyPress && form_.fields[f].kind != Kind::Edit &&
-               form_.fields[f].kind != Kind::Memo) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            moveOn(f);
-            return true;
+    const int b = f < 0 ? buttonOf(watched) : -1;
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            if (f >= 0) {
+                arrive(f);
+            } else if (b >= 0 && !guard_ && current_ >= 0 && !leaveCurrent()) {
+                refocusLater(current_);
+            }
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (f >= 0 && enter && form_.fields[f].kind != Kind::Edit &&
+                form_.fields[f].kind != Kind::Memo) {
+                moveOn(f);
+                return true;
+            }
+            if (b >= 0) {
+                if (enter) {
+                    pressButton(b);
+                    return true;
+                }
+                if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right ||
+                    key == Qt::Key_Down) {
+                    moveFocus(key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1);
+                    return true;
+                }
+            }
+            break;
         }
+        case QEvent::Shortcut:
+            // Alt + the button's letter presses it where the focus is, as a click does.
+            if (b >= 0) {
+                if (buttons_[b]->isEnabled()) pressButton(b);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (f < 0 && b < 0)
+                clickedAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        default:
+            break;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void FormDialog::arrive(int f) {
     if (guard_ || f == current_ || closing_) return;
-    if (current_ >= 0 && !complete()) {
+    if (current_ >= 0 && !leaveCurrent()) {
         refocusLater(current_);
         return;
     }
     current_ = f;
     beginEditing(f);
+}
+
+bool FormDialog::leaveCurrent() {
+    if (current_ < 0) return true;
+    if (!complete()) return false;
+    current_ = -1;
+    refreshAll();
+    return true;
+}
+
+void FormDialog::clickedAt(const QPoint& globalPos) {
+    if (closing_ || current_ < 0 || form_.fields[current_].kind != Kind::Edit) return;
+    auto* e = static_cast<PictureEdit*>(fields_[current_]);
+    if (!e->editing() || !form_.commitField(current_, e->editor())) return;
+    // The click may have been on a field that the value just typed unlocks.
+    for (QWidget* w : focusChain()) {
+        if (fieldOf(w) >= 0 && w->rect().contains(w->mapFromGlobal(globalPos))) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+}
+
+std::vector<QWidget*> FormDialog::controlsInOrder() const {
+    struct Item {
+        QWidget* w;
+        QRect r;
+    };
+    std::vector<Item> items;
+    for (QWidget* w : fields_)
+        if (w->isVisibleTo(this)) items.push_back({w, QRect(w->mapTo(this, QPoint()), w->size())});
+    // Row by row from the top, and left to right within a row: a field belongs to the row
+    // of the field above when its middle lies within that one's height.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
+    std::vector<QWidget*> out;
+    for (size_t i = 0; i < items.size();) {
+        size_t end = i + 1;
+        while (end < items.size() && items[end].r.center().y() <= items[i].r.bottom()) ++end;
+        std::stable_sort(items.begin() + i, items.begin() + end,
+                         [](const Item& a, const Item& b) { return a.r.left() < b.r.left(); });
+        for (size_t k = i; k < end; ++k) out.push_back(items[k].w);
+        i = end;
+    }
+    std::vector<QPushButton*> buttons;
+    for (QPushButton* w : buttons_)
+        if (w->isVisibleTo(this)) buttons.push_back(w);
+    std::stable_sort(buttons.begin(), buttons.end(), [this](QPushButton* a, QPushButton* b) {
+        const QPoint pa = a->mapTo(this, QPoint()), pb = b->mapTo(this, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    out.insert(out.end(), buttons.begin(), buttons.end());
+    return out;
+}
+
+std::vector<QWidget*> FormDialog::focusChain() const {
+    std::vector<QWidget*> out;
+    for (QWidget* w : controlsInOrder())
+        if (w->isEnabled()) out.push_back(w);
+    return out;
+}
+
+void FormDialog::moveFocus(int step) {
+    if (closing_) return;
+    QWidget* from = current_ >= 0 ? fields_[current_] : QApplication::focusWidget();
+    if (!leaveCurrent()) return;  // the field keeps the focus
+    // From where the focus was, even when that control has just turned disabled.
+    const std::vector<QWidget*> all = controlsInOrder();
+    const int n = static_cast<int>(all.size());
+    if (n == 0) return;
+    const auto at = std::find(all.begin(), all.end(), from);
+    int i = at == all.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - all.begin());
+    const int dir = step > 0 ? 1 : -1;
+    for (int moved = 0, tries = 0; tries < n * std::max(1, std::abs(step)) + n; ++tries) {
+        i = ((i + dir) % n + n) % n;
+        if (!all[i]->isEnabled()) continue;
+        if (++moved == std::abs(step)) {
+            all[i]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool FormDialog::focusNextPrevChild(bool next) {
+    moveFocus(next ? 1 : -1);
+    return true;
+}
+
+void FormDialog::mousePressEvent(QMouseEvent* event) {
+    clickedAt(event->globalPosition().toPoint());
+    QDialog::mousePressEvent(event);
+}
+
+void FormDialog::setInitialFocus() {
+    const int b = form_.firstFocusButton;
+    if (b >= 0 && b < static_cast<int>(buttons_.size()) && buttons_[b]->isEnabled()) {
+        buttons_[b]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const std::vector<QWidget*> chain = focusChain();
+    if (!chain.empty()) chain.front()->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormDialog::complete() {
@@ -326,10 +472,14 @@ void FormDialog::focusOn(int f) {
 }
 
 void FormDialog::moveOn(int f) {
-    // On the last field that can take the focus, Enter presses the default button.
-    bool later = false;
-    for (size_t i = f + 1; i < fields_.size() && !later; ++i)
-        later = fields_[i]->isVisible() && fields_[i]->isEnabled();
+    if (!leaveCurrent()) return;
+    // On the last field Enter presses the default button, when the form has one; otherwise
+    // it goes on to the buttons.
+    const std::vector<QWidget*> chain = focusChain();
+    const auto at = std::find(chain.begin(), chain.end(), fields_[f]);
+    const bool later = at != chain.end() && std::any_of(at + 1, chain.end(), [this](QWidget* w) {
+                           return fieldOf(w) >= 0;
+                       });
     const int def = [this] {
         for (size_t b = 0; b < form_.buttons.size(); ++b)
             if (form_.buttons[b].isDefault) return static_cast<int>(b);
@@ -337,9 +487,11 @@ void FormDialog::moveOn(int f) {
     }();
     if (!later && def >= 0) {
         pressButton(def);
+        // Still open: the field takes up editing again.
+        if (!closing_ && fields_[f]->hasFocus()) arrive(f);
         return;
     }
-    focusNextChild();
+    moveFocus(1);
 }
 
 void FormDialog::valueChanged(int f, const rt::Value& v) {
@@ -363,17 +515,26 @@ void FormDialog::closeWith(int result) {
 }
 
 void FormDialog::reject() {
-    if (!closing_) form_.close(0);
+    if (closing_) return;
+    // Esc and the window's close box are the cancel button ("&ESCI").
+    for (size_t b = 0; b < form_.buttons.size(); ++b) {
+        if (form_.buttons[b].cancel && form_.buttonEnabled(static_cast<int>(b))) {
+            pressButton(static_cast<int>(b));
+            if (!closing_ && !form_.isOpen()) closeWith(form_.result());
+            return;
+        }
+    }
+    form_.close(0);
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event) {
     // Up and Down move between the fields as Shift+Tab and Tab do.
     if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
-        focusPreviousChild();
+        moveFocus(-1);
         return;
     }
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
-        focusNextChild();
+        moveFocus(1);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -384,6 +545,7 @@ void FormDialog::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     if (form_.onShow) form_.onShow();
+    setInitialFocus();
 }
 
 int QtFormHost::exec(rt::Form& form) {

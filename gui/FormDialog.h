@@ -13,11 +13,15 @@ class QTabWidget;
 namespace gui {
 
 // A Form shown as a Qt dialog: every control at the absolute position its text rows and
-// columns give in the dialog font, folder pages as tabs. The focus moves only between the
-// fields; leaving one completes it (its entry becomes the variable's value, then its
-// validation runs) and a refused entry or a failed validation keeps the focus there. The
-// buttons take no focus: pressing one completes the field being edited first, unless it is
-// a cancel button. Enter moves on, and on the last field presses the default button.
+// columns give in the dialog font, folder pages as tabs. Tab, Enter and Down move through
+// the fields that can be edited, in the order they are seen (row by row, left to right),
+// then through the buttons; Shift+Tab and Up go back. Leaving a field by any means
+// completes it (its entry becomes the variable's value, then its validation runs, and the
+// fields that depend on it follow at once); a refused entry or a failed validation keeps
+// the focus there. Enter on a focused button, or its Alt+letter, presses it; a press
+// completes the field being edited first, unless the button is a cancel button. On the last
+// field Enter presses the default button when the form has one. Esc is the cancel button.
+// A click elsewhere in the dialog hands what was typed to the variable at once.
 class FormDialog : public QDialog {
     Q_OBJECT
   public:
@@ -25,6 +29,7 @@ class FormDialog : public QDialog {
     ~FormDialog() override;
 
     rt::FormView* view();
+    const rt::Form& form() const { return form_; }
     const FormMetrics& metrics() const { return metrics_; }
     QWidget* fieldWidget(int i) const { return fields_.at(i); }
     QLabel* labelWidget(int i) const { return labels_.at(i); }
@@ -38,12 +43,20 @@ class FormDialog : public QDialog {
     void focusOn(int field);
     void closeWith(int result);
     void pressButton(int button);
+    // The controls the focus moves through, in order: the fields that can be edited on the
+    // page in view, row by row and left to right, then the enabled buttons.
+    std::vector<QWidget*> focusChain() const;
+    // Moves the focus step controls along the chain (back when negative), leaving the field
+    // being edited first.
+    void moveFocus(int step);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     class View;
@@ -53,6 +66,11 @@ class FormDialog : public QDialog {
     QWidget* makeField(int i, QWidget* parent);
     void arrive(int field);
     bool complete();
+    bool leaveCurrent();
+    void clickedAt(const QPoint& globalPos);
+    void setInitialFocus();
+    std::vector<QWidget*> controlsInOrder() const;
+    int buttonOf(QObject* widget) const;
     void beginEditing(int field);
     void refreshField(int field);
     void refocusLater(int field);

@@ -58,6 +58,11 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
     form.height = height;
     form.font = rt::sayFont();
     form.pages = pages;
+    // A stored record's values stand until the user changes them: leaving a field unchanged
+    // or saving runs no picker again. In delete and view mode Enter confirms or leaves at
+    // once, as the button under the first focus says.
+    form.openValuesAccepted = mode >= 2;
+    if (mode == 3 || mode == 4) form.firstFocusButton = 0;
     if (!pages.isEmpty()) {
         form.folder = {0.2, 0.5, height - kBandRows, width - 0.5};
         for (int i = 0; i < pages.size(); ++i) frame.folder.push_back(form.page(i));

@@ -88,6 +88,41 @@ void Form::attach(FormView* view) {
     view_ = view;
     result_ = 0;
     closing_ = false;
+    accepted_.assign(fields.size(), std::nullopt);
+    if (openValuesAccepted)
+        for (size_t i = 0; i < fields.size(); ++i) accepted_[i] = currentValue(static_cast<int>(i));
+}
+
+Value Form::currentValue(int i) const {
+    const FormField& f = fields.at(i);
+    return f.value.get ? f.value.get() : Value();
+}
+
+std::vector<Value> Form::currentValues() const {
+    std::vector<Value> out;
+    out.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) out.push_back(currentValue(static_cast<int>(i)));
+    return out;
+}
+
+bool Form::fieldAccepted(int i) const {
+    if (i < 0 || i >= static_cast<int>(accepted_.size()) || !accepted_[i]) return false;
+    return *accepted_[i] == currentValue(i);
+}
+
+bool Form::runValid(int i) {
+    const FormField& f = fields.at(i);
+    if (!f.valid) return true;
+    const std::vector<Value> before = currentValues();
+    if (!f.valid()) return false;
+    if (accepted_.size() < fields.size()) accepted_.resize(fields.size());
+    // What a picker filled beside its own field comes from the same choice: it is not
+    // checked again either.
+    for (size_t j = 0; j < fields.size() && j < before.size(); ++j) {
+        const Value now = currentValue(static_cast<int>(j));
+        if (static_cast<int>(j) == i || !(now == before[j])) accepted_[j] = now;
+    }
+    return true;
 }
 
 void Form::detach() {
@@ -102,6 +137,18 @@ bool Form::fieldEnabled(int i) const {
 bool Form::buttonEnabled(int i) const {
     const FormButton& b = buttons.at(i);
     return !b.when || b.when();
+}
+
+// The picture with its K function: the first character typed clears the field. Nobody sees
+// what a hidden field holds, so typing a new password never keeps the old one's tail.
+static QString startingOver(const QString& picture) {
+    if (picture.isEmpty()) return QStringLiteral("@K");
+    if (!picture.startsWith(QLatin1Char('@'))) return QStringLiteral("@K ") + picture;
+    const qsizetype end = picture.indexOf(QLatin1Char(' '));
+    if (picture.left(end < 0 ? picture.size() : end)
+            .contains(QLatin1Char('K'), Qt::CaseInsensitive))
+        return picture;
+    return QStringLiteral("@K") + picture.mid(1);
 }
 
 static Value fieldValue(const FormField& f) {
@@ -129,14 +176,16 @@ QString Form::displayText(int i) const {
             break;
     }
     const QString shown = transform(v, f.picture);
-    if (f.password) return QString(rtrim(shown).size(), QLatin1Char('*'));
+    // A hidden value shows as many stars as the field holds characters, never its own length.
+    if (f.password)
+        return rtrim(shown).isEmpty() ? QString() : QString(shown.size(), QLatin1Char('*'));
     return shown;
 }
 
 PictureEditor Form::editorFor(int i) const {
     const FormField& f = fields.at(i);
     if (f.kind == FormField::Kind::Memo) return PictureEditor::freeText(fieldValue(f).text());
-    PictureEditor ed(f.picture, fieldValue(f));
+    PictureEditor ed(f.password ? startingOver(f.picture) : f.picture, fieldValue(f));
     if (f.cursorAt > 0) ed.setCursor(f.cursorAt);
     return ed;
 }
@@ -150,16 +199,25 @@ Form::Leave Form::leaveField(int i, const PictureEditor& editor) {
 Form::Leave Form::setFieldValue(int i, const Value& v) {
     FormField& f = fields.at(i);
     if (f.value.set) f.value.set(v);
-    const bool ok = !f.valid || f.valid();
+    const bool ok = fieldAccepted(i) || runValid(i);
     refresh();
     return ok ? Leave::Done : Leave::Invalid;
+}
+
+bool Form::commitField(int i, const PictureEditor& editor) {
+    const std::optional<Value> v = editor.value();
+    if (!v) return false;
+    FormField& f = fields.at(i);
+    if (f.value.set) f.value.set(*v);
+    refresh();
+    return true;
 }
 
 int Form::validateFields() {
     for (size_t i = 0; i < fields.size(); ++i) {
         const int f = static_cast<int>(i);
-        if (!fields[i].valid || !fieldEnabled(f)) continue;
-        if (!fields[i].valid()) {
+        if (!fields[i].valid || !fieldEnabled(f) || fieldAccepted(f)) continue;
+        if (!runValid(f)) {
             refresh();
             focusField(f);
             return f;

@@ -84,9 +84,13 @@ struct FormField {
     // Texts are edited at this width (padded or cut) when it is above zero; otherwise at
     // the bound text's own length, or freely when that is empty.
     int length = 0;
-    std::function<bool()> when;   // editable while true; re-evaluated at every refresh
-    std::function<bool()> valid;  // run when the user leaves the field; false keeps the focus
-    std::optional<Rgb> color;     // text colour, kept while disabled
+    std::function<bool()> when;  // editable while true; re-evaluated at every refresh
+    // Runs when the user leaves the field with a value it has not accepted yet; false keeps
+    // the focus. A value it accepted (and what it filled in other fields meanwhile) is not
+    // checked again: a picker runs once for what the user typed, never again at a later
+    // leave or at the save.
+    std::function<bool()> valid;
+    std::optional<Rgb> color;  // text colour, kept while disabled
     std::optional<Rgb> background;
     bool readOnly = false;
     bool password = false;  // characters hidden
@@ -122,9 +126,10 @@ struct FormButton {
     std::function<void()> action;
     bool isDefault = false;
     bool cancel = false;  // closes or leaves without completing the field being edited
-    // Runs the validation of every editable field before the action; the first that fails
-    // takes the focus and the action does not run (a save never writes a record whose
-    // required field the user skipped).
+    // Runs the validation of every editable field whose value was not accepted yet before
+    // the action; the first that fails takes the focus and the action does not run (a save
+    // never writes a record whose required field the user skipped, and never replaces what
+    // a picker already filled).
     bool validatesFields = false;
     double row = 0, col = 0;
     int width = 52, height = 18;
@@ -167,6 +172,12 @@ class Form {
     double width = 0, height = 0;  // columns and rows of the dialog font
     FormFont font = sayFont();
     bool centred = true;
+    // The values the form opens with count as accepted by their fields' validations (a stored
+    // record): leaving such a field unchanged, or saving, does not check it again.
+    bool openValuesAccepted = false;
+    // A button that takes the focus when the form opens instead of the first field, so that
+    // Enter presses it at once (a record dialog in delete or view mode); -1 none.
+    int firstFocusButton = -1;
     QStringList pages;  // folder page titles; no folder when empty
     FolderRect folder;
     std::vector<FormField> fields;
@@ -209,6 +220,13 @@ class Form {
     Leave leaveField(int field, const PictureEditor& editor);
     // Sets a field that is not typed into (check box, combo, memo) and runs its validation.
     Leave setFieldValue(int field, const Value& v);
+    // Hands what the user typed to the variable without leaving the field (a click elsewhere
+    // in the dialog), so the fields that depend on it follow at once; the validation runs
+    // when the field is left. false when the entry is no value of the field's kind.
+    bool commitField(int field, const PictureEditor& editor);
+    // Whether the field's value is one its validation accepted (or the form opened with,
+    // under openValuesAccepted).
+    bool fieldAccepted(int field) const;
     // Presses a button as the host's click does; false when it is disabled or a field's
     // validation stopped it.
     bool press(int button);
@@ -221,9 +239,16 @@ class Form {
     void detach();
 
   private:
+    Value currentValue(int field) const;
+    std::vector<Value> currentValues() const;
+    // Runs the field's validation; on success its value, and the values it changed in
+    // other fields, count as accepted.
+    bool runValid(int field);
+
     FormView* view_ = nullptr;
     int result_ = 0;
     bool closing_ = false;
+    std::vector<std::optional<Value>> accepted_;  // by field: the value last accepted
 };
 
 // Shows forms: gui/ installs the Qt one, tests a driver.

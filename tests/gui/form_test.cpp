@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -113,14 +114,14 @@ TEST_F(FormDialogTest, ControlsSitWhereTheirRowsAndColumnsSay) {
     EXPECT_TRUE(label->alignment() & Qt::AlignRight);
     EXPECT_TRUE(label->font().bold());
 
-    // The band: "&SALVA" then "&ESCI", 52 × 18, not taking the focus; the picture at its end.
+    // The band: "&SALVA" then "&ESCI", 52 × 18, reached by Tab only; the picture at its end.
     ASSERT_EQ(fx.frame.form().buttons.size(), 2u);
     QPushButton* save = d.buttonWidget(0);
     QPushButton* exit = d.buttonWidget(1);
     EXPECT_EQ(save->text(), "&SALVA");
     EXPECT_EQ(save->size(), QSize(qRound(52 * m.scale), qRound(18 * m.scale)));
     EXPECT_LT(save->x() + save->width(), exit->x());
-    EXPECT_EQ(save->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(save->focusPolicy(), Qt::TabFocus);
     EXPECT_GT(d.folder()->geometry().bottom(), code->geometry().bottom());
     EXPECT_LT(d.folder()->geometry().bottom(), save->y());
     QLabel* picture = d.imageWidget(0);
@@ -294,3 +295,226 @@ TEST(PictureEditMask, HiddenValueTellsNotItsLength) {
     QApplication::sendEvent(&e, &x);
     EXPECT_EQ(e.text(), QStringLiteral("*"));
 }
+
+namespace {
+
+// Sends a key to the widget holding the focus, as the keyboard does.
+void press(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QKeyEvent e(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+}
+
+void typeText(const QString& text) {
+    for (QChar c : text) {
+        const int k = c.isLetter()  ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                      : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
+                                    : 0;
+        press(k, Qt::NoModifier, c);
+    }
+}
+
+// What holds the focus: a field's label or a button's caption.
+QString focusName(FormDialog& d, const rt::Form& form) {
+    QWidget* w = QApplication::focusWidget();
+    for (size_t i = 0; i < form.fields.size(); ++i)
+        if (d.fieldWidget(int(i)) == w) return form.fields[i].label;
+    for (size_t i = 0; i < form.buttons.size(); ++i)
+        if (d.buttonWidget(int(i)) == w) return form.buttons[i].caption;
+    return QStringLiteral("?");
+}
+
+// Tab and Enter go through the fields as they are seen, then through the buttons; Shift+Tab
+// goes back; Enter on a focused button presses it.
+TEST_F(FormDialogTest, TabAndEnterGoThroughFieldsThenButtons) {
+    Fixture fx;
+    rt::Form& form = fx.frame.form();
+    // A field added last but placed on the first row beside the code comes right after it.
+    QString side(4, ' ');
+    rt::FormField f;
+    f.label = "LATO";
+    f.page = 0;
+    f.row = form.fields[fx.fCode].row;
+    f.col = 40;
+    f.width = 40;
+    f.value = rt::bind(side);
+    form.addField(f);
+    FormDialog d(form);
+    form.attach(d.view());
+    show(d);
+    typeText("it");
+    QStringList order{focusName(d, form)};
+    for (int i = 0; i < 5; ++i) {
+        press(i % 2 ? Qt::Key_Return : Qt::Key_Tab);
+        order << focusName(d, form);
+    }
+    // NOTA stays out while the switch is off.
+    EXPECT_EQ(order, (QStringList{"CODICE", "LATO", "IMPORTO", "Nota", "&SALVA", "&ESCI"}));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(d, form), "CODICE");  // round again
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(d, form), "&ESCI");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(d, form), "&SALVA");
+    EXPECT_EQ(fx.saved, 0);
+    press(Qt::Key_Return);
+    EXPECT_EQ(fx.saved, 1);
+    EXPECT_EQ(fx.code, "IT        ");
+    EXPECT_FALSE(form.isOpen());
+    form.detach();
+}
+
+// Esc is "&ESCI"; Alt and the button's letter press it from a field, completing the field.
+TEST_F(FormDialogTest, EscapeLeavesAndTheButtonLetterSaves) {
+    {
+        Fixture fx;
+        FormDialog d(fx.frame.form());
+        fx.frame.form().attach(d.view());
+        show(d);
+        typeText("xy");
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(fx.frame.form().isOpen());
+        EXPECT_EQ(fx.frame.form().result(), 0);
+        EXPECT_EQ(fx.saved, 0);
+        fx.frame.form().detach();
+    }
+    Fixture fx;
+    FormDialog d(fx.frame.form());
+    fx.frame.form().attach(d.view());
+    show(d);
+    typeText("xy");
+    press(Qt::Key_S, Qt::AltModifier, "s");
+    EXPECT_EQ(fx.saved, 1);
+    EXPECT_EQ(fx.code, "XY        ");
+    fx.frame.form().detach();
+}
+
+// In delete and view mode the mode's button takes the focus first: Enter confirms or leaves.
+TEST_F(FormDialogTest, DeleteAndViewModesStartOnTheirButton) {
+    for (int mode : {3, 4}) {
+        QString code = "IT   ";
+        int removed = 0;
+        lists::DialogFrame frame =
+            lists::DIALOG(50, 10, "Prova", "", "NAZ", {}, mode, {}, {}, {}, [&removed] {
+                ++removed;
+                return true;
+            });
+        lists::SAYGET(1, "CODICE", 100, rt::bind(code), 60, frame.parent(), "@!");
+        FormDialog d(frame.form());
+        frame.form().attach(d.view());
+        show(d);
+        EXPECT_EQ(focusName(d, frame.form()), mode == 3 ? "&CANCELLA" : "&ESCI");
+        press(Qt::Key_Return);
+        EXPECT_FALSE(frame.form().isOpen()) << mode;
+        EXPECT_EQ(frame.form().result(), mode == 3 ? 1 : 0);
+        EXPECT_EQ(removed, mode == 3 ? 1 : 0);
+        frame.form().detach();
+    }
+}
+
+// A value typed is the variable's as soon as the field is left, so a field that depends on
+// it opens at once: Tab lands on it, and a click beside the fields unlocks it too.
+TEST_F(FormDialogTest, LeavingAFieldUnlocksTheFieldsThatDependOnIt) {
+    for (bool byClick : {false, true}) {
+        QString key(6, ' '), name(10, ' ');
+        rt::Form form;
+        form.width = 40;
+        form.height = 8;
+        lists::SAYGET(1, "CHIAVE", 80, rt::bind(key), 60, form.root(), "@!");
+        lists::SAYGET(2, "NOME", 80, rt::bind(name), 90, form.root(), "@!",
+                      [&key] { return key.trimmed() == "APRI"; });
+        FormDialog d(form);
+        form.attach(d.view());
+        show(d);
+        EXPECT_FALSE(d.fieldWidget(1)->isEnabled());
+        typeText("apri");
+        if (byClick) {
+            const QPoint beside(d.width() - 5, d.height() - 5);
+            QMouseEvent click(QEvent::MouseButtonPress, beside, d.mapToGlobal(beside),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&d, &click);
+            EXPECT_EQ(key, "APRI  ");
+            EXPECT_TRUE(d.fieldWidget(1)->isEnabled());
+            EXPECT_EQ(d.currentField(), 0);  // the focus stays where it was
+        } else {
+            press(Qt::Key_Tab);
+            EXPECT_EQ(focusName(d, form), "NOME");
+        }
+        form.detach();
+    }
+}
+
+// A picker runs for what the user typed, once: not when the field is left unchanged, not
+// at the save, and what it filled stays as the user then changed it.
+TEST_F(FormDialogTest, PickersRunOnceAndNeverAtTheSave) {
+    for (int mode : {1, 2}) {
+        QString product = mode == 1 ? QString(8, ' ') : "GASOLIO ";
+        QString unit = mode == 1 ? "  " : "KG";
+        int picks = 0, saved = 0;
+        lists::DialogFrame frame = lists::DIALOG(
+            50, 10, "Prova", "", "ACC", {}, mode, {},
+            [&saved] {
+                ++saved;
+                return true;
+            },
+            [&saved] {
+                ++saved;
+                return true;
+            });
+        lists::SAYGET(1, "PRODOTTO", 100, rt::bind(product), 80, frame.parent(), "@!", {}, [&] {
+            ++picks;
+            unit = "LT";  // the product's own unit
+            return !product.trimmed().isEmpty();
+        });
+        lists::SAYGET(2, "U.M.", 100, rt::bind(unit), 24, frame.parent(), "@!");
+        rt::Form& form = frame.form();
+        FormDialog d(form);
+        form.attach(d.view());
+        show(d);
+        if (mode == 1) {
+            typeText("gasolio");
+            press(Qt::Key_Tab);
+            EXPECT_EQ(picks, 1);
+            EXPECT_EQ(unit, "LT");
+        }
+        ASSERT_EQ(focusName(d, form), mode == 1 ? "U.M." : "PRODOTTO");
+        if (mode == 2) press(Qt::Key_Tab);  // past the product, unchanged
+        typeText("kg");
+        press(Qt::Key_Backtab, Qt::ShiftModifier);  // back through the product
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focusName(d, form), mode == 1 ? "&SALVA" : "&AGGIORNA");
+        press(Qt::Key_Return);
+        EXPECT_EQ(saved, 1) << mode;
+        EXPECT_EQ(picks, mode == 1 ? 1 : 0) << mode;
+        EXPECT_EQ(unit, "KG") << mode;
+        form.detach();
+    }
+}
+
+// A password field shows its width in stars whatever the length of the stored password;
+// the first character typed starts it over, as the user cannot see what is there.
+TEST_F(FormDialogTest, PasswordsShowTheirWidthAndStartOver) {
+    QString password = "SEGRETO   ";
+    rt::Form form;
+    form.width = 40;
+    form.height = 6;
+    int f = lists::SAYGET(1, "PASSWORD", 80, rt::bind(password), 90, form.root(), "@!");
+    form.fields[f].password = true;
+    EXPECT_EQ(form.displayText(f), QString(10, '*'));
+    FormDialog d(form);
+    form.attach(d.view());
+    show(d);
+    auto* e = static_cast<PictureEdit*>(d.fieldWidget(f));
+    EXPECT_EQ(e->text(), QString(10, '*'));
+    typeText("ab");
+    EXPECT_EQ(e->text(), "**");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(password, "AB        ");
+    EXPECT_EQ(e->text(), QString(10, '*'));
+    form.detach();
+}
+
+}  // namespace
