@@ -71,19 +71,38 @@ Grid::Page Grid::page() {
     // Up to the window's top row, then down through the window, then back: only the rows
     // on show are read.
     long back = -model_->skip(-(rowPos_ - 1));
-    rowPos_ = static_cast<int>(back) + 1;
     const int columns = model_->columnCount();
-    long forward = 0;
-    for (int line = 0; line < visible_; ++line) {
-        QStringList cells;
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) cells << model_->cell(c);
-        page.rows.push_back(std::move(cells));
-        if (line + 1 < visible_) {
-            if (model_->skip(1) != 1) break;
-            ++forward;
+    auto readWindow = [&] {
+        page.rows.clear();
+        long forward = 0;
+        for (int line = 0; line < visible_; ++line) {
+            QStringList cells;
+            cells.reserve(columns);
+            for (int c = 0; c < columns; ++c) cells << model_->cell(c);
+            page.rows.push_back(std::move(cells));
+            if (line + 1 < visible_) {
+                if (model_->skip(1) != 1) break;
+                ++forward;
+            }
+        }
+        return forward;
+    };
+    long forward = readWindow();
+    // The last row reached before the window was full: the rows above fill the room left,
+    // so the rows before the current one stay in view (a second row added to a list of one
+    // shows both). The window scrolls no further than that.
+    const long room = visible_ - static_cast<long>(page.rows.size());
+    if (room > 0) {
+        model_->skip(-forward);
+        const long more = -model_->skip(-room);
+        if (more > 0) {
+            back += more;
+            forward = readWindow();
+        } else {
+            model_->skip(forward);
         }
     }
+    rowPos_ = static_cast<int>(back) + 1;
     model_->skip(back - forward);
     // A table changed by another workstation between the two walks may give fewer rows.
     page.current = std::min(rowPos_ - 1, static_cast<int>(page.rows.size()) - 1);

@@ -163,8 +163,12 @@ TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
         EXPECT_EQ(forms.titles().back(), QStringLiteral("Ricerca Cliente"));
         EXPECT_EQ(lists::selectedTag(list->context()->alias), c.tag) << c.typed.toStdString();
         EXPECT_EQ(cellOf(list->grid(), 1), QString::fromUtf8(c.row)) << c.typed.toStdString();
-        // The found row comes to the top of the window.
-        EXPECT_EQ(list->grid().page().current, 0);
+        // The found row is current; the rows before it stay in view while the window has
+        // room for every row of this short list.
+        const rt::Grid::Page page = list->grid().page();
+        EXPECT_EQ(int(page.rows.size()), int(test::allRows(list->grid(), 1).size()));
+        ASSERT_GE(page.current, 0);
+        EXPECT_EQ(page.rows[page.current][1].trimmed(), QString::fromUtf8(c.row));
     }
 }
 

@@ -86,4 +86,38 @@ TEST(Grid, ShortAndEmptyLists) {
     EXPECT_EQ(empty.page().current, -1);
 }
 
+// The cursor moved under the window (a save, a search, a header click move the model and
+// then refresh the grid): the current row stays in view, at the window's top while rows
+// below fill the window, otherwise with the rows above filling the room left, never with
+// the rows before it hidden below an empty window.
+TEST(Grid, RowsAboveStayInViewWhenTheyFit) {
+    auto model = numbers(10);
+    rt::Grid grid(model);
+    grid.setVisibleRows(4);
+    grid.goTop();
+    model->skip(2);  // a search lands on row 3: rows 3 to 6 fill the window
+    grid.refresh();
+    EXPECT_EQ(shown(grid.page()), (QStringList{"3", "4", "5", "6"}));
+    EXPECT_EQ(grid.page().current, 0);
+
+    model->goBottom();  // a save appends row 10 and makes it current
+    grid.refresh();
+    auto page = grid.page();
+    EXPECT_EQ(shown(page), (QStringList{"7", "8", "9", "10"}));
+    EXPECT_EQ(page.current, 3);
+    EXPECT_EQ(grid.rowPos(), 4);
+    EXPECT_EQ(grid.model().cell(0), "10");
+
+    // A list of two rows, the second just added: both show.
+    auto two = numbers(2);
+    rt::Grid small(two);
+    small.setVisibleRows(5);
+    small.goTop();
+    two->goBottom();
+    small.refresh();
+    page = small.page();
+    EXPECT_EQ(shown(page), (QStringList{"1", "2"}));
+    EXPECT_EQ(page.current, 1);
+}
+
 }  // namespace
