@@ -1,5 +1,6 @@
 #include "gui/ListWindow.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QShowEvent>
@@ -36,6 +37,7 @@ QMenu* listMenu(const std::vector<lists::MenuItem>& items, QWidget* parent) {
             continue;
         }
         QAction* a = menu->addAction(icon(item.bitmap), item.text);
+        a->setEnabled(item.enabled());
         auto run = item.run;
         QObject::connect(a, &QAction::triggered, menu, [run] {
             if (run) run();
@@ -55,11 +57,22 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
         TBarButton* button =
             bar_->addButton(b.barBitmap, b.caption, b.tooltip, [s, number] { s->press(number); });
         if (!b.dropDown.empty()) button->setDropMenu(listMenu(b.dropDown, button));
+        // A button whose module is not part of this build shows that it does nothing.
+        if (button) button->setEnabled(b.enabled());
     }
 
     grid_ = new GridView(screen_->context()->grid, kListFont, this);
     grid_->setColumnWidths(pixelWidths(screen_->context()->columns, 0));
-    grid_->setKeyHandler([this](int key, const QString& text) { return screen_->key(key, text); });
+    grid_->setKeyHandler([this](int key, const QString& text) {
+        if (screen_->key(key, text)) return true;
+        // The key of a button that is disabled: heard, not silently lost.
+        if ((key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Insert ||
+            key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QApplication::beep();
+            return true;
+        }
+        return false;
+    });
     grid_->setDoubleClick([this] { screen_->doubleClick(); });
     grid_->setContextMenu([this](const QPoint& at) {
         QMenu* menu = listMenu(screen_->popup(), this);

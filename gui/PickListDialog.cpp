@@ -58,7 +58,14 @@ PickListDialog::PickListDialog(lists::PickList& list, QWidget* parent)
     grid_->setColumnWidths(widths);
     grid_->setKeyHandler([this](int key, const QString& text) {
         if (key == Qt::Key_Escape) return false;
-        return list_.key(key, text);
+        if (list_.key(key, text)) return true;
+        // A record key of a list whose module has no dialog in this build.
+        if (list_.setup().recordKeys && ((key >= Qt::Key_F1 && key <= Qt::Key_F4) ||
+                                         key == Qt::Key_Insert || key == Qt::Key_Delete)) {
+            QApplication::beep();
+            return true;
+        }
+        return false;
     });
     grid_->setDoubleClick([this] { list_.doubleClick(); });
     grid_->setContextMenu([this](const QPoint& at) {

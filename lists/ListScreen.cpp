@@ -46,7 +46,7 @@ const ListButton* ListScreen::button(int number) const {
 
 bool ListScreen::press(int number) {
     const ListButton* b = button(number);
-    if (!b || !b->run) return false;
+    if (!b || !b->enabled()) return false;
     auto run = b->run;  // the action may rebuild nothing, but keep it alive while it runs
     run();
     return true;
@@ -67,7 +67,7 @@ void ListScreen::buildButtons(const Setup& setup) {
     const QString& one = c->singular;
     const QString& many = c->plural;
     auto add = [this](int n, const char* caption, const QString& tip, const char* bitmap,
-                      std::function<void()> run) {
+                      std::function<void()> run, std::function<bool()> available = {}) {
         ListButton b;
         b.number = n;
         b.caption = QString::fromUtf8(caption);
@@ -75,32 +75,44 @@ void ListScreen::buildButtons(const Setup& setup) {
         b.barBitmap = QString::fromUtf8(bitmap) + QStringLiteral("_BAR");
         b.menuBitmap = QString::fromUtf8(bitmap) + QStringLiteral("_MEN");
         b.run = std::move(run);
+        b.available = std::move(available);
         buttons_.push_back(std::move(b));
+    };
+    // The record buttons need the module's dialog, the others the function they call.
+    const QString prefix = c->prefix;
+    auto dialog = [prefix] { return hasGet(prefix); };
+    auto contextFunction = [](const char* name) {
+        return [n = QString::fromLatin1(name)] { return hasContextFunction(n); };
     };
 
     if (c->registerVariant()) {
         // A new movement is an unload unless the drop-down asks for another kind.
-        add(1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
-            [this] { openRecord(1, {}, QStringLiteral("S")); });
+        add(
+            1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
+            [this] { openRecord(1, {}, QStringLiteral("S")); }, dialog);
         buttons_.back().dropDown = {
             {QStringLiteral("Carico Contabile"), QStringLiteral("CAR_MEN"),
-             [this] { openRecord(1, {}, QStringLiteral("C")); }},
+             [this] { openRecord(1, {}, QStringLiteral("C")); }, dialog},
             {QStringLiteral("Scarico Contabile"), QStringLiteral("SCA_MEN"),
-             [this] { openRecord(1, {}, QStringLiteral("S")); }},
+             [this] { openRecord(1, {}, QStringLiteral("S")); }, dialog},
             {},
             {QStringLiteral("Giacenza Contabile Iniziale"), QStringLiteral("GIA_MEN"),
-             [this] { openRecord(1, {}, QStringLiteral("G")); }},
+             [this] { openRecord(1, {}, QStringLiteral("G")); }, dialog},
         };
     } else {
-        add(1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
-            [this] { openRecord(1, QStringLiteral("Nuovo ")); });
+        add(
+            1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
+            [this] { openRecord(1, QStringLiteral("Nuovo ")); }, dialog);
     }
-    add(2, "Modifica", QStringLiteral("[F2] Modifica ") + one, "XBMOD",
-        [this] { openRecord(2, QStringLiteral("Modifica ")); });
-    add(3, "Cancella", QStringLiteral("[F3] Cancella ") + one, "XBCAN",
-        [this] { openRecord(3, QStringLiteral("Cancella ")); });
-    add(4, "Mostra", QStringLiteral("[F4] Mostra ") + one, "XBVIS",
-        [this] { openRecord(4, QStringLiteral("Mostra ")); });
+    add(
+        2, "Modifica", QStringLiteral("[F2] Modifica ") + one, "XBMOD",
+        [this] { openRecord(2, QStringLiteral("Modifica ")); }, dialog);
+    add(
+        3, "Cancella", QStringLiteral("[F3] Cancella ") + one, "XBCAN",
+        [this] { openRecord(3, QStringLiteral("Cancella ")); }, dialog);
+    add(
+        4, "Mostra", QStringLiteral("[F4] Mostra ") + one, "XBVIS",
+        [this] { openRecord(4, QStringLiteral("Mostra ")); }, dialog);
     add(5, "Anteprima", QStringLiteral("[F5] Anteprima Stampa Elenco ") + many, "XBANT",
         [this] { XBRW_REPORT(context_, true, printColumns_); });
     add(6, "Stampa", QStringLiteral("[F6] Stampa Elenco ") + many, "XBSTA",
@@ -110,11 +122,15 @@ void ListScreen::buildButtons(const Setup& setup) {
     add(8, "Filtro", QStringLiteral("[F9] Filtro ") + one, "XBFLT",
         [this] { XBRW_FILTRO(context_); });
     if (setup.showsModule)
-        add(9, "Modulo", QStringLiteral("Modulo Assegnazione"), "XBANT",
-            [this] { callContextFunction(QStringLiteral("BUO_MDL"), context_); });
+        add(
+            9, "Modulo", QStringLiteral("Modulo Assegnazione"), "XBANT",
+            [this] { callContextFunction(QStringLiteral("BUO_MDL"), context_); },
+            contextFunction("BUO_MDL"));
     if (setup.showsTrack) {
-        add(10, "Track 818", QStringLiteral("Tracciato Telematico IE818"), "TRK",
-            [this] { callContextFunction(QStringLiteral("TRK_818"), context_); });
+        add(
+            10, "Track 818", QStringLiteral("Tracciato Telematico IE818"), "TRK",
+            [this] { callContextFunction(QStringLiteral("TRK_818"), context_); },
+            contextFunction("TRK_818"));
     }
     if (setup.exportWanted) {
         add(11, "Esporta dati", QStringLiteral("[F12] Esporta ") + many, "XBEXP",
@@ -129,17 +145,25 @@ void ListScreen::buildButtons(const Setup& setup) {
         };
     }
     if (c->registerVariant()) {
-        add(12, "Movimenti", QStringLiteral("Movimenti Carico/Scarico ") + many, "RGS",
-            [this] { callRgs(context_->prefix, context_->exciseCode, context_->protocol); });
-        add(13, "Giacenze", QStringLiteral("Giacenze Carico/Scarico ") + many, "RES",
-            [this] { callGia(context_->prefix, context_->exciseCode, context_->protocol); });
+        add(
+            12, "Movimenti", QStringLiteral("Movimenti Carico/Scarico ") + many, "RGS",
+            [this] { callRgs(context_->prefix, context_->exciseCode, context_->protocol); },
+            [prefix] { return module(prefix) && module(prefix)->rgs; });
+        add(
+            13, "Giacenze", QStringLiteral("Giacenze Carico/Scarico ") + many, "RES",
+            [this] { callGia(context_->prefix, context_->exciseCode, context_->protocol); },
+            [prefix] { return module(prefix) && module(prefix)->gia; });
     }
 }
 
 void ListScreen::buildPopup() {
-    auto item = [this](const char* text, const char* bitmap, int button) {
+    auto item = [this](const char* text, const char* bitmap, int number) {
         return MenuItem{QString::fromUtf8(text), QString::fromUtf8(bitmap),
-                        [this, button] { press(button); }};
+                        [this, number] { press(number); },
+                        [this, number] {
+                            const ListButton* b = button(number);
+                            return b && b->enabled();
+                        }};
     };
     popup_ = {
         item("&Nuovo\tF1", "XBINS_MEN", 1),
@@ -183,8 +207,7 @@ bool ListScreen::key(int key, const QString& text) {
         case Qt::Key_F9:
             return press(8);
         case Qt::Key_F12:
-            press(11);  // nothing when the export is not offered
-            return true;
+            return press(11);  // nothing when the export is not offered
         case Qt::Key_Space:
             switchTag(context_);
             return true;

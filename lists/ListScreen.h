@@ -14,7 +14,10 @@ struct MenuItem {
     QString text;
     QString bitmap;
     std::function<void()> run;
+    // false while what the item runs is not part of this build: it shows disabled.
+    std::function<bool()> available;
     bool separator() const { return text.isEmpty(); }
+    bool enabled() const { return run && (!available || available()); }
 };
 
 // A button of a list screen's bar, numbered as the list screen numbers them (1 "Nuovo" to
@@ -26,7 +29,11 @@ struct ListButton {
     QString barBitmap;
     QString menuBitmap;
     std::function<void()> run;
+    // false while the function the button calls is not part of this build (a module not
+    // registered): the button shows disabled and its key and popup item do nothing.
+    std::function<bool()> available;
     std::vector<MenuItem> dropDown;  // the button's drop-down menu, if it has one
+    bool enabled() const { return run && (!available || available()); }
 };
 
 // The character a digit or letter key (Qt::Key_0 to Key_9, Key_A to Key_Z) starts a search
@@ -59,9 +66,11 @@ class ListScreen : public rt::ChildContent,
     const std::vector<ListButton>& buttons() const { return buttons_; }
     // The button with this number, nullptr when the list has none.
     const ListButton* button(int number) const;
-    // Runs button `number` as a click does; false when the list has no such button.
+    // Runs button `number` as a click does; false when the list has no such button or it is
+    // disabled.
     bool press(int number);
-    // A key on the grid (Qt key codes; text is what the key typed). true when it was used.
+    // A key on the grid (Qt key codes; text is what the key typed). true when it was used;
+    // false also for the key of a disabled button.
     bool key(int key, const QString& text = {});
     // A double click on a row runs button 2.
     void doubleClick() { press(2); }

@@ -78,6 +78,11 @@ void registerContextFunction(const QString& name, ContextFunction fn) {
     contextFunctions().insert(name.toUpper(), std::move(fn));
 }
 
+bool hasContextFunction(const QString& name) {
+    auto it = contextFunctions().constFind(name.toUpper());
+    return it != contextFunctions().constEnd() && it.value();
+}
+
 bool callContextFunction(const QString& name, const Context& context) {
     auto it = contextFunctions().constFind(name.toUpper());
     if (it == contextFunctions().constEnd() || !it.value()) return false;

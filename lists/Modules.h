@@ -58,5 +58,6 @@ QString moduleIcon(const QString& prefix);
 using ContextFunction = std::function<void(const Context&)>;
 void registerContextFunction(const QString& name, ContextFunction fn);
 bool callContextFunction(const QString& name, const Context& context);
+bool hasContextFunction(const QString& name);
 
 }  // namespace lists

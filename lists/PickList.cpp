@@ -52,21 +52,19 @@ bool PickList::key(int key, const QString& text) {
         return true;
     }
     if (!setup_.recordKeys) return false;
+    static const struct {
+        int key, mode;
+        const char* verb;
+    } kRecordKeys[] = {{Qt::Key_F1, 1, "Nuovo "},        {Qt::Key_Insert, 1, "Nuovo "},
+                       {Qt::Key_F2, 2, "Modifica "},     {Qt::Key_F3, 3, "Cancella "},
+                       {Qt::Key_Delete, 3, "Cancella "}, {Qt::Key_F4, 4, "Mostra "}};
+    for (const auto& k : kRecordKeys) {
+        if (k.key != key) continue;
+        if (!hasGet(context_->prefix)) return false;  // no dialog: nothing to open
+        openRecord(k.mode, QString::fromUtf8(k.verb));
+        return true;
+    }
     switch (key) {
-        case Qt::Key_F1:
-        case Qt::Key_Insert:
-            openRecord(1, QStringLiteral("Nuovo "));
-            return true;
-        case Qt::Key_F2:
-            openRecord(2, QStringLiteral("Modifica "));
-            return true;
-        case Qt::Key_F3:
-        case Qt::Key_Delete:
-            openRecord(3, QStringLiteral("Cancella "));
-            return true;
-        case Qt::Key_F4:
-            openRecord(4, QStringLiteral("Mostra "));
-            return true;
         case Qt::Key_F8:
             XBRW_SRC(context_);
             return true;
@@ -91,7 +89,8 @@ std::vector<MenuItem> PickList::popup() {
     PickList* self = this;
     auto record = [self](const char* text, const char* bitmap, int mode, const char* verb) {
         return MenuItem{QString::fromUtf8(text), QString::fromUtf8(bitmap),
-                        [self, mode, verb] { self->openRecord(mode, QString::fromUtf8(verb)); }};
+                        [self, mode, verb] { self->openRecord(mode, QString::fromUtf8(verb)); },
+                        [self] { return hasGet(self->context_->prefix); }};
     };
     return {
         record("&Nuovo\tF1", "XBINS_MEN", 1, "Nuovo "),
