@@ -1,27 +1,32 @@
 #include "gui/ErrorDialog.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
-#include <QUrl>
 #include <algorithm>
 
+#include "gui/DesktopOpen.h"
+#include "runtime/Ui.h"
 #include "shell/ErrorReport.h"
 
 namespace gui {
 
 namespace {
 
-// The desktop opens a text file with its text editor.
-void openWithDesktop(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+// The desktop opens a text file with its text editor; without one the user learns where
+// the report lies.
+void openReport(const QString& path) {
+    if (openWithDesktop(path)) return;
+    rt::ui().alert(QStringLiteral("Nessun programma disponibile per aprire il file.\r") +
+                   QStringLiteral("Il rapporto dell'errore si trova in\r") +
+                   QFileInfo(path).absoluteFilePath());
 }
 
 std::function<void(const QString&)>& opener() {
-    static std::function<void(const QString&)> f = &openWithDesktop;
+    static std::function<void(const QString&)> f = &openReport;
     return f;
 }
 
@@ -42,7 +47,7 @@ QStringList widgetClasses() {
 }  // namespace
 
 void ErrorDialog::setReportOpener(std::function<void(const QString&)> f) {
-    opener() = f ? std::move(f) : std::function<void(const QString&)>(&openWithDesktop);
+    opener() = f ? std::move(f) : std::function<void(const QString&)>(&openReport);
 }
 
 ErrorDialog::ErrorDialog(const shell::ErrorDialogData& data, QWidget* parent) : QDialog(parent) {

@@ -15,6 +15,7 @@
 
 #include "config/Settings.h"
 #include "gui/About.h"
+#include "gui/DesktopOpen.h"
 #include "gui/MenuView.h"
 #include "gui/Pictures.h"
 #include "gui/StatusBar.h"
@@ -102,6 +103,9 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     setGeometry(0, 0, rt::PRG_WDT * 9 / 10, rt::PRG_HGH * 9 / 10);
 
     area_ = new MainArea(this);
+    // Closing a child window brings back the one that was active before it.
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    MenuView::setChildArea(area_);
     QString background = config::findFile(rt::PRG_DIR, QStringLiteral("SFONDO.BMP"));
     if (QFileInfo(background).isFile()) area_->setBackgroundPicture(QPixmap(background));
     setCentralWidget(area_);
@@ -286,7 +290,8 @@ void MainFrame::repaint() {
 }
 
 bool MainFrame::openDocument(const QString& pathOrUrl) {
-    QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
+    if (QFileInfo::exists(pathOrUrl)) return openWithDesktop(pathOrUrl);
+    const QUrl url(pathOrUrl);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 

@@ -2,7 +2,6 @@
 
 #include <emf2svg.h>
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,9 +9,9 @@
 #include <QImage>
 #include <QPrinter>
 #include <QSvgRenderer>
-#include <QUrl>
 #include <cmath>
 
+#include "gui/DesktopOpen.h"
 #include "gui/Pictures.h"
 
 namespace gui {
@@ -281,8 +280,10 @@ void PrinterCanvas::startPage() {
 void PrinterCanvas::endDoc() {
     if (!painterOnPrinter_.isActive()) return;
     painterOnPrinter_.end();
+    // A print to a file (no printer on this machine) is opened for the user, who is told
+    // where it lies.
     if (openWhenDone_ && !printer_->outputFileName().isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(printer_->outputFileName()));
+        openAndTell(printer_->outputFileName(), QStringLiteral("Stampa salvata in"));
 }
 
 }  // namespace gui

@@ -1,9 +1,6 @@
 #include "gui/PrinterInstall.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-
+#include "gui/DesktopOpen.h"
 #include "gui/Preview.h"
 #include "gui/PreviewDialogs.h"
 #include "gui/PrinterSystemQt.h"
@@ -20,9 +17,7 @@ void installPrinting() {
     print::setPrinterSystem(&printers);
     print::setPreviewHost(&previews);
     print::setReportRunHost(&runs);
-    print::setOpenDocumentHook([](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    });
+    print::setOpenDocumentHook([](const QString& path) { return openWithDesktop(path); });
 }
 
 }  // namespace gui

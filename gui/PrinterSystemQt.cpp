@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QPrintDialog>
@@ -12,6 +13,7 @@
 
 #include "gui/PrinterCanvas.h"
 #include "print/TPrinter.h"
+#include "runtime/Globals.h"
 
 namespace gui {
 
@@ -33,13 +35,14 @@ QString safeName(const QString& name) {
 }
 
 // Printers that print to a file: the "PDF" printer, and the print-to-file choice of the
-// print dialog.
+// print dialog. The "PDF" printer writes into the program folder, where the user finds the
+// file again (the message after the print names it).
 class PdfJobCanvas : public PrinterCanvas {
   public:
     PdfJobCanvas(std::unique_ptr<QPrinter> printer, bool chooseName)
         : PrinterCanvas(std::move(printer), true), chooseName_(chooseName) {}
     bool startDoc(const QString& documentName) override {
-        if (chooseName_) printer().setOutputFileName(pdfFileFor(documentName));
+        if (chooseName_) printer().setOutputFileName(printFileFor(documentName));
         return PrinterCanvas::startDoc(documentName);
     }
 
@@ -60,6 +63,11 @@ void takeChoice(QPrinter& printer, print::JobSetup& setup) {
 
 QString pdfFileFor(const QString& documentName) {
     return pdfFolder() + QLatin1Char('/') + safeName(documentName) + QStringLiteral(".pdf");
+}
+
+QString printFileFor(const QString& documentName) {
+    const QString folder = rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR;
+    return QDir(folder).absoluteFilePath(safeName(documentName) + QStringLiteral(".pdf"));
 }
 
 QString pdfFolder() {

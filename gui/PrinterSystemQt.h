@@ -26,9 +26,11 @@ class QtPrinterSystem : public print::PrinterSystem {
     std::unique_ptr<QPrinter> makePrinter(const print::JobSetup& setup);
 };
 
-// The PDF file a job of the PDF printer writes: the temp folder and the document name,
+// The PDF file of pages mailed from the preview: the temp folder and the document name,
 // kept to the characters safe in a file name.
 QString pdfFileFor(const QString& documentName);
+// The PDF file a print to the PDF printer writes: the same name in the program folder.
+QString printFileFor(const QString& documentName);
 // The folder of those files: one of the program's own in the temp folder, private to the
 // user, made once per temp folder.
 QString pdfFolder();

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QStandardPaths>
 
 #include "lists/Browse.h"
 #include "lists/TableModel.h"
@@ -17,11 +16,12 @@ namespace {
 // The worksheet format numbers its rows with 16 bits.
 constexpr int kLastSheetRow = 65535;
 
+// The program folder, where the worksheets of the reports go too: the user finds the file
+// there again, and the message after the export names it.
 QString exportPath(const QString& title) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
+    const QString dir = rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR;
     QString name = print::saveXlsName(title.isEmpty() ? QStringLiteral("ELENCO") : title);
-    return QDir(dir).filePath(name);
+    return QDir(dir).absoluteFilePath(name);
 }
 
 // A cell's value for the sheet: numbers and dates keep their kind, texts lose the doubled
@@ -79,7 +79,13 @@ bool XBRW_EXPORT(const Context& context) {
         rt::ui().alert(QStringLiteral("Il foglio di calcolo contiene solo le prime ") +
                            QString::number(kLastSheetRow - 1) + QStringLiteral(" righe."),
                        rt::PRG_TIT);
-    if (!print::openDocument(path)) rt::frame().openDocument(path);
+    if (print::openDocument(path) || rt::frame().openDocument(path))
+        rt::ui().info(QStringLiteral("Elenco salvato in\r") + path, rt::PRG_TIT);
+    else
+        rt::ui().alert(QStringLiteral("Nessun programma disponibile per aprire il foglio di "
+                                      "calcolo.\rElenco salvato in\r") +
+                           path,
+                       rt::PRG_TIT);
     return true;
 }
 

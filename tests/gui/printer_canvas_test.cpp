@@ -18,10 +18,13 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include "gui/DesktopOpen.h"
 #include "gui/PrinterCanvas.h"
 #include "gui/PrinterPdf.h"
 #include "gui/PrinterSystemQt.h"
 #include "runtime/CanvasRecorder.h"
+#include "runtime/Globals.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -192,6 +195,14 @@ TEST(QtPrinters, WithoutInstalledPrintersThePdfPrinterWritesTheJob) {
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "printers installed";
     QTemporaryDir dir;
     qputenv("TEMP", dir.path().toLocal8Bit());
+    test::TempDir program;
+    rt::PRG_DIR = program.path() + QLatin1Char('/');
+    test::ScriptedUi ui;
+    QStringList opened;
+    gui::setDesktopOpener([&opened](const QString& path) {
+        opened << path;
+        return false;
+    });
     gui::QtPrinterSystem system;
     ASSERT_EQ(system.printers().size(), 1);
     EXPECT_EQ(system.printers()[0].name, "PDF");
@@ -208,11 +219,21 @@ TEST(QtPrinters, WithoutInstalledPrintersThePdfPrinterWritesTheJob) {
     canvas->startPage();
     canvas->endPage();
     canvas->endDoc();
-    // Named after the document, in a private folder of the program's own in the temp folder.
-    const QString pdf = gui::pdfFileFor("Registro: Carichi");
+    // Named after the document, in the program folder, which the message names.
+    const QString pdf = gui::printFileFor("Registro: Carichi");
+    EXPECT_EQ(pdf, program.file("Registro__Carichi.pdf"));
     EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_TRUE(pdf.endsWith("/Registro__Carichi.pdf"));
-    const QFileInfo folder(QFileInfo(pdf).path());
+    EXPECT_EQ(opened, QStringList{pdf});
+    EXPECT_EQ(
+        ui.texts("alert"),
+        QStringList{"Nessun programma disponibile per aprire il file.\rStampa salvata in\r" + pdf});
+    gui::setDesktopOpener({});
+    rt::PRG_DIR.clear();
+    // The pages mailed from the preview: in a private folder of the program's own in the
+    // temp folder.
+    const QString mail = gui::pdfFileFor("Registro: Carichi");
+    EXPECT_TRUE(mail.endsWith("/Registro__Carichi.pdf"));
+    const QFileInfo folder(QFileInfo(mail).path());
     EXPECT_EQ(folder.dir().path(), dir.path());
     EXPECT_NE(folder.filePath(), dir.path());
     EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
