@@ -1,8 +1,11 @@
 #include "gui/MenuView.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "gui/Pictures.h"
 
@@ -11,6 +14,44 @@ namespace gui {
 namespace {
 
 constexpr int kPictureSize = 24;
+const char* const kWindowEntry = "quilmarWindowEntry";
+
+QPointer<QMdiArea>& childArea() {
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+// The open child windows after the window menu's own items, numbered, the active one
+// checked; choosing one brings it forward (restored when it was minimised).
+void listChildWindows(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (!a->property(kWindowEntry).toBool()) continue;
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    QMdiArea* area = childArea();
+    if (!area) return;
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    menu->addSeparator()->setProperty(kWindowEntry, true);
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        const QString number = n < 10 ? QLatin1Char('&') + QString::number(n) : QString::number(n);
+        QAction* a = menu->addAction(number + QLatin1Char(' ') + title);
+        a->setProperty(kWindowEntry, true);
+        a->setCheckable(true);
+        a->setChecked(w == area->activeSubWindow());
+        QPointer<QMdiSubWindow> window(w);
+        QObject::connect(a, &QAction::triggered, area, [area, window] {
+            if (!window) return;
+            if (window->isMinimized()) window->showNormal();
+            area->setActiveSubWindow(window);
+        });
+    }
+}
 
 QIcon itemIcon(const QString& bitmap) {
     if (bitmap.isEmpty()) return {};
@@ -44,11 +85,17 @@ void fillMenu(QMenu* menu, const std::shared_ptr<const shell::MenuItem>& model,
             if (!entry.popup && !entry.isSeparator()) action->setEnabled(entry.enabled());
         }
     });
+    if (popup.windowList)
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { listChildWindows(menu); });
 }
 
 }  // namespace
 
 MenuView::MenuView(QMenuBar* bar) : QObject(bar), bar_(bar) {}
+
+void MenuView::setChildArea(QMdiArea* area) {
+    childArea() = area;
+}
 
 QMenu* MenuView::buildPopup(const std::shared_ptr<const shell::MenuItem>& model,
                             const shell::MenuItem& popup, QWidget* parent) {

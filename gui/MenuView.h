@@ -5,6 +5,7 @@
 
 #include "shell/Menu.h"
 
+class QMdiArea;
 class QMenu;
 class QMenuBar;
 
@@ -25,6 +26,8 @@ class MenuView : public QObject {
     // A model pop-up as a menu of its own (list screens and the bar's context menus).
     static QMenu* buildPopup(const std::shared_ptr<const shell::MenuItem>& model,
                              const shell::MenuItem& popup, QWidget* parent);
+    // The child area whose windows the window menu lists (the frame's).
+    static void setChildArea(QMdiArea* area);
 
   private:
     QPointer<QMenuBar> bar_;

@@ -183,6 +183,7 @@ const QHash<QString, Entry>& exact() {
         {"HAND", {nullptr, OwnPicture::Tile}},
         {"AAAICONA", {nullptr, OwnPicture::ProgramIcon}},
         {"SYSLOGO", {nullptr, OwnPicture::Logo}},
+        {"LOGIN", {"avatar-default"}},
     };
     return map;
 }

@@ -1,10 +1,13 @@
 #include "gui/QtUi.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "gui/FormDialog.h"
@@ -26,6 +29,42 @@ void repaintOnly() {
 QWidget* owner() {
     if (QWidget* w = QApplication::activeWindow()) return w;
     return nullptr;
+}
+
+// The main frame while it is on screen.
+QWidget* mainFrame() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
+
+// A box of the program sits in the middle of the frame (of the screen before the frame is
+// up), whichever window happens to be active.
+void centreOnFrame(QWidget* window) {
+    QRect area;
+    if (QWidget* frame = mainFrame())
+        area = frame->geometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) window->move(area.center() - window->rect().center());
+}
+
+// Room in a message box for its whole title: the window's title bar is only as wide as the
+// box, and a short text would cut the title ("Magazzino Accise Prodotti...").
+int titleRoom(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    // The title bar's icon and its three buttons beside the text.
+    constexpr int kTitleBarExtras = 160;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
+
+void fitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(
+        new QSpacerItem(titleRoom(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // Texts of the system separate their lines with carriage returns.
@@ -53,6 +92,7 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text, con
     box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                         : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
                                                               : QMessageBox::Ok);
+    fitTitle(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -77,8 +117,7 @@ class BoxMsgWindow : public rt::ProgressBox {
             l->setFont(font);
             l->setGeometry(m.x(1), m.y(g.lineRows[i]), m.x(g.columns - 2), m.y(1.2));
         }
-        if (QWidget* p = window_->parentWidget())
-            window_->move(p->geometry().center() - window_->rect().center());
+        centreOnFrame(window_);
         window_->show();
         repaintOnly();
     }
@@ -100,6 +139,8 @@ class MeterWindow : public rt::MeterBox {
         layout->addWidget(text_);
         layout->addWidget(bar_);
         window_->setMinimumWidth(420);
+        window_->adjustSize();
+        centreOnFrame(window_);
         window_->show();
         repaintOnly();
     }

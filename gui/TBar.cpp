@@ -10,6 +10,7 @@
 
 #include "gui/Pictures.h"
 #include "gui/TBarButton.h"
+#include "runtime/Globals.h"
 
 namespace gui {
 
@@ -34,7 +35,8 @@ class FloatWindow : public QWidget {
   public:
     FloatWindow(TBar* bar, QWidget* owner) : QWidget(owner, Qt::Tool), bar_(bar) {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        setWindowTitle(QString());
+        // A window of the program's own: its title says whose it is.
+        setWindowTitle(rt::PRG_TIT);
         setAutoFillBackground(true);
     }
 

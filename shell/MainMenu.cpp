@@ -289,6 +289,7 @@ void addWindowMenu(MenuBuilder& menu) {
     menu.item(
         windowItem("&Chiudi tutte le finestre", "XWCHI_MEN", &rt::Frame::closeAllChildren, 1));
     menu.endPopup();
+    menu.last().windowList = true;
 }
 
 void addInfoMenu(MenuBuilder& menu) {

@@ -25,6 +25,9 @@ struct MenuItem {
     std::function<bool()> when;
     std::vector<MenuItem> items;
     bool popup = false;
+    // A pop-up that lists the frame's open child windows after its items, to activate one,
+    // as the window menu of a multi-document program does; gui/ fills it as it opens.
+    bool windowList = false;
 
     static MenuItem makePopup(const QString& prompt);
     static MenuItem make(const QString& prompt, const QString& action, const QString& bitmap,

@@ -65,10 +65,12 @@ void buildForm(rt::Form& form, Login& login) {
         l.font = form.font;
         form.addLabel(l);
     };
-    label(QStringLiteral("OPERATORE"), 2.6);
+    // Each field on its label's row, as SAYGET lays them out.
+    constexpr double kSearchRow = 2.2, kPasswordRow = 3.9;
+    label(QStringLiteral("OPERATORE"), lists::SAY_R(kSearchRow));
     rt::FormField search;
     search.label = QStringLiteral("OPERATORE");
-    search.row = 2.5;
+    search.row = lists::sayGetFieldRow(kSearchRow);
     search.col = 22;
     search.width = 60;
     search.value = rt::bind(login.search);
@@ -86,10 +88,10 @@ void buildForm(rt::Form& form, Login& login) {
     };
     form.addField(search);
 
-    label(QStringLiteral("PASSWORD"), 4.4);
+    label(QStringLiteral("PASSWORD"), lists::SAY_R(kPasswordRow));
     rt::FormField password;
     password.label = QStringLiteral("PASSWORD");
-    password.row = 4.3;
+    password.row = lists::sayGetFieldRow(kPasswordRow);
     password.col = 22;
     password.width = 100;
     password.value = rt::bind(login.typed);
