@@ -3,7 +3,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "gui/DesktopOpen.h"
 #include "gui/ErrorDialog.h"
+#include "support/ScriptedUi.h"
 
 namespace {
 
@@ -105,4 +107,17 @@ TEST(ErrorDialog, ShowingTheReportKeepsTheDialogOpen) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.choice(), shell::ErrorChoice::Terminate);
     gui::ErrorDialog::setReportOpener(nullptr);
+
+    // Without a program for text files the user learns where the log is.
+    test::ScriptedUi ui;
+    gui::setDesktopOpener([&opened](const QString& p) {
+        opened << p;
+        return false;
+    });
+    button(dlg, "Mostra errore.log")->click();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(ui.texts("alert"), QStringList{"Nessun programma disponibile per aprire il file.\r"
+                                             "Il rapporto dell'errore si trova in\r"
+                                             "/tmp/x/errore.log"});
+    gui::setDesktopOpener({});
 }

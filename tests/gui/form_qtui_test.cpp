@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -101,6 +102,50 @@ TEST(QtUi, ProgressBoxGeometryAndLifetime) {
     }
     QApplication::processEvents();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+// A short message under the long program title: the box is wide enough for the title.
+TEST(QtUi, MessageBoxesAreWideEnoughForTheirTitles) {
+    rt::PRG_TIT = "Magazzino Accise Prodotti Energetici - Release 2.1 - DEPOSITO DI PROVA";
+    gui::QtUi ui;
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        box->defaultButton()->click();
+    });
+    ui.info("Nazione Salvato !");
+    EXPECT_GT(titleWidth, 300);
+    EXPECT_GT(width, titleWidth + 100);  // the title and the title bar's buttons
+}
+
+// The progress and meter boxes ("Verifica Archivi" at start) sit in the middle of the
+// frame, whichever window is active.
+TEST(QtUi, BoxesSitInTheMiddleOfTheFrame) {
+    QMainWindow frame;
+    frame.setGeometry(200, 100, 1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    const QPoint middle = frame.geometry().center();
+    gui::QtUi ui;
+    auto near = [&middle](QWidget* w) {
+        return w && (w->geometry().center() - middle).manhattanLength() <= 4;
+    };
+    auto find = [](const QString& title) -> QWidget* {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->windowTitle() == title) return t;
+        return nullptr;
+    };
+    {
+        auto meter = ui.meterBox("Verifica Archivi");
+        EXPECT_TRUE(near(find("Verifica Archivi")));
+    }
+    auto box = ui.boxMsg("Indici", "Ricostruzione indici", "", "", "");
+    EXPECT_TRUE(near(find("Indici")));
 }
 
 }  // namespace

@@ -256,6 +256,41 @@ TEST_F(FrameTest, ChildWindowKeepsItsContentWhileOpen) {
     EXPECT_TRUE(watch.expired());
 }
 
+// The window menu lists the open child windows after its own items, the active one checked,
+// and activates the one chosen; closing the active window brings back the one active before
+// it, not the first opened.
+TEST_F(FrameTest, WindowMenuListsTheChildWindowsAndClosingGoesBack) {
+    start();
+    QStringList titles{"Clienti", "Fornitori", "Articoli"};
+    std::vector<QMdiSubWindow*> windows;
+    for (const QString& t : titles) {
+        auto* w = new QWidget;
+        w->setWindowTitle(t);
+        windows.push_back(frame->area()->addSubWindow(w));
+        windows.back()->setAttribute(Qt::WA_DeleteOnClose);
+        windows.back()->show();
+    }
+    frame->area()->setActiveSubWindow(windows[0]);
+    frame->area()->setActiveSubWindow(windows[2]);
+
+    QMenu* menu = barMenu(*frame, QStringLiteral("&Finestra"));
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    emit menu->aboutToShow();  // listed once, however often it opens
+    QStringList listed;
+    for (QAction* a : menu->actions())
+        if (a->text().size() > 1 && a->text().at(1).isDigit())
+            listed << a->text() + (a->isChecked() ? "*" : "");
+    EXPECT_EQ(listed, (QStringList{"&1 Clienti", "&2 Fornitori", "&3 Articoli*"}));
+    menuAction(menu, QStringLiteral("&2 "))->trigger();
+    EXPECT_EQ(frame->area()->activeSubWindow(), windows[1]);
+
+    // Active in turn: Clienti, Articoli, Fornitori. Closing Fornitori brings back Articoli.
+    windows[1]->close();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->area()->activeSubWindow(), windows[2]);
+}
+
 TEST_F(FrameTest, ClientWidthIsTheChildArea) {
     start();
     frame->resize(1200, 800);

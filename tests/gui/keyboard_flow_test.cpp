@@ -309,6 +309,16 @@ TEST_F(KeyboardFlowTest, OperatorChangesHisPasswordAndLogsInWithIt) {
     rt::PRG_CDOP = 0;
     auto login = [this](const char* password) {
         inDialog("OPERATORE", [password](gui::FormDialog& d) {
+            // Its picture, and each field on the row of its label.
+            EXPECT_FALSE(d.imageWidget(0)->pixmap().isNull());
+            for (int l = 0; l < int(d.form().labels.size()); ++l) {
+                const QRect label = d.labelWidget(l)->geometry();
+                const QRect field =
+                    d.fieldWidget(d.form().fieldIndex(d.form().labels[l].text))->geometry();
+                EXPECT_TRUE(label.contains(label.center().x(), field.center().y()))
+                    << d.form().labels[l].text.toStdString();
+                EXPECT_LT(label.right(), field.left());
+            }
             EXPECT_EQ(focusName(d), "OPERATORE");
             typeText("1");
             key(Qt::Key_Return);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -57,6 +58,10 @@ TEST_F(ListWindowTest, BarGridKeysAndClose) {
     EXPECT_EQ(captions, (QStringList{"Nuovo", "Modifica", "Cancella", "Mostra", "Anteprima",
                                      "Stampa", "Ricerca", "Filtro", "Esporta dati"}));
     EXPECT_TRUE(window->bar()->buttons().back()->dropMenu());
+    // Without the module's record dialog its four buttons are disabled and their keys unused.
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(window->bar()->buttons()[i]->isEnabled(), i >= 4) << i;
+    EXPECT_FALSE(screen->key(Qt::Key_F1));
+    EXPECT_FALSE(screen->key(Qt::Key_Return));
     EXPECT_EQ(window->bar()->btnWidth(), 70);
     EXPECT_EQ(window->bar()->btnHeight(), 60);
 
@@ -104,9 +109,23 @@ TEST_F(ListWindowTest, PopupMenuItems) {
     EXPECT_EQ(texts, (QStringList{"&Nuovo\tF1", "&Modifica\tF2", "&Cancella\tF3", "M&ostra\tF4",
                                   "-", "&Anteprima\tF5", "&Stampa\tF6", "-", "&Ricerca\tF8",
                                   "&Filtro\tF9", "&Export\tF12", "-", "Chiudi &finestra\tESC"}));
+    // No record dialog for "CLI" in this build: its four items are disabled.
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(menu->actions()[i]->isEnabled()) << i;
+    EXPECT_TRUE(menu->actions()[8]->isEnabled());
     menu->actions()[10]->trigger();  // "&Export\tF12"
     EXPECT_EQ(frame.opened.size(), 1);
     EXPECT_TRUE(forms.titles().isEmpty());
+    // The worksheet is in the program folder, and the message says where.
+    const QString sheet = dir.file("CLIENTI.XLS");
+    EXPECT_EQ(frame.opened, QStringList{sheet});
+    EXPECT_TRUE(QFile::exists(sheet));
+    EXPECT_EQ(ui.texts("info"), QStringList{"Elenco salvato in\r" + sheet});
+    frame.openSucceeds = false;
+    menu->actions()[10]->trigger();
+    EXPECT_EQ(ui.texts("alert"),
+              QStringList{"Nessun programma disponibile per aprire il foglio di calcolo.\r"
+                          "Elenco salvato in\r" +
+                          sheet});
 }
 
 TEST_F(ListWindowTest, PickDialogChoosesWithEnter) {

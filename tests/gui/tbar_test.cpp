@@ -10,6 +10,7 @@
 #include "gui/TBar.h"
 #include "gui/TBarButton.h"
 #include "gui/TBarLayout.h"
+#include "runtime/Globals.h"
 
 using gui::BarLook;
 using gui::BarSide;
@@ -272,8 +273,10 @@ TEST(TBar, MovingToASideResizesTheBarAndTheClient) {
 TEST(TBar, FloatingMakesTwoColumnsAndDockingRestoresTheRow) {
     Frame f;
     const auto before = f.geometries();
+    rt::PRG_TIT = QStringLiteral("Magazzino Accise Prodotti Energetici");
     f.bar->Float();
     ASSERT_NE(f.bar->floatWindow(), nullptr);
+    EXPECT_EQ(f.bar->floatWindow()->windowTitle(), rt::PRG_TIT);  // the program's own window
     EXPECT_FALSE(f.bar->isVisible());
     EXPECT_EQ(f.bar->side(), BarSide::Float);
     EXPECT_EQ(gui::BarHost::of(&f.win)->client()->geometry().top(), 0);
