@@ -88,6 +88,10 @@ class KeyboardFlowTest : public ExciseTest {
     void TearDown() override {
         window.reset();
         rt::setFormHost(&forms);
+        // The other widget tests run without an operator login.
+        for (const char* name : {"OPE_LOGIN", "OPE_BRW", "INFO_OP"})
+            rt::unregisterFunction(QString::fromLatin1(name));
+        lists::unregisterModule(QStringLiteral("OPE"));
         ExciseTest::TearDown();
     }
 
