@@ -248,7 +248,9 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         default:
             break;
     }
-    if (keyHandler_ && keyHandler_(event->key(), event->text())) {
+    // Alt and a letter belong to the menus and the buttons' mnemonics, never to a search.
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (!alt && keyHandler_ && keyHandler_(event->key(), event->text())) {
         event->accept();
         return;
     }

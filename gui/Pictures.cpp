@@ -183,7 +183,7 @@ const QHash<QString, Entry>& exact() {
         {"HAND", {nullptr, OwnPicture::Tile}},
         {"AAAICONA", {nullptr, OwnPicture::ProgramIcon}},
         {"SYSLOGO", {nullptr, OwnPicture::Logo}},
-        {"LOGIN", {"avatar-default"}},
+        {"LOGIN", {"system-lock-screen"}},
     };
     return map;
 }

@@ -66,8 +66,12 @@ QString pdfFileFor(const QString& documentName) {
 }
 
 QString printFileFor(const QString& documentName) {
+    // A list's document is its window title ("Codici Accise - [ 2 Codici Accise ]"): the
+    // file takes the part before " - ", as the worksheets do.
+    const qsizetype dash = documentName.indexOf(QLatin1String(" - "));
+    const QString name = dash > 0 ? documentName.left(dash) : documentName;
     const QString folder = rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR;
-    return QDir(folder).absoluteFilePath(safeName(documentName) + QStringLiteral(".pdf"));
+    return QDir(folder).absoluteFilePath(safeName(name) + QStringLiteral(".pdf"));
 }
 
 QString pdfFolder() {

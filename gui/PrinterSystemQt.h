@@ -29,7 +29,8 @@ class QtPrinterSystem : public print::PrinterSystem {
 // The PDF file of pages mailed from the preview: the temp folder and the document name,
 // kept to the characters safe in a file name.
 QString pdfFileFor(const QString& documentName);
-// The PDF file a print to the PDF printer writes: the same name in the program folder.
+// The PDF file a print to the PDF printer writes: the document name (up to " - ") in the
+// program folder.
 QString printFileFor(const QString& documentName);
 // The folder of those files: one of the program's own in the temp folder, private to the
 // user, made once per temp folder.

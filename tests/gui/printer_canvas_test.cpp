@@ -222,6 +222,8 @@ TEST(QtPrinters, WithoutInstalledPrintersThePdfPrinterWritesTheJob) {
     // Named after the document, in the program folder, which the message names.
     const QString pdf = gui::printFileFor("Registro: Carichi");
     EXPECT_EQ(pdf, program.file("Registro__Carichi.pdf"));
+    EXPECT_EQ(gui::printFileFor("Codici Accise - [ 2 Codici Accise ]"),
+              program.file("Codici_Accise.pdf"));
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(opened, QStringList{pdf});
     EXPECT_EQ(
