@@ -520,7 +520,6 @@ void FormDialog::reject() {
     for (size_t b = 0; b < form_.buttons.size(); ++b) {
         if (form_.buttons[b].cancel && form_.buttonEnabled(static_cast<int>(b))) {
             pressButton(static_cast<int>(b));
-            if (!closing_ && !form_.isOpen()) closeWith(form_.result());
             return;
         }
     }
