@@ -400,7 +400,8 @@ std::optional<QString> choosePrinter(const rt::Value& printer) {
 std::shared_ptr<TPrinter> PRINTBEGIN(const QString& document, bool userChoice, bool preview,
                                      const rt::Value& printer, bool modalPreview, bool selection) {
     std::shared_ptr<TPrinter> device;
-    if (printer.isEmpty()) {
+    // A printer setting left blank means the default printer, as no printer given at all.
+    if (printer.isEmpty() || (printer.isText() && rt::alltrim(printer.text()).isEmpty())) {
         device = TPrinter::New(document, userChoice, preview, {}, modalPreview, selection);
     } else if (auto model = choosePrinter(printer)) {
         device = TPrinter::New(document, false, preview, *model, modalPreview, selection);

@@ -87,6 +87,21 @@ TEST_F(PrinterChoice, NumberOutOfRangeBeepsAndShowsTheDialog) {
     }
 }
 
+TEST_F(PrinterChoice, EmptyPrinterNameUsesTheDefaultPrinter) {
+    // A printer setting left empty (or blank, as the settings file pads it) is no choice:
+    // the job goes to the default printer without a beep or the print dialog.
+    printers.setDefaultPrinter("Canon");
+    for (const char* name : {"", "   "}) {
+        auto p = PRINTBEGIN("Doc", false, false, rt::Value(name));
+        ASSERT_NE(p->hDC(), nullptr) << '"' << name << '"';
+        EXPECT_EQ(p->cModel, "Canon,x,y");
+        EXPECT_EQ(printers.jobs().back().setup.printer, "Canon");
+        PRINTEND();
+    }
+    EXPECT_EQ(printers.beeps(), 0);
+    EXPECT_EQ(printers.dialogs(), 0);
+}
+
 TEST_F(PrinterChoice, NamedPrinterIsUsedForTheJobOnly) {
     auto p = PRINTBEGIN("Doc", false, false, rt::Value("canon"));
     ASSERT_NE(p->hDC(), nullptr);
