@@ -246,6 +246,33 @@ QString TReport::cellText(const rt::Value& value, const QString& picture) {
     return rt::rtrim(rt::transform(value, value.isNumber() ? picture : QString()));
 }
 
+bool TReport::numberFits(const QString& text, int f, int width) {
+    if (f < 1) return textWidth(text, f) <= width;
+    if (numberCharWidth_.size() < aFont.size()) numberCharWidth_.resize(aFont.size(), 0);
+    int& widest = numberCharWidth_[f - 1];
+    if (widest == 0) {
+        // Ten of each character measured together, so rounding cannot hide a fraction.
+        for (QChar c : QStringLiteral("0123456789-+.,* "))
+            widest = std::max(widest, textWidth(QString(10, c), f) / 10 + 1);
+    }
+    if (int(text.size()) * widest <= width) return true;
+    return textWidth(text, f) <= width;
+}
+
+QString TReport::columnText(const rt::Value& value, const QString& picture, int f, int width) {
+    const QString text = cellText(value, picture);
+    if (!value.isNumber() || width <= 0 || text.isEmpty() || numberFits(text, f, width))
+        return text;
+    // The picture's leading blanks are what the column may clip.
+    const QString figure = rt::alltrim(text);
+    if (numberFits(figure, f, width)) return figure;
+    QString stars = rt::alltrim(rt::overflowText(picture));
+    if (stars.isEmpty()) stars = QString(text.size(), QLatin1Char('*'));
+    // The leading positions give way first: the decimal point keeps its place.
+    while (stars.size() > 1 && textWidth(stars, f) > width) stars.remove(0, 1);
+    return stars;
+}
+
 void TReport::Say(int column, const rt::Value& value, int f, int align, std::optional<int> row,
                   std::optional<QString> picture) {
     if (aColumns.empty()) return;
@@ -254,11 +281,7 @@ void TReport::Say(int column, const rt::Value& value, int f, int align, std::opt
     const int fi = (f >= 1 && f <= int(aFont.size())) ? f : 1;
     const int pad = (align >= kLeft && align <= kCenter) ? align : col.nPad;
     const QString pict = picture ? *picture : col.picture(0);
-    QString text;
-    if (value.isNumber() && !pict.isEmpty())
-        text = rt::rtrim(rt::transform(value, pict));
-    else
-        text = cellText(value, {});
+    const QString text = columnText(value, value.isNumber() ? pict : QString(), fi, col.nWidth);
     const int left = c - 1 < int(aCols.size()) ? aCols[c - 1] : col.nCalCol;
     oDevice->Say(row.value_or(nRow), left, text, font(fi), col.nWidth, aClrText[fi - 1], 1,
                  pad == kRight    ? rt::kSayRight

@@ -223,6 +223,10 @@ class TReport {
     int fontHeight(int font);
     // The cell text of a data value: formatted with the picture, trailing blanks removed.
     static QString cellText(const rt::Value& value, const QString& picture);
+    // The cell text of a value in a column width units wide, in font f: a number that does
+    // not fit shows the overflow asterisks, as many as the column holds, instead of a
+    // figure whose sign or leading digits the column would clip.
+    QString columnText(const rt::Value& value, const QString& picture, int f, int width);
     bool whileHolds();
     bool forHolds();
     // Records that hold the while-condition but fail the for-condition are skipped.
@@ -272,7 +276,12 @@ class TReport {
     void drawCell(TRColumn& column, std::size_t index, std::size_t line, const rt::Value& value);
     int penWidth() const { return oPenHorz.width; }
     void groupFooter(TRGroup& group);
+    // Whether a number's text fits width in font f; measured only when it might not.
+    bool numberFits(const QString& text, int f, int width);
     std::vector<bool> busy_;
+    // Per font, an upper bound of the width of any character of a formatted number; 0
+    // until measured. Emptied by every layout.
+    std::vector<int> numberCharWidth_;
 };
 
 // The sixteen arguments of RPTBEGIN, by name, in their order.

@@ -113,6 +113,7 @@ void TReport::Stabilize() {
         lCreated = false;
         return;
     }
+    numberCharWidth_.clear();  // the device or its fonts may have changed
     if (nSeparator == 0) nSeparator = textWidth(cCharPattern, 1);
     nStdLineHeight = fontHeight(1);
     measureColumns();

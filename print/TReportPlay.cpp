@@ -104,8 +104,8 @@ void TReport::groupFooter(TRGroup& group) {
         if (!c.lTotal) continue;
         const rt::Decimal total = i < group.aTotal.size() ? group.aTotal[i] : rt::Decimal();
         const int tf = fontIndex(c.bTotalFont);
-        oDevice->Say(nRow, aCols[i], cellText(rt::Value(total), c.cTotalPict), font(tf), c.nWidth,
-                     aClrText[tf - 1], 1, deviceAlign(c.nPad));
+        oDevice->Say(nRow, aCols[i], columnText(rt::Value(total), c.cTotalPict, tf, c.nWidth),
+                     font(tf), c.nWidth, aClrText[tf - 1], 1, deviceAlign(c.nPad));
     }
     EndLine(group.nFooterHeight);
 }
@@ -156,8 +156,8 @@ void TReport::playRecord() {
 void TReport::drawCell(TRColumn& column, std::size_t index, std::size_t line,
                        const rt::Value& value) {
     const int f = fontIndex(column.bDataFont);
-    oDevice->Say(nRow, aCols[index], cellText(value, column.picture(line)), font(f), column.nWidth,
-                 aClrText[f - 1], 1, deviceAlign(column.nPad));
+    oDevice->Say(nRow, aCols[index], columnText(value, column.picture(line), f, column.nWidth),
+                 font(f), column.nWidth, aClrText[f - 1], 1, deviceAlign(column.nPad));
 }
 
 void TReport::addTotals(TRColumn& column, std::size_t index, const rt::Value& value) {
@@ -225,8 +225,8 @@ void TReport::PageTotal() {
         TRColumn& c = *aColumns[i];
         if (!c.lTotal) continue;
         const int f = fontIndex(c.bTotalFont);
-        oDevice->Say(nRow, aCols[i], cellText(c.nTotal, c.cTotalPict), font(f), c.nWidth,
-                     aClrText[f - 1], 1, deviceAlign(c.nPad));
+        oDevice->Say(nRow, aCols[i], columnText(c.nTotal, c.cTotalPict, f, c.nWidth), font(f),
+                     c.nWidth, aClrText[f - 1], 1, deviceAlign(c.nPad));
     }
     nRow += nStdLineHeight;
     if (lBoxOnTotal) TotalLine(nTotalLine, 0);

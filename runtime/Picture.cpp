@@ -196,6 +196,11 @@ NumberShape numberShape(const Picture& p) {
     return s;
 }
 
+QString overflowText(const QString& picture) {
+    const Picture p = Picture::parse(picture);
+    return p.hasTemplate() ? overflowText(p) : QString();
+}
+
 QString transform(const Value& v, const QString& picture) {
     return transform(v, Picture::parse(picture));
 }

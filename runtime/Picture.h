@@ -46,6 +46,9 @@ struct NumberShape {
     bool limited() const { return intDigits >= 0; }
 };
 NumberShape numberShape(const Picture& picture);
+// What a number too large for the picture shows ("**,*" for "@E 99.9"); empty without a
+// template.
+QString overflowText(const QString& picture);
 
 // Whether template position pos of a text picture takes a typed character (9 # X A N ! L Y);
 // other template characters are fixed. Beyond the template every position is editable.

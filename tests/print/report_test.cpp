@@ -8,6 +8,7 @@ namespace {
 using print::TextCb;
 using print::ValueCb;
 using test::ReportTest;
+using rt::operator""_dec;
 
 // The texts drawn at one left position, top to bottom.
 QStringList column(const rt::RecordedPage& page, int x) {
@@ -139,6 +140,48 @@ TEST_F(ReportTest, TextsInATotalledColumnAreNotAdded) {
     r->Activate();
     EXPECT_EQ(column(pages()[0], r->aCols[2]),
               (QStringList{"Importo", amount(1), "n/d", amount(3), amount(4)}));
+}
+
+TEST_F(ReportTest, NumbersWiderThanTheirColumnShowAsterisksNeverAClippedFigure) {
+    // The stock columns of the register print: kilograms with three decimals in columns of
+    // 10 and 9 characters. A figure wider than its column would lose its sign or its
+    // leading digits to the clip; it shows the overflow asterisks that fit instead.
+    const QString qta = QStringLiteral("@E 999999999.999");
+    src = std::make_shared<print::ArraySource>(std::vector<std::vector<rt::Value>>{
+        {rt::Value("-45000000.000"_dec), rt::Value("1.5"_dec)},
+        {rt::Value("-450000"_dec), rt::Value("123456789.999"_dec)},
+        {rt::Value("12"_dec), rt::Value("123456.5"_dec)}});
+    print::RPTBEGIN(spec());
+    for (int i = 0; i < 2; ++i)
+        print::RPTADDCOLUMN(
+            {.title = {TextCb(i ? QStringLiteral("QT.KG.") : QStringLiteral("GIA"))},
+             .data = {ValueCb([this, i] { return src->field(i); })},
+             .size = i ? 9 : 10,
+             .pictures = {qta},
+             .total = i == 1});
+    auto r = print::RPTEND();
+    r->source = src;
+    r->Activate();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    const struct {
+        int column;
+        QStringList texts;
+    } expected[] = {
+        {0, {"GIA", "*********,***", "-450000,000", "12,000"}},
+        {1, {"QT.KG.", "1,500", "*********,***", "123456,500", "*********,***"}},
+    };
+    rt::CanvasRecorder measure(rt::a4Metrics(600));
+    for (const auto& e : expected) {
+        const print::TRColumn& c = *r->aColumns[e.column];
+        QStringList cells;
+        for (const rt::TextCall* t : p[0].texts()) {
+            if (t->col != r->aCols[e.column] || t->width != c.nWidth) continue;
+            cells << t->text.trimmed();
+            EXPECT_LE(measure.textWidth(t->text, t->font), c.nWidth) << t->text.toStdString();
+        }
+        EXPECT_EQ(cells, e.texts) << e.column;
+    }
 }
 
 TEST_F(ReportTest, TwoLineRowsWithTheSeparatorBeforeEachRecordOnly) {
