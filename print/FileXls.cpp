@@ -75,6 +75,15 @@ QByteArray formatRecord(const QString& text) {
     return Bytes().u8(int(t.size())).raw(t).data();
 }
 
+QByteArray recordBytes(int number, const QByteArray& data) {
+    return Bytes().u16(number).u16(int(data.size())).raw(data).data();
+}
+
+const QString kDateFormat = QStringLiteral("dd/mm/yyyy");
+
+// The Windows code page of the texts (xlsText), so readers need not guess it.
+constexpr int kCodePage = 1252;
+
 long long tickCount() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -156,22 +165,33 @@ TFileXLS::TFileXLS(const QString& name, bool autoCalc, int iterations, bool prot
         return;
     }
     created_ = true;
-    record(0x0009, Bytes().u16(0x0005).u16(0x0010).data());           // BOF
-    record(0x000D, Bytes().u16(autoCalc ? 1 : 0).data());             // CALCMODE
-    record(0x000C, Bytes().u16(iterations ? iterations : 1).data());  // CALCCOUNT
-    record(0x000F, Bytes().u16(1).data());                            // REFMODE
-    record(0x0011, Bytes().u16(iterations ? 1 : 0).data());           // ITERATION
-    record(0x0010, Bytes().f64(0.001).data());                        // DELTA
-    record(0x000E, Bytes().u16(1).data());                            // PRECISION
-    record(0x0022, Bytes().u16(0).data());                            // 1904
-    record(0x0025, Bytes().u16(0x80FF).data());                       // DEFAULTROWHEIGHT
-    record(0x0031, fontRecord(XlsFont{}));                            // FONT
+    auto head = [this](int number, const QByteArray& data) {
+        header_ += recordBytes(number, data);
+    };
+    head(0x0009, Bytes().u16(0x0005).u16(0x0010).data());           // BOF
+    head(0x000D, Bytes().u16(autoCalc ? 1 : 0).data());             // CALCMODE
+    head(0x000C, Bytes().u16(iterations ? iterations : 1).data());  // CALCCOUNT
+    head(0x000F, Bytes().u16(1).data());                            // REFMODE
+    head(0x0011, Bytes().u16(iterations ? 1 : 0).data());           // ITERATION
+    head(0x0010, Bytes().f64(0.001).data());                        // DELTA
+    head(0x000E, Bytes().u16(1).data());                            // PRECISION
+    head(0x0022, Bytes().u16(0).data());                            // 1904
+    head(0x0025, Bytes().u16(0x80FF).data());                       // DEFAULTROWHEIGHT
+    head(0x0042, Bytes().u16(kCodePage).data());                    // CODEPAGE
+    head(0x0031, fontRecord(XlsFont{}));                            // FONT
     for (std::size_t i = 0; i < 3; ++i)
-        record(0x0031, fontRecord(i < gFonts.size() ? gFonts[i] : XlsFont{}));
-    record(0x0040, Bytes().u16(0).data());                    // BACKUP
-    record(0x001F, Bytes().u16(1).data());                    // FORMATCOUNT
-    record(0x001E, formatRecord(QStringLiteral("General")));  // FORMAT
-    for (const QString& f : gFormats) record(0x001E, formatRecord(f));
+        head(0x0031, fontRecord(i < gFonts.size() ? gFonts[i] : XlsFont{}));
+    head(0x0040, Bytes().u16(0).data());                    // BACKUP
+    head(0x001F, Bytes().u16(1).data());                    // FORMATCOUNT
+    head(0x001E, formatRecord(QStringLiteral("General")));  // FORMAT
+    for (const QString& f : gFormats) head(0x001E, formatRecord(f));
+    // A date cell written without a format takes dd/mm/yyyy: the list's own entry, or one
+    // more FORMAT after the list, written only when such a cell comes.
+    const int listed = int(gFormats.indexOf(kDateFormat));
+    dateFormatListed_ = listed >= 0;
+    dateFormat_ = dateFormatListed_ ? listed + 1 : int(gFormats.size()) + 1;
+    if (dateFormat_ > 63) dateFormat_ = 0;
+    xfIndex(0, 0, 0);  // the plain cell's XF comes first
 }
 
 TFileXLS::~TFileXLS() {
@@ -179,9 +199,16 @@ TFileXLS::~TFileXLS() {
 }
 
 void TFileXLS::record(int number, const QByteArray& data) {
-    if (!file_.isOpen()) return;
-    const QByteArray bytes = Bytes().u16(number).u16(int(data.size())).raw(data).data();
-    if (file_.write(bytes) != bytes.size()) failed_ = true;
+    if (!file_.isOpen() || ended_) return;
+    body_ += recordBytes(number, data);
+}
+
+int TFileXLS::xfIndex(int protection, int fontAndFormat, int style) {
+    const quint32 key = quint32(protection) << 16 | quint32(fontAndFormat) << 8 | quint32(style);
+    auto it = std::find(xf_.begin(), xf_.end(), key);
+    if (it != xf_.end()) return int(it - xf_.begin());
+    xf_.push_back(key);
+    return int(xf_.size()) - 1;
 }
 
 void TFileXLS::_Col(int first, int last, double width, bool hidden) {
@@ -200,12 +227,15 @@ void TFileXLS::cell(int number, int row, int col, bool hidden, bool locked, int 
     // named in the cell and is written as General rather than spilling into the font.
     const int fontBits = std::clamp(font, 0, 3) << 6;
     const int formatBits = (format >= 0 && format <= 63) ? format : 0;
-    const int attr1 = (hidden ? 0x80 : 0) | (locked ? 0x40 : 0);
+    const int protection = (hidden ? 0x80 : 0) | (locked ? 0x40 : 0);
     const int attr3 = (shaded ? 0x80 : 0) | (border & 0x78) | (align & 0x07);
+    const int xf = xfIndex(protection, fontBits | formatBits, attr3);
+    // The cell holds six bits of the XF index; 63 says an IXFE record before it names it.
+    if (xf >= 63) record(0x0044, Bytes().u16(xf).data());  // IXFE
     record(number, Bytes()
                        .u16(row - 1)
                        .u16(col - 1)
-                       .u8(attr1)
+                       .u8(protection | std::min(xf, 63))
                        .u8(fontBits | formatBits)
                        .u8(attr3)
                        .raw(value)
@@ -238,6 +268,10 @@ void TFileXLS::Say(int row, int col, const rt::Value& value, bool hidden, bool l
             if (date.isEmpty()) {
                 put(0x0001, {});
                 break;
+            }
+            if (format == 0 && dateFormat_ > 0) {
+                format = dateFormat_;
+                dateFormatUsed_ = true;
             }
             const long serial = xlsDateSerial(date);
             if (serial >= 0 && serial <= 65535)
@@ -297,9 +331,25 @@ bool TFileXLS::End() {
     record(0x001A, breaks(aVBreaks));
     record(0x0012, Bytes().u16(lProtect ? 1 : 0).data());
     record(0x000A, {});
-    if (!file_.flush()) failed_ = true;
-    file_.close();
     ended_ = true;
+    QByteArray all = header_;
+    if (dateFormatUsed_ && !dateFormatListed_)
+        all += recordBytes(0x001E, formatRecord(kDateFormat));  // FORMAT
+    for (quint32 key : xf_) {
+        // XF: font index, a byte not used, format and protection, alignment and borders.
+        const int fontAndFormat = int(key >> 8) & 0xFF;
+        all += recordBytes(0x0043, Bytes()
+                                       .u8(fontAndFormat >> 6)
+                                       .u8(0)
+                                       .u8((fontAndFormat & 0x3F) | int(key >> 16))
+                                       .u8(int(key) & 0xFF)
+                                       .data());
+    }
+    all += body_;
+    header_.clear();
+    body_.clear();
+    if (file_.write(all) != all.size() || !file_.flush()) failed_ = true;
+    file_.close();
     if (failed_) {
         // A full disk leaves a file no spreadsheet can read: say so, and open nothing.
         rt::ui().alert(QStringLiteral("Impossibile scrivere il file ") + cName);

@@ -41,10 +41,13 @@ bool openDocument(const QString& path);
 enum XlsBorder { kXlsLeft = 8, kXlsRight = 16, kXlsTop = 32, kXlsBottom = 64 };
 enum XlsAlign { kXlsGeneral = 0, kXlsAlignLeft = 1, kXlsAlignCenter = 2, kXlsAlignRight = 3 };
 
-// A worksheet file in the BIFF2 format, written record by record.
+// A worksheet file in the BIFF2 format, written record by record. The records gather in
+// memory and reach the file at End: every cell refers to an XF record holding its own
+// attributes, and the XF records, one per distinct set of attributes, come before the
+// first cell.
 class TFileXLS {
   public:
-    // Creates the file and writes its header records up to the last FORMAT. A file that
+    // Creates the file and lays out its header records up to the last FORMAT. A file that
     // cannot be created gives an alert naming it; the object then writes nothing.
     explicit TFileXLS(const QString& name = {}, bool autoCalc = true, int iterations = 0,
                       bool protect = false, bool autoexec = false);
@@ -60,8 +63,8 @@ class TFileXLS {
 
     void _Col(int first, int last = 0, double width = 10.71, bool hidden = false);
     // Rows and columns from 1. Numbers are INTEGER cells when whole and within 0..65535,
-    // NUMBER cells otherwise; texts LABEL; dates their serial day number; logicals
-    // BOOLERR; nothing BLANK.
+    // NUMBER cells otherwise; texts LABEL; dates their serial day number, shown as
+    // dd/mm/yyyy when no format is given; logicals BOOLERR; nothing BLANK.
     void Say(int row, int col, const rt::Value& value, bool hidden = false, bool locked = false,
              int font = 0, int format = 0, bool shaded = false, int border = 0, int align = 0);
     void AddBreak(const QString& kind, const std::vector<int>& numbers);
@@ -75,8 +78,16 @@ class TFileXLS {
     void record(int number, const QByteArray& data);
     void cell(int number, int row, int col, bool hidden, bool locked, int font, int format,
               bool shaded, int border, int align, const QByteArray& value);
+    // The index of the XF record with these attribute bytes, added when new.
+    int xfIndex(int protection, int fontAndFormat, int style);
 
     QFile file_;
+    QByteArray header_;  // BOF to the last FORMAT of the list
+    QByteArray body_;    // from the first COLWIDTH on
+    std::vector<quint32> xf_;
+    int dateFormat_ = 0;  // format index of dd/mm/yyyy, 0 when it cannot be named
+    bool dateFormatUsed_ = false;
+    bool dateFormatListed_ = false;
     bool created_ = false;
     bool failed_ = false;
     bool ended_ = false;

@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core adwaita-icon-theme qt6-translations-l10n
   xdg-utils
   python3 python3-dbfread python3-dbf libdbd-xbase-perl python3-xlrd
+  gnumeric
   clang libclang-rt-14-dev
   poppler-utils
 )

@@ -1,11 +1,11 @@
 #include <QFile>
-#include <QProcess>
 #include <QtEndian>
 #include <cstring>
 
 #include "ReportFixture.h"
 #include "print/FileXls.h"
 #include "print/RepXls.h"
+#include "support/Checkers.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -72,6 +72,33 @@ const Cell* at(const std::vector<Cell>& cs, int row, int col) {
     return found;
 }
 
+// The XF records, in file order, as their four bytes.
+std::vector<QByteArray> xfs(const std::vector<Record>& recs) {
+    std::vector<QByteArray> out;
+    for (const Record& r : recs)
+        if (r.number == 0x43) out.push_back(r.data);
+    return out;
+}
+
+// Every cell names the XF record that holds its own attributes, in its six bits or, past
+// 62, through the IXFE record before it: readers that take the format, font and alignment
+// from the XF (Gnumeric, xlrd) see what the cell says.
+void expectCellsNameTheirXf(const std::vector<Record>& recs) {
+    const auto xf = xfs(recs);
+    int ixfe = -1;
+    for (const Record& r : recs) {
+        if (r.number == 0x44) ixfe = r.u16(0);
+        if (r.number < 1 || r.number > 5) continue;
+        int index = quint8(r.data[4]) & 0x3F;
+        if (index == 63) index = ixfe;
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, int(xf.size()));
+        EXPECT_EQ(quint8(xf[index][0]), quint8(r.data[5]) >> 6);
+        EXPECT_EQ(quint8(xf[index][2]), (quint8(r.data[5]) & 0x3F) | (quint8(r.data[4]) & 0xC0));
+        EXPECT_EQ(xf[index][3], r.data[6]);
+    }
+}
+
 QStringList formats(const std::vector<Record>& recs) {
     QStringList out;
     for (const Record& r : recs)
@@ -105,6 +132,7 @@ TEST(FileXls, HeaderAndTrailerRecordsByteForByte) {
             "0e00 0200 0100"                      // PRECISION
             "2200 0200 0000"                      // 1904
             "2500 0200 ff80"                      // DEFAULTROWHEIGHT
+            "4200 0200 e404"                      // CODEPAGE 1252
             "3100 0a00 c800 00 00 05 417269616c"  // FONT Arial 200 twips, four times
             "3100 0a00 c800 00 00 05 417269616c"
             "3100 0a00 c800 00 00 05 417269616c"
@@ -112,6 +140,7 @@ TEST(FileXls, HeaderAndTrailerRecordsByteForByte) {
             "4000 0200 0000"                    // BACKUP
             "1f00 0200 0100"                    // FORMATCOUNT
             "1e00 0800 07 47656e6572616c"       // FORMAT "General"
+            "4300 0400 00 00 00 00"             // XF 0: first font, General, no attributes
             "2400 0400 01 02 380d"              // COLWIDTH B:C, (12.5 + 0.72) × 256 = 3384
             "3d00 0900 0000 0000 8417 b40f 00"  // WINDOW1 0, 0, 6020, 4020
             "3e00 0e00 00 01 01 00 01 0000 0000 01 00000000"  // WINDOW2
@@ -124,6 +153,7 @@ TEST(FileXls, HeaderAndTrailerRecordsByteForByte) {
 
 TEST(FileXls, CellsByType) {
     test::TempDir dir;
+    print::clearXlsListsForTests();
     {
         print::TFileXLS xls("CELLE.XLS");
         xls.Say(1, 1, Value(10));
@@ -142,8 +172,14 @@ TEST(FileXls, CellsByType) {
         xls.Say(0, 1, Value(1));                       // outside the sheet: not written
         xls.End();
     }
-    const auto cs = cells(records("CELLE.XLS"));
+    const auto recs = records("CELLE.XLS");
+    const auto cs = cells(recs);
     ASSERT_EQ(cs.size(), 13u);
+    expectCellsNameTheirXf(recs);
+    EXPECT_EQ(xfs(recs).size(), 4u);  // one per distinct attribute set, the plain one first
+    // A date written without a picture shows as a date, not as its serial number.
+    EXPECT_EQ(formats(recs), (QStringList{"General", "dd/mm/yyyy"}));
+    EXPECT_EQ(at(cs, 2, 2)->format, 1);
     struct Expect {
         int row, col, kind;
         QVariant value;
@@ -166,6 +202,21 @@ TEST(FileXls, CellsByType) {
     const Cell* clamp = at(cs, 3, 3);
     EXPECT_EQ(clamp->font, 3);
     EXPECT_EQ(clamp->format, 0);
+}
+
+TEST(FileXls, BeyondSixtyTwoAttributeSetsCellsNameTheirXfThroughIxfe) {
+    test::TempDir dir;
+    {
+        print::TFileXLS xls("MOLTI.XLS");
+        // Four alignments, sixteen border sets, shaded or not: 128 attribute sets.
+        for (int i = 0; i < 128; ++i)
+            xls.Say(i + 1, 1, Value(i), false, false, 0, 0, i >= 64, (i / 4 % 16) << 3, i % 4);
+        xls.End();
+    }
+    const auto recs = records("MOLTI.XLS");
+    EXPECT_EQ(xfs(recs).size(), 128u);  // the first is the plain one
+    EXPECT_EQ(cells(recs).size(), 128u);
+    expectCellsNameTheirXf(recs);
 }
 
 TEST(FileXls, FileThatCannotBeCreatedIsNamedInAnAlert) {
@@ -369,31 +420,87 @@ TEST_F(ExportTest, SecondExportCarriesTheFormatsOfTheFirst) {
     EXPECT_EQ(at(cells(records("IMPORTI.XLS")), 6, 1)->format, 2);
 }
 
-TEST_F(ExportTest, AnIndependentReaderReadsTheFile) {
-    if (!QFile::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
-    auto r = amounts({Value(10), Value("2.5"_dec), Value(1000000)}, "@E 999,999,999.99");
-    r->cGrandTotal = "Totale";
-    r->Activate();
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c",
-                                  "import sys, xlrd\n"
-                                  "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-                                  "s = b.sheet_by_index(0)\n"
-                                  "for r in range(s.nrows):\n"
-                                  "    for c in range(s.ncols):\n"
-                                  "        v = s.cell(r, c)\n"
-                                  "        if v.ctype: print(r, c, repr(v.value), "
-                                  "b.format_map[b.xf_list[v.xf_index].format_key].format_str)\n",
-                                  dir.file("IMPORTI.XLS")});
-    ASSERT_TRUE(py.waitForFinished(30000));
-    const QString err = QString::fromUtf8(py.readAllStandardError());
-    if (err.contains("No module named 'xlrd'")) GTEST_SKIP() << "xlrd missing";
-    ASSERT_EQ(py.exitCode(), 0) << err.toStdString();
-    QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
+// A report of products, dates and amounts, as the registers export theirs: accented
+// texts, a date column without a picture, a totalled amount.
+class ReaderTest : public ExportTest {
+  protected:
+    void exportMixed() {
+        src = std::make_shared<print::ArraySource>(std::vector<std::vector<Value>>{
+            {Value("Gasolio agricolo densità"), Value(Date::fromYmd(2009, 3, 1)), Value(10)},
+            {Value("Benzina più lubrificante"), Value(Date::fromYmd(2024, 1, 1)), Value("2.5"_dec)},
+            {Value("Perché: è così"), Value(Date::fromYmd(2009, 3, 31)), Value(1000000)}});
+        print::TReport::Spec s = spec(true);
+        s.name = "Prodotti";
+        print::RPTBEGIN(s);
+        print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("Prodotto"))},
+                             .data = {ValueCb([this] { return src->field(0); })},
+                             .size = 30});
+        print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("Data"))},
+                             .data = {ValueCb([this] { return src->field(1); })},
+                             .size = 10});
+        print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("Importo"))},
+                             .data = {ValueCb([this] { return src->field(2); })},
+                             .size = 14,
+                             .pictures = {QStringLiteral("@E 999,999,999.99")},
+                             .total = true});
+        auto r = print::RPTEND();
+        r->source = src;
+        r->cGrandTotal = "Totale";
+        r->Activate();
+        ASSERT_TRUE(QFile::exists("PRODOTTI.XLS"));
+    }
+};
+
+TEST_F(ReaderTest, XlrdReadsAccentsDatesAndFormatsWithoutAnOverride) {
+    if (!test::pythonHas("xlrd")) GTEST_SKIP() << "xlrd missing";
+    exportMixed();
+    const std::string out =
+        test::runCommand(std::string(test::kPython) +
+                         " -c 'import sys, xlrd\n"
+                         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                         "s = b.sheet_by_index(0)\n"
+                         "for r in range(s.nrows):\n"
+                         "    for c in range(s.ncols):\n"
+                         "        v = s.cell(r, c)\n"
+                         "        if v.ctype: print(r, c, repr(v.value), v.ctype, "
+                         "b.format_map[b.xf_list[v.xf_index].format_key].format_str)\n' " +
+                         dir.file("PRODOTTI.XLS").toStdString() + " 2>&1");
+    QStringList lines = QString::fromUtf8(out.c_str()).trimmed().split('\n');
     lines.removeIf([](const QString& l) { return l.startsWith("***"); });  // the reader's notes
-    EXPECT_EQ(lines, (QStringList{"0 0 'Data: 01-03-2009' General", "1 0 'Elenco Articoli' General",
-                                  "3 0 'Importo' General", "5 0 10.0 #,##0.00", "6 0 2.5 #,##0.00",
-                                  "7 0 1000000.0 #,##0.00", "8 0 'Totale' General"}));
+    // Cell types: 1 text, 2 number, 3 date, 6 blank.
+    EXPECT_EQ(
+        lines,
+        (QStringList{"0 0 'Data: 01-03-2009' 1 General", "1 1 'Elenco Articoli' 1 General",
+                     "3 0 'Prodotto' 1 General", "3 1 'Data' 1 General", "3 2 'Importo' 1 General",
+                     "5 0 'Gasolio agricolo densità' 1 General", "5 1 39873.0 3 dd/mm/yyyy",
+                     "5 2 10.0 2 #,##0.00", "6 0 'Benzina più lubrificante' 1 General",
+                     "6 1 45292.0 3 dd/mm/yyyy", "6 2 2.5 2 #,##0.00",
+                     "7 0 'Perché: è così' 1 General", "7 1 39903.0 3 dd/mm/yyyy",
+                     "7 2 1000000.0 2 #,##0.00", "8 0 'Totale' 1 General",
+                     "8 1 '' 6 General",  // blank, with the total's top border
+                     "8 2 1000012.5 2 #,##0.00"}))
+        << out;
+}
+
+TEST_F(ReaderTest, GnumericReadsAccentsDatesAndFormats) {
+    if (!QFile::exists(test::kSsconvert)) GTEST_SKIP() << "ssconvert (gnumeric) missing";
+    exportMixed();
+    // The text export in the cells' own formats, one row a line, cells apart by ';'.
+    const std::string out = test::runCommand(
+        std::string(test::kSsconvert) +
+        " -T Gnumeric_stf:stf_assistant -O 'format=preserve separator=; quoting-mode=never' " +
+        dir.file("PRODOTTI.XLS").toStdString() + " " + dir.file("prodotti.txt").toStdString() +
+        " 2>&1");
+    QFile f(dir.file("prodotti.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << out;
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split('\n');
+    EXPECT_EQ(lines,
+              (QStringList{"Data: 01-03-2009;;", ";Elenco Articoli;", ";;", "Prodotto;Data;Importo",
+                           ";;", "Gasolio agricolo densità;01/03/2009;10.00",
+                           "Benzina più lubrificante;01/01/2024;2.50",
+                           "Perché: è così;31/03/2009;1,000,000.00", "Totale;;1,000,012.50"}))
+        << out;
+    EXPECT_EQ(out.find("corrupt"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The independent checkers from Debian that read what we write (python3 with dbfread, dbf
-// and xlrd; index_dump of the Perl XBase modules). Standard C++ only, so the engine's tests,
-// which link no Qt, use it too. Tests skip when a checker is not installed.
+// and xlrd; index_dump of the Perl XBase modules; Gnumeric's ssconvert). Standard C++ only,
+// so the engine's tests, which link no Qt, use it too. Tests skip when a checker is not
+// installed.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@ namespace test {
 
 inline const char* const kPython = "/usr/bin/python3";
 inline const char* const kIndexDump = "/usr/bin/index_dump";
+inline const char* const kSsconvert = "/usr/bin/ssconvert";  // Gnumeric's converter
 
 // Runs cmd through the shell and returns what it wrote on standard output.
 inline std::string runCommand(const std::string& cmd) {
