@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include "gui/DesktopOpen.h"
+#include "gui/PagesOdt.h"
 #include "gui/Pictures.h"
 #include "gui/PreviewDialogs.h"
 #include "gui/PreviewPages.h"
@@ -51,10 +53,12 @@ TPreview::TPreview(std::shared_ptr<print::TPrinter> device, print::TReport* repo
     setPalette(pal);
 
     office_ = officeApps();
-    lEXCEL = !office_.spreadsheet.isEmpty();
-    lWORD = !office_.wordProcessor.isEmpty();
     auto* xreport = dynamic_cast<print::TXReport*>(report_);
     lREPXLS = report_ && (report_->source || (xreport && xreport->bPreInit));
+    // The spreadsheet gets the report's data as a worksheet; pictures of drawn pages are
+    // for the word processor only.
+    lEXCEL = !office_.spreadsheet.isEmpty() && lREPXLS;
+    lWORD = !office_.wordProcessor.isEmpty();
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(false);
@@ -392,19 +396,12 @@ QString TPreview::pagesPdf(const QList<int>& pages) {
 }
 
 void TPreview::exportExcel() {
-    if (lREPXLS) {
-        if (auto* xreport = dynamic_cast<print::TXReport*>(report_)) xreport->SaveXLS();
-        return;
-    }
-    if (device_->aMeta.isEmpty()) {
+    auto* xreport = dynamic_cast<print::TXReport*>(report_);
+    if (!lREPXLS || !xreport) {
         rt::ui().alert(QStringLiteral("Nessun dato da esportare"));
         return;
     }
-    QList<int> all;
-    for (int i = 0; i < device_->aMeta.size(); ++i) all << i;
-    const QString pdf = pagesPdf(all);
-    if (pdf.isEmpty() || !launchDesktopFile(office_.spreadsheet, pdf))
-        rt::ui().alert(QStringLiteral("Excel non installato!"));
+    xreport->SaveXLS();
 }
 
 void TPreview::exportWord() {
@@ -416,15 +413,17 @@ void TPreview::exportWord() {
         rt::ui().alert(QStringLiteral("Word non installato!"));
         return;
     }
-    QList<int> all;
-    for (int i = 0; i < device_->aMeta.size(); ++i) all << i;
-    const QString pdf = pagesPdf(all);
-    if (pdf.isEmpty()) {
+    // A file for the user, as the other files written to be opened: in the program
+    // folder, named after the document, opened and named in the message that follows.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString odt = userFileFor(device_->cDocument, QStringLiteral("odt"));
+    const bool written = writePagesOdt(device_->aMeta, odt, device_->cDocument);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
         rt::ui().alert(QStringLiteral("Errore durante la creazione del documento Word"));
         return;
     }
-    if (!launchDesktopFile(office_.wordProcessor, pdf))
-        rt::ui().alert(QStringLiteral("Word non installato!"));
+    openAndTell(odt, QStringLiteral("Documento salvato in"));
 }
 
 // ---- host ------------------------------------------------------------------------------

@@ -53,7 +53,10 @@ class TPreview : public QMainWindow {
     void printPages(print::PageChoice choice, int from = 1, int to = 0);
     void mail();
     void mailPages(print::PageChoice choice, int from = 1, int to = 0);
+    // "Export Excel": the report's data as a worksheet file, opened by the spreadsheet.
     void exportExcel();
+    // "Export Word": an OpenDocument text with a picture of every page, opened by the word
+    // processor.
     void exportWord();
 
     QString pageIndicator() const;
@@ -77,7 +80,6 @@ class TPreview : public QMainWindow {
     void clicked(int slot);
     // Writes the chosen pages as a PDF in the temp folder; empty when it fails.
     QString pagesPdf(const QList<int>& pages);
-    bool exportPagesWith(const QString& application);
 
     std::shared_ptr<print::TPrinter> device_;
     print::TReport* report_;

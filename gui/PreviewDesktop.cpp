@@ -75,7 +75,8 @@ OfficeApps officeApps() {
          {"application/vnd.ms-excel", "application/vnd.oasis.opendocument.spreadsheet"})
         if (apps.spreadsheet.isEmpty())
             apps.spreadsheet = desktopApplicationFor(QString::fromLatin1(mime));
-    for (const char* mime : {"application/msword", "application/vnd.oasis.opendocument.text"})
+    // The word processor opens the OpenDocument text of the page pictures.
+    for (const char* mime : {"application/vnd.oasis.opendocument.text", "application/msword"})
         if (apps.wordProcessor.isEmpty())
             apps.wordProcessor = desktopApplicationFor(QString::fromLatin1(mime));
     return apps;

@@ -66,12 +66,16 @@ QString pdfFileFor(const QString& documentName) {
 }
 
 QString printFileFor(const QString& documentName) {
+    return userFileFor(documentName, QStringLiteral("pdf"));
+}
+
+QString userFileFor(const QString& documentName, const QString& extension) {
     // A list's document is its window title ("Codici Accise - [ 2 Codici Accise ]"): the
     // file takes the part before " - ", as the worksheets do.
     const qsizetype dash = documentName.indexOf(QLatin1String(" - "));
     const QString name = dash > 0 ? documentName.left(dash) : documentName;
     const QString folder = rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR;
-    return QDir(folder).absoluteFilePath(safeName(name) + QStringLiteral(".pdf"));
+    return QDir(folder).absoluteFilePath(safeName(name) + QLatin1Char('.') + extension);
 }
 
 QString pdfFolder() {

@@ -32,6 +32,8 @@ QString pdfFileFor(const QString& documentName);
 // The PDF file a print to the PDF printer writes: the document name (up to " - ") in the
 // program folder.
 QString printFileFor(const QString& documentName);
+// The same rule for another kind of file written for the user to open ("odt").
+QString userFileFor(const QString& documentName, const QString& extension);
 // The folder of those files: one of the program's own in the temp folder, private to the
 // user, made once per temp folder.
 QString pdfFolder();

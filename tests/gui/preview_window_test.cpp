@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "gui/DesktopOpen.h"
 #include "gui/Preview.h"
 #include "gui/PreviewDialogs.h"
 #include "gui/PreviewPages.h"
@@ -19,6 +21,8 @@
 #include "print/FileXls.h"
 #include "print/PrintFixture.h"
 #include "print/ReportFixture.h"
+#include "runtime/Globals.h"
+#include "support/Checkers.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -127,10 +131,65 @@ TEST_F(PreviewWindowTest, WheelTurnsPagesOrScrollsTheZoomedPage) {
 TEST_F(PreviewWindowTest, OfficeExportsOnlyWhenTheApplicationsAreInstalled) {
     apps = {"/usr/share/applications/calc.desktop", "/usr/share/applications/writer.desktop"};
     TPreview* w = document(1);
-    EXPECT_TRUE(buttonLabels(w).contains("Export Excel"));
+    // A drawn document has no data for a worksheet: only the word processor is offered.
+    EXPECT_FALSE(buttonLabels(w).contains("Export Excel"));
     EXPECT_TRUE(buttonLabels(w).contains("Export Word"));
     EXPECT_FALSE(w->lREPXLS);
+    EXPECT_FALSE(w->lEXCEL);
+    QStringList menu;
+    for (QAction* a : w->menuBar()->actions().first()->menu()->actions()) menu << a->text();
+    EXPECT_FALSE(menu.contains("Export Excel"));
+    EXPECT_TRUE(menu.contains("Export Word"));
     w->close();
+    apps = {};
+    TPreview* none = document(1);
+    EXPECT_FALSE(buttonLabels(none).contains("Export Word"));
+    none->close();
+}
+
+TEST_F(PreviewWindowTest, WordExportWritesAnOpenDocumentTextWithOnePicturePerPage) {
+    test::TempDir program;
+    rt::PRG_DIR = program.path() + QLatin1Char('/');
+    QStringList opened;
+    bool opens = true;
+    gui::setDesktopOpener([&](const QString& path) {
+        opened << path;
+        return opens;
+    });
+    apps = {{}, "/usr/share/applications/writer.desktop"};
+    TPreview* w = document(3);
+    w->exportWord();
+    // A file for the user: in the program folder, named after the document, opened, and
+    // named in the message.
+    const QString odt = program.file("Fattura.odt");
+    EXPECT_EQ(opened, QStringList{odt});
+    EXPECT_EQ(ui.texts("info"), QStringList{"Documento salvato in\r" + odt});
+    ASSERT_TRUE(QFile::exists(odt));
+    // Without a program that starts, the user learns where the document is.
+    opens = false;
+    w->exportWord();
+    EXPECT_EQ(ui.texts("alert"), QStringList{"Nessun programma disponibile per aprire il "
+                                             "file.\rDocumento salvato in\r" +
+                                             odt});
+    w->close();
+    gui::setDesktopOpener({});
+    rt::PRG_DIR.clear();
+    if (!test::pythonHas("zipfile")) GTEST_SKIP() << "no python3";
+    // The package as a word processor reads it: its type, a picture per page, each page
+    // after the first on a new page, every picture within an A4 text area (17 cm, 482 pt).
+    const std::string out = test::runCommand(
+        std::string(test::kPython) +
+        " -c 'import sys, zipfile, re\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "print(z.read(\"mimetype\").decode())\n"
+        "print(len([n for n in z.namelist() if n.startswith(\"Pictures/\")]))\n"
+        "c = z.read(\"content.xml\").decode()\n"
+        "print(c.count(\"<draw:image\"), \"break-before=\\\"page\\\"\" in c)\n"
+        "print(all(float(w) <= 482 for w in re.findall(r\"svg:width=.([0-9.]+)pt\", c)))\n' " +
+        odt.toStdString() + " 2>&1");
+    EXPECT_EQ(QString::fromStdString(out).trimmed().split('\n'),
+              (QStringList{"application/vnd.oasis.opendocument.text", "3", "3 True", "True"}))
+        << out;
 }
 
 TEST_F(PreviewWindowTest, ZoomAndTwoPagesToggleTheButtonsAndMenus) {
