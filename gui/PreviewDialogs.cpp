@@ -1,6 +1,7 @@
 #include "gui/PreviewDialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -8,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "gui/Pictures.h"
 #include "runtime/Globals.h"
@@ -151,6 +154,8 @@ QString ReportRunDialog::text() const {
 
 void ReportRunDialog::setPage(int page) {
     label_->setText(page > 0 ? text_ + QLatin1Char(' ') + QString::number(page) : text_);
+    // Painted at once: the run takes the event loop only now and then.
+    if (label_->isVisible()) label_->repaint();
 }
 
 bool ReportRunDialog::stopped() {
@@ -164,11 +169,25 @@ bool ReportRunDialog::stopped() {
 
 std::unique_ptr<print::RunDialog> QtReportRunHost::open(const print::RunDialogSpec& spec) {
     auto dialog = std::make_unique<ReportRunDialog>(spec, QApplication::activeWindow());
+    // Wide enough for the page numbers to come, so the box keeps its size.
+    dialog->setPage(99999);
     dialog->adjustSize();
+    dialog->setPage(0);
     if (QWidget* w = dialog->parentWidget())
         dialog->move(w->geometry().center() - dialog->rect().center());
     dialog->show();
-    QApplication::processEvents();
+    // The window system shows a window through events: the box is on the screen, painted,
+    // before the run starts, which leaves the event loop alone for a while. The wait is
+    // bounded and takes no keys or clicks.
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QWindow* handle = dialog->windowHandle();
+    while (handle && !handle->isExposed() && waited.elapsed() < 1000) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    dialog->repaint();
     return dialog;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -328,6 +329,43 @@ TEST_F(ReportPreviewTest, ModalPreviewOfAReportExportsItsDataAndReturnsWhenClose
     EXPECT_EQ(opened, QStringList{"ELENCO_ARTICOLI.XLS"});
     EXPECT_EQ(ui.texts("info"), QStringList{"Report salvato in\rELENCO_ARTICOLI.XLS"});
     EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// The texts the progress box's labels showed each time they were painted.
+class PaintLog : public QObject {
+  public:
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                if (qobject_cast<gui::ReportRunDialog*>(label->window()) &&
+                    !label->text().isEmpty())
+                    painted << label->text();
+        return false;
+    }
+    QStringList painted;
+};
+
+TEST_F(ReportPreviewTest, ProgressBoxIsPaintedBeforeTheRunAndWithEveryPageNumber) {
+    // The run takes the event loop only now and then: the box must not wait for it to show
+    // itself or the page being produced.
+    gui::QtReportRunHost runs;
+    print::setReportRunHost(&runs);
+    PaintLog log;
+    use(150);
+    auto r = declare(spec(true));
+    QStringList atRecords;
+    r->bStartRecord = [&](print::TReport& rep) {
+        const QString expected = "Anteprima pagina " + QString::number(rep.nPage);
+        if (log.painted.isEmpty() || log.painted.last() != expected)
+            atRecords << expected + " <> " + log.painted.join('|');
+    };
+    gui::QtPreviewHost::onOpen = [](TPreview& w) { QTimer::singleShot(0, &w, &QWidget::close); };
+    r->Activate();
+    print::setReportRunHost(nullptr);
+    EXPECT_GE(r->nPage, 3);
+    EXPECT_TRUE(atRecords.isEmpty()) << atRecords.join('\n').toStdString();
 }
 
 TEST(ReportRunDialog, TextsPageAndTheStopButton) {
