@@ -10,6 +10,7 @@
 #include "gui/QtUi.h"
 #include "lists/Dialogs.h"
 #include "lists/PickList.h"
+#include "print/PageHeap.h"
 #include "runtime/WorkArea.h"
 #include "shell/ErrorSys.h"
 #include "shell/Operators.h"
@@ -40,6 +41,7 @@ void installQtTranslation(QCoreApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    print::keepPageMemory();
     gui::GuardedApplication app(argc, argv);
     installQtTranslation(app);
     shell::ERRORSYS();

@@ -14,6 +14,7 @@
 
 #include "gui/PrinterCanvas.h"
 #include "gui/PrinterSystemQt.h"
+#include "print/PageHeap.h"
 #include "print/PrinterSystem.h"
 #include "print/Rpt.h"
 
@@ -149,6 +150,7 @@ BENCHMARK(BM_ReportToPageFiles)
 }  // namespace
 
 int main(int argc, char** argv) {
+    print::keepPageMemory();  // as the program does at start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -101,9 +101,11 @@ void TPrinter::End() {
     if (dc_) {
         if (!lMeta && lStarted) dc_->endDoc();
         if (lMeta) {
+            pageFile_.reset();
             for (const QString& f : aMeta) QFile::remove(f);
             aMeta.clear();
             page_.reset();
+            inPage_ = false;
         }
         lStarted = false;
     }
@@ -126,7 +128,8 @@ void TPrinter::Preview() {
 
 rt::Canvas* TPrinter::hDCOut() const {
     if (!dc_) return nullptr;
-    return lMeta ? static_cast<rt::Canvas*>(page_.get()) : dc_.get();
+    if (!lMeta) return dc_.get();
+    return inPage_ ? page_.get() : nullptr;
 }
 
 QString TPrinter::newPageFile() {
@@ -136,10 +139,14 @@ QString TPrinter::newPageFile() {
     // folder cannot take the name before the page is written, nor lay a link there.
     long long tick = std::max(tickCount(), lastTick_ + 1);
     QString name;
+    pageFile_.reset();
     for (;; ++tick) {
         name = cDir + QLatin1Char('/') + QString::number(tick) + QStringLiteral(".pag");
-        QFile reserve(name);
-        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+        auto reserve = std::make_unique<QFile>(name);
+        if (reserve->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            pageFile_ = std::move(reserve);
+            break;
+        }
         const QFileInfo taken(name);
         // A folder that takes no files: the end of the page names the file it could not write.
         if (!taken.exists() && !taken.isSymLink()) break;
@@ -152,8 +159,13 @@ void TPrinter::StartPage() {
     if (!dc_) return;
     if (lMeta) {
         aMeta << newPageFile();
-        page_ = std::make_unique<rt::CanvasRecorder>(dc_->metrics(), dc_.get());
-        page_->startPage();
+        if (!page_) page_ = std::make_unique<rt::CanvasRecorder>(dc_->metrics(), dc_.get());
+        page_->setMetrics(dc_->metrics());
+        page_->setMeasure(dc_.get());
+        // One page at a time: the draw list is emptied and keeps its room.
+        page_->pages().resize(1);
+        page_->pages().front().ops.clear();
+        inPage_ = true;
     } else {
         if (!lStarted) lStarted = dc_->startDoc(cDocument);
         dc_->startPage();
@@ -173,12 +185,19 @@ void TPrinter::EndPage() {
                        QStringLiteral("Printer object Error"));
         return;
     }
-    if (!page_) return;
+    if (!page_ || !inPage_) return;
+    inPage_ = false;
     const QString file = aMeta.last();
-    rt::PageFile pf{cDocument, dc_->metrics(), {}};
-    if (!page_->pages().empty()) pf.page = std::move(page_->pages().front());
-    page_.reset();
-    if (!rt::writePageFile(file, pf) || !QFile::exists(file))
+    const rt::RecordedPage& page = page_->pages().front();
+    // The file made when the page began; a folder that took none is tried once more.
+    bool written = false;
+    if (pageFile_)
+        written = rt::writePageFile(*pageFile_, cDocument, dc_->metrics(), page);
+    else
+        written = rt::writePageFile(file, {cDocument, dc_->metrics(), page});
+    pageFile_.reset();
+    page_->pages().front().ops.clear();
+    if (!written || !QFile::exists(file))
         rt::ui().alert(QStringLiteral("Could not create temporary file: ") + file +
                            QStringLiteral("\r\n\r\nPlease check your free space on your hard "
                                           "drive \r\nand the amount of files handles available."),
@@ -351,7 +370,7 @@ void TPrinter::Setup() {
 void TPrinter::Rebuild() {
     if (lStarted) {
         if (!lMeta && dc_) dc_->endDoc();
-        page_.reset();
+        inPage_ = false;
     }
     if (dc_) {
         dc_ = printerSystem().open(setup_);

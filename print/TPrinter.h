@@ -1,4 +1,5 @@
 #pragma once
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -104,12 +105,18 @@ class TPrinter : public std::enable_shared_from_this<TPrinter> {
     TPrinter() = default;
     void makeContext(bool userChoice, bool selection);
     void readContext();
+    // Takes the next free page file name and creates the file, kept open in pageFile_
+    // until the page ends.
     QString newPageFile();
     bool drawable() const { return hDCOut() != nullptr; }
     rt::Font currentFont();
 
     std::unique_ptr<rt::Canvas> dc_;
-    std::unique_ptr<rt::CanvasRecorder> page_;  // preview mode: the page being recorded
+    // Preview mode: the recorder of the pages, kept from page to page so its draw list
+    // keeps its room; inPage_ while a page is being recorded.
+    std::unique_ptr<rt::CanvasRecorder> page_;
+    bool inPage_ = false;
+    std::unique_ptr<QFile> pageFile_;  // the current page's file, made when it began
     JobSetup setup_;
     rt::ColorRef textColor_ = rt::kBlack;
     long long lastTick_ = 0;

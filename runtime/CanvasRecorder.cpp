@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
 
 #include "runtime/Text.h"
@@ -185,19 +186,10 @@ constexpr quint16 kVersion = 1;
 // damage, not a page.
 constexpr qint64 kMinOpBytes = 8;
 
-void writeFont(QDataStream& s, const Font& f) {
-    s << f.face << qint32(f.height) << qint32(f.width) << qint32(f.weight) << f.italic
-      << f.underline << f.strikeOut << qint32(f.charSet);
-}
-
 void readFont(QDataStream& s, Font& f) {
     qint32 h, w, wt, cs;
     s >> f.face >> h >> w >> wt >> f.italic >> f.underline >> f.strikeOut >> cs;
     f.height = h, f.width = w, f.weight = wt, f.charSet = cs;
-}
-
-void writePen(QDataStream& s, const Pen& p) {
-    s << qint32(p.width) << quint32(p.color) << qint32(p.style);
 }
 
 void readPen(QDataStream& s, Pen& p) {
@@ -206,12 +198,6 @@ void readPen(QDataStream& s, Pen& p) {
     s >> w >> c >> st;
     p.width = w, p.color = c;
     p.style = (st >= Pen::Solid && st <= Pen::Null) ? Pen::Style(st) : Pen::Solid;
-}
-
-void writeMetrics(QDataStream& s, const DeviceMetrics& m) {
-    for (int v : {m.horzRes, m.vertRes, m.horzSize, m.vertSize, m.logPixelX, m.logPixelY,
-                  m.physWidth, m.physHeight, m.offsetX, m.offsetY, m.orientation})
-        s << qint32(v);
 }
 
 void readMetrics(QDataStream& s, DeviceMetrics& m) {
@@ -223,21 +209,6 @@ void readMetrics(QDataStream& s, DeviceMetrics& m) {
         s >> v;
         *f = v;
     }
-}
-
-void writeOp(QDataStream& s, const DrawOp& op) {
-    s << quint8(op.kind);
-    if (op.kind == DrawOp::Text) {
-        const TextCall& t = op.text;
-        s << qint32(t.row) << qint32(t.col) << t.text;
-        writeFont(s, t.font);
-        s << qint32(t.width) << quint32(t.color) << t.opaque << qint32(t.align);
-        return;
-    }
-    s << qint32(op.top) << qint32(op.left) << qint32(op.bottom) << qint32(op.right)
-      << qint32(op.cornerWidth) << qint32(op.cornerHeight);
-    writePen(s, op.pen);
-    s << op.brush.has_value() << quint32(op.brush.value_or(0)) << op.source << qint32(op.rasterOp);
 }
 
 bool readOp(QDataStream& s, DrawOp& op) {
@@ -268,6 +239,61 @@ bool readOp(QDataStream& s, DrawOp& op) {
     return s.status() == QDataStream::Ok;
 }
 
+// A page file serialised in one buffer, in the layout QDataStream (Qt 6.0) gives it, so
+// the files are what they always were: integers big-endian, a bool one byte, a text its
+// length in bytes (0xFFFFFFFF for a null text) then UTF-16 big-endian.
+class PageWriter {
+  public:
+    void reserve(qsizetype n) { b_.reserve(n); }
+    PageWriter& u8(quint8 v) {
+        b_.append(char(v));
+        return *this;
+    }
+    PageWriter& u16(quint16 v) {
+        char raw[2];
+        qToBigEndian(v, raw);
+        b_.append(raw, 2);
+        return *this;
+    }
+    PageWriter& u32(quint32 v) {
+        char raw[4];
+        qToBigEndian(v, raw);
+        b_.append(raw, 4);
+        return *this;
+    }
+    PageWriter& i32(qint32 v) { return u32(quint32(v)); }
+    PageWriter& flag(bool v) { return u8(v ? 1 : 0); }
+    PageWriter& string(const QString& t) {
+        if (t.isNull()) return u32(0xFFFFFFFF);
+        u32(quint32(t.size()) * 2);
+        const qsizetype at = b_.size();
+        b_.resize(at + t.size() * 2);
+        qToBigEndian<char16_t>(t.utf16(), t.size(), b_.data() + at);
+        return *this;
+    }
+    PageWriter& font(const Font& f) {
+        string(f.face).i32(f.height).i32(f.width).i32(f.weight);
+        return flag(f.italic).flag(f.underline).flag(f.strikeOut).i32(f.charSet);
+    }
+    PageWriter& pen(const Pen& p) { return i32(p.width).u32(p.color).i32(p.style); }
+    PageWriter& op(const DrawOp& op) {
+        u8(quint8(op.kind));
+        if (op.kind == DrawOp::Text) {
+            const TextCall& t = op.text;
+            i32(t.row).i32(t.col).string(t.text).font(t.font);
+            return i32(t.width).u32(t.color).flag(t.opaque).i32(t.align);
+        }
+        i32(op.top).i32(op.left).i32(op.bottom).i32(op.right);
+        i32(op.cornerWidth).i32(op.cornerHeight).pen(op.pen);
+        flag(op.brush.has_value()).u32(op.brush.value_or(0));
+        return string(op.source).i32(op.rasterOp);
+    }
+    QByteArray take() { return std::move(b_); }
+
+  private:
+    QByteArray b_;
+};
+
 bool readHeader(QDataStream& s, PageFile& out) {
     quint32 magic;
     quint16 version;
@@ -280,18 +306,33 @@ bool readHeader(QDataStream& s, PageFile& out) {
 
 }  // namespace
 
+QByteArray pageFileBytes(const QString& documentName, const DeviceMetrics& metrics,
+                         const RecordedPage& page) {
+    PageWriter w;
+    w.reserve(64 + documentName.size() * 2 + qsizetype(page.ops.size()) * 96);
+    w.u32(kMagic).u16(kVersion).string(documentName);
+    for (int v : {metrics.horzRes, metrics.vertRes, metrics.horzSize, metrics.vertSize,
+                  metrics.logPixelX, metrics.logPixelY, metrics.physWidth, metrics.physHeight,
+                  metrics.offsetX, metrics.offsetY, metrics.orientation})
+        w.i32(v);
+    w.u32(quint32(page.ops.size()));
+    for (const DrawOp& op : page.ops) w.op(op);
+    return w.take();
+}
+
 bool writePageFile(const QString& path, const PageFile& file) {
     // A temporary file of the preview: written plainly, without waiting for the disk.
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    QDataStream s(&f);
-    s.setVersion(QDataStream::Qt_6_0);
-    s << kMagic << kVersion << file.documentName;
-    writeMetrics(s, file.metrics);
-    s << quint32(file.page.ops.size());
-    for (const DrawOp& op : file.page.ops) writeOp(s, op);
-    f.close();
-    return s.status() == QDataStream::Ok && f.error() == QFile::NoError;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
+    return writePageFile(f, file.documentName, file.metrics, file.page);
+}
+
+bool writePageFile(QFileDevice& out, const QString& documentName, const DeviceMetrics& metrics,
+                   const RecordedPage& page) {
+    const QByteArray bytes = pageFileBytes(documentName, metrics, page);
+    const bool written = out.write(bytes) == bytes.size();
+    out.close();
+    return written && out.error() == QFile::NoError;
 }
 
 std::optional<PageFile> readPageFile(const QString& path) {

@@ -1,10 +1,13 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
 #include "runtime/Canvas.h"
+
+class QFileDevice;
 
 namespace rt {
 
@@ -98,6 +101,13 @@ struct PageFile {
     RecordedPage page;
 };
 bool writePageFile(const QString& path, const PageFile& file);
+// The same into a file already open for writing, which it closes; the page is serialised
+// in one buffer and written at once.
+bool writePageFile(QFileDevice& out, const QString& documentName, const DeviceMetrics& metrics,
+                   const RecordedPage& page);
+// The bytes of a page file.
+QByteArray pageFileBytes(const QString& documentName, const DeviceMetrics& metrics,
+                         const RecordedPage& page);
 std::optional<PageFile> readPageFile(const QString& path);
 // The metrics alone, without reading the draw calls.
 std::optional<DeviceMetrics> readPageFileMetrics(const QString& path);

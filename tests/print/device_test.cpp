@@ -1,3 +1,4 @@
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -365,6 +366,76 @@ TEST(PageFiles, RoundTripAndDamage) {
     f.close();
     EXPECT_FALSE(rt::readPageFile(path));
     EXPECT_FALSE(rt::readPageFile(dir.filePath("manca.pag")));
+}
+
+// The page file as QDataStream (Qt 6.0) wrote it field by field, the layout the files have
+// always had.
+QByteArray streamedPageFile(const QString& documentName, const rt::DeviceMetrics& m,
+                            const rt::RecordedPage& page) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(0x51504746) << quint16(1) << documentName;
+    for (int v : {m.horzRes, m.vertRes, m.horzSize, m.vertSize, m.logPixelX, m.logPixelY,
+                  m.physWidth, m.physHeight, m.offsetX, m.offsetY, m.orientation})
+        s << qint32(v);
+    s << quint32(page.ops.size());
+    for (const rt::DrawOp& op : page.ops) {
+        s << quint8(op.kind);
+        if (op.kind == rt::DrawOp::Text) {
+            const rt::TextCall& t = op.text;
+            const rt::Font& f = t.font;
+            s << qint32(t.row) << qint32(t.col) << t.text << f.face << qint32(f.height)
+              << qint32(f.width) << qint32(f.weight) << f.italic << f.underline << f.strikeOut
+              << qint32(f.charSet) << qint32(t.width) << quint32(t.color) << t.opaque
+              << qint32(t.align);
+            continue;
+        }
+        s << qint32(op.top) << qint32(op.left) << qint32(op.bottom) << qint32(op.right)
+          << qint32(op.cornerWidth) << qint32(op.cornerHeight) << qint32(op.pen.width)
+          << quint32(op.pen.color) << qint32(op.pen.style) << op.brush.has_value()
+          << quint32(op.brush.value_or(0)) << op.source << qint32(op.rasterOp);
+    }
+    return out;
+}
+
+TEST_F(PrintTest, PageFilesAreWrittenByteForByteAsTheStreamWroteThem) {
+    // Every kind of draw call, null and empty texts, texts beyond Latin-1, negative numbers.
+    auto p = PRINTBEGIN("Registro Carichi - Città", false, true);
+    print::PAGEBEGIN();
+    p->Say(-5, 6, "Città € ™ 漢", rt::Font{"ARIAL", -42, 0, 700, true, false, true, 0}, 40,
+           rt::rgb(1, 2, 3), 2, rt::kSayCenter);
+    p->Say(10, 20, QString(""));
+    p->Say(11, 21, QString());
+    p->Line(1, 2, 3, 4, rt::Pen{3, rt::rgb(1, 2, 3), rt::Pen::Dot});
+    p->Box(5, 6, 7, 8);
+    p->RoundBox(1, 2, 3, 4, 5, 6, rt::Pen{}, rt::rgb(9, 9, 9));
+    p->RoundBox(1, 2, 3, 4, 5, 6);
+    p->FillRect(7, 8, 9, 10, rt::rgb(192, 192, 192));
+    p->SayBitmap(1, 1, "/x/logo.bmp", 50, 60, 3);
+    print::PAGEEND();
+    print::PAGEBEGIN();  // a second page: the draw list starts empty again
+    for (int i = 0; i < 200; ++i) p->Say(i * 10, 100, QString::number(i));
+    print::PAGEEND();
+    ASSERT_EQ(p->aMeta.size(), 2);
+    for (const QString& path : p->aMeta) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        const auto back = rt::readPageFile(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(
+            written.toHex().toStdString(),
+            streamedPageFile(back->documentName, back->metrics, back->page).toHex().toStdString());
+        EXPECT_EQ(rt::pageFileBytes(back->documentName, back->metrics, back->page), written);
+    }
+    const auto first = rt::readPageFile(p->aMeta[0]);
+    ASSERT_EQ(first->page.ops.size(), 9u);
+    EXPECT_TRUE(first->page.ops[1].text.text.isEmpty() && !first->page.ops[1].text.text.isNull());
+    EXPECT_TRUE(first->page.ops[2].text.text.isNull());
+    EXPECT_EQ(first->page.ops[0].text.text, "Città € ™ 漢");
+    EXPECT_EQ(rt::readPageFile(p->aMeta[1])->page.ops.size(), 200u);
+    PRINTEND();
 }
 
 }  // namespace
