@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPrinter>
 #include <QSvgRenderer>
+#include <array>
 #include <cmath>
 
 #include "gui/DesktopOpen.h"
@@ -47,22 +49,58 @@ QString fontKey(const rt::Font& f) {
         .arg(f.strikeOut);
 }
 
-// Fonts and their measures, made once per distinct device font.
+}  // namespace
+
+// A device font made once, with its measures. Faces without ligatures or kerning (those
+// the program maps its faces to; kerning is off in every font it makes) measure a text of
+// Latin-1 characters as the sum of the characters' advances, which is what shaping the
+// text gives for them, at a fraction of the cost; other texts and faces are shaped.
 struct FontEntry {
+    explicit FontEntry(const QFont& f)
+        : font(f),
+          metrics(f),
+          height(metrics.height()),
+          ascent(metrics.ascent()),
+          summable(QStringList{
+              QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Sans Narrow"),
+              QStringLiteral("Liberation Mono"), QStringLiteral("Liberation Serif"),
+              QStringLiteral("DejaVu Sans Mono")}
+                       .contains(QFontInfo(f).family())) {
+        advances.fill(-1);
+    }
+
+    double width(const QString& text) {
+        if (!summable) return metrics.horizontalAdvance(text);
+        double w = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 256) return metrics.horizontalAdvance(text);
+            double& a = advances[u];
+            if (a < 0) a = metrics.horizontalAdvance(c);
+            w += a;
+        }
+        return w;
+    }
+
     QFont font;
     QFontMetricsF metrics;
+    double height;
+    double ascent;
+    bool summable;
+    std::array<double, 256> advances;
 };
 
-const FontEntry& fontEntry(const rt::Font& f) {
+namespace {
+
+std::shared_ptr<FontEntry> fontEntry(const rt::Font& f) {
     static QHash<QString, std::shared_ptr<FontEntry>> cache;
     const QString key = fontKey(f);
     auto it = cache.find(key);
-    if (it != cache.end()) return **it;
+    if (it != cache.end()) return *it;
     if (cache.size() > 256) cache.clear();
-    const QFont q = qtFont(f);
-    auto entry = std::make_shared<FontEntry>(FontEntry{q, QFontMetricsF(q)});
+    auto entry = std::make_shared<FontEntry>(qtFont(f));
     cache.insert(key, entry);
-    return *entry;
+    return entry;
 }
 
 // SVG of the metafiles already converted, by path and modification time: a background
@@ -148,11 +186,24 @@ bool drawMetafile(QPainter& painter, const QString& file, const QRectF& target) 
 PainterCanvas::PainterCanvas(QPainter* painter, rt::DeviceMetrics metrics)
     : painter_(painter), metrics_(metrics) {}
 
+FontEntry& PainterCanvas::entry(const rt::Font& font) {
+    // Texts come in runs of one font: the last one is kept at hand.
+    if (!current_ || !(font == currentFont_)) {
+        current_ = fontEntry(font);
+        currentFont_ = font;
+    }
+    return *current_;
+}
+
 void PainterCanvas::text(const rt::TextCall& call) {
     if (!painter_ || !painter_->isActive()) return;
-    const FontEntry& f = fontEntry(call.font);
-    const int w = int(std::lround(f.metrics.horizontalAdvance(call.text)));
-    const int h = int(std::lround(f.metrics.height()));
+    FontEntry& f = entry(call.font);
+    // The text is measured only when its place or its clip depends on its width: a text
+    // aligned right or centred, or written in a width it may overflow.
+    const bool measured = call.align == rt::kSayRight || call.align == rt::kSayCenter ||
+                          call.width > 0 || call.opaque;
+    const int w = measured ? int(std::lround(f.width(call.text))) : 0;
+    const int h = int(std::lround(f.height));
     const rt::TextPlacement p = rt::placeText(call, w, h);
     // Clipping costs a clip path per text on a PDF page: only a text that leaves its
     // rectangle gets one.
@@ -168,7 +219,7 @@ void PainterCanvas::text(const rt::TextCall& call) {
     painter_->setFont(f.font);
     painter_->setPen(qtColor(call.color));
     // Qt draws from the baseline; the program places text by the top of its cell.
-    painter_->drawText(QPointF(p.x, p.y + f.metrics.ascent()), call.text);
+    painter_->drawText(QPointF(p.x, p.y + f.ascent), call.text);
     if (clip) painter_->restore();
 }
 
@@ -223,11 +274,11 @@ bool PainterCanvas::metafile(const QString& file, int top, int left, int bottom,
 }
 
 int PainterCanvas::textWidth(const QString& text, const rt::Font& font) {
-    return int(std::lround(fontEntry(font).metrics.horizontalAdvance(text)));
+    return int(std::lround(entry(font).width(text)));
 }
 
 int PainterCanvas::textHeight(const rt::Font& font) {
-    return int(std::lround(fontEntry(font).metrics.height()));
+    return int(std::lround(entry(font).height));
 }
 
 // ---- PrinterCanvas ---------------------------------------------------------------------

@@ -20,6 +20,8 @@ QFont qtFont(const rt::Font& font);
 // missing or cannot be read.
 bool drawMetafile(QPainter& painter, const QString& file, const QRectF& target);
 
+struct FontEntry;
+
 // A Canvas over a QPainter whose coordinates are device units (the painter may scale them
 // onto a smaller surface, as the preview does). Text is placed by the top of its cell.
 class PainterCanvas : public rt::Canvas {
@@ -45,8 +47,12 @@ class PainterCanvas : public rt::Canvas {
     QPainter* painter() const { return painter_; }
 
   private:
+    FontEntry& entry(const rt::Font& font);
+
     QPainter* painter_;
     rt::DeviceMetrics metrics_;
+    std::shared_ptr<FontEntry> current_;  // the font of the last text
+    rt::Font currentFont_;
 };
 
 // The metrics of a printer (or PDF writer) as the program sees them: the printable area

@@ -143,6 +143,30 @@ QByteArray tinyEmf() {
     return b;
 }
 
+TEST(PrinterCanvas, WidthsAreTheShapedWidthsForEveryFace) {
+    // The mapped faces sum their characters' advances, the others are shaped: either way
+    // the width is the one Qt lays the text out with, ligatures and all.
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    gui::PainterCanvas canvas(&painter, rt::a4Metrics(600));
+    for (const char* face : {"ARIAL", "COURIER NEW", "TIMES NEW ROMAN", "LUCIDA CONSOLE",
+                             "ARIAL NARROW", "DejaVu Serif"}) {
+        for (int height : {-83, -100, 140}) {
+            rt::Font font;
+            font.face = face;
+            font.height = height;
+            font.weight = height == -100 ? 700 : 400;
+            const QFontMetricsF shaped(gui::qtFont(font));
+            for (const char* text :
+                 {"Gasolio autotrazione lotto 977", "-45.000.000,000", "official fluffy ffi ffl",
+                  "Città perché è così", "Densità 15° € «Œ»", ""})
+                EXPECT_EQ(canvas.textWidth(QString::fromUtf8(text), font),
+                          int(std::lround(shaped.horizontalAdvance(QString::fromUtf8(text)))))
+                    << face << " " << height << " " << text;
+        }
+    }
+}
+
 TEST(PrinterCanvas, MetafilesAreDrawnAndAMissingOneIsNot) {
     QTemporaryDir dir;
     const QString emf = dir.filePath("FONDO.EMF");
