@@ -244,8 +244,14 @@ void TFileXLS::cell(int number, int row, int col, bool hidden, bool locked, int 
 
 void TFileXLS::Say(int row, int col, const rt::Value& value, bool hidden, bool locked, int font,
                    int format, bool shaded, int border, int align) {
-    // Cells outside the sheet (rows 1..65536, columns 1..256) cannot be written.
-    if (row < 1 || row > 65536 || col < 1 || col > 256) return;
+    // Cells outside the sheet cannot be written. A sheet of this format has 16384 rows:
+    // readers refuse or cut a file with more, so the rows beyond are left out and the
+    // user is told at the end.
+    if (row < 1 || col < 1 || col > 256) return;
+    if (row > kXlsMaxRows) {
+        rowsLeftOut_ = true;
+        return;
+    }
     auto put = [&](int number, const QByteArray& data) {
         cell(number, row, col, hidden, locked, font, format, shaded, border, align, data);
     };
@@ -355,6 +361,11 @@ bool TFileXLS::End() {
         rt::ui().alert(QStringLiteral("Impossibile scrivere il file ") + cName);
         return false;
     }
+    if (rowsLeftOut_)
+        rt::ui().alert(QStringLiteral("Il file ") + cName +
+                       QStringLiteral(" contiene solo le prime %1 righe: il formato del foglio "
+                                      "non ne ammette di piu'.")
+                           .arg(kXlsMaxRows));
     return lAutoexec ? openDocument(cName) : true;
 }
 

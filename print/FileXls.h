@@ -37,6 +37,9 @@ QString CHANGEPICTURE(const QString& picture, char type);
 void setOpenDocumentHook(std::function<bool(const QString&)> hook);
 bool openDocument(const QString& path);
 
+// The rows a worksheet of this format holds.
+inline constexpr int kXlsMaxRows = 16384;
+
 // Cell borders and alignments.
 enum XlsBorder { kXlsLeft = 8, kXlsRight = 16, kXlsTop = 32, kXlsBottom = 64 };
 enum XlsAlign { kXlsGeneral = 0, kXlsAlignLeft = 1, kXlsAlignCenter = 2, kXlsAlignRight = 3 };
@@ -62,7 +65,8 @@ class TFileXLS {
     std::vector<int> aHBreaks, aVBreaks;
 
     void _Col(int first, int last = 0, double width = 10.71, bool hidden = false);
-    // Rows and columns from 1. Numbers are INTEGER cells when whole and within 0..65535,
+    // Rows from 1 to 16384, columns from 1 to 256; a cell beyond is left out, and End says
+    // so. Numbers are INTEGER cells when whole and within 0..65535,
     // NUMBER cells otherwise; texts LABEL; dates their serial day number, shown as
     // dd/mm/yyyy when no format is given; logicals BOOLERR; nothing BLANK.
     void Say(int row, int col, const rt::Value& value, bool hidden = false, bool locked = false,
@@ -88,6 +92,7 @@ class TFileXLS {
     int dateFormat_ = 0;  // format index of dd/mm/yyyy, 0 when it cannot be named
     bool dateFormatUsed_ = false;
     bool dateFormatListed_ = false;
+    bool rowsLeftOut_ = false;
     bool created_ = false;
     bool failed_ = false;
     bool ended_ = false;

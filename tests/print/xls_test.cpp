@@ -219,6 +219,32 @@ TEST(FileXls, BeyondSixtyTwoAttributeSetsCellsNameTheirXfThroughIxfe) {
     expectCellsNameTheirXf(recs);
 }
 
+TEST(FileXls, RowsBeyondTheSheetAreLeftOutAndTheUserIsTold) {
+    // A sheet of this format has 16384 rows: xlrd refuses a file with a cell below them
+    // and Gnumeric calls it damaged.
+    test::ScriptedUi ui;
+    test::TempDir dir;
+    {
+        print::TFileXLS xls("LUNGO.XLS");
+        xls.Say(16384, 1, Value("ultima"));
+        xls.Say(16385, 1, Value("oltre"));
+        xls.Say(40000, 2, Value(1));
+        EXPECT_TRUE(xls.End());
+    }
+    const auto cs = cells(records("LUNGO.XLS"));
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_EQ(cs[0].row, 16384);
+    EXPECT_EQ(ui.texts("alert"), QStringList{"Il file LUNGO.XLS contiene solo le prime 16384 "
+                                             "righe: il formato del foglio non ne ammette di "
+                                             "piu'."});
+    if (!test::pythonHas("xlrd")) return;
+    EXPECT_EQ(test::runCommand(std::string(test::kPython) +
+                               " -c 'import sys, xlrd\n"
+                               "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)' " +
+                               dir.file("LUNGO.XLS").toStdString() + " 2>&1"),
+              "16384\n");
+}
+
 TEST(FileXls, FileThatCannotBeCreatedIsNamedInAnAlert) {
     test::ScriptedUi ui;
     test::TempDir dir;
