@@ -244,21 +244,17 @@ bool readOp(QDataStream& s, DrawOp& op) {
 // length in bytes (0xFFFFFFFF for a null text) then UTF-16 big-endian.
 class PageWriter {
   public:
-    void reserve(qsizetype n) { b_.reserve(n); }
+    void reserve(qsizetype n) { b_.resize(n); }
     PageWriter& u8(quint8 v) {
-        b_.append(char(v));
+        *room(1) = char(v);
         return *this;
     }
     PageWriter& u16(quint16 v) {
-        char raw[2];
-        qToBigEndian(v, raw);
-        b_.append(raw, 2);
+        qToBigEndian(v, room(2));
         return *this;
     }
     PageWriter& u32(quint32 v) {
-        char raw[4];
-        qToBigEndian(v, raw);
-        b_.append(raw, 4);
+        qToBigEndian(v, room(4));
         return *this;
     }
     PageWriter& i32(qint32 v) { return u32(quint32(v)); }
@@ -266,9 +262,7 @@ class PageWriter {
     PageWriter& string(const QString& t) {
         if (t.isNull()) return u32(0xFFFFFFFF);
         u32(quint32(t.size()) * 2);
-        const qsizetype at = b_.size();
-        b_.resize(at + t.size() * 2);
-        qToBigEndian<char16_t>(t.utf16(), t.size(), b_.data() + at);
+        qToBigEndian<char16_t>(t.utf16(), t.size(), room(t.size() * 2));
         return *this;
     }
     PageWriter& font(const Font& f) {
@@ -288,10 +282,22 @@ class PageWriter {
         flag(op.brush.has_value()).u32(op.brush.value_or(0));
         return string(op.source).i32(op.rasterOp);
     }
-    QByteArray take() { return std::move(b_); }
+    QByteArray take() {
+        b_.truncate(used_);
+        return std::move(b_);
+    }
 
   private:
+    // The next n bytes of the buffer, which grows by doubling.
+    char* room(qsizetype n) {
+        if (used_ + n > b_.size()) b_.resize(std::max(used_ + n, b_.size() * 2));
+        char* at = b_.data() + used_;
+        used_ += n;
+        return at;
+    }
+
     QByteArray b_;
+    qsizetype used_ = 0;
 };
 
 bool readHeader(QDataStream& s, PageFile& out) {
