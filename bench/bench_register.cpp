@@ -5,9 +5,11 @@
 // whatever the number of sheets.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -20,13 +22,11 @@
 
 namespace {
 
-double statusMegabytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-    return 0;
+// The memory the program holds from the allocator now: what it allocated and did not free,
+// whatever the allocator keeps in reserve.
+double heapInUseMegabytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1048576.0;
 }
 
 // A year of rows: the opening book stock, then loads and unloads spread over the days,
@@ -104,12 +104,12 @@ void BM_DrawRegisterToPageFiles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         excise::RegisterPrint s = collected;
-        const double before = statusMegabytes("RssAnon");
+        const double before = heapInUseMegabytes();
         std::atomic<bool> running{true};
         std::atomic<double> peak{before};
         std::thread sampler([&] {
             while (running) {
-                const double now = statusMegabytes("RssAnon");
+                const double now = heapInUseMegabytes();
                 if (now > peak) peak = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
@@ -124,10 +124,11 @@ void BM_DrawRegisterToPageFiles(benchmark::State& state) {
         sheets = s.NPAG - collected.NPAG + 1;
         state.ResumeTiming();
     }
+    // By the clock: the page files are written as the sheets are drawn.
     state.counters["rows_per_second"] =
         benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["sheets"] = sheets;
-    state.counters["anon_growth_MB"] = growth;
+    state.counters["heap_growth_MB"] = growth;
 }
 
 BENCHMARK(BM_CollectRegister)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -135,6 +136,7 @@ BENCHMARK(BM_DrawRegisterToPageFiles)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 }  // namespace

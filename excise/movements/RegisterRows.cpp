@@ -157,8 +157,13 @@ void sortRegisterLines(std::vector<RegisterLine>& lines) {
 }
 
 void REG_DATI(RegisterPrint& s, const std::vector<RegisterRow>& rows) {
+    auto inPeriod = [&s](const RegisterRow& r) {
+        return r.DATAREG >= s.AINIZ && r.DATAREG <= s.AFINE;
+    };
+    s.REG_X.reserve(s.REG_X.size() +
+                    std::size_t(std::count_if(rows.begin(), rows.end(), inPeriod)));
     for (const RegisterRow& r : rows) {
-        if (r.DATAREG < s.AINIZ || r.DATAREG > s.AFINE) continue;
+        if (!inPeriod(r)) continue;
         ++s.NPROG;
         s.REG_X.push_back(registerLine(r, s.NPROG));
     }
