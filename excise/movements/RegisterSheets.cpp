@@ -3,6 +3,7 @@
 #include "print/TPrinter.h"
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
+#include "xbase/KeyCodec.h"
 
 namespace excise {
 
@@ -86,9 +87,10 @@ void say(print::TPrinter& p, int line, int column, const QString& text) {
           int(static_cast<long long>(column) * m.horzRes / kColumns), text);
 }
 
+// Five positions: "   0" and the digit below 10, else right-aligned (asterisks when wider).
 QString pageNumber(int page) {
     if (page < 10) return QStringLiteral("   0") + QString::number(page);
-    return rt::padLeft(QString::number(page), 5).right(5);
+    return QString::fromStdString(xbase::formatNumber(page, 5, 0));
 }
 
 bool isLast(const RegisterPrint& s) {

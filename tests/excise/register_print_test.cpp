@@ -231,6 +231,11 @@ TEST_F(RegisterPrintTest, StartPageCountsTwentySixLinesPerSheet) {
     p->StartPage();
     excise::REGI_INT(*p, late);
     EXPECT_EQ(printers.last()->pages().back().findTextContaining("Pagina")->text, "Pagina    12");
+    // A page number wider than its positions shows as asterisks, never as its last digits.
+    late.NPAG = 123456;
+    p->StartPage();
+    excise::REGI_INT(*p, late);
+    EXPECT_EQ(printers.last()->pages().back().findTextContaining("Pagina")->text, "Pagina *****");
     print::PRINTEND();
 }
 
