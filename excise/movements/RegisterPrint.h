@@ -154,6 +154,17 @@ QString REGI_RIGO(const RegisterPrint& state);
 // The 167 characters of a line of the register.
 QString registerRowText(const RegisterPrint& state, const RegisterLine& line);
 
+// A sheet laid out as a grid of lines and columns of the device: line n at n × vertical
+// resolution / lines, column c at c × horizontal resolution / columns.
+struct SheetGrid {
+    int lines = 100;
+    int columns = 220;
+    int row(const print::TPrinter& printer, int line) const;
+    int column(const print::TPrinter& printer, int column) const;
+};
+// The OEM character set of the sheets' fonts: the box characters are the printer's own.
+inline constexpr int kOemCharSet = 255;
+
 // The register's font for a device: Lucida Console, 8 points, OEM characters.
 rt::Font registerFont(const print::TPrinter& printer);
 // The heading of a sheet; returns the first line of its rows.

@@ -10,15 +10,11 @@ namespace excise {
 namespace {
 
 // The sheet is a grid of 100 lines by 220 columns of the device.
-constexpr int kLines = 100;
-constexpr int kColumns = 220;
+constexpr SheetGrid kGrid{100, 220};
 // Every line of the register starts in this column.
 constexpr int kLeft = 3;
 // Room a sheet foot needs below the last row.
 constexpr int kFootLines = 8;
-// OEM character set: the box characters are those of the printer's own code page.
-constexpr int kOemCharSet = 255;
-
 const QString kBar = QStringLiteral("│");
 
 const QString kHeadingBox[] = {
@@ -82,9 +78,7 @@ QString totalsText(const RegisterPrint& s) {
 
 // Text at a line and column of the grid.
 void say(print::TPrinter& p, int line, int column, const QString& text) {
-    const rt::DeviceMetrics m = p.metrics();
-    p.Say(int(static_cast<long long>(line) * m.vertRes / kLines),
-          int(static_cast<long long>(column) * m.horzRes / kColumns), text);
+    p.Say(kGrid.row(p, line), kGrid.column(p, column), text);
 }
 
 // Five positions: "   0" and the digit below 10, else right-aligned (asterisks when wider).
@@ -110,6 +104,14 @@ void addCurrent(RegisterPrint& s) {
 }
 
 }  // namespace
+
+int SheetGrid::row(const print::TPrinter& p, int line) const {
+    return int(static_cast<long long>(line) * p.nVertRes() / lines);
+}
+
+int SheetGrid::column(const print::TPrinter& p, int c) const {
+    return int(static_cast<long long>(c) * p.nHorzRes() / columns);
+}
 
 QString RGS_QTA(rt::Decimal q) {
     const bool whole = q == q.trunc(0);
@@ -185,7 +187,7 @@ void REGI_TOT(RegisterPrint& s) {
 
 int REGI_PIE(print::TPrinter& p, RegisterPrint& s, int line, bool end) {
     if (!end) addCurrent(s);
-    if (line + kFootLines > kLines || end) {
+    if (line + kFootLines > kGrid.lines || end) {
         say(p, line, kLeft, kRowBottom);
         say(p, line + 1, kLeft,
             blanks(84) + QStringLiteral("TOTALI DI FINE FOGLIO ") + kBar + totalsText(s));

@@ -14,9 +14,7 @@ namespace excise {
 namespace {
 
 // The sheet is a grid of 90 lines by 220 columns of the device.
-constexpr int kLines = 90;
-constexpr int kColumns = 220;
-constexpr int kOemCharSet = 255;
+constexpr SheetGrid kGrid{90, 220};
 constexpr int kFreeLineLength = 50;
 
 const QString kPrefix = QStringLiteral("V_");
@@ -25,18 +23,12 @@ int pageValue(const rt::Value& v, int fallback) {
     return v.isNumber() ? static_cast<int>(v.number().round(0).toInt()) : fallback;
 }
 
-int gridRow(const print::TPrinter& p, int line) {
-    return int(static_cast<long long>(line) * p.nVertRes() / kLines);
-}
-int gridColumn(const print::TPrinter& p, int column) {
-    return int(static_cast<long long>(column) * p.nHorzRes() / kColumns);
-}
-
 void printSheet(print::TPrinter& p, const QString& company, const QString& reg, int page) {
     p.StartPage();
-    p.Say(gridRow(p, 4), gridColumn(p, 8), company);
-    p.Say(gridRow(p, 5), gridColumn(p, 214), vidimationPageText(page), {}, 0, {}, 1, rt::kSayRight);
-    p.Say(gridRow(p, 6), gridColumn(p, 8), reg);
+    p.Say(kGrid.row(p, 4), kGrid.column(p, 8), company);
+    p.Say(kGrid.row(p, 5), kGrid.column(p, 214), vidimationPageText(page), {}, 0, {}, 1,
+          rt::kSayRight);
+    p.Say(kGrid.row(p, 6), kGrid.column(p, 8), reg);
     p.EndPage();
 }
 
