@@ -2,8 +2,8 @@
 // totals and the sorted lines, then the sheets drawn to the preview's page files (landscape
 // A4 at 600 units per inch). Reports rows per second, the sheets made, and how much the
 // memory in use grows while the sheets are drawn, which must stay at about one sheet
-// whatever the number of sheets. The page files go to a folder under TMPDIR: on a busy
-// disk their writing takes most of the time, which TMPDIR=/dev/shm leaves out.
+// whatever the number of sheets. The page files go to a folder under TMPDIR (the disk's
+// share of the time can be left out with TMPDIR=/dev/shm).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
