@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "config/Settings.h"
+#include "excise/telematic/TrackFiles.h"
 #include "runtime/Frame.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -41,18 +42,6 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The sub-folder of parent named name, in whatever case it exists there; parent/name when
-// there is none. Folders copied from a Windows workstation may spell the names otherwise.
-QString childFolder(const QString& parent, const QString& name) {
-    const QDir dir(parent);
-    if (!QFileInfo(dir.filePath(name)).isDir()) {
-        const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries)
-            if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    }
-    return dir.filePath(name);
-}
-
 // Moves src over dst; false, with src where it was, when it cannot.
 bool moveFile(const QString& src, const QString& dst) {
     std::error_code ec;
@@ -71,7 +60,7 @@ bool moveFile(const QString& src, const QString& dst) {
 void moveEarlierFiles(const QString& folder) {
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     if (files.isEmpty()) return;
-    const QString done = childFolder(folder, kDoneFolder);
+    const QString done = findFolder(folder, kDoneFolder);
     if (!QDir().mkpath(done)) return;
     for (const QFileInfo& file : files)
         moveFile(file.absoluteFilePath(), QDir(done).filePath(file.fileName()));
@@ -90,9 +79,9 @@ bool copyOver(const QString& src, const QString& dst) {
 }
 
 void handOver(const QString& file, const QString& signingFolder) {
-    moveEarlierFiles(childFolder(signingFolder, kToSignFolder));
-    moveEarlierFiles(childFolder(signingFolder, kSignedFolder));
-    const QString toSign = childFolder(signingFolder, kToSignFolder);
+    moveEarlierFiles(findFolder(signingFolder, kToSignFolder));
+    moveEarlierFiles(findFolder(signingFolder, kSignedFolder));
+    const QString toSign = findFolder(signingFolder, kToSignFolder);
     const QString target = QDir(toSign).filePath(QFileInfo(file).fileName());
     if (!QDir().mkpath(toSign) || !copyOver(file, target)) {
         rt::ui().alert(QStringLiteral("Impossibile copiare il tracciato ") +

@@ -9,15 +9,19 @@
 
 namespace excise {
 
-QString trackFolder(const QString& name) {
-    const QDir dir(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR);
-    QString folder = name;
+QString findFolder(const QString& parent, const QString& name) {
+    const QDir dir(parent);
     if (!QFileInfo(dir.filePath(name)).isDir()) {
         const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString& entry : entries)
-            if (entry.compare(name, Qt::CaseInsensitive) == 0) folder = entry;
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     }
-    return dir.filePath(folder) + QLatin1Char('/');
+    return dir.filePath(name);
+}
+
+QString trackFolder(const QString& name) {
+    return findFolder(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR, name) +
+           QLatin1Char('/');
 }
 
 QString makeTrackFolder(const QString& name) {

@@ -12,6 +12,10 @@ namespace excise {
 inline const QString kTrackFolder = QStringLiteral("TRACK");
 inline const QString kTrack818Folder = QStringLiteral("TRACK818");
 
+// The sub-folder of parent named name, in whatever case it exists there (folders copied from a
+// Windows workstation may spell it otherwise); parent/name when there is none.
+QString findFolder(const QString& parent, const QString& name);
+
 // The folder name under the program folder (PRG_DIR, the current folder when that is not set),
 // with a trailing separator. A folder copied from another system may spell the name in other
 // cases: the existing folder is used then.

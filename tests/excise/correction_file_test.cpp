@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -33,12 +34,11 @@ config::Settings office() {
 }
 
 // A "B" record written out from the layout: the first piece (fields 1 to 5 run together),
-// then fields 6 to 37, each followed by its TAB, then CR LF.
-std::string record(const std::string& first, const std::vector<std::string>& fields) {
-    EXPECT_EQ(fields.size(), 32u);
-    std::string out = first + "\t";
-    for (const std::string& f : fields) out += f + "\t";
-    return out + "\r\n";
+// then fields 6 to 37, given here between "|", each followed by its TAB, then CR LF.
+std::string record(const std::string& first, std::string fields) {
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), '|'), 31);
+    std::replace(fields.begin(), fields.end(), '|', '\t');
+    return first + "\t" + fields + "\t\r\n";
 }
 
 const std::string kHeader =
@@ -46,73 +46,15 @@ const std::string kHeader =
 const std::string kA = "OLIMDAIT00ABC12345 00000000A01234567897     \t1\t0\t0\t0\t0\t2\t\r\n";
 
 // A load of a kilogram register as the register file wrote it: fields 14 and 15 empty.
-const std::string kKgLoad = record("OLIMDAIT00ABC12345 20240131BI", {"D",
-                                                                     "IT079100",
-                                                                     "2024",
-                                                                     "123",
-                                                                     "15",
-                                                                     "E430",
-                                                                     "E431",
-                                                                     "00000001234.500",
-                                                                     "",
-                                                                     "",
-                                                                     "A",
-                                                                     "",
-                                                                     "",
-                                                                     "DAS",
-                                                                     "123/A",
-                                                                     "20240130",
-                                                                     "",
-                                                                     "IT",
-                                                                     "ROSSI SPA",
-                                                                     "C",
-                                                                     "1",
-                                                                     "0",
-                                                                     "000000012.30",
-                                                                     "000000000.00",
-                                                                     "5",
-                                                                     "",
-                                                                     "",
-                                                                     "",
-                                                                     "",
-                                                                     "",
-                                                                     "",
-                                                                     ""});
+const std::string kKgLoad =
+    record("OLIMDAIT00ABC12345 20240131BI",
+           "D|IT079100|2024|123|15|E430|E431|00000001234.500|||A|||DAS|123/A|20240130|"
+           "|IT|ROSSI SPA|C|1|0|000000012.30|000000000.00|5|||||||");
 
 // A book stock of the first day.
 std::string stock(const std::string& layout) {
-    return record(layout + "IT00ABC12345 20240101BI", {"D",
-                                                       "IT079100",
-                                                       "2024",
-                                                       "123",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "00000001000.000",
-                                                       "00000001196.888",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "G",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       ""});
+    return record(layout + "IT00ABC12345 20240101BI",
+                  "D|IT079100|2024|123||||00000001000.000|00000001196.888|||||||||||G||||||||||||");
 }
 
 TrackRecord readRecord(const std::string& line) {
@@ -135,70 +77,14 @@ TEST(CorrectionFile, KilogramRegisterByteForByte) {
     const std::string expected =
         "AB12            AB120402.C08            079100    01234567897     001 00004\r\n"
         "OLIMDAIT00ABC12345 00000000A01234567897     \t2\t0\t0\t0\t0\t3\t\r\n" +
-        record("OLIMDAIT00ABC12345 20240131BC", {"D",
-                                                 "IT079100",
-                                                 "2024",
-                                                 "123",
-                                                 "15",
-                                                 "E430",
-                                                 "E431",
-                                                 "00000001234.500",
-                                                 "00000000000.000",
-                                                 "0.0000",
-                                                 "A",
-                                                 "",
-                                                 "",
-                                                 "DAS",
-                                                 "123/A",
-                                                 "20240130",
-                                                 "",
-                                                 "IT",
-                                                 "ROSSI SPA",
-                                                 "C",
-                                                 "1",
-                                                 "0",
-                                                 "000000012.30",
-                                                 "000000000.00",
-                                                 "5",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "MOVIMENTO ERRATO"}) +
-        record("OLIMDAIT00ABC12345 20240131BI", {"D",
-                                                 "IT079100",
-                                                 "2024",
-                                                 "123",
-                                                 "15",
-                                                 "E431",
-                                                 "E431",
-                                                 "00000001300.250",
-                                                 "00000000000.000",
-                                                 "0.0000",
-                                                 "A",
-                                                 "",
-                                                 "",
-                                                 "DAS",
-                                                 "123/A",
-                                                 "20240130",
-                                                 "",
-                                                 "IT",
-                                                 "Verdi Srl",
-                                                 "C",
-                                                 "1",
-                                                 "0",
-                                                 "000000012.30",
-                                                 "000000000.00",
-                                                 "5",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "peso corretto"});
+        record("OLIMDAIT00ABC12345 20240131BC",
+               "D|IT079100|2024|123|15|E430|E431|00000001234.500|00000000000.000|0.0000|A|||DAS|"
+               "123/A|20240130||IT|ROSSI SPA|C|1|0|000000012.30|000000000.00|5|||||||MOVIMENTO "
+               "ERRATO") +
+        record(
+            "OLIMDAIT00ABC12345 20240131BI",
+            "D|IT079100|2024|123|15|E431|E431|00000001300.250|00000000000.000|0.0000|A|||DAS|"
+            "123/A|20240130||IT|Verdi Srl|C|1|0|000000012.30|000000000.00|5|||||||peso corretto");
     const QString name = TRK_FILE(office(), Date::fromYmd(2024, 4, 2), 8);
     const std::string file = correctionFile(chosen, b, name, office());
     EXPECT_EQ(file, expected);
@@ -248,74 +134,16 @@ TEST(CorrectionFile, DutyFieldByLayout) {
         SCOPED_TRACE(c.layout);
         const TrackRecord chosen = readRecord(stock(c.layout));
         EXPECT_EQ(cancellationPart(chosen),
-                  record(std::string(c.layout) + "IT00ABC12345 20240101BC", {"D",
-                                                                             "IT079100",
-                                                                             "2024",
-                                                                             "123",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "00000001000.000",
-                                                                             "00000001196.888",
-                                                                             "0.0000",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "00000000",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "G",
-                                                                             "",
-                                                                             "",
-                                                                             c.duty,
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "",
-                                                                             "MOVIMENTO ERRATO"}));
+                  record(std::string(c.layout) + "IT00ABC12345 20240101BC",
+                         "D|IT079100|2024|123||||00000001000.000|00000001196.888|0.0000||||||"
+                         "00000000||||G|||" +
+                             std::string(c.duty) + "|||||||||MOVIMENTO ERRATO"));
     }
 }
 
 TEST(CorrectionFile, OnlyAWholeInsertionRecordCanBeCorrected) {
-    const std::string cancelled = record("OLIMDAIT00ABC12345 20240131BC", {"D",
-                                                                           "IT079100",
-                                                                           "2024",
-                                                                           "123",
-                                                                           "15",
-                                                                           "E430",
-                                                                           "E431",
-                                                                           "00000001234.500",
-                                                                           "",
-                                                                           "",
-                                                                           "A",
-                                                                           "",
-                                                                           "",
-                                                                           "DAS",
-                                                                           "123/A",
-                                                                           "20240130",
-                                                                           "",
-                                                                           "IT",
-                                                                           "ROSSI SPA",
-                                                                           "C",
-                                                                           "1",
-                                                                           "0",
-                                                                           "000000012.30",
-                                                                           "000000000.00",
-                                                                           "5",
-                                                                           "",
-                                                                           "",
-                                                                           "",
-                                                                           "",
-                                                                           "",
-                                                                           "",
-                                                                           ""});
+    std::string cancelled = kKgLoad;
+    cancelled[28] = 'C';
     const std::string shortLine = "OLIMDAIT00ABC12345 20240131BI\tD\tIT079100\t2024\r\n";
     const std::string longLine =
         kKgLoad.substr(0, kKgLoad.size() - 3) + std::string(kMaxViewLine, 'X') + "\t\r\n";
