@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TelematicSettings.h"
 #include "config/Settings.h"
 #include "excise/telematic/CorrectionFile.h"
 #include "excise/telematic/RegisterFile.h"
@@ -24,13 +25,7 @@ using rt::Decimal;
 namespace {
 
 config::Settings office() {
-    config::Settings s;
-    s.set(QStringLiteral("C_CODUTE"), rt::Value(QStringLiteral("AB12")));
-    s.set(QStringLiteral("C_CODUFF"), rt::Value(QStringLiteral("IT079100")));
-    s.set(QStringLiteral("C_CODSED"), rt::Value(QStringLiteral("001")));
-    s.set(QStringLiteral("C_CF"), rt::Value(QString()));
-    s.set(QStringLiteral("C_PIVA"), rt::Value(QStringLiteral("01234567897")));
-    return s;
+    return test::senderSettings();
 }
 
 // A "B" record written out from the layout: the first piece (fields 1 to 5 run together),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TelematicSettings.h"
 #include "config/Settings.h"
 #include "excise/telematic/Ie818File.h"
 #include "excise/telematic/RegisterFile.h"
@@ -18,13 +19,9 @@ using rt::Date;
 namespace {
 
 config::Settings office() {
-    config::Settings s;
-    s.set(QStringLiteral("C_CODUTE"), rt::Value(QStringLiteral("AB12")));
-    s.set(QStringLiteral("C_CODUFF"), rt::Value(QStringLiteral("IT079100")));
-    s.set(QStringLiteral("C_CODSED"), rt::Value(QStringLiteral("001")));
+    config::Settings s = test::senderSettings();
     // A fiscal code the IE818 header passes over for the VAT number.
     s.set(QStringLiteral("C_CF"), rt::Value(QStringLiteral("RSSMRA85T10A562S")));
-    s.set(QStringLiteral("C_PIVA"), rt::Value(QStringLiteral("01234567897")));
     return s;
 }
 
