@@ -100,7 +100,6 @@ std::uint32_t CdxFile::Impl::buildTree(Tree& t, const CdxKeyBuffer& entries) {
             });
         items.erase(last, items.end());
     }
-    if (t.descending) std::reverse(items.begin(), items.end());
     std::uint32_t maxRec = 0;
     for (const SortItem& it : items)
         maxRec = std::max(maxRec, recnoOf(entries.record(it.index), kl));

@@ -31,13 +31,16 @@ struct Tree {
 };
 
 // Decides, for an entry, whether it comes before the place being looked for. Entries for
-// which it holds form a prefix of the tree's order, so the place is found by descent.
+// which it holds form a prefix of the tree's order (keys ascending, then record numbers:
+// descending tags are stored the same way), so the place is found by descent.
 struct Probe {
     const std::uint8_t* key = nullptr;
     int length = 0;           // bytes of the key compared
     std::uint32_t recno = 0;  // compared only when `exact`
     bool exact = false;
-    bool descending = false;
+    // Without `exact`: entries whose first `length` bytes equal the key come before the place
+    // too (the place after them rather than before).
+    bool past = false;
     bool before(const std::uint8_t* k, std::uint32_t r) const;
 };
 

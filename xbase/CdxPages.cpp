@@ -75,7 +75,7 @@ Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
     std::uint8_t page[kPageSize];
     readPage(offset, page);
     auto node = newNode();
-    decodeNode(page, offset, t.keyLength, t.fill, t.descending, path, *node);
+    decodeNode(page, offset, t.keyLength, t.fill, path, *node);
     node->owner = t.header;
     return cache.put(std::move(node));
 }
