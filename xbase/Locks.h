@@ -6,11 +6,10 @@
 
 namespace xbase {
 
-// The byte-range locking scheme shared by every workstation on the data folder. The offsets
-// of the rows, the header and the index are those of the common FoxPro-compatible scheme, so
-// other xBase programs working on the same folder conflict with us where they should. Locks
-// are open-file-description locks (xbase::File::tryLock): they belong to one open, so two
-// work areas of one process exclude each other, and closing one open drops only its locks.
+// The locking scheme shared by every workstation on the data folder. The offsets are those the
+// other xBase programs use on the same files, so they conflict with us where they should. Locks
+// are open-file-description locks (xbase::File::tryLock): they belong to one open, so two work
+// areas of one process exclude each other, and closing one open drops only its locks.
 //
 //   DBF byte 0x7FFFFFFE - n   row n (exclusive): the row lock of R_LOCK and of an append
 //   DBF byte 0x7FFFFFFE       header (exclusive): held while a row is appended and the row
@@ -20,6 +19,8 @@ namespace xbase {
 //                             any other open exists and every open fails while one is
 //                             exclusive. It lies far below the row bytes of any table the
 //                             format can hold (about a thousand million rows).
+//   DBF, FPT, CDX whole file  open mode again, as a whole-file lock (flock) of the same kind:
+//                             what other programs take for their opens (local disks only)
 //   CDX byte 0x7FFFFFFE       index (shared to read, exclusive to write); after taking it the
 //                             index rereads its version counter and drops stale pages
 //   FPT byte 0x7FFFFFFE       memo allocation (exclusive): held while a memo is appended

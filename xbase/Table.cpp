@@ -75,6 +75,19 @@ Table::~Table() {
     }
 }
 
+namespace {
+
+[[noreturn]] void busy(const std::string& path) {
+    throw Error(Error::Kind::Busy, path, "L'archivio " + path + " è occupato da un altro utente");
+}
+
+}  // namespace
+
+void Table::lockWhole(File& file) {
+    const auto mode = options_.exclusive ? File::LockType::Exclusive : File::LockType::Shared;
+    if (local_ && !file.tryLockWhole(mode)) busy(file.path());
+}
+
 std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& options) {
     std::unique_ptr<Table> t(new Table());
     t->openFiles(resolveTablePath(path), options);
@@ -87,21 +100,20 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     options_ = options;
     dbf_ = File::open(path, options.readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
     auto mode = options.exclusive ? File::LockType::Exclusive : File::LockType::Shared;
-    if (!dbf_.tryLock(locks::kOpenMode, 1, mode))
-        throw Error(Error::Kind::Busy, path,
-                    "L'archivio " + path + " è occupato da un altro utente");
+    if (!dbf_.tryLock(locks::kOpenMode, 1, mode)) busy(path);
+    // Other programs take a whole-file lock for their opens instead of the byte above.
+    local_ = dbf_.onLocalDisk();
+    lockWhole(dbf_);
     // A pack writes the table anew and renames it over the old file: an open that reached
     // the old file just then, or a pack stopped half-way, is settled by opening afresh.
     const bool settled = settleStoppedPack(path);
     if (settled || !dbf_.sameFileAs(path)) {
         dbf_ = File();
-        if (attempt >= 3)
-            throw Error(Error::Kind::Busy, path,
-                        "L'archivio " + path + " è occupato da un altro utente");
+        if (attempt >= 3) busy(path);
         return openFiles(path, options, attempt + 1);
     }
     header_ = readDbfHeader(dbf_);
-    useViews_ = options.views && !options.exclusive && Mapping::local(dbf_);
+    useViews_ = options.views && !options.exclusive && local_;
     blank_.assign(header_.recordSize, ' ');
     for (const FieldInfo& f : header_.fields)
         if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
@@ -115,6 +127,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
         std::string memoPath = companionPath(path, "FPT");
         if (!File::exists(memoPath)) damaged(path, "manca il file memo " + memoPath);
         fpt_.open(memoPath, !options.readOnly);
+        lockWhole(fpt_.file());
         fpt_.setShared(!options.exclusive, options.lockWait);
     }
     std::string cdxPath = companionPath(path, "CDX");
@@ -126,6 +139,7 @@ void Table::openIndex(const std::string& cdxPath) {
     cdx_ = std::make_unique<CdxFile>();
     cdx_->readThroughView(options_.views);
     cdx_->open(cdxPath, !options_.readOnly);
+    lockWhole(cdx_->file());
     { IndexLock lock(*this, false); }
     if (useViews_) indexView_.map(cdx_->file(), 512);
     compileTags();
@@ -154,7 +168,8 @@ void Table::compileTags() {
 }
 
 void Table::releaseAll() {
-    if (lockedRow_ && !options_.exclusive && dbf_.isOpen()) dbf_.unlock(locks::row(lockedRow_), 1);
+    if (lockedRow_ && !options_.exclusive && dbf_.isOpen())
+        dbf_.unlock(locks::row(lockedRow_), 1);
     lockedRow_ = 0;
 }
 

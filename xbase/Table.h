@@ -191,6 +191,8 @@ class Table : public MemoSource {
     Table();
     void openFiles(const std::string& path, const OpenOptions& options, int attempt = 0);
     void openIndex(const std::string& cdxPath);
+    // Takes the whole-file lock of the open's kind; Error(Busy) when another program holds it.
+    void lockWhole(File& file);
     void compileTags();
     void releaseAll();
 
@@ -289,6 +291,7 @@ class Table : public MemoSource {
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 
     std::uint32_t lockedRow_ = 0;
+    bool local_ = false;  // the files lie on a local disk
     std::function<bool(const Table&)> filter_;
     std::shared_ptr<Expression> filterExpr_;
 };

@@ -91,6 +91,7 @@ int Table::addTag(const TagDef& def) {
         cdx_ = std::make_unique<CdxFile>();
         cdx_->readThroughView(options_.views);
         cdx_->create(cdxPath);
+        lockWhole(cdx_->file());
         if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
             header_.tableFlags |= DbfHeader::kStructuralIndex;
             dbf_.writeAt(28, &header_.tableFlags, 1);
@@ -126,6 +127,7 @@ void Table::rebuildIndex(const std::vector<TagDef>& defs) {
     cdx_ = std::make_unique<CdxFile>();
     cdx_->readThroughView(options_.views);
     cdx_->create(cdxPath);
+    lockWhole(cdx_->file());
     for (const TagDef& d : defs) addTag(d);
     if (selected > 0 && selected <= cdx_->tagCount()) {
         tag_ = selected;
@@ -199,10 +201,12 @@ void Table::pack() {
     // open lock from the start: nobody can open it between the rename and our use.
     File out = File::create(dbfPath + kPackSuffix);
     out.tryLock(locks::kOpenMode, 1, File::LockType::Exclusive);
+    lockWhole(out);
     FptFile newMemo;
     if (memo) {
         FptFile::create(fptPath + kPackSuffix, fpt_.blockSize());
         newMemo.open(fptPath + kPackSuffix, true);
+        lockWhole(newMemo.file());
     }
     std::vector<std::uint8_t> head(header_.headerSize);
     dbf_.readExact(0, head.data(), head.size());
@@ -266,6 +270,7 @@ void Table::pack() {
     header_ = h;
     if (memo) {
         fpt_.open(fptPath, true);
+        lockWhole(fpt_.file());
         fpt_.setShared(false);
     }
     dropReadAhead();

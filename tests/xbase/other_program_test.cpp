@@ -1,0 +1,172 @@
+// Another xBase program working on the same folder, run as a child process that locks the way
+// such programs do on Linux: a whole-file flock on every file it opens, POSIX byte-range locks
+// on the rows (at the offsets of the table's index type), on the append byte and on byte 0 of
+// the memo file while it allocates. What it holds must keep us out, and what we hold it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+#include "TableFixture.h"
+#include "xbase/Error.h"
+#include "xbase/Paths.h"
+
+namespace xbase {
+namespace {
+
+using test::addCustomer;
+
+// The child runs `hold`, reports its result (0..255) and keeps every lock it took until the
+// test lets it go (or the object ends).
+class OtherProgram {
+  public:
+    explicit OtherProgram(const std::function<int()>& hold) {
+        if (pipe(ready_) != 0 || pipe(go_) != 0) std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready_[0]);
+            ::close(go_[1]);
+            const auto c = static_cast<unsigned char>(hold());
+            if (write(ready_[1], &c, 1) != 1) _exit(1);
+            unsigned char g;
+            while (read(go_[0], &g, 1) == 1) {
+                if (next_) {
+                    next_();
+                    next_ = nullptr;
+                }
+                if (write(ready_[1], &g, 1) != 1) _exit(1);
+            }
+            _exit(0);
+        }
+        ::close(ready_[1]);
+        ::close(go_[0]);
+        unsigned char c = 255;
+        if (read(ready_[0], &c, 1) != 1) c = 255;
+        status_ = c;
+    }
+    ~OtherProgram() { finish(); }
+    // What `hold` returned.
+    int status() const { return status_; }
+    // Runs `then` in the child (set before the fork) and waits until it is done.
+    void proceed() {
+        unsigned char g = 1;
+        if (write(go_[1], &g, 1) != 1 || read(ready_[0], &g, 1) != 1) ADD_FAILURE() << "figlio";
+    }
+    void finish() {
+        if (pid_ <= 0) return;
+        ::close(go_[1]);
+        waitpid(pid_, nullptr, 0);
+        ::close(ready_[0]);
+        pid_ = 0;
+    }
+    // What the child does at proceed(); set before constructing.
+    static inline std::function<void()> next_;
+
+  private:
+    int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
+    pid_t pid_ = 0;
+    int status_ = 255;
+};
+
+int openRw(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR);
+}
+
+bool flockNow(int fd, int kind) {
+    return ::flock(fd, kind | LOCK_NB) == 0;
+}
+
+// A POSIX (process) lock of one byte, as other programs take them.
+bool byteLock(int fd, std::uint64_t offset, bool wait = false) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = 1;
+    return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl) == 0;
+}
+
+Error::Kind openKind(const std::string& path, bool exclusive) {
+    try {
+        OpenOptions o;
+        o.exclusive = exclusive;
+        Table::open(path, o);
+    } catch (const Error& e) {
+        return e.kind();
+    }
+    return Error::Kind::Usage;  // stands for "opened"
+}
+
+class OtherProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = dir.file("CLIENTI.DBF");
+        createDbf(path, test::customerFields());
+        auto t = test::openExclusive(path);
+        for (int i = 1; i <= 4; ++i) addCustomer(*t, i * 10, "NOME" + std::to_string(i));
+        t->goTo(2);
+        t->setMemo(t->fieldIndex("NOTE"), "nota");
+        t->addTag({"DESCLI1", "DESCLI", "", false, false});
+        files = {path, companionPath(path, "FPT"), companionPath(path, "CDX")};
+    }
+    // Whether the other program can take a whole-file lock of that kind on each file now.
+    std::vector<bool> theyCanOpen(int kind) {
+        std::vector<bool> out;
+        for (const std::string& f : files) {
+            OtherProgram other([&] { return flockNow(openRw(f), kind) ? 0 : 1; });
+            out.push_back(other.status() == 0);
+        }
+        return out;
+    }
+
+    test::TempDir dir;
+    std::string path;
+    std::vector<std::string> files;
+};
+
+TEST_F(OtherProgramTest, TheirWholeFileLocksKeepOurOpensOut) {
+    for (const std::string& f : files) {
+        {
+            OtherProgram exclusive([&] { return flockNow(openRw(f), LOCK_EX) ? 0 : 1; });
+            ASSERT_EQ(exclusive.status(), 0) << f;
+            EXPECT_EQ(openKind(path, false), Error::Kind::Busy) << f;
+            EXPECT_EQ(openKind(path, true), Error::Kind::Busy) << f;
+        }
+        OtherProgram shared([&] { return flockNow(openRw(f), LOCK_SH) ? 0 : 1; });
+        ASSERT_EQ(shared.status(), 0) << f;
+        EXPECT_EQ(openKind(path, false), Error::Kind::Usage) << f;
+        EXPECT_EQ(openKind(path, true), Error::Kind::Busy) << f;
+    }
+}
+
+TEST_F(OtherProgramTest, OurOpensKeepTheirsOut) {
+    {
+        auto x = test::openExclusive(path);
+        EXPECT_EQ(theyCanOpen(LOCK_SH), std::vector<bool>(3, false));
+    }
+    auto s = Table::open(path);
+    EXPECT_EQ(theyCanOpen(LOCK_SH), std::vector<bool>(3, true));
+    EXPECT_EQ(theyCanOpen(LOCK_EX), std::vector<bool>(3, false));
+    s->close();
+    EXPECT_EQ(theyCanOpen(LOCK_EX), std::vector<bool>(3, true));
+}
+
+// A pack puts new files in place of the old ones: they must be ours from the start, or the
+// other program appends to the new table while the pack still works on it.
+TEST_F(OtherProgramTest, FilesAPackPutsInPlaceStayOurs) {
+    auto x = test::openExclusive(path);
+    x->goTo(3);
+    x->deleteRow();
+    x->pack();
+    EXPECT_EQ(x->recordCount(), 3u);
+    EXPECT_EQ(theyCanOpen(LOCK_SH), std::vector<bool>(3, false));
+    x->close();
+    EXPECT_EQ(theyCanOpen(LOCK_EX), std::vector<bool>(3, true));
+}
+
+}  // namespace
+}  // namespace xbase
