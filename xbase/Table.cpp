@@ -131,7 +131,9 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
         fpt_.setShared(!options.exclusive, options.lockWait);
     }
     std::string cdxPath = companionPath(path, "CDX");
-    if (options.withIndex && File::exists(cdxPath)) openIndex(cdxPath);
+    const bool indexFile = File::exists(cdxPath);
+    rowLocks_ = {indexFile, header_.headerSize, header_.recordSize};
+    if (options.withIndex && indexFile) openIndex(cdxPath);
     physicalFirst(true);
 }
 
@@ -169,7 +171,7 @@ void Table::compileTags() {
 
 void Table::releaseAll() {
     if (lockedRow_ && !options_.exclusive && dbf_.isOpen())
-        dbf_.unlock(locks::row(lockedRow_), 1);
+        dbf_.unlock(rowLocks_.row(lockedRow_), 1);
     lockedRow_ = 0;
 }
 

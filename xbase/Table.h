@@ -291,6 +291,7 @@ class Table : public MemoSource {
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 
     std::uint32_t lockedRow_ = 0;
+    locks::RowLocks rowLocks_;
     bool local_ = false;  // the files lie on a local disk
     std::function<bool(const Table&)> filter_;
     std::shared_ptr<Expression> filterExpr_;

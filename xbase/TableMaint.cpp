@@ -92,6 +92,7 @@ int Table::addTag(const TagDef& def) {
         cdx_->readThroughView(options_.views);
         cdx_->create(cdxPath);
         lockWhole(cdx_->file());
+        rowLocks_.withIndex = true;
         if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
             header_.tableFlags |= DbfHeader::kStructuralIndex;
             dbf_.writeAt(28, &header_.tableFlags, 1);

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "TableFixture.h"
 #include "xbase/Error.h"
@@ -166,6 +167,112 @@ TEST_F(OtherProgramTest, FilesAPackPutsInPlaceStayOurs) {
     EXPECT_EQ(theyCanOpen(LOCK_SH), std::vector<bool>(3, false));
     x->close();
     EXPECT_EQ(theyCanOpen(LOCK_EX), std::vector<bool>(3, true));
+}
+
+// Row n of a table without a compound index lies at 0x40000000 + header + (n - 1) x record,
+// its appends at 0x40000000; with one, at the FoxPro offsets.
+TEST(OtherProgramRows, RowAndAppendLocksFollowTheTableIndexType) {
+    test::TempDir dir;
+    for (bool indexed : {false, true}) {
+        const std::string path = dir.file(indexed ? "CONCDX.DBF" : "SENZA.DBF");
+        createDbf(path, {{"NOME", 'C', 20, 0}});
+        DbfHeader h;
+        {
+            auto t = test::openExclusive(path);
+            for (int i = 0; i < 3; ++i) {
+                t->append();
+                t->setFieldBytes(0, "RIGA");
+            }
+            if (indexed) t->addTag({"NOME1", "NOME", "", false, false});
+            h = t->header();
+        }
+        auto rowByte = [&](std::uint32_t n) -> std::uint64_t {
+            return indexed ? 0x7FFFFFFEull - n
+                           : 0x40000000ull + h.headerSize + (n - 1ull) * h.recordSize;
+        };
+        const std::uint64_t appendByte = indexed ? 0x7FFFFFFE : 0x40000000;
+        OpenOptions o;
+        o.lockWait = std::chrono::milliseconds(0);
+        auto t = Table::open(path, o);
+        {
+            OtherProgram other([&] { return byteLock(openRw(path), rowByte(2)) ? 0 : 1; });
+            ASSERT_EQ(other.status(), 0);
+            t->goTo(2);
+            EXPECT_FALSE(t->lockRow()) << path;
+            t->goTo(1);
+            EXPECT_TRUE(t->lockRow()) << path;
+        }
+        {
+            OtherProgram other([&] { return byteLock(openRw(path), appendByte) ? 0 : 1; });
+            ASSERT_EQ(other.status(), 0);
+            EXPECT_THROW(t->append(), Error) << path;
+            EXPECT_EQ(t->recordCount(), 3u);
+        }
+        t->goTo(3);
+        ASSERT_TRUE(t->lockRow());
+        OtherProgram other([&] { return byteLock(openRw(path), rowByte(3)) ? 0 : 1; });
+        EXPECT_EQ(other.status(), 1) << path;
+    }
+}
+
+// Both programs append to a table without an index at once: every row of each is there.
+TEST(OtherProgramRows, ConcurrentAppendsWithoutAnIndexLoseNothing) {
+    test::TempDir dir;
+    const std::string path = dir.file("SENZA.DBF");
+    createDbf(path, {{"CHI", 'C', 1, 0}, {"N", 'N', 6, 0}});
+    DbfHeader h;
+    {
+        auto t = test::openExclusive(path);
+        h = t->header();
+    }
+    const int each = 1500;
+    // Theirs: the append byte, the count from the header, the row and the end mark, the count.
+    const pid_t theirs = fork();
+    ASSERT_GE(theirs, 0);
+    if (theirs == 0) {
+        int fd = openRw(path);
+        for (int i = 1; i <= each; ++i) {
+            if (!byteLock(fd, 0x40000000, true)) _exit(1);
+            std::uint8_t b[4];
+            if (pread(fd, b, 4, 4) != 4) _exit(2);
+            std::uint32_t count = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24);
+            char row[9];
+            std::snprintf(row, sizeof row, " L%6d", i);
+            row[8] = 0x1A;
+            if (pwrite(fd, row, 9, h.headerSize + static_cast<off_t>(count) * h.recordSize) != 9)
+                _exit(3);
+            ++count;
+            for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(count >> (8 * k));
+            if (pwrite(fd, b, 4, 4) != 4) _exit(4);
+            struct flock fl {};
+            fl.l_type = F_UNLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = 0x40000000;
+            fl.l_len = 1;
+            fcntl(fd, F_SETLK, &fl);
+        }
+        _exit(0);
+    }
+    {
+        auto t = Table::open(path);
+        for (int i = 1; i <= each; ++i) {
+            t->append();
+            t->setFieldBytes(0, "N");
+            t->setNumber(1, i);
+            t->unlock();
+        }
+    }
+    int status = 0;
+    waitpid(theirs, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    auto t = Table::open(path);
+    ASSERT_EQ(t->recordCount(), 2u * each);
+    std::set<std::string> seen;
+    for (std::uint32_t r = 1; r <= t->recordCount(); ++r) {
+        t->goTo(r);
+        seen.insert(std::string(t->fieldBytes(0)) + std::string(t->fieldBytes(1)));
+    }
+    EXPECT_EQ(seen.size(), 2u * each);
 }
 
 }  // namespace
