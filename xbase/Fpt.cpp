@@ -52,18 +52,26 @@ void FptFile::read(std::uint32_t block, std::string& out) const {
     file_.readExact(at + 8, out.data(), length);
 }
 
-void FptFile::lockAllocation() {
+void FptFile::lockAllocation(locks::Held& other, locks::Held& own) {
+    auto busy = [&] {
+        return Error(Error::Kind::Lock, path(),
+                     "Il file " + path() + " è occupato da un altro utente");
+    };
+    // Byte 0 is where other programs lock the allocation; the byte earlier versions of this
+    // program locked is taken with it, after it, so two allocators never wait on each other.
     if (!locks::waitLock(file_, locks::kMemoAllocation, File::LockType::Exclusive, wait_))
-        throw Error(Error::Kind::Lock, path(),
-                    "Il file " + path() + " è occupato da un altro utente");
+        throw busy();
+    other = locks::Held(file_, locks::kMemoAllocation);
+    if (!locks::waitLock(file_, locks::kMemoAllocationOwn, File::LockType::Exclusive, wait_))
+        throw busy();
+    own = locks::Held(file_, locks::kMemoAllocationOwn);
 }
 
 std::uint32_t FptFile::append(std::string_view data, std::uint32_t type) {
     if (data.empty()) return 0;
-    locks::Held held;
+    locks::Held other, own;
     if (shared_) {
-        lockAllocation();
-        held = locks::Held(file_, locks::kMemoAllocation);
+        lockAllocation(other, own);
         nextFree_ = readNextFree();
     }
     const std::uint32_t firstUsable = (kHeaderSize + blockSize_ - 1) / blockSize_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "xbase/File.h"
+#include "xbase/Locks.h"
 
 namespace xbase {
 
@@ -54,7 +55,7 @@ class FptFile {
 
   private:
     std::uint32_t readNextFree() const;
-    void lockAllocation();
+    void lockAllocation(locks::Held& other, locks::Held& own);
 
     File file_;
     std::uint32_t blockSize_ = kDefaultBlockSize;

@@ -29,7 +29,9 @@ namespace xbase {
 //                             what other programs take for their opens (local disks only)
 //   CDX byte 0x7FFFFFFE       index (shared to read, exclusive to write); after taking it the
 //                             index rereads its version counter and drops stale pages
-//   FPT byte 0x7FFFFFFE       memo allocation (exclusive): held while a memo is appended
+//   FPT byte 0                memo allocation (exclusive): held while a memo is appended, as
+//                             other programs do; byte 0x7FFFFFFE with it, which earlier
+//                             versions of this program locked
 //
 // The row, open-mode and allocation locks fail at once when held elsewhere (the caller
 // retries, as R_LOCK and APRI_DB do); the append, index and allocation locks are held for
@@ -39,7 +41,8 @@ namespace locks {
 inline constexpr std::uint64_t kHeader = 0x7FFFFFFE;
 inline constexpr std::uint64_t kOpenMode = 0x3FFFFFFF;
 inline constexpr std::uint64_t kIndex = 0x7FFFFFFE;
-inline constexpr std::uint64_t kMemoAllocation = 0x7FFFFFFE;
+inline constexpr std::uint64_t kMemoAllocation = 0;
+inline constexpr std::uint64_t kMemoAllocationOwn = 0x7FFFFFFE;
 inline constexpr std::uint64_t kNoIndexBase = 0x40000000;
 // Row n of a table with a compound index.
 inline constexpr std::uint64_t row(std::uint32_t recno) {

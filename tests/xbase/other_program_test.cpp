@@ -14,6 +14,7 @@
 
 #include "TableFixture.h"
 #include "xbase/Error.h"
+#include "xbase/Fpt.h"
 #include "xbase/Paths.h"
 
 namespace xbase {
@@ -273,6 +274,55 @@ TEST(OtherProgramRows, ConcurrentAppendsWithoutAnIndexLoseNothing) {
         seen.insert(std::string(t->fieldBytes(0)) + std::string(t->fieldBytes(1)));
     }
     EXPECT_EQ(seen.size(), 2u * each);
+}
+
+// The other program allocates memo blocks under a lock on byte 0 of the memo file: a memo we
+// write meanwhile waits, and each program's text stays in its own blocks.
+TEST_F(OtherProgramTest, MemoAllocationWaitsForTheirs) {
+    const std::string memoPath = files[1];
+    std::uint32_t theirBlock = 0;  // in the child: where the header said their memo goes
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    OtherProgram::next_ = [&] {
+        int fd = openRw(memoPath);
+        std::uint8_t memo[64] = {0, 0, 0, 1, 0, 0, 0, 4, 'L', 'O', 'R', 'O'};
+        if (pwrite(fd, memo, sizeof memo, static_cast<off_t>(theirBlock) * 64) != 64) _exit(3);
+        const std::uint32_t next = theirBlock + 1;
+        const std::uint8_t b[4] = {
+            static_cast<std::uint8_t>(next >> 24), static_cast<std::uint8_t>(next >> 16),
+            static_cast<std::uint8_t>(next >> 8), static_cast<std::uint8_t>(next)};
+        if (pwrite(fd, b, 4, 0) != 4) _exit(4);
+        if (write(ready[1], &theirBlock, 4) != 4) _exit(5);
+    };
+    // They lock, read the next free block from the header, and write there later.
+    OtherProgram theirs([&] {
+        int fd = openRw(memoPath);
+        if (!byteLock(fd, 0)) return 1;
+        std::uint8_t head[4];
+        if (pread(fd, head, 4, 0) != 4) return 2;
+        theirBlock = (head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        return 0;
+    });
+    ASSERT_EQ(theirs.status(), 0);
+    OpenOptions o;
+    o.lockWait = std::chrono::milliseconds(0);
+    auto t = Table::open(path, o);
+    t->goTo(1);
+    ASSERT_TRUE(t->lockRow());
+    t->setMemo(t->fieldIndex("NOTE"), "NOSTRO");
+    EXPECT_THROW(t->commit(), Error);
+    theirs.proceed();
+    ASSERT_EQ(read(ready[0], &theirBlock, 4), 4);
+    theirs.finish();
+    OtherProgram::next_ = nullptr;
+    t->commit();  // the change was kept and goes through once the allocation is free
+    t->unlock();
+    EXPECT_EQ(t->memo(t->fieldIndex("NOTE")), "NOSTRO");
+    FptFile memo;
+    memo.open(memoPath, false);
+    EXPECT_EQ(memo.read(theirBlock), "LORO");
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 }  // namespace
