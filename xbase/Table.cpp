@@ -134,6 +134,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     const bool indexFile = File::exists(cdxPath);
     rowLocks_ = {indexFile, header_.headerSize, header_.recordSize};
     if (options.withIndex && indexFile) openIndex(cdxPath);
+    if (!options.readOnly) refuseUnmaintainableTags();
     physicalFirst(true);
 }
 
@@ -166,6 +167,20 @@ void Table::compileTags() {
         }
         cdx_->setKeyKind(n, st->kind);
         tags_.push_back(std::move(st));
+    }
+}
+
+// Every write of a row updates every tag: a tag whose key or condition cannot be computed
+// would be left behind by the first one. Such a table is only read, and the open that means to
+// write it is refused before any row changes.
+void Table::refuseUnmaintainableTags() const {
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        if (tags_[i]->error.empty()) continue;
+        const std::string& index = cdx_->path();
+        throw Error(Error::Kind::Expression, index,
+                    "L'archivio " + path() + " si può solo leggere: il tag " +
+                        cdx_->tagInfo(static_cast<int>(i) + 1).name + " dell'indice " + index +
+                        " non può essere aggiornato (" + tags_[i]->error + ")");
     }
 }
 

@@ -194,6 +194,7 @@ class Table : public MemoSource {
     // Takes the whole-file lock of the open's kind; Error(Busy) when another program holds it.
     void lockWhole(File& file);
     void compileTags();
+    void refuseUnmaintainableTags() const;
     void releaseAll();
 
     // Rows
