@@ -354,28 +354,34 @@ std::string Table::verifyIndex() {
             int c = std::memcmp(expected.record(a), expected.record(b), len);
             return c != 0 ? c < 0 : recAt(a) < recAt(b);
         });
-        if (info.unique)
-            order.erase(
-                std::unique(order.begin(), order.end(),
-                            [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) == keyAt(b); }),
-                order.end());
         if (info.descending) std::reverse(order.begin(), order.end());
+        // A unique tag holds one entry for each key: on any of the rows that have it, since
+        // which one stays depends on the updates made since the tag was built.
         CdxCursor c = cdx_->cursor(n);
         bool on = c.first();
-        for (std::size_t k = 0; k < order.size(); ++k) {
+        std::size_t place = 0;
+        for (std::size_t k = 0; k < order.size(); ++place) {
+            std::size_t end = k + 1;
+            if (info.unique)
+                while (end < order.size() && keyAt(order[end]) == keyAt(order[k])) ++end;
             std::string want(keyAt(order[k]));
             if (!on)
-                return label + ": l'indice finisce al posto " + std::to_string(k + 1) +
+                return label + ": l'indice finisce al posto " + std::to_string(place + 1) +
                        ", manca il record " + std::to_string(recAt(order[k])) + " con chiave " +
                        printableKey(want, t.kind);
             std::string have(c.key());
             have.resize(len, t.kind == CdxKeyKind::Binary ? '\0' : ' ');
-            if (have != want || c.recno() != recAt(order[k]))
-                return label + ": al posto " + std::to_string(k + 1) + " l'indice ha il record " +
-                       std::to_string(c.recno()) + " con chiave " + printableKey(have, t.kind) +
-                       ", l'archivio il record " + std::to_string(recAt(order[k])) +
-                       " con chiave " + printableKey(want, t.kind);
+            bool rowOfKey = false;
+            for (std::size_t j = k; j < end && !rowOfKey; ++j)
+                rowOfKey = c.recno() == recAt(order[j]);
+            if (have != want || !rowOfKey)
+                return label + ": al posto " + std::to_string(place + 1) +
+                       " l'indice ha il record " + std::to_string(c.recno()) + " con chiave " +
+                       printableKey(have, t.kind) + ", l'archivio il record " +
+                       std::to_string(recAt(order[k])) + " con chiave " +
+                       printableKey(want, t.kind);
             on = c.next();
+            k = end;
         }
         if (on)
             return label + ": l'indice ha in più il record " + std::to_string(c.recno()) +

@@ -320,5 +320,42 @@ TEST_F(TableIndexTest, ATagTheEngineCannotMaintainRefusesWritesAtOpen) {
     }
 }
 
+// A unique tag keeps one row of each key: which one depends on the updates made since it was
+// built, in any program. Verify accepts any row that has the key, and nothing else.
+TEST_F(TableIndexTest, VerifyOfAUniqueTagAcceptsAnyRowOfTheKey) {
+    auto t = test::openExclusive(path);
+    const int city = t->fieldIndex("CITTA");
+    t->addTag({"CITTA7", "CITTA", "", true, false});
+    t->selectTag(0);
+    auto setCity = [&](std::uint32_t recno, const char* value) {
+        t->goTo(recno);
+        t->setFieldBytes(city, value);
+        t->commit();
+    };
+    // Rows 1 and 5 are in MILANO, row 1 kept. Row 1 moves away and back, row 5 changes its key
+    // and back: the tag now keeps row 5 for MILANO.
+    setCity(1, "COMO");
+    setCity(5, "LECCO");
+    setCity(5, "MILANO");
+    setCity(1, "MILANO");
+    t->selectTag(7);
+    ASSERT_TRUE(t->seek("MILANO"));
+    EXPECT_EQ(t->recno(), 5u);
+    EXPECT_EQ(t->verifyIndex(), "");
+    // An entry on a row that no longer has its key is still reported.
+    setCity(5, "PAVIA");
+    t->goTo(5);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(t->header().headerSize + 4 * t->header().recordSize +
+                                        t->fields()[city].offset));
+    f.write("MILANO", 6);
+    f.close();
+    t->close();
+    t = test::openExclusive(path);
+    t->goTo(5);
+    EXPECT_EQ(text(*t, "CITTA"), "MILANO");
+    EXPECT_NE(t->verifyIndex(), "");
+}
+
 }  // namespace
 }  // namespace xbase
