@@ -104,6 +104,11 @@ void CdxFile::close() {
     if (m.writable) m.flush();
 }
 
+void CdxFile::renameTo(const std::string& path) {
+    impl_->file.renameTo(path);
+    impl_->path = path;
+}
+
 void CdxFile::readThroughView(bool on) {
     impl_->viewWanted = on;
 }

@@ -118,6 +118,8 @@ class CdxFile {
     void create(const std::string& path);
     // Flushes (when writable) and closes.
     void close();
+    // Renames the open file (an index built beside the one it replaces); its locks stay held.
+    void renameTo(const std::string& path);
     // Reads pages through a shared view of the file where its file system allows one (local
     // disks): no system call for each page read. Holds for the next open() or create().
     void readThroughView(bool on);

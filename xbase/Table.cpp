@@ -105,9 +105,31 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     local_ = dbf_.onLocalDisk();
     lockWhole(dbf_);
     // A pack writes the table anew and renames it over the old file: an open that reached
-    // the old file just then, or a pack stopped half-way, is settled by opening afresh.
-    const bool settled = settleStoppedPack(path);
-    if (settled || !dbf_.sameFileAs(path)) {
+    // the old file just then opens afresh. What a pack stopped half-way left is settled first,
+    // while this open holds the file at the path, so that no pack can be running.
+    bool again = !dbf_.sameFileAs(path);
+    if (!again) {
+        switch (stoppedPackAt(path)) {
+            case StoppedPack::None:
+                break;
+            case StoppedPack::Leftovers:
+                settleStoppedPack(path);
+                break;
+            case StoppedPack::Complete:
+                // Putting the packed files in place needs the table to itself.
+                if (!options.exclusive) {
+                    dbf_ = File();
+                    File guard = File::open(path, File::Mode::ReadWrite);
+                    if (!guard.tryLock(locks::kOpenMode, 1, File::LockType::Exclusive)) busy(path);
+                    if (guard.sameFileAs(path)) settleStoppedPack(path);
+                } else {
+                    settleStoppedPack(path);
+                }
+                again = true;
+                break;
+        }
+    }
+    if (again) {
         dbf_ = File();
         if (attempt >= 3) busy(path);
         return openFiles(path, options, attempt + 1);

@@ -185,6 +185,7 @@ class Table : public MemoSource {
 
     // Internal pieces (defined in the Table*.cpp files).
     struct TagState;
+    struct TagBuild;
     class IndexLock;
 
   private:
@@ -235,6 +236,16 @@ class Table : public MemoSource {
     void requireExclusive(const char* what) const;
     void requireKeys() const;
     void buildTag(int n, CdxKeyBuffer& entries);
+    std::unique_ptr<TagState> compileTag(const TagDef& def) const;
+    std::vector<TagBuild> prepareTags(const std::vector<TagDef>& defs, std::uint32_t rows) const;
+    // Adds the row's key to every tag being built that takes it.
+    void addEntries(std::vector<TagBuild>& builds, const std::uint8_t* row, std::uint32_t recno);
+    // A new index file holding the tags built (their entries are used up).
+    std::unique_ptr<CdxFile> writeIndex(const std::string& cdxPath, std::vector<TagBuild>& builds);
+    // The tags of the table's index: the open one, or the file this open left closed.
+    std::vector<TagDef> indexTagDefs(const std::string& cdxPath) const;
+    // Makes a rebuilt index the table's, keeping the selected tag.
+    void installIndex(std::unique_ptr<CdxFile> index, std::vector<TagBuild>& builds);
     void rebuildIndex(const std::vector<TagDef>& defs);
 
     OpenOptions options_;
