@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xbase/File.h"
+#include "xbase/Mapping.h"
 
 namespace xbase {
 
@@ -37,13 +38,17 @@ class CdxKeyBuffer {
     // Record i as stored: keyLength bytes of key, then the record number (native order).
     const std::uint8_t* record(std::size_t i) const { return data_.data() + i * stride(); }
     std::size_t stride() const { return static_cast<std::size_t>(keyLength_) + 4; }
+    // Drops every entry and gives the memory back.
     void clear();
 
   private:
+    void grow(std::size_t entries);
+
     int keyLength_;
     CdxKeyKind kind_;
     std::size_t count_ = 0;
-    std::vector<std::uint8_t> data_;
+    std::size_t capacity_ = 0;
+    LargeBuffer data_;
 };
 
 class CdxFile;
@@ -140,6 +145,9 @@ class CdxFile {
     int addTag(const std::string& name, const std::string& keyExpr, const std::string& forExpr,
                bool unique, bool descending, int keyLength, CdxKeyKind kind,
                const CdxKeyBuffer& entries);
+
+    // addTag keeps the memory of its sort for the next tag of a rebuild; this gives it back.
+    void releaseBuildMemory();
 
     // Adds the entry; a unique tag keeps only the first entry of each key (returns false when
     // the key was already present and nothing was added).

@@ -139,6 +139,7 @@ struct CdxFile::Impl {
     bool dirty = false;
 
     std::vector<std::unique_ptr<cdx::Node>> spareNodes;  // decoded pages kept for reuse
+    LargeBuffer sortMemory;                              // the sort of a tag being built
     std::vector<std::uint8_t> writeBuffer;
     std::vector<std::uint8_t> keyBuffer;  // the key of the operation under way, padded
 

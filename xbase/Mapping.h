@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "xbase/File.h"
@@ -33,6 +34,42 @@ class Mapping {
   private:
     const std::uint8_t* data_ = nullptr;
     std::uint64_t size_ = 0;
+};
+
+// Memory for the large buffers of an index build (a million keys and their sort): anonymous
+// pages, in huge pages where the system gives them on request. Filled once, written in place:
+// in small pages such a buffer costs tens of thousands of page faults, which on a virtual
+// machine take longer than the sort itself.
+class LargeBuffer {
+  public:
+    LargeBuffer() = default;
+    ~LargeBuffer() { release(); }
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    LargeBuffer(LargeBuffer&& o) noexcept : data_(o.data_), size_(o.size_) {
+        o.data_ = nullptr;
+        o.size_ = 0;
+    }
+    LargeBuffer& operator=(LargeBuffer&& o) noexcept {
+        if (this != &o) {
+            release();
+            data_ = o.data_;
+            size_ = o.size_;
+            o.data_ = nullptr;
+            o.size_ = 0;
+        }
+        return *this;
+    }
+
+    // At least `bytes` bytes, keeping what the buffer held. Throws std::bad_alloc.
+    void resize(std::size_t bytes);
+    void release();
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 }  // namespace xbase

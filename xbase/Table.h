@@ -238,10 +238,12 @@ class Table : public MemoSource {
     void buildTag(int n, CdxKeyBuffer& entries);
     std::unique_ptr<TagState> compileTag(const TagDef& def) const;
     std::vector<TagBuild> prepareTags(const std::vector<TagDef>& defs, std::uint32_t rows) const;
-    // Adds the row's key to every tag being built that takes it.
-    void addEntries(std::vector<TagBuild>& builds, const std::uint8_t* row, std::uint32_t recno);
-    // A new index file holding the tags built (their entries are used up).
-    std::unique_ptr<CdxFile> writeIndex(const std::string& cdxPath, std::vector<TagBuild>& builds);
+    // Adds the row's key to the tag being built when the tag takes the row.
+    void addEntry(TagBuild& build, const std::uint8_t* row, std::uint32_t recno);
+    // A new index file holding the tags built (their entries are used up); scanEach takes each
+    // tag's entries from the rows just before it is written.
+    std::unique_ptr<CdxFile> writeIndex(const std::string& cdxPath, std::vector<TagBuild>& builds,
+                                        bool scanEach);
     // The tags of the table's index: the open one, or the file this open left closed.
     std::vector<TagDef> indexTagDefs(const std::string& cdxPath) const;
     // Makes a rebuilt index the table's, keeping the selected tag.

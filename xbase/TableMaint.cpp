@@ -95,32 +95,37 @@ std::vector<Table::TagBuild> Table::prepareTags(const std::vector<TagDef>& defs,
     for (const TagDef& d : defs) {
         std::unique_ptr<TagState> st = compileTag(d);
         CdxKeyBuffer entries(st->keyLength, st->kind);
-        entries.reserve(rows);
+        if (rows > 0) entries.reserve(rows);
         builds.push_back({d, std::move(st), std::move(entries)});
     }
     return builds;
 }
 
-void Table::addEntries(std::vector<TagBuild>& builds, const std::uint8_t* row,
-                       std::uint32_t recno) {
-    for (TagBuild& b : builds) {
-        bool in = false;
-        keyOf(*b.state, row, recno, b.state->newKey, in);
-        if (in) b.entries.add(b.state->newKey, recno);
-    }
+void Table::addEntry(TagBuild& b, const std::uint8_t* row, std::uint32_t recno) {
+    bool in = false;
+    keyOf(*b.state, row, recno, b.state->newKey, in);
+    if (in) b.entries.add(b.state->newKey, recno);
 }
 
 std::unique_ptr<CdxFile> Table::writeIndex(const std::string& cdxPath,
-                                           std::vector<TagBuild>& builds) {
+                                           std::vector<TagBuild>& builds, bool scanEach) {
     auto index = std::make_unique<CdxFile>();
     index->readThroughView(options_.views);
     index->create(cdxPath);
     lockWhole(index->file());
     for (TagBuild& b : builds) {
+        // One tag's entries at a time: a rebuild holds the keys of its largest tag only.
+        if (scanEach) {
+            b.entries.reserve(header_.recordCount);
+            scanRows(dbf_, header_, [&](std::uint32_t recno, const std::uint8_t* row) {
+                addEntry(b, row, recno);
+            });
+        }
         index->addTag(b.def.name, b.def.keyExpr, b.def.forExpr, b.def.unique, b.def.descending,
                       b.state->keyLength, b.state->kind, b.entries);
         b.entries.clear();
     }
+    index->releaseBuildMemory();
     index->flush();
     return index;
 }
@@ -168,6 +173,7 @@ int Table::addTag(const TagDef& def) {
     requireExclusive("La creazione di un indice");
     commit();
     std::vector<TagBuild> build = prepareTags({def}, header_.recordCount);
+    TagBuild& b = build.front();
     if (!cdx_) {
         std::string cdxPath = companionPath(path(), "CDX");
         cdx_ = std::make_unique<CdxFile>();
@@ -181,26 +187,24 @@ int Table::addTag(const TagDef& def) {
         }
     }
     scanRows(dbf_, header_,
-             [&](std::uint32_t recno, const std::uint8_t* row) { addEntries(build, row, recno); });
-    TagBuild& b = build.front();
+             [&](std::uint32_t recno, const std::uint8_t* row) { addEntry(b, row, recno); });
     const int n = cdx_->addTag(def.name, def.keyExpr, def.forExpr, def.unique, def.descending,
                                b.state->keyLength, b.state->kind, b.entries);
     tags_.push_back(std::move(b.state));
+    cdx_->releaseBuildMemory();
     cdx_->flush();
     return n;
 }
 
 void Table::rebuildIndex(const std::vector<TagDef>& defs) {
     const std::string cdxPath = cdx_->path();
-    std::vector<TagBuild> builds = prepareTags(defs, header_.recordCount);
-    scanRows(dbf_, header_,
-             [&](std::uint32_t recno, const std::uint8_t* row) { addEntries(builds, row, recno); });
+    std::vector<TagBuild> builds = prepareTags(defs, 0);
     // A fresh file, so that nothing of the old index (free pages, a damaged page) remains,
     // written beside the old one and put in its place only when every tag is in it.
     const std::string work = cdxPath + kPackSuffix;
     std::unique_ptr<CdxFile> index;
     try {
-        index = writeIndex(work, builds);
+        index = writeIndex(work, builds, true);
         index->renameTo(cdxPath);
     } catch (...) {
         if (index) index->close();
@@ -343,7 +347,7 @@ void Table::pack() {
             if (row[0] == '*') return;
             ++kept;
             // The keys from the row as it is, memos still in the old file, with its new number.
-            addEntries(builds, row, kept);
+            for (TagBuild& b : builds) addEntry(b, row, kept);
             std::size_t start = batch.size();
             batch.insert(batch.end(), row, row + header_.recordSize);
             std::uint8_t* copy = batch.data() + start;
@@ -378,7 +382,7 @@ void Table::pack() {
         if (memo) newMemo.file().sync();
         step("memo e archivio scritti");
         if (indexed) {
-            newIndex = writeIndex(cdxPath + kPackSuffix, builds);
+            newIndex = writeIndex(cdxPath + kPackSuffix, builds, false);
             newIndex->file().sync();
         }
         step("indice scritto");
