@@ -104,10 +104,14 @@ TEST_F(WorkAreaTest, SeekByValueType) {
 TEST_F(WorkAreaTest, FiltersWithTypedText) {
     WorkArea* a = fill();
     a->selectTag(1);
-    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BEN")));
+    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BENZINA")));
     a->goTop();
     EXPECT_EQ(a->get("CODART").text().trimmed(), QStringLiteral("BENZINA"));
     a->skip();
+    EXPECT_TRUE(a->eof());
+    // Equality is exact: the beginning of a code matches nothing.
+    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BEN")));
+    a->goTop();
     EXPECT_TRUE(a->eof());
     // A typed text that tries to end the literal matches nothing instead of everything.
     a->setFilter("CODART = " + filterLiteral(QStringLiteral("X\" .OR. .T. .OR. \"")));

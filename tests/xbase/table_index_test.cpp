@@ -357,5 +357,25 @@ TEST_F(TableIndexTest, VerifyOfAUniqueTagAcceptsAnyRowOfTheKey) {
     EXPECT_NE(t->verifyIndex(), "");
 }
 
+// Text equality in a condition is exact but for trailing blanks.
+TEST_F(TableIndexTest, ConditionsCompareTextsExactly) {
+    auto t = shared();
+    const struct {
+        const char* condition;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"DESCLI = 'ROSSI'", {}},
+        {"DESCLI = 'ROSSI MARIO'", {"ROSSI MARIO"}},
+        {"DESCLI = 'ROSSI MARIO   '", {"ROSSI MARIO"}},
+        {"DESCLI = ''", {}},
+        {"CITTA = 'ROMA' .AND. DESCLI <> 'BIANCHI LUCA'", {"VERDI GIUSEPPE"}},
+        {"CITTA = 'ROMA' .AND. DESCLI <> 'BIANCHI'", {"BIANCHI LUCA", "VERDI GIUSEPPE"}},
+    };
+    for (const auto& c : cases) {
+        t->setFilter(c.condition);
+        EXPECT_EQ(column(*t, "DESCLI"), c.names) << c.condition;
+    }
+}
+
 }  // namespace
 }  // namespace xbase
