@@ -55,7 +55,8 @@ CdxFile::~CdxFile() {
     }
 }
 
-void CdxFile::open(const std::string& path, bool writable) {
+void CdxFile::open(const std::string& path, bool writable,
+                   const std::function<void(File&)>& beforeReading) {
     close();
     Impl& m = *impl_;
     m.file = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
@@ -63,9 +64,11 @@ void CdxFile::open(const std::string& path, bool writable) {
     m.writable = writable;
     m.viewRefused = false;
     try {
+        if (beforeReading) beforeReading(m.file);
         m.readAll();
     } catch (...) {
         m.view.unmap();
+        std::vector<std::uint8_t>().swap(m.image);
         m.file.close();
         m.cache.clear();
         m.dirtyPages.clear();
@@ -97,6 +100,7 @@ void CdxFile::close() {
         Impl& m;
         ~Reset() {
             m.view.unmap();
+            std::vector<std::uint8_t>().swap(m.image);
             m.file.close();
             m.cache.clear();
             m.dirtyPages.clear();
@@ -118,6 +122,11 @@ void CdxFile::renameTo(const std::string& path) {
 
 void CdxFile::readThroughView(bool on) {
     impl_->viewWanted = on;
+}
+
+const std::uint8_t* CdxFile::headerView() const {
+    const Mapping& v = impl_->view;
+    return v.mapped() && v.size() >= kHeaderSize ? v.data() : nullptr;
 }
 
 bool CdxFile::isOpen() const {

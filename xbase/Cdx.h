@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,16 +119,23 @@ class CdxFile {
 
     // Throws Error: Io/Denied from the system, Damaged when the headers do not hold, including
     // a tag sorted by a collation other than the machine one (the caller rebuilds the index).
-    void open(const std::string& path, bool writable);
+    // `beforeReading`, when given, runs on the open file before anything is read from it (the
+    // caller takes its locks there).
+    void open(const std::string& path, bool writable,
+              const std::function<void(File&)>& beforeReading = {});
     // A new index file with an empty tag directory (replaces an existing file).
     void create(const std::string& path);
     // Flushes (when writable) and closes.
     void close();
     // Renames the open file (an index built beside the one it replaces); its locks stay held.
     void renameTo(const std::string& path);
-    // Reads pages through a shared view of the file where its file system allows one (local
-    // disks): no system call for each page read. Holds for the next open() or create().
+    // Reads the pages of a large file through a shared view of it, made at the first page read
+    // after the open: no system call for each page read. Only for files on a local disk
+    // (File::onLocalDisk). Holds for the next open() or create().
     void readThroughView(bool on);
+    // The file header (root, free list, version counter) as the view shows it now, when the
+    // pages are read through one; else null.
+    const std::uint8_t* headerView() const;
     bool isOpen() const;
     bool writable() const;
     File& file();

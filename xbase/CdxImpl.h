@@ -128,8 +128,14 @@ struct CdxFile::Impl {
     // Only bytes known to be in the file are read through it: those it held when last read
     // and those written since (files shrink only under exclusive use, by create()).
     bool viewWanted = false;
-    bool viewRefused = false;  // the file system of this open has no such views
+    bool viewRefused = false;  // the system gave no view
     Mapping view;
+    // A small file read whole when its headers are read (at open, and again when another
+    // workstation changed it): pages come from it instead of one read each. It is the file as
+    // long as the version counter is the one read with it, which the index lock checks before
+    // every use; any write of this open drops it.
+    std::vector<std::uint8_t> image;
+    bool opening = false;  // the headers are being read: no view yet
     std::uint64_t diskEnd = 0;
     std::uint32_t freeHead = cdx::kNoPage;
     std::vector<std::uint32_t> freedOnDisk;  // freed pages still referenced by the disk image
@@ -152,6 +158,8 @@ struct CdxFile::Impl {
     void markDirty(cdx::Node& n);
     void checkPageOffset(std::uint32_t offset) const;
     void readPage(std::uint32_t offset, std::uint8_t* page);
+    // Bytes of the file: from the image while there is one, else with a read.
+    void readBytes(std::uint64_t offset, std::uint8_t* out, std::size_t n);
     void writeAt(std::uint64_t offset, const void* data, std::size_t n);
     std::uint32_t appendPages(std::uint32_t n);
     void trimCache();

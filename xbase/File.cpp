@@ -51,6 +51,17 @@ File File::open(const std::string& path, Mode mode) {
     return f;
 }
 
+File File::openIfExists(const std::string& path, Mode mode) {
+    int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) return File();
+    if (fd < 0) fail(path, "Impossibile aprire il file", errno);
+    File f;
+    f.fd_ = fd;
+    f.path_ = path;
+    return f;
+}
+
 File File::create(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) fail(path, "Impossibile creare il file", errno);
@@ -65,10 +76,12 @@ bool File::exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool File::sameFileAs(const std::string& path) const {
+bool File::sameFileAs(const std::string& path, std::uint64_t* size) const {
     struct stat mine, named;
-    return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+    if (fd_ < 0 || ::fstat(fd_, &mine) != 0) return false;
+    if (size) *size = static_cast<std::uint64_t>(mine.st_size);
+    return ::stat(path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+           mine.st_ino == named.st_ino;
 }
 
 std::size_t File::readAt(std::uint64_t offset, void* buf, std::size_t n) const {

@@ -22,11 +22,14 @@ class File {
 
     // Throws Error (Io, Denied) naming the path.
     static File open(const std::string& path, Mode mode);
+    // As open(), but a file that is not there gives a closed File instead of an error.
+    static File openIfExists(const std::string& path, Mode mode);
     // Creates or truncates. Throws Error.
     static File create(const std::string& path);
     static bool exists(const std::string& path);
     // Whether path names the file this open holds (it may have been renamed over since).
-    bool sameFileAs(const std::string& path) const;
+    // `size` receives the size of the open file.
+    bool sameFileAs(const std::string& path, std::uint64_t* size = nullptr) const;
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }

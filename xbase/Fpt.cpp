@@ -12,10 +12,15 @@ namespace xbase {
 using namespace bytes;
 
 void FptFile::open(const std::string& path, bool writable) {
-    file_ = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
-    std::uint8_t head[8];
-    if (file_.size() < kHeaderSize) damaged(path, "intestazione del file memo incompleta");
-    file_.readExact(0, head, sizeof head);
+    open(File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly));
+}
+
+void FptFile::open(File file) {
+    file_ = std::move(file);
+    // The whole header in one read: a file shorter than it does not hold.
+    std::uint8_t head[kHeaderSize];
+    if (file_.readAt(0, head, sizeof head) < sizeof head)
+        damaged(file_.path(), "intestazione del file memo incompleta");
     std::uint32_t bs = be16(head + 6);
     // A block size of 0 stands for single bytes in files written by Visual FoxPro.
     blockSize_ = bs == 0 ? 1 : bs;

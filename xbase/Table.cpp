@@ -1,6 +1,7 @@
 #include "xbase/Table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "xbase/ExprNodes.h"
@@ -20,8 +21,9 @@ Table::IndexLock::IndexLock(Table& table, bool write) {
     cdx_ = &cdx;
     // The index header as this open last knew it under the lock: when the view shows it
     // unchanged, no workstation wrote the index since and the cached pages stand.
-    if (table.indexView_.mapped() && table.indexKnown_ &&
-        std::memcmp(table.indexView_.data(), table.indexHeader_, sizeof table.indexHeader_) == 0)
+    const std::uint8_t* view = table.indexHeaderView();
+    if (view && table.indexKnown_ &&
+        std::memcmp(view, table.indexHeader_, sizeof table.indexHeader_) == 0)
         return;
     try {
         cdx.revalidate();
@@ -34,8 +36,9 @@ Table::IndexLock::IndexLock(Table& table, bool write) {
 }
 
 void Table::noteIndexHeader() {
-    indexKnown_ = indexView_.mapped();
-    if (indexKnown_) std::memcpy(indexHeader_, indexView_.data(), sizeof indexHeader_);
+    const std::uint8_t* view = indexHeaderView();
+    indexKnown_ = view != nullptr;
+    if (indexKnown_) std::memcpy(indexHeader_, view, sizeof indexHeader_);
 }
 
 void Table::IndexLock::release() {
@@ -90,7 +93,7 @@ void Table::lockWhole(File& file) {
 
 std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& options) {
     std::unique_ptr<Table> t(new Table());
-    t->openFiles(resolveTablePath(path), options);
+    t->openFiles(withTableExtension(path), options);
     return t;
 }
 
@@ -98,7 +101,14 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     if (options.exclusive && options.readOnly)
         usage(path, "Un archivio in sola lettura non può essere aperto in uso esclusivo");
     options_ = options;
-    dbf_ = File::open(path, options.readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
+    const auto access = options.readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite;
+    dbf_ = File::openIfExists(path, access);
+    if (!dbf_.isOpen()) {
+        // A name in another letter case, looked for only when the name as given is not there.
+        const std::string found = resolveTablePath(path);
+        if (found != path) return openFiles(found, options, attempt);
+        dbf_ = File::open(path, access);  // reports the missing file
+    }
     auto mode = options.exclusive ? File::LockType::Exclusive : File::LockType::Shared;
     if (!dbf_.tryLock(locks::kOpenMode, 1, mode)) busy(path);
     // Other programs take a whole-file lock for their opens instead of the byte above.
@@ -107,7 +117,8 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     // A pack writes the table anew and renames it over the old file: an open that reached
     // the old file just then opens afresh. What a pack stopped half-way left is settled first,
     // while this open holds the file at the path, so that no pack can be running.
-    bool again = !dbf_.sameFileAs(path);
+    std::uint64_t size = 0;
+    bool again = !dbf_.sameFileAs(path, &size);
     if (!again) {
         switch (stoppedPackAt(path)) {
             case StoppedPack::None:
@@ -134,8 +145,10 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
         if (attempt >= 3) busy(path);
         return openFiles(path, options, attempt + 1);
     }
-    header_ = readDbfHeader(dbf_);
+    header_ = readDbfHeader(dbf_, size);
     useViews_ = options.views && !options.exclusive && local_;
+    // Large tables are read through a view, made at the first row read after the open.
+    mapRows_ = false;
     blank_.assign(header_.recordSize, ' ');
     for (const FieldInfo& f : header_.fields)
         if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
@@ -145,29 +158,61 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     orig_ = blank_;
     pendingMemo_.assign(header_.fields.size(), std::nullopt);
 
+    // The companion files are opened by the name in the table's letter case; the folder is
+    // searched for another case only when that one is not there.
     if (header_.hasMemoFile()) {
-        std::string memoPath = companionPath(path, "FPT");
-        if (!File::exists(memoPath)) damaged(path, "manca il file memo " + memoPath);
-        fpt_.open(memoPath, !options.readOnly);
-        lockWhole(fpt_.file());
+        const std::string guess = companionGuess(path, "FPT");
+        File memo = File::openIfExists(guess, access);
+        if (!memo.isOpen()) {
+            const std::string memoPath = companionPath(path, "FPT");
+            if (memoPath != guess) memo = File::openIfExists(memoPath, access);
+            if (!memo.isOpen()) damaged(path, "manca il file memo " + memoPath);
+        }
+        lockWhole(memo);
+        fpt_.open(std::move(memo));
         fpt_.setShared(!options.exclusive, options.lockWait);
     }
-    std::string cdxPath = companionPath(path, "CDX");
-    const bool indexFile = File::exists(cdxPath);
+    bool indexFile = false;
+    if (options.withIndex) {
+        const std::string guess = companionGuess(path, "CDX");
+        indexFile = openIndex(guess);
+        if (!indexFile) {
+            const std::string other = companionPath(path, "CDX");
+            indexFile = other != guess && openIndex(other);
+        }
+    } else {
+        indexFile = File::exists(companionPath(path, "CDX"));
+    }
     rowLocks_ = {indexFile, header_.headerSize, header_.recordSize};
-    if (options.withIndex && indexFile) openIndex(cdxPath);
     if (!options.readOnly) refuseUnmaintainableTags();
-    physicalFirst(true);
+    // The row count was read with the header just now.
+    physicalFirst(true, false);
+    mapRows_ = useViews_ && size >= Mapping::kMapFrom;
 }
 
-void Table::openIndex(const std::string& cdxPath) {
-    cdx_ = std::make_unique<CdxFile>();
-    cdx_->readThroughView(options_.views);
-    cdx_->open(cdxPath, !options_.readOnly);
-    lockWhole(cdx_->file());
-    { IndexLock lock(*this, false); }
-    if (useViews_) indexView_.map(cdx_->file(), 512);
+bool Table::openIndex(const std::string& cdxPath) {
+    if (cdx_) return true;
+    auto index = std::make_unique<CdxFile>();
+    index->readThroughView(options_.views && local_);
+    // The headers are read under the index lock, so that a workstation writing the index
+    // right now is not taken for damage.
+    const bool shared = !options_.exclusive;
+    try {
+        index->open(cdxPath, !options_.readOnly, [&](File& f) {
+            lockWhole(f);
+            if (shared &&
+                !locks::waitLock(f, locks::kIndex, File::LockType::Shared, options_.lockWait))
+                throw Error(Error::Kind::Lock, cdxPath,
+                            "L'indice " + cdxPath + " è occupato da un altro utente");
+        });
+    } catch (const Error& e) {
+        if (e.sysErrno() == ENOENT) return false;
+        throw;
+    }
+    if (shared) index->file().unlock(locks::kIndex, 1);
+    cdx_ = std::move(index);
     compileTags();
+    return true;
 }
 
 void Table::compileTags() {
@@ -190,6 +235,10 @@ void Table::compileTags() {
         cdx_->setKeyKind(n, st->kind);
         tags_.push_back(std::move(st));
     }
+}
+
+const std::uint8_t* Table::indexHeaderView() const {
+    return useViews_ && cdx_ ? cdx_->headerView() : nullptr;
 }
 
 // Every write of a row updates every tag: a tag whose key or condition cannot be computed
@@ -223,7 +272,6 @@ void Table::close() {
         cursor_ = CdxCursor();
         entries_ = EntriesAhead();
         rowsView_.unmap();
-        indexView_.unmap();
         if (cdx_) cdx_->close();
         cdx_.reset();
         fpt_.close();
@@ -234,7 +282,6 @@ void Table::close() {
     cursor_ = CdxCursor();
     entries_ = EntriesAhead();
     rowsView_.unmap();
-    indexView_.unmap();
     if (cdx_) cdx_->close();
     cdx_.reset();
     tags_.clear();

@@ -191,7 +191,8 @@ class Table : public MemoSource {
   private:
     Table();
     void openFiles(const std::string& path, const OpenOptions& options, int attempt = 0);
-    void openIndex(const std::string& cdxPath);
+    // Opens the index file of that name; false when there is none.
+    bool openIndex(const std::string& cdxPath);
     // Takes the whole-file lock of the open's kind; Error(Busy) when another program holds it.
     void lockWhole(File& file);
     void compileTags();
@@ -214,7 +215,8 @@ class Table : public MemoSource {
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
 
     // Movement
-    void physicalFirst(bool fromTop);
+    // `refresh` false: the row count was just read.
+    void physicalFirst(bool fromTop, bool refresh = true);
     void physicalSkip(long n);
     void indexFirst(bool fromTop);
     void indexSkip(long n);
@@ -278,12 +280,13 @@ class Table : public MemoSource {
     std::uint32_t aheadChunk_ = 1;
     std::uint32_t indexVersion_ = 0;  // index version seen by the last movement
 
-    // While shared on a local file system, rows and the index header are read through views
-    // of the files instead of a system call each.
+    // While shared on a local file system, the rows of a large table and the index header of
+    // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
+    bool mapRows_ = false;  // the rows are read through a view once one is made
     Mapping rowsView_;
-    Mapping indexView_;
     bool mapRowsFor(std::uint64_t end);
+    const std::uint8_t* indexHeaderView() const;
     // The index header (root, free list, version) as last seen under the index lock.
     std::uint8_t indexHeader_[12] = {};
     bool indexKnown_ = false;

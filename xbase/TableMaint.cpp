@@ -110,7 +110,7 @@ void Table::addEntry(TagBuild& b, const std::uint8_t* row, std::uint32_t recno) 
 std::unique_ptr<CdxFile> Table::writeIndex(const std::string& cdxPath,
                                            std::vector<TagBuild>& builds, bool scanEach) {
     auto index = std::make_unique<CdxFile>();
-    index->readThroughView(options_.views);
+    index->readThroughView(options_.views && local_);
     index->create(cdxPath);
     lockWhole(index->file());
     for (TagBuild& b : builds) {
@@ -177,7 +177,7 @@ int Table::addTag(const TagDef& def) {
     if (!cdx_) {
         std::string cdxPath = companionPath(path(), "CDX");
         cdx_ = std::make_unique<CdxFile>();
-        cdx_->readThroughView(options_.views);
+        cdx_->readThroughView(options_.views && local_);
         cdx_->create(cdxPath);
         lockWhole(cdx_->file());
         rowLocks_.withIndex = true;
