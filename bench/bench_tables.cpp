@@ -1,7 +1,10 @@
 // The table engine against SQLite on the same table: 1,000,000 rows with three indexes (a
 // character code, a date joined to a text, a number). Each operation is measured on both and
 // the summary gives operations per second and the ratio (engine ÷ SQLite; above 1 the
-// engine is faster). The peak memory of the full rebuild is measured in a child process.
+// engine is faster): the rebuild in rows per second, with the size of the index it writes. The
+// peak memory of the full rebuild is measured in a child process. A small table of 20 rows
+// with a memo field and two tags is opened, searched once and closed, as the program does for
+// one lookup.
 //
 //   bench_tables [--rows=N] [--dir=FOLDER] [Google Benchmark options]
 //
@@ -325,6 +328,7 @@ void Sqlite_FilteredScan(benchmark::State& state) {
 
 // ---- full rebuild of the three indexes
 
+// Rows per second: the rows of the table over the time of one rebuild of its three indexes.
 void Engine_Rebuild(benchmark::State& state) {
     for (auto _ : state) {
         xbase::OpenOptions o;
@@ -333,13 +337,72 @@ void Engine_Rebuild(benchmark::State& state) {
         t->reindex();
         t->close();
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * gRows);
+    state.counters["cdx_MB"] =
+        static_cast<double>(std::filesystem::file_size(gDir + "/BENCH.CDX")) / (1024.0 * 1024.0);
 }
 
 void Sqlite_Rebuild(benchmark::State& state) {
     sqlite3* db = openSqlite();
     for (auto _ : state) exec(db, "REINDEX t");
     sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * gRows);
+}
+
+// ---- a small table opened for one operation (a lookup) and closed
+
+std::string smallPath() {
+    return gDir + "/PICCOLA.DBF";
+}
+
+void buildSmall() {
+    xbase::createDbf(smallPath(),
+                     {{"CODICE", 'C', 10, 0},
+                      {"DESCR", 'C', 40, 0},
+                      {"IMPORTO", 'N', 12, 2},
+                      {"NOTE", 'M', 10, 0}},
+                     true);
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    auto t = xbase::Table::open(smallPath(), o);
+    for (std::uint32_t i = 1; i <= 20; ++i) {
+        Row r = makeRow(i);
+        t->append();
+        t->setFieldBytes(0, r.code);
+        t->setFieldBytes(1, r.descr);
+        t->setNumber(2, r.amount);
+        t->setMemo(3, "nota " + std::to_string(i));
+    }
+    t->addTag({"CODICE1", "CODICE", "", false, false});
+    t->addTag({"DESCR2", "DESCR", "", false, false});
+    t->close();
+}
+
+void Engine_OpenClose(benchmark::State& state) {
+    std::mt19937 rng(4);
+    for (auto _ : state) {
+        auto t = xbase::Table::open(smallPath());
+        t->selectTag(1);
+        if (!t->seek(makeRow(1 + rng() % 20).code)) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(t->fieldBytes(1));
+        t->close();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Sqlite_OpenClose(benchmark::State& state) {
+    std::mt19937 rng(4);
+    for (auto _ : state) {
+        sqlite3* db = openSqlite();
+        {
+            Stmt q(db, "SELECT descr FROM t WHERE codice = ?");
+            std::string code = makeRow(1 + rng() % 20).code;
+            sqlite3_bind_text(q, 1, code.c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(q) != SQLITE_ROW) state.SkipWithError("not found");
+            benchmark::DoNotOptimize(sqlite3_column_text(q, 0));
+        }
+        sqlite3_close(db);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -387,6 +450,8 @@ BENCHMARK(Engine_FilteredScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FilteredScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Rebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_Rebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_OpenClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sqlite_OpenClose)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -408,6 +473,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     if (!std::filesystem::exists(dbfPath())) buildEngine();
     if (!std::filesystem::exists(sqlitePath())) buildSqlite();
+    if (!std::filesystem::exists(smallPath())) buildSmall();
     const bool rebuildRuns =
         gFilter.empty() || std::regex_search("Engine_Rebuild", std::regex(gFilter));
     const double peak = rebuildRuns ? rebuildPeakMb() : 0;
@@ -416,8 +482,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     std::printf("\n%-16s %16s %16s %8s\n", "operazione", "motore op/s", "SQLite op/s", "rapporto");
-    for (const char* op :
-         {"ExactSeek", "SoftSeek100", "Append", "ReplaceKey", "FilteredScan", "Rebuild"}) {
+    for (const char* op : {"ExactSeek", "SoftSeek100", "Append", "ReplaceKey", "FilteredScan",
+                           "Rebuild", "OpenClose"}) {
         double e = collector.rate[std::string("Engine_") + op];
         double s = collector.rate[std::string("Sqlite_") + op];
         if (e == 0 && s == 0) continue;
@@ -425,8 +491,16 @@ int main(int argc, char** argv) {
     }
     std::printf("\nrighe: %u", gRows);
     if (rebuildRuns)
-        std::printf("; memoria massima della ricostruzione dei tre tag: %.0f MB", peak);
+        std::printf(
+            "; memoria massima della ricostruzione dei tre tag: %.0f MB; indice ricostruito: "
+            "%.1f MB",
+            peak,
+            static_cast<double>(std::filesystem::file_size(gDir + "/BENCH.CDX")) /
+                (1024.0 * 1024.0));
     std::printf("\n");
+    std::printf(
+        "Rebuild: righe al secondo; OpenClose: aperture, ricerca e chiusure al secondo di "
+        "una tabella di 20 righe (SQLite: apertura della base e una SELECT)\n");
     if (ownDir) std::filesystem::remove_all(gDir);
     return 0;
 }

@@ -19,21 +19,28 @@ CdxKeyBuffer::CdxKeyBuffer(int keyLength, CdxKeyKind kind) : keyLength_(keyLengt
 }
 
 void CdxKeyBuffer::reserve(std::size_t entries) {
-    data_.reserve(entries * stride());
+    if (entries > capacity_) grow(entries);
+}
+
+void CdxKeyBuffer::grow(std::size_t entries) {
+    data_.resize(entries * stride());
+    capacity_ = data_.size() / stride();
 }
 
 void CdxKeyBuffer::add(std::string_view key, std::uint32_t recno) {
-    std::size_t at = data_.size();
-    data_.resize(at + stride(), kind_ == CdxKeyKind::Character ? ' ' : 0);
-    std::size_t n = std::min<std::size_t>(key.size(), static_cast<std::size_t>(keyLength_));
-    std::memcpy(data_.data() + at, key.data(), n);
-    std::memcpy(data_.data() + at + static_cast<std::size_t>(keyLength_), &recno, 4);
+    if (count_ == capacity_) grow(std::max<std::size_t>(1024, capacity_ * 2));
+    std::uint8_t* p = data_.data() + count_ * stride();
+    const auto length = static_cast<std::size_t>(keyLength_);
+    const std::size_t n = std::min(key.size(), length);
+    std::memcpy(p, key.data(), n);
+    std::memset(p + n, kind_ == CdxKeyKind::Character ? ' ' : 0, length - n);
+    std::memcpy(p + length, &recno, 4);
     ++count_;
 }
 
 void CdxKeyBuffer::clear() {
-    data_.clear();
-    count_ = 0;
+    data_.release();
+    count_ = capacity_ = 0;
 }
 
 // ---- CdxFile ----------------------------------------------------------------------------
@@ -48,7 +55,8 @@ CdxFile::~CdxFile() {
     }
 }
 
-void CdxFile::open(const std::string& path, bool writable) {
+void CdxFile::open(const std::string& path, bool writable,
+                   const std::function<void(File&)>& beforeReading) {
     close();
     Impl& m = *impl_;
     m.file = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
@@ -56,9 +64,11 @@ void CdxFile::open(const std::string& path, bool writable) {
     m.writable = writable;
     m.viewRefused = false;
     try {
+        if (beforeReading) beforeReading(m.file);
         m.readAll();
     } catch (...) {
         m.view.unmap();
+        std::vector<std::uint8_t>().swap(m.image);
         m.file.close();
         m.cache.clear();
         m.dirtyPages.clear();
@@ -90,6 +100,7 @@ void CdxFile::close() {
         Impl& m;
         ~Reset() {
             m.view.unmap();
+            std::vector<std::uint8_t>().swap(m.image);
             m.file.close();
             m.cache.clear();
             m.dirtyPages.clear();
@@ -104,8 +115,18 @@ void CdxFile::close() {
     if (m.writable) m.flush();
 }
 
+void CdxFile::renameTo(const std::string& path) {
+    impl_->file.renameTo(path);
+    impl_->path = path;
+}
+
 void CdxFile::readThroughView(bool on) {
     impl_->viewWanted = on;
+}
+
+const std::uint8_t* CdxFile::headerView() const {
+    const Mapping& v = impl_->view;
+    return v.mapped() && v.size() >= kHeaderSize ? v.data() : nullptr;
 }
 
 bool CdxFile::isOpen() const {
@@ -229,6 +250,10 @@ int CdxFile::addTag(const std::string& name, const std::string& keyExpr, const s
         m.discardChanges();
         throw;
     }
+}
+
+void CdxFile::releaseBuildMemory() {
+    impl_->sortMemory.release();
 }
 
 bool CdxFile::insert(int n, std::string_view key, std::uint32_t recno) {

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "xbase/File.h"
+#include "xbase/Mapping.h"
 
 namespace xbase {
 
@@ -37,13 +39,17 @@ class CdxKeyBuffer {
     // Record i as stored: keyLength bytes of key, then the record number (native order).
     const std::uint8_t* record(std::size_t i) const { return data_.data() + i * stride(); }
     std::size_t stride() const { return static_cast<std::size_t>(keyLength_) + 4; }
+    // Drops every entry and gives the memory back.
     void clear();
 
   private:
+    void grow(std::size_t entries);
+
     int keyLength_;
     CdxKeyKind kind_;
     std::size_t count_ = 0;
-    std::vector<std::uint8_t> data_;
+    std::size_t capacity_ = 0;
+    LargeBuffer data_;
 };
 
 class CdxFile;
@@ -113,14 +119,23 @@ class CdxFile {
 
     // Throws Error: Io/Denied from the system, Damaged when the headers do not hold, including
     // a tag sorted by a collation other than the machine one (the caller rebuilds the index).
-    void open(const std::string& path, bool writable);
+    // `beforeReading`, when given, runs on the open file before anything is read from it (the
+    // caller takes its locks there).
+    void open(const std::string& path, bool writable,
+              const std::function<void(File&)>& beforeReading = {});
     // A new index file with an empty tag directory (replaces an existing file).
     void create(const std::string& path);
     // Flushes (when writable) and closes.
     void close();
-    // Reads pages through a shared view of the file where its file system allows one (local
-    // disks): no system call for each page read. Holds for the next open() or create().
+    // Renames the open file (an index built beside the one it replaces); its locks stay held.
+    void renameTo(const std::string& path);
+    // Reads the pages of a large file through a shared view of it, made at the first page read
+    // after the open: no system call for each page read. Only for files on a local disk
+    // (File::onLocalDisk). Holds for the next open() or create().
     void readThroughView(bool on);
+    // The file header (root, free list, version counter) as the view shows it now, when the
+    // pages are read through one; else null.
+    const std::uint8_t* headerView() const;
     bool isOpen() const;
     bool writable() const;
     File& file();
@@ -138,6 +153,9 @@ class CdxFile {
     int addTag(const std::string& name, const std::string& keyExpr, const std::string& forExpr,
                bool unique, bool descending, int keyLength, CdxKeyKind kind,
                const CdxKeyBuffer& entries);
+
+    // addTag keeps the memory of its sort for the next tag of a rebuild; this gives it back.
+    void releaseBuildMemory();
 
     // Adds the entry; a unique tag keeps only the first entry of each key (returns false when
     // the key was already present and nothing was added).

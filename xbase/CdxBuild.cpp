@@ -1,6 +1,8 @@
 // Bulk build of a tag: the entries are sorted once, packed into full leaves written left to
 // right, then each interior level is written from the last entries of the level below. Memory
-// is the caller's flat key buffer plus 16 bytes per entry for the sort.
+// is the caller's flat key buffer plus 16 bytes per entry for the sort. Leaves are full: a
+// later insert in the middle splits its leaf in two half-full ones, which then take the inserts
+// that follow, so free room left at the build pays only in the few leaves that see inserts.
 #include <algorithm>
 #include <cstring>
 
@@ -13,21 +15,61 @@ using namespace cdx;
 
 namespace {
 
-// Bytes a built leaf leaves free, about a tenth of the page: keys added later in the middle
-// of the order (new rows of a tag not in row order) mostly fit in their leaf instead of
-// splitting it, which would write four pages instead of one. A leaf always takes at least
-// one entry, however long.
-constexpr std::uint32_t kLeafRoom = kPageSize / 10;
+// How far ahead of its use an entry is asked for.
+constexpr std::size_t kAhead = 16;
 
 struct SortItem {
-    std::uint64_t prefix;  // first eight key bytes, big-endian, so integers compare as the bytes
+    std::uint64_t word;  // eight key bytes from the depth being sorted, big-endian
+    std::uint32_t recno;
     std::uint32_t index;
 };
+
+// Asks for the memory of an entry the build will read shortly: entries are taken in key order,
+// scattered over the key buffer, and waiting for each one in turn is most of a build's time.
+inline void readSoon(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 std::uint32_t recnoOf(const std::uint8_t* rec, int keyLength) {
     std::uint32_t r;
     std::memcpy(&r, rec + keyLength, 4);
     return r;
+}
+
+// Eight key bytes from `from` as an integer that compares as the bytes do (zeros past the end).
+std::uint64_t keyWord(const std::uint8_t* rec, int from, int keyLength) {
+    std::uint64_t v = 0;
+    for (int b = from; b < from + 8; ++b) v = (v << 8) | (b < keyLength ? rec[b] : 0u);
+    return v;
+}
+
+// Sorts items[from, to) by key and record number with integer comparisons only: by the eight
+// key bytes at `depth` and the record number, then each run that shares those bytes by the
+// eight that follow, and so on (a radix sort by words). The key bytes of an entry are read
+// once for each word that decides its place, not once for every comparison.
+void sortItems(SortItem* items, std::size_t from, std::size_t to, int depth,
+               const CdxKeyBuffer& entries) {
+    const int keyLength = entries.keyLength();
+    std::sort(items + from, items + to, [](const SortItem& a, const SortItem& b) {
+        return a.word != b.word ? a.word < b.word : a.recno < b.recno;
+    });
+    if (depth + 8 >= keyLength) return;
+    for (std::size_t run = from; run < to;) {
+        std::size_t end = run + 1;
+        while (end < to && items[end].word == items[run].word) ++end;
+        if (end - run > 1) {
+            for (std::size_t i = run; i < end; ++i) {
+                if (i + kAhead < end) readSoon(entries.record(items[i + kAhead].index) + depth + 8);
+                items[i].word = keyWord(entries.record(items[i].index), depth + 8, keyLength);
+            }
+            sortItems(items, run, end, depth + 8, entries);
+        }
+        run = end;
+    }
 }
 
 // Contiguous pages written in batches.
@@ -72,45 +114,34 @@ struct Level {
 std::uint32_t CdxFile::Impl::buildTree(Tree& t, const CdxKeyBuffer& entries) {
     const int kl = t.keyLength;
     const std::size_t n = entries.size();
-    std::vector<SortItem> items(n);
-    const int pre = std::min(kl, 8);
+    // The sort's memory stays with the file from tag to tag of one rebuild.
+    sortMemory.resize(std::max<std::size_t>(n, 1) * sizeof(SortItem));
+    auto* const items = reinterpret_cast<SortItem*>(sortMemory.data());
+    std::size_t count = 0;
+    std::uint32_t maxRec = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* rec = entries.record(i);
-        std::uint64_t v = 0;
-        for (int b = 0; b < 8; ++b) v = (v << 8) | (b < pre ? rec[b] : 0u);
-        items[i] = {v, static_cast<std::uint32_t>(i)};
+        const std::uint32_t recno = recnoOf(rec, kl);
+        if (recno == 0)
+            throw Error(Error::Kind::Usage, path, "Numero di record nullo nell'indice: " + path);
+        maxRec = std::max(maxRec, recno);
+        items[count++] = {keyWord(rec, 0, kl), recno, static_cast<std::uint32_t>(i)};
     }
-    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const std::uint8_t* ra = entries.record(a.index);
-        const std::uint8_t* rb = entries.record(b.index);
-        if (kl > 8) {
-            int c = std::memcmp(ra + 8, rb + 8, static_cast<std::size_t>(kl - 8));
-            if (c != 0) return c < 0;
-        }
-        return recnoOf(ra, kl) < recnoOf(rb, kl);
-    });
+    sortItems(items, 0, count, 0, entries);
     if (t.unique) {
         // The first row of each key value stays: the lowest record number.
-        auto last =
-            std::unique(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-                return a.prefix == b.prefix &&
-                       std::memcmp(entries.record(a.index), entries.record(b.index),
-                                   static_cast<std::size_t>(kl)) == 0;
-            });
-        items.erase(last, items.end());
+        count = static_cast<std::size_t>(
+            std::unique(items, items + count,
+                        [&](const SortItem& a, const SortItem& b) {
+                            return std::memcmp(entries.record(a.index), entries.record(b.index),
+                                               static_cast<std::size_t>(kl)) == 0;
+                        }) -
+            items);
     }
-    if (t.descending) std::reverse(items.begin(), items.end());
-    std::uint32_t maxRec = 0;
-    for (const SortItem& it : items)
-        maxRec = std::max(maxRec, recnoOf(entries.record(it.index), kl));
-    for (const SortItem& it : items)
-        if (recnoOf(entries.record(it.index), kl) == 0)
-            throw Error(Error::Kind::Usage, path, "Numero di record nullo nell'indice: " + path);
 
     PageWriter out(*this);
     Level level{kl, {}, {}, {}};
-    LeafPacker packer(kl, t.fill, leafLayoutFor(kl, maxRec), kLeafRoom);
+    LeafPacker packer(kl, t.fill, leafLayoutFor(kl, maxRec));
     std::uint32_t pending = kNoPage, previous = kNoPage;
     const std::uint8_t* pendingLast = nullptr;
     std::uint32_t pendingLastRec = 0;
@@ -122,9 +153,10 @@ std::uint32_t CdxFile::Impl::buildTree(Tree& t, const CdxKeyBuffer& entries) {
         if (pendingLast != nullptr) level.add(pendingLast, pendingLastRec, pending);
         previous = pending;
     };
-    for (std::size_t i = 0; i <= items.size(); ++i) {
-        const std::uint8_t* rec = i < items.size() ? entries.record(items[i].index) : nullptr;
-        std::uint32_t recno = rec != nullptr ? recnoOf(rec, kl) : 0;
+    for (std::size_t i = 0; i <= count; ++i) {
+        if (i + kAhead < count) readSoon(entries.record(items[i + kAhead].index));
+        const std::uint8_t* rec = i < count ? entries.record(items[i].index) : nullptr;
+        std::uint32_t recno = rec != nullptr ? items[i].recno : 0;
         if (rec != nullptr && pending != kNoPage && packer.add(rec, recno)) {
             pendingLast = rec;
             pendingLastRec = recno;

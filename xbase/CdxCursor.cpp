@@ -39,55 +39,114 @@ struct CdxCursor::Ops {
         return false;
     }
 
+    // ---- the tree's own order (ascending for every tag); false leaves the cursor as it was
+
     static bool fromPath(CdxCursor& c, CdxFile::Impl& m, Tree& t, Path& p) {
-        if (!m.settle(t, p)) return atEnd(c);
+        if (!m.settle(t, p)) return false;
         return take(c, m, t, p.back().page, p.back().slot);
     }
 
-    // Checks that the entry reached through a sibling link really follows (or, going back,
-    // precedes) the current one: damaged links can then never make a walk go round in a loop.
-    static void checkStep(CdxCursor& c, CdxFile::Impl& m, Tree& t, const Node& n, int slot,
-                          bool forward) {
-        int cmp = compareEntries(n.key(slot), n.recnos[static_cast<std::size_t>(slot)],
-                                 reinterpret_cast<const std::uint8_t*>(c.key_.data()), c.recno_,
-                                 t.keyLength, t.descending);
-        if (forward ? cmp <= 0 : cmp >= 0) damaged(m.path, "collegamenti tra pagine non validi");
+    static bool treeFirst(CdxCursor& c, CdxFile::Impl& m, Tree& t) {
+        Path p = m.descend(t, Probe{});
+        return fromPath(c, m, t, p);
     }
 
-    static bool step(CdxCursor& c, CdxFile::Impl& m, Tree& t, bool forward) {
+    static bool treeLast(CdxCursor& c, CdxFile::Impl& m, Tree& t) {
+        std::uint32_t offset = t.root;
+        for (int depth = 0; depth < kMaxDepth; ++depth) {
+            Node& n = m.load(t, offset);
+            if (!n.leaf()) {
+                offset = n.children.back();
+                continue;
+            }
+            if (n.count() > 0) return take(c, m, t, offset, n.count() - 1);
+            // An empty last leaf: the entry before it, if any.
+            std::uint32_t prev = n.left;
+            for (std::uint64_t guard = m.fileEnd / kPageSize; prev != kNoPage; --guard) {
+                if (guard == 0) damaged(m.path, "collegamenti tra pagine non validi");
+                Node& l = m.load(t, prev);
+                if (!l.leaf()) damaged(m.path, "collegamenti tra pagine non validi");
+                if (l.count() > 0) return take(c, m, t, prev, l.count() - 1);
+                prev = l.left;
+            }
+            return false;
+        }
+        damaged(m.path, "albero troppo profondo");
+    }
+
+    // Checks that the entry reached through a sibling link really follows (or, going down,
+    // precedes) the current one: damaged links can then never make a walk go round in a loop.
+    static void checkStep(CdxCursor& c, CdxFile::Impl& m, Tree& t, const Node& n, int slot,
+                          bool up) {
+        int cmp = compareEntries(n.key(slot), n.recnos[static_cast<std::size_t>(slot)],
+                                 reinterpret_cast<const std::uint8_t*>(c.key_.data()), c.recno_,
+                                 t.keyLength);
+        if (up ? cmp <= 0 : cmp >= 0) damaged(m.path, "collegamenti tra pagine non validi");
+    }
+
+    static bool treeStep(CdxCursor& c, CdxFile::Impl& m, Tree& t, bool up) {
         Node* n = &m.load(t, c.page_);
-        int slot = c.slot_ + (forward ? 1 : -1);
+        int slot = c.slot_ + (up ? 1 : -1);
         if (slot >= 0 && slot < n->count()) return take(c, m, t, c.page_, slot);
-        std::uint32_t next = forward ? n->right : n->left;
+        std::uint32_t next = up ? n->right : n->left;
         for (std::uint64_t guard = m.fileEnd / kPageSize; next != kNoPage; --guard) {
             if (guard == 0) damaged(m.path, "collegamenti tra pagine non validi");
             n = &m.load(t, next);
             if (!n->leaf()) damaged(m.path, "collegamenti tra pagine non validi");
             if (n->count() > 0) {
-                int s = forward ? 0 : n->count() - 1;
-                checkStep(c, m, t, *n, s, forward);
+                int s = up ? 0 : n->count() - 1;
+                checkStep(c, m, t, *n, s, up);
                 return take(c, m, t, next, s);
             }
-            next = forward ? n->right : n->left;
+            next = up ? n->right : n->left;
         }
+        return false;
+    }
+
+    // ---- the tag's reading order: the tree's order, backwards for a descending tag
+
+    static bool readingEnd(CdxCursor& c, CdxFile::Impl& m, Tree& t, bool first) {
+        const bool ok = first != t.descending ? treeFirst(c, m, t) : treeLast(c, m, t);
+        return ok || atEnd(c);
+    }
+
+    static bool move(CdxCursor& c, CdxFile::Impl& m, Tree& t, bool forward) {
+        if (treeStep(c, m, t, forward != t.descending)) return true;
         if (forward) return atEnd(c);
         c.state_ = State::BeforeBegin;
         return false;
     }
 
+    // Puts the cursor on the first entry, in reading order, of those not before the tree
+    // position p (a lower bound): the entry at p, or for a descending tag the one before it.
+    static bool following(CdxCursor& c, CdxFile::Impl& m, Tree& t, Path& p) {
+        if (!t.descending) return fromPath(c, m, t, p) || atEnd(c);
+        if (!m.settle(t, p)) return treeLast(c, m, t) || atEnd(c);
+        take(c, m, t, p.back().page, p.back().slot);
+        return treeStep(c, m, t, false) || atEnd(c);
+    }
+
+    // Positions on exactly (key, recno) or, when that entry is not in the tag, on the entry
+    // that follows it in reading order.
+    static Found locate(CdxCursor& c, CdxFile::Impl& m, Tree& t, const std::uint8_t* key,
+                        std::uint32_t recno) {
+        Path path = m.descend(t, Probe{key, t.keyLength, recno, true});
+        if (m.settle(t, path)) {
+            Node& n = m.load(t, path.back().page);
+            const int slot = path.back().slot;
+            if (std::memcmp(n.key(slot), key, static_cast<std::size_t>(t.keyLength)) == 0 &&
+                n.recnos[static_cast<std::size_t>(slot)] == recno) {
+                take(c, m, t, path.back().page, slot);
+                return Found::Exact;
+            }
+        }
+        return following(c, m, t, path) ? Found::Successor : Found::End;
+    }
+
     // Finds the remembered entry again after the tree changed.
     static Found refind(CdxCursor& c, CdxFile::Impl& m, Tree& t) {
-        Probe p{reinterpret_cast<const std::uint8_t*>(c.key_.data()), t.keyLength, c.recno_, true,
-                t.descending};
-        Path path = m.descend(t, p);
-        if (!m.settle(t, path)) return Found::End;
-        Node& n = m.load(t, path.back().page);
-        int slot = path.back().slot;
-        bool same =
-            std::memcmp(n.key(slot), c.key_.data(), static_cast<std::size_t>(t.keyLength)) == 0 &&
-            n.recnos[static_cast<std::size_t>(slot)] == c.recno_;
-        take(c, m, t, path.back().page, slot);
-        return same ? Found::Exact : Found::Successor;
+        const std::string key = c.key_;
+        return locate(c, m, t, reinterpret_cast<const std::uint8_t*>(key.data()), c.recno_);
     }
 
     static bool stale(const CdxCursor& c, const CdxFile::Impl& m) {
@@ -103,35 +162,12 @@ std::string_view CdxCursor::key() const {
 
 bool CdxCursor::first() {
     CdxFile::Impl& m = Ops::impl(*this);
-    Tree& t = m.tag(tag_);
-    Path p = m.descend(t, Probe{});
-    return Ops::fromPath(*this, m, t, p);
+    return Ops::readingEnd(*this, m, m.tag(tag_), true);
 }
 
 bool CdxCursor::last() {
     CdxFile::Impl& m = Ops::impl(*this);
-    Tree& t = m.tag(tag_);
-    std::uint32_t offset = t.root;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
-        Node& n = m.load(t, offset);
-        if (!n.leaf()) {
-            offset = n.children.back();
-            continue;
-        }
-        if (n.count() > 0) return Ops::take(*this, m, t, offset, n.count() - 1);
-        // An empty last leaf: the entry before it, if any.
-        state_ = State::Unpositioned;
-        std::uint32_t prev = n.left;
-        for (std::uint64_t guard = m.fileEnd / kPageSize; prev != kNoPage; --guard) {
-            if (guard == 0) damaged(m.path, "collegamenti tra pagine non validi");
-            Node& l = m.load(t, prev);
-            if (!l.leaf()) damaged(m.path, "collegamenti tra pagine non validi");
-            if (l.count() > 0) return Ops::take(*this, m, t, prev, l.count() - 1);
-            prev = l.left;
-        }
-        return Ops::atEnd(*this);
-    }
-    damaged(m.path, "albero troppo profondo");
+    return Ops::readingEnd(*this, m, m.tag(tag_), false);
 }
 
 bool CdxCursor::next() {
@@ -144,7 +180,7 @@ bool CdxCursor::next() {
         if (f == Ops::Found::End) return Ops::atEnd(*this);
         if (f == Ops::Found::Successor) return true;
     }
-    return Ops::step(*this, m, t, true);
+    return Ops::move(*this, m, t, true);
 }
 
 bool CdxCursor::prev() {
@@ -153,7 +189,7 @@ bool CdxCursor::prev() {
     CdxFile::Impl& m = Ops::impl(*this);
     Tree& t = m.tag(tag_);
     if (Ops::stale(*this, m) && Ops::refind(*this, m, t) == Ops::Found::End) return last();
-    return Ops::step(*this, m, t, false);
+    return Ops::move(*this, m, t, false);
 }
 
 CdxCursor::Seek CdxCursor::seek(std::string_view key, bool soft) {
@@ -161,9 +197,11 @@ CdxCursor::Seek CdxCursor::seek(std::string_view key, bool soft) {
     Tree& t = m.tag(tag_);
     int len =
         static_cast<int>(std::min<std::size_t>(key.size(), static_cast<std::size_t>(t.keyLength)));
+    // A descending tag reads from the last entry that begins with the key (or, failing that,
+    // from the last one before it): the place past the entries that begin with it.
     Probe p{reinterpret_cast<const std::uint8_t*>(key.data()), len, 0, false, t.descending};
     Path path = m.descend(t, p);
-    if (!Ops::fromPath(*this, m, t, path)) return Seek::End;
+    if (!Ops::following(*this, m, t, path)) return Seek::End;
     if (std::memcmp(key_.data(), key.data(), static_cast<std::size_t>(len)) == 0)
         return Seek::Found;
     if (soft) return Seek::Greater;
@@ -175,11 +213,7 @@ bool CdxCursor::goTo(std::string_view key, std::uint32_t recno) {
     CdxFile::Impl& m = Ops::impl(*this);
     Tree& t = m.tag(tag_);
     const std::uint8_t* k = m.normalizeKey(t, key);
-    Probe p{k, t.keyLength, recno, true, t.descending};
-    Path path = m.descend(t, p);
-    if (!Ops::fromPath(*this, m, t, path)) return false;
-    return std::memcmp(key_.data(), k, static_cast<std::size_t>(t.keyLength)) == 0 &&
-           recno_ == recno;
+    return Ops::locate(*this, m, t, k, recno) == Ops::Found::Exact;
 }
 
 }  // namespace xbase

@@ -13,13 +13,10 @@ void damaged(const std::string& path, const std::string& what) {
 }
 
 int compareEntries(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb,
-                   int keyLength, bool descending) {
+                   int keyLength) {
     int c = std::memcmp(a, b, static_cast<std::size_t>(keyLength));
-    if (c == 0)
-        c = ra < rb ? -1 : (ra > rb ? 1 : 0);
-    else
-        c = c < 0 ? -1 : 1;
-    return descending ? -c : c;
+    if (c == 0) return ra < rb ? -1 : (ra > rb ? 1 : 0);
+    return c < 0 ? -1 : 1;
 }
 
 // ---- Node -------------------------------------------------------------------------------
@@ -395,7 +392,7 @@ void decodeInterior(const std::uint8_t* page, int keyLength, const std::string& 
 }  // namespace
 
 void decodeNode(const std::uint8_t* page, std::uint32_t offset, int keyLength, std::uint8_t fill,
-                bool descending, const std::string& path, Node& out) {
+                const std::string& path, Node& out) {
     out.clear();
     out.offset = offset;
     out.keyLength = keyLength;
@@ -410,7 +407,7 @@ void decodeNode(const std::uint8_t* page, std::uint32_t offset, int keyLength, s
         decodeInterior(page, keyLength, path, out);
     for (int i = 1; i < out.count(); ++i)
         if (compareEntries(out.key(i - 1), out.recnos[static_cast<std::size_t>(i - 1)], out.key(i),
-                           out.recnos[static_cast<std::size_t>(i)], keyLength, descending) >= 0)
+                           out.recnos[static_cast<std::size_t>(i)], keyLength) >= 0)
             damaged(path, "chiavi fuori ordine");
 }
 

@@ -9,8 +9,9 @@
 // towards the entry table. Each leaf sizes its bit fields from its own largest record number.
 //
 // Choices of this engine where the format leaves room:
-// - a descending tag is stored in its own order (the exact reverse of the ascending one, equal
-//   keys included), so every tree is walked and searched the same way;
+// - every tree is stored in ascending order (keys as unsigned bytes, equal keys by record
+//   number); a descending tag differs only by the flag in its header and is read backwards,
+//   so its equal keys come most recent row first, as every other reader of the format expects;
 // - the free-page list starts at offset 4 of the file header; a free page holds the next one in
 //   its first four bytes (little-endian, -1 at the end) and zeros after them;
 // - the four bytes at offset 8 of the file header count the writes, so a workstation that sees
@@ -79,9 +80,9 @@ inline void putBE32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
-// Order of two entries: keys as unsigned bytes, then record numbers; reversed when descending.
+// Order of two entries as stored: keys as unsigned bytes, then record numbers.
 int compareEntries(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb,
-                   int keyLength, bool descending);
+                   int keyLength);
 
 // One decoded page of a tree.
 struct Node {
@@ -168,7 +169,7 @@ int interiorCapacity(int keyLength);
 // Decodes a page image; a count, width or length that does not hold, or entries out of order,
 // throws Error(Damaged) naming `path`.
 void decodeNode(const std::uint8_t* page, std::uint32_t offset, int keyLength, std::uint8_t fill,
-                bool descending, const std::string& path, Node& out);
+                const std::string& path, Node& out);
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what);
 

@@ -82,8 +82,20 @@ void CdxFile::Impl::readAll() {
     if (size < kHeaderSize + kPageSize) damaged(path, "file troppo corto");
     diskEnd = size;
     fileEnd = std::min<std::uint64_t>((size + kPageSize - 1) / kPageSize * kPageSize, 0x7FF00000);
+    // A small file in one read: its headers, the tag directory and the pages read until the
+    // file changes come from it.
+    struct Opening {
+        bool& opening;
+        ~Opening() { opening = false; }
+    } keep{opening};
+    opening = true;
+    std::vector<std::uint8_t>().swap(image);
+    if (size < Mapping::kMapFrom) {
+        image.resize(size);
+        file.readExact(0, image.data(), image.size());
+    }
     std::uint8_t hdr[kHeaderSize];
-    file.readExact(0, hdr, kHeaderSize);
+    readBytes(0, hdr, kHeaderSize);
     dir = Tree{};
     dir.header = 0;
     dir.root = getLE32(hdr + kHdrRoot);
@@ -131,7 +143,7 @@ void CdxFile::Impl::readAll() {
 
 void CdxFile::Impl::readTagHeader(Tree& t) {
     std::uint8_t hdr[kHeaderSize];
-    file.readExact(t.header, hdr, kHeaderSize);
+    readBytes(t.header, hdr, kHeaderSize);
     t.root = getLE32(hdr + kHdrRoot);
     t.keyLength = getLE16(hdr + kHdrKeyLength);
     std::uint8_t options = hdr[kHdrOptions];

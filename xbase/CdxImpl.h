@@ -31,13 +31,16 @@ struct Tree {
 };
 
 // Decides, for an entry, whether it comes before the place being looked for. Entries for
-// which it holds form a prefix of the tree's order, so the place is found by descent.
+// which it holds form a prefix of the tree's order (keys ascending, then record numbers:
+// descending tags are stored the same way), so the place is found by descent.
 struct Probe {
     const std::uint8_t* key = nullptr;
     int length = 0;           // bytes of the key compared
     std::uint32_t recno = 0;  // compared only when `exact`
     bool exact = false;
-    bool descending = false;
+    // Without `exact`: entries whose first `length` bytes equal the key come before the place
+    // too (the place after them rather than before).
+    bool past = false;
     bool before(const std::uint8_t* k, std::uint32_t r) const;
 };
 
@@ -125,8 +128,14 @@ struct CdxFile::Impl {
     // Only bytes known to be in the file are read through it: those it held when last read
     // and those written since (files shrink only under exclusive use, by create()).
     bool viewWanted = false;
-    bool viewRefused = false;  // the file system of this open has no such views
+    bool viewRefused = false;  // the system gave no view
     Mapping view;
+    // A small file read whole when its headers are read (at open, and again when another
+    // workstation changed it): pages come from it instead of one read each. It is the file as
+    // long as the version counter is the one read with it, which the index lock checks before
+    // every use; any write of this open drops it.
+    std::vector<std::uint8_t> image;
+    bool opening = false;  // the headers are being read: no view yet
     std::uint64_t diskEnd = 0;
     std::uint32_t freeHead = cdx::kNoPage;
     std::vector<std::uint32_t> freedOnDisk;  // freed pages still referenced by the disk image
@@ -136,6 +145,7 @@ struct CdxFile::Impl {
     bool dirty = false;
 
     std::vector<std::unique_ptr<cdx::Node>> spareNodes;  // decoded pages kept for reuse
+    LargeBuffer sortMemory;                              // the sort of a tag being built
     std::vector<std::uint8_t> writeBuffer;
     std::vector<std::uint8_t> keyBuffer;  // the key of the operation under way, padded
 
@@ -148,6 +158,8 @@ struct CdxFile::Impl {
     void markDirty(cdx::Node& n);
     void checkPageOffset(std::uint32_t offset) const;
     void readPage(std::uint32_t offset, std::uint8_t* page);
+    // Bytes of the file: from the image while there is one, else with a read.
+    void readBytes(std::uint64_t offset, std::uint8_t* out, std::size_t n);
     void writeAt(std::uint64_t offset, const void* data, std::size_t n);
     std::uint32_t appendPages(std::uint32_t n);
     void trimCache();

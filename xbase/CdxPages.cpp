@@ -29,9 +29,22 @@ void CdxFile::Impl::checkPageOffset(std::uint32_t offset) const {
         damaged(path, "riferimento a pagina non valida");
 }
 
+void CdxFile::Impl::readBytes(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    if (offset + n <= image.size()) {
+        std::memcpy(out, image.data() + offset, n);
+        return;
+    }
+    file.readExact(offset, out, n);
+}
+
 void CdxFile::Impl::readPage(std::uint32_t offset, std::uint8_t* page) {
     const std::uint64_t end = static_cast<std::uint64_t>(offset) + kPageSize;
-    if (viewWanted && !viewRefused && end <= diskEnd) {
+    if (end <= image.size()) {
+        std::memcpy(page, image.data() + offset, kPageSize);
+        return;
+    }
+    // Large files are read through a view, made at the first page read after the open.
+    if (viewWanted && !viewRefused && !opening && end <= diskEnd && diskEnd >= Mapping::kMapFrom) {
         // The file grew past the view: a larger one, with room to grow again.
         const std::uint64_t room = std::max<std::uint64_t>(diskEnd / 8, 1u << 20);
         if (end > view.size() && !view.map(file, diskEnd + room)) viewRefused = true;
@@ -44,6 +57,7 @@ void CdxFile::Impl::readPage(std::uint32_t offset, std::uint8_t* page) {
 }
 
 void CdxFile::Impl::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
+    if (!image.empty()) std::vector<std::uint8_t>().swap(image);
     file.writeAt(offset, data, n);
     diskEnd = std::max(diskEnd, offset + n);
 }
@@ -75,7 +89,7 @@ Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
     std::uint8_t page[kPageSize];
     readPage(offset, page);
     auto node = newNode();
-    decodeNode(page, offset, t.keyLength, t.fill, t.descending, path, *node);
+    decodeNode(page, offset, t.keyLength, t.fill, path, *node);
     node->owner = t.header;
     return cache.put(std::move(node));
 }

@@ -12,8 +12,8 @@ using namespace cdx;
 
 bool Probe::before(const std::uint8_t* k, std::uint32_t r) const {
     int c = length > 0 ? std::memcmp(k, key, static_cast<std::size_t>(length)) : 0;
-    if (c == 0 && exact) c = r < recno ? -1 : (r > recno ? 1 : 0);
-    return descending ? c > 0 : c < 0;
+    if (c != 0) return c < 0;
+    return exact ? r < recno : past;
 }
 
 namespace {
@@ -171,7 +171,7 @@ void CdxFile::Impl::splitUp(Tree& t, Path& p, bool atEnd) {
 
 bool CdxFile::Impl::insert(Tree& t, const std::uint8_t* key, std::uint32_t recno) {
     if (t.unique) {
-        Probe first{key, t.keyLength, t.descending ? 0xFFFFFFFFu : 0u, true, t.descending};
+        Probe first{key, t.keyLength, 0, true};
         Path p = descend(t, first);
         if (settle(t, p)) {
             Node& leaf = load(t, p.back().page);
@@ -180,7 +180,7 @@ bool CdxFile::Impl::insert(Tree& t, const std::uint8_t* key, std::uint32_t recno
                 return false;
         }
     }
-    Path p = descend(t, Probe{key, t.keyLength, recno, true, t.descending});
+    Path p = descend(t, Probe{key, t.keyLength, recno, true});
     Node& leaf = load(t, p.back().page);
     int slot = p.back().slot;
     if (slot < leaf.count() && sameEntry(leaf, slot, key, recno)) return false;
@@ -198,7 +198,7 @@ bool CdxFile::Impl::insert(Tree& t, const std::uint8_t* key, std::uint32_t recno
 }
 
 bool CdxFile::Impl::remove(Tree& t, const std::uint8_t* key, std::uint32_t recno) {
-    Path p = descend(t, Probe{key, t.keyLength, recno, true, t.descending});
+    Path p = descend(t, Probe{key, t.keyLength, recno, true});
     if (!settle(t, p)) return false;
     Node& leaf = load(t, p.back().page);
     int slot = p.back().slot;
@@ -307,8 +307,7 @@ void CdxFile::Impl::verifyTree(Tree& t) {
             for (int i = 0; i < n.count(); ++i) {
                 std::uint32_t r = n.recnos[static_cast<std::size_t>(i)];
                 if (st.any) {
-                    int c = compareEntries(st.lastKey.data(), st.lastRec, n.key(i), r, t.keyLength,
-                                           t.descending);
+                    int c = compareEntries(st.lastKey.data(), st.lastRec, n.key(i), r, t.keyLength);
                     if (c >= 0) bad("chiavi fuori ordine");
                     if (t.unique && std::memcmp(st.lastKey.data(), n.key(i),
                                                 static_cast<std::size_t>(t.keyLength)) == 0)

@@ -95,10 +95,15 @@ int DbfHeader::fieldIndex(std::string_view name) const {
 }
 
 DbfHeader readDbfHeader(const File& file) {
-    const std::uint64_t fileSize = file.size();
+    return readDbfHeader(file, file.size());
+}
+
+DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize) {
     if (fileSize < kFixed + 1) damaged(file.path(), "intestazione incompleta");
-    std::uint8_t fixed[kFixed];
-    file.readExact(0, fixed, kFixed);
+    // Most headers fit in the first block: read it whole, the rest only when needed.
+    std::vector<std::uint8_t> start(std::min<std::uint64_t>(fileSize, 4096));
+    file.readExact(0, start.data(), start.size());
+    const std::uint8_t* fixed = start.data();
     DbfHeader h;
     h.version = fixed[0];
     if (!knownVersion(h.version)) damaged(file.path(), "tipo di archivio non riconosciuto");
@@ -117,7 +122,10 @@ DbfHeader readDbfHeader(const File& file) {
     if (h.recordSize < 2) damaged(file.path(), "lunghezza del record errata");
 
     std::vector<std::uint8_t> raw(h.headerSize - kFixed);
-    file.readExact(kFixed, raw.data(), raw.size());
+    if (h.headerSize <= start.size())
+        std::memcpy(raw.data(), start.data() + kFixed, raw.size());
+    else
+        file.readExact(kFixed, raw.data(), raw.size());
     std::uint32_t offset = 1;
     std::size_t pos = 0;
     bool terminated = false;

@@ -57,6 +57,8 @@ struct DbfHeader {
 // file, each field against the record. Throws Error(Damaged) naming the file. A record count
 // larger than the rows the file holds is cut to the complete rows present.
 DbfHeader readDbfHeader(const File& file);
+// The same, for a file whose size the caller knows: one read for the whole header.
+DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize);
 
 // The 32-byte fixed part with the count and date, as written after every append.
 void writeDbfCounters(File& file, const DbfHeader& header);

@@ -242,12 +242,11 @@ bool BinaryNode::compare() {
     int c = 0;
     switch (a_.type) {
         case ExprType::Character:
+            // Equality of texts is exact but for trailing blanks, with '=' as with '==':
+            // NOME = 'ROSSI' does not hold for ROSSINI, and = '' only for a blank text.
             if (op_ == Op::ExactEq) return rtrimmed(a_.text) == rtrimmed(b_.text);
             if (op_ == Op::Eq || op_ == Op::Ne) {
-                // Equality of texts compares as far as the right side goes (a blank right
-                // side matches everything), the way filter conditions are written.
-                bool eq = compareText(a_.text.substr(0, std::min(a_.text.size(), b_.text.size())),
-                                      b_.text) == 0;
+                const bool eq = rtrimmed(a_.text) == rtrimmed(b_.text);
                 return op_ == Op::Eq ? eq : !eq;
             }
             c = compareText(a_.text, b_.text);

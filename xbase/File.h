@@ -9,7 +9,7 @@ namespace xbase {
 // so two opens of one file in one process exclude each other, and closing one open drops
 // only its own locks.
 class File {
-public:
+  public:
     enum class Mode { ReadOnly, ReadWrite };
     enum class LockType { Shared, Exclusive };
 
@@ -22,11 +22,14 @@ public:
 
     // Throws Error (Io, Denied) naming the path.
     static File open(const std::string& path, Mode mode);
+    // As open(), but a file that is not there gives a closed File instead of an error.
+    static File openIfExists(const std::string& path, Mode mode);
     // Creates or truncates. Throws Error.
     static File create(const std::string& path);
     static bool exists(const std::string& path);
     // Whether path names the file this open holds (it may have been renamed over since).
-    bool sameFileAs(const std::string& path) const;
+    // `size` receives the size of the open file.
+    bool sameFileAs(const std::string& path, std::uint64_t* size = nullptr) const;
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
@@ -47,8 +50,18 @@ public:
     // Non-blocking: false when another open holds a conflicting lock.
     bool tryLock(std::uint64_t offset, std::uint64_t length, LockType type);
     void unlock(std::uint64_t offset, std::uint64_t length);
+    // The whole-file lock (flock) other xBase programs on Linux take for their opens. It
+    // belongs to this open as the byte-range locks do and goes with it. Non-blocking: false
+    // when another open holds a conflicting one.
+    bool tryLockWhole(LockType type);
 
-private:
+    // Whether the file lies on a local file system: one whose page cache is the file itself
+    // (shared views show what other processes write) and whose whole-file locks are kept
+    // apart from byte-range locks. Network file systems emulate flock with a byte-range lock
+    // over the whole file, which would conflict with every row lock.
+    bool onLocalDisk() const;
+
+  private:
     int fd_ = -1;
     std::string path_;
 };

@@ -12,10 +12,15 @@ namespace xbase {
 using namespace bytes;
 
 void FptFile::open(const std::string& path, bool writable) {
-    file_ = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
-    std::uint8_t head[8];
-    if (file_.size() < kHeaderSize) damaged(path, "intestazione del file memo incompleta");
-    file_.readExact(0, head, sizeof head);
+    open(File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly));
+}
+
+void FptFile::open(File file) {
+    file_ = std::move(file);
+    // The whole header in one read: a file shorter than it does not hold.
+    std::uint8_t head[kHeaderSize];
+    if (file_.readAt(0, head, sizeof head) < sizeof head)
+        damaged(file_.path(), "intestazione del file memo incompleta");
     std::uint32_t bs = be16(head + 6);
     // A block size of 0 stands for single bytes in files written by Visual FoxPro.
     blockSize_ = bs == 0 ? 1 : bs;
@@ -52,18 +57,26 @@ void FptFile::read(std::uint32_t block, std::string& out) const {
     file_.readExact(at + 8, out.data(), length);
 }
 
-void FptFile::lockAllocation() {
+void FptFile::lockAllocation(locks::Held& other, locks::Held& own) {
+    auto busy = [&] {
+        return Error(Error::Kind::Lock, path(),
+                     "Il file " + path() + " è occupato da un altro utente");
+    };
+    // Byte 0 is where other programs lock the allocation; the byte earlier versions of this
+    // program locked is taken with it, after it, so two allocators never wait on each other.
     if (!locks::waitLock(file_, locks::kMemoAllocation, File::LockType::Exclusive, wait_))
-        throw Error(Error::Kind::Lock, path(),
-                    "Il file " + path() + " è occupato da un altro utente");
+        throw busy();
+    other = locks::Held(file_, locks::kMemoAllocation);
+    if (!locks::waitLock(file_, locks::kMemoAllocationOwn, File::LockType::Exclusive, wait_))
+        throw busy();
+    own = locks::Held(file_, locks::kMemoAllocationOwn);
 }
 
 std::uint32_t FptFile::append(std::string_view data, std::uint32_t type) {
     if (data.empty()) return 0;
-    locks::Held held;
+    locks::Held other, own;
     if (shared_) {
-        lockAllocation();
-        held = locks::Held(file_, locks::kMemoAllocation);
+        lockAllocation(other, own);
         nextFree_ = readNextFree();
     }
     const std::uint32_t firstUsable = (kHeaderSize + blockSize_ - 1) / blockSize_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "xbase/File.h"
+#include "xbase/Locks.h"
 
 namespace xbase {
 
@@ -23,6 +24,8 @@ class FptFile {
 
     // Throws Error: Io/Denied from the system, Damaged when the header does not hold.
     void open(const std::string& path, bool writable);
+    // The same on a file already open.
+    void open(File file);
     // Writes an empty memo file (header only), replacing any existing one.
     static void create(const std::string& path, std::uint32_t blockSize = kDefaultBlockSize);
     void close() { file_.close(); }
@@ -54,7 +57,7 @@ class FptFile {
 
   private:
     std::uint32_t readNextFree() const;
-    void lockAllocation();
+    void lockAllocation(locks::Held& other, locks::Held& own);
 
     File file_;
     std::uint32_t blockSize_ = kDefaultBlockSize;

@@ -6,36 +6,61 @@
 
 namespace xbase {
 
-// The byte-range locking scheme shared by every workstation on the data folder. The offsets
-// of the rows, the header and the index are those of the common FoxPro-compatible scheme, so
-// other xBase programs working on the same folder conflict with us where they should. Locks
-// are open-file-description locks (xbase::File::tryLock): they belong to one open, so two
-// work areas of one process exclude each other, and closing one open drops only its locks.
+// The locking scheme shared by every workstation on the data folder. The offsets are those the
+// other xBase programs use on the same files, so they conflict with us where they should. Locks
+// are open-file-description locks (xbase::File::tryLock): they belong to one open, so two work
+// areas of one process exclude each other, and closing one open drops only its locks.
 //
+// Rows and appends: where they lie depends on the table's index type, as in other programs.
+// With a compound index (the FoxPro offsets):
 //   DBF byte 0x7FFFFFFE - n   row n (exclusive): the row lock of R_LOCK and of an append
-//   DBF byte 0x7FFFFFFE       header (exclusive): held while a row is appended and the row
+//   DBF byte 0x7FFFFFFE       append (exclusive): held while a row is appended and the row
 //                             count rewritten, so two appends never take the same row
+// Without one:
+//   DBF byte 0x40000000 + header length + (n - 1) x record length   row n
+//   DBF byte 0x40000000       append
+//
+// Every table:
 //   DBF byte 0x3FFFFFFF       open mode: every open holds it, shared for a shared open and
 //                             exclusive for an exclusive one, so an exclusive open fails while
 //                             any other open exists and every open fails while one is
-//                             exclusive. It lies far below the row bytes of any table the
-//                             format can hold (about a thousand million rows).
+//                             exclusive. It lies below the row bytes of both schemes.
+//   DBF, FPT, CDX whole file  open mode again, as a whole-file lock (flock) of the same kind:
+//                             what other programs take for their opens (local disks only)
 //   CDX byte 0x7FFFFFFE       index (shared to read, exclusive to write); after taking it the
 //                             index rereads its version counter and drops stale pages
-//   FPT byte 0x7FFFFFFE       memo allocation (exclusive): held while a memo is appended
+//   FPT byte 0                memo allocation (exclusive): held while a memo is appended, as
+//                             other programs do; byte 0x7FFFFFFE with it, which earlier
+//                             versions of this program locked
 //
 // The row, open-mode and allocation locks fail at once when held elsewhere (the caller
-// retries, as R_LOCK and APRI_DB do); the header, index and allocation locks are held for
+// retries, as R_LOCK and APRI_DB do); the append, index and allocation locks are held for
 // the duration of one write only, so the engine itself waits for them a few seconds.
 namespace locks {
 
 inline constexpr std::uint64_t kHeader = 0x7FFFFFFE;
 inline constexpr std::uint64_t kOpenMode = 0x3FFFFFFF;
 inline constexpr std::uint64_t kIndex = 0x7FFFFFFE;
-inline constexpr std::uint64_t kMemoAllocation = 0x7FFFFFFE;
+inline constexpr std::uint64_t kMemoAllocation = 0;
+inline constexpr std::uint64_t kMemoAllocationOwn = 0x7FFFFFFE;
+inline constexpr std::uint64_t kNoIndexBase = 0x40000000;
+// Row n of a table with a compound index.
 inline constexpr std::uint64_t row(std::uint32_t recno) {
     return 0x7FFFFFFEull - recno;
 }
+
+// Where the row and append locks of one table lie.
+struct RowLocks {
+    bool withIndex = true;  // the table has a compound index: the FoxPro offsets
+    std::uint64_t headerSize = 0;
+    std::uint64_t recordSize = 0;
+
+    std::uint64_t append() const { return withIndex ? kHeader : kNoIndexBase; }
+    std::uint64_t row(std::uint32_t recno) const {
+        return withIndex ? locks::row(recno)
+                         : kNoIndexBase + headerSize + (std::uint64_t{recno} - 1) * recordSize;
+    }
+};
 
 // How long the engine waits for a short-lived lock (header, index, memo allocation).
 inline constexpr std::chrono::milliseconds kShortWait{5000};

@@ -55,20 +55,28 @@ std::string existingOr(const std::string& path) {
 
 }  // namespace
 
-std::string resolveTablePath(std::string_view name) {
+std::string withTableExtension(std::string_view name) {
     std::string path(name);
     if (extensionDot(path) == std::string::npos) path += ".DBF";
-    return existingOr(path);
+    return path;
 }
 
-std::string companionPath(const std::string& dbfPath, std::string_view ext) {
+std::string resolveTablePath(std::string_view name) {
+    return existingOr(withTableExtension(name));
+}
+
+std::string companionGuess(const std::string& dbfPath, std::string_view ext) {
     std::size_t dot = extensionDot(dbfPath);
     std::string stem = dot == std::string::npos ? dbfPath : dbfPath.substr(0, dot);
     std::string own = dot == std::string::npos ? std::string() : dbfPath.substr(dot + 1);
     std::string e(ext);
     if (anyLower(own))
         for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return existingOr(stem + "." + e);
+    return stem + "." + e;
+}
+
+std::string companionPath(const std::string& dbfPath, std::string_view ext) {
+    return existingOr(companionGuess(dbfPath, ext));
 }
 
 std::string baseName(std::string_view path) {

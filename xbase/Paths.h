@@ -13,9 +13,15 @@ namespace xbase {
 // extension.
 std::string resolveTablePath(std::string_view name);
 
+// The name with ".DBF" added when it has no extension (nothing is looked up).
+std::string withTableExtension(std::string_view name);
+
 // The file of the same table with another extension (FPT, CDX): an existing one in any letter
 // case, else the extension in the case of the table's own.
 std::string companionPath(const std::string& dbfPath, std::string_view ext);
+// The name companionPath() tries first: the extension in the case of the table's own (nothing
+// is looked up).
+std::string companionGuess(const std::string& dbfPath, std::string_view ext);
 
 // The base name without folder and extension ("C:\\DATI\\CARICO" and "/d/CARICO.DBF" give
 // CARICO). Both separators are accepted.

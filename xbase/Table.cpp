@@ -1,6 +1,7 @@
 #include "xbase/Table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "xbase/ExprNodes.h"
@@ -20,8 +21,9 @@ Table::IndexLock::IndexLock(Table& table, bool write) {
     cdx_ = &cdx;
     // The index header as this open last knew it under the lock: when the view shows it
     // unchanged, no workstation wrote the index since and the cached pages stand.
-    if (table.indexView_.mapped() && table.indexKnown_ &&
-        std::memcmp(table.indexView_.data(), table.indexHeader_, sizeof table.indexHeader_) == 0)
+    const std::uint8_t* view = table.indexHeaderView();
+    if (view && table.indexKnown_ &&
+        std::memcmp(view, table.indexHeader_, sizeof table.indexHeader_) == 0)
         return;
     try {
         cdx.revalidate();
@@ -34,8 +36,9 @@ Table::IndexLock::IndexLock(Table& table, bool write) {
 }
 
 void Table::noteIndexHeader() {
-    indexKnown_ = indexView_.mapped();
-    if (indexKnown_) std::memcpy(indexHeader_, indexView_.data(), sizeof indexHeader_);
+    const std::uint8_t* view = indexHeaderView();
+    indexKnown_ = view != nullptr;
+    if (indexKnown_) std::memcpy(indexHeader_, view, sizeof indexHeader_);
 }
 
 void Table::IndexLock::release() {
@@ -75,9 +78,22 @@ Table::~Table() {
     }
 }
 
+namespace {
+
+[[noreturn]] void busy(const std::string& path) {
+    throw Error(Error::Kind::Busy, path, "L'archivio " + path + " è occupato da un altro utente");
+}
+
+}  // namespace
+
+void Table::lockWhole(File& file) {
+    const auto mode = options_.exclusive ? File::LockType::Exclusive : File::LockType::Shared;
+    if (local_ && !file.tryLockWhole(mode)) busy(file.path());
+}
+
 std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& options) {
     std::unique_ptr<Table> t(new Table());
-    t->openFiles(resolveTablePath(path), options);
+    t->openFiles(withTableExtension(path), options);
     return t;
 }
 
@@ -85,23 +101,54 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     if (options.exclusive && options.readOnly)
         usage(path, "Un archivio in sola lettura non può essere aperto in uso esclusivo");
     options_ = options;
-    dbf_ = File::open(path, options.readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
+    const auto access = options.readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite;
+    dbf_ = File::openIfExists(path, access);
+    if (!dbf_.isOpen()) {
+        // A name in another letter case, looked for only when the name as given is not there.
+        const std::string found = resolveTablePath(path);
+        if (found != path) return openFiles(found, options, attempt);
+        dbf_ = File::open(path, access);  // reports the missing file
+    }
     auto mode = options.exclusive ? File::LockType::Exclusive : File::LockType::Shared;
-    if (!dbf_.tryLock(locks::kOpenMode, 1, mode))
-        throw Error(Error::Kind::Busy, path,
-                    "L'archivio " + path + " è occupato da un altro utente");
+    if (!dbf_.tryLock(locks::kOpenMode, 1, mode)) busy(path);
+    // Other programs take a whole-file lock for their opens instead of the byte above.
+    local_ = dbf_.onLocalDisk();
+    lockWhole(dbf_);
     // A pack writes the table anew and renames it over the old file: an open that reached
-    // the old file just then, or a pack stopped half-way, is settled by opening afresh.
-    const bool settled = settleStoppedPack(path);
-    if (settled || !dbf_.sameFileAs(path)) {
+    // the old file just then opens afresh. What a pack stopped half-way left is settled first,
+    // while this open holds the file at the path, so that no pack can be running.
+    std::uint64_t size = 0;
+    bool again = !dbf_.sameFileAs(path, &size);
+    if (!again) {
+        switch (stoppedPackAt(path)) {
+            case StoppedPack::None:
+                break;
+            case StoppedPack::Leftovers:
+                settleStoppedPack(path);
+                break;
+            case StoppedPack::Complete:
+                // Putting the packed files in place needs the table to itself.
+                if (!options.exclusive) {
+                    dbf_ = File();
+                    File guard = File::open(path, File::Mode::ReadWrite);
+                    if (!guard.tryLock(locks::kOpenMode, 1, File::LockType::Exclusive)) busy(path);
+                    if (guard.sameFileAs(path)) settleStoppedPack(path);
+                } else {
+                    settleStoppedPack(path);
+                }
+                again = true;
+                break;
+        }
+    }
+    if (again) {
         dbf_ = File();
-        if (attempt >= 3)
-            throw Error(Error::Kind::Busy, path,
-                        "L'archivio " + path + " è occupato da un altro utente");
+        if (attempt >= 3) busy(path);
         return openFiles(path, options, attempt + 1);
     }
-    header_ = readDbfHeader(dbf_);
-    useViews_ = options.views && !options.exclusive && Mapping::local(dbf_);
+    header_ = readDbfHeader(dbf_, size);
+    useViews_ = options.views && !options.exclusive && local_;
+    // Large tables are read through a view, made at the first row read after the open.
+    mapRows_ = false;
     blank_.assign(header_.recordSize, ' ');
     for (const FieldInfo& f : header_.fields)
         if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
@@ -111,24 +158,61 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     orig_ = blank_;
     pendingMemo_.assign(header_.fields.size(), std::nullopt);
 
+    // The companion files are opened by the name in the table's letter case; the folder is
+    // searched for another case only when that one is not there.
     if (header_.hasMemoFile()) {
-        std::string memoPath = companionPath(path, "FPT");
-        if (!File::exists(memoPath)) damaged(path, "manca il file memo " + memoPath);
-        fpt_.open(memoPath, !options.readOnly);
+        const std::string guess = companionGuess(path, "FPT");
+        File memo = File::openIfExists(guess, access);
+        if (!memo.isOpen()) {
+            const std::string memoPath = companionPath(path, "FPT");
+            if (memoPath != guess) memo = File::openIfExists(memoPath, access);
+            if (!memo.isOpen()) damaged(path, "manca il file memo " + memoPath);
+        }
+        lockWhole(memo);
+        fpt_.open(std::move(memo));
         fpt_.setShared(!options.exclusive, options.lockWait);
     }
-    std::string cdxPath = companionPath(path, "CDX");
-    if (options.withIndex && File::exists(cdxPath)) openIndex(cdxPath);
-    physicalFirst(true);
+    bool indexFile = false;
+    if (options.withIndex) {
+        const std::string guess = companionGuess(path, "CDX");
+        indexFile = openIndex(guess);
+        if (!indexFile) {
+            const std::string other = companionPath(path, "CDX");
+            indexFile = other != guess && openIndex(other);
+        }
+    } else {
+        indexFile = File::exists(companionPath(path, "CDX"));
+    }
+    rowLocks_ = {indexFile, header_.headerSize, header_.recordSize};
+    if (!options.readOnly) refuseUnmaintainableTags();
+    // The row count was read with the header just now.
+    physicalFirst(true, false);
+    mapRows_ = useViews_ && size >= Mapping::kMapFrom;
 }
 
-void Table::openIndex(const std::string& cdxPath) {
-    cdx_ = std::make_unique<CdxFile>();
-    cdx_->readThroughView(options_.views);
-    cdx_->open(cdxPath, !options_.readOnly);
-    { IndexLock lock(*this, false); }
-    if (useViews_) indexView_.map(cdx_->file(), 512);
+bool Table::openIndex(const std::string& cdxPath) {
+    if (cdx_) return true;
+    auto index = std::make_unique<CdxFile>();
+    index->readThroughView(options_.views && local_);
+    // The headers are read under the index lock, so that a workstation writing the index
+    // right now is not taken for damage.
+    const bool shared = !options_.exclusive;
+    try {
+        index->open(cdxPath, !options_.readOnly, [&](File& f) {
+            lockWhole(f);
+            if (shared &&
+                !locks::waitLock(f, locks::kIndex, File::LockType::Shared, options_.lockWait))
+                throw Error(Error::Kind::Lock, cdxPath,
+                            "L'indice " + cdxPath + " è occupato da un altro utente");
+        });
+    } catch (const Error& e) {
+        if (e.sysErrno() == ENOENT) return false;
+        throw;
+    }
+    if (shared) index->file().unlock(locks::kIndex, 1);
+    cdx_ = std::move(index);
     compileTags();
+    return true;
 }
 
 void Table::compileTags() {
@@ -153,8 +237,27 @@ void Table::compileTags() {
     }
 }
 
+const std::uint8_t* Table::indexHeaderView() const {
+    return useViews_ && cdx_ ? cdx_->headerView() : nullptr;
+}
+
+// Every write of a row updates every tag: a tag whose key or condition cannot be computed
+// would be left behind by the first one. Such a table is only read, and the open that means to
+// write it is refused before any row changes.
+void Table::refuseUnmaintainableTags() const {
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        if (tags_[i]->error.empty()) continue;
+        const std::string& index = cdx_->path();
+        throw Error(Error::Kind::Expression, index,
+                    "L'archivio " + path() + " si può solo leggere: il tag " +
+                        cdx_->tagInfo(static_cast<int>(i) + 1).name + " dell'indice " + index +
+                        " non può essere aggiornato (" + tags_[i]->error + ")");
+    }
+}
+
 void Table::releaseAll() {
-    if (lockedRow_ && !options_.exclusive && dbf_.isOpen()) dbf_.unlock(locks::row(lockedRow_), 1);
+    if (lockedRow_ && !options_.exclusive && dbf_.isOpen())
+        dbf_.unlock(rowLocks_.row(lockedRow_), 1);
     lockedRow_ = 0;
 }
 
@@ -169,7 +272,6 @@ void Table::close() {
         cursor_ = CdxCursor();
         entries_ = EntriesAhead();
         rowsView_.unmap();
-        indexView_.unmap();
         if (cdx_) cdx_->close();
         cdx_.reset();
         fpt_.close();
@@ -180,7 +282,6 @@ void Table::close() {
     cursor_ = CdxCursor();
     entries_ = EntriesAhead();
     rowsView_.unmap();
-    indexView_.unmap();
     if (cdx_) cdx_->close();
     cdx_.reset();
     tags_.clear();

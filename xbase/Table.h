@@ -185,13 +185,18 @@ class Table : public MemoSource {
 
     // Internal pieces (defined in the Table*.cpp files).
     struct TagState;
+    struct TagBuild;
     class IndexLock;
 
   private:
     Table();
     void openFiles(const std::string& path, const OpenOptions& options, int attempt = 0);
-    void openIndex(const std::string& cdxPath);
+    // Opens the index file of that name; false when there is none.
+    bool openIndex(const std::string& cdxPath);
+    // Takes the whole-file lock of the open's kind; Error(Busy) when another program holds it.
+    void lockWhole(File& file);
     void compileTags();
+    void refuseUnmaintainableTags() const;
     void releaseAll();
 
     // Rows
@@ -210,7 +215,8 @@ class Table : public MemoSource {
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
 
     // Movement
-    void physicalFirst(bool fromTop);
+    // `refresh` false: the row count was just read.
+    void physicalFirst(bool fromTop, bool refresh = true);
     void physicalSkip(long n);
     void indexFirst(bool fromTop);
     void indexSkip(long n);
@@ -232,6 +238,18 @@ class Table : public MemoSource {
     void requireExclusive(const char* what) const;
     void requireKeys() const;
     void buildTag(int n, CdxKeyBuffer& entries);
+    std::unique_ptr<TagState> compileTag(const TagDef& def) const;
+    std::vector<TagBuild> prepareTags(const std::vector<TagDef>& defs, std::uint32_t rows) const;
+    // Adds the row's key to the tag being built when the tag takes the row.
+    void addEntry(TagBuild& build, const std::uint8_t* row, std::uint32_t recno);
+    // A new index file holding the tags built (their entries are used up); scanEach takes each
+    // tag's entries from the rows just before it is written.
+    std::unique_ptr<CdxFile> writeIndex(const std::string& cdxPath, std::vector<TagBuild>& builds,
+                                        bool scanEach);
+    // The tags of the table's index: the open one, or the file this open left closed.
+    std::vector<TagDef> indexTagDefs(const std::string& cdxPath) const;
+    // Makes a rebuilt index the table's, keeping the selected tag.
+    void installIndex(std::unique_ptr<CdxFile> index, std::vector<TagBuild>& builds);
     void rebuildIndex(const std::vector<TagDef>& defs);
 
     OpenOptions options_;
@@ -262,12 +280,13 @@ class Table : public MemoSource {
     std::uint32_t aheadChunk_ = 1;
     std::uint32_t indexVersion_ = 0;  // index version seen by the last movement
 
-    // While shared on a local file system, rows and the index header are read through views
-    // of the files instead of a system call each.
+    // While shared on a local file system, the rows of a large table and the index header of
+    // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
+    bool mapRows_ = false;  // the rows are read through a view once one is made
     Mapping rowsView_;
-    Mapping indexView_;
     bool mapRowsFor(std::uint64_t end);
+    const std::uint8_t* indexHeaderView() const;
     // The index header (root, free list, version) as last seen under the index lock.
     std::uint8_t indexHeader_[12] = {};
     bool indexKnown_ = false;
@@ -289,6 +308,8 @@ class Table : public MemoSource {
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 
     std::uint32_t lockedRow_ = 0;
+    locks::RowLocks rowLocks_;
+    bool local_ = false;  // the files lie on a local disk
     std::function<bool(const Table&)> filter_;
     std::shared_ptr<Expression> filterExpr_;
 };

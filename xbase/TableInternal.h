@@ -1,5 +1,6 @@
 #pragma once
 // Pieces of Table shared by its source files (internal to the engine).
+#include <memory>
 #include <string>
 
 #include "xbase/Fail.h"
@@ -32,11 +33,26 @@ class Table::IndexLock {
     CdxFile* cdx_ = nullptr;
 };
 
-// Settles what a pack stopped half-way left beside dbfPath (only while no pack can be running
-// on it: the caller holds its open lock). When the packed memo file had already replaced the
-// old one, the packed rows that point into it are put in place and true is returned (the
-// table file changed); otherwise the leftovers are removed and the table stays as it was.
+// A tag being built: what defines it, its compiled key and condition, and its entries.
+struct Table::TagBuild {
+    TagDef def;
+    std::unique_ptr<TagState> state;
+    CdxKeyBuffer entries;
+};
+
+// What a pack stopped half-way left beside a table: nothing, work files to remove, or a
+// packed table that is complete and must be put in place before the table is opened.
+enum class StoppedPack { None, Leftovers, Complete };
+StoppedPack stoppedPackAt(const std::string& dbfPath);
+
+// Settles what a pack stopped half-way left beside dbfPath; the caller makes sure no pack is
+// running (it holds the open lock of the table file at the path, exclusive for a complete
+// packed table). Returns true when the table file was replaced.
 bool settleStoppedPack(const std::string& dbfPath);
+
+// Called by pack() between its steps with the step's name, when set: the crash tests stop the
+// process there.
+inline void (*packStepHook)(const char* step) = nullptr;
 
 // The text of a key value for tag comparisons: character keys blank-padded or cut to the
 // key length, numbers and dates as transformed doubles, logicals as T or F.

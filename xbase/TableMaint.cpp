@@ -17,7 +17,9 @@ namespace {
 
 constexpr std::uint32_t kScanRows = 4096;
 
+// Work files of a pack or an index rebuild, and the packed table once complete.
 const char* kPackSuffix = ".pack";
+const char* kPackedSuffix = ".packed";
 
 // Calls visit(recno, row) for every row of the file, deleted ones included, reading many
 // rows at a time.
@@ -60,9 +62,7 @@ void Table::buildTag(int n, CdxKeyBuffer& entries) {
     });
 }
 
-int Table::addTag(const TagDef& def) {
-    requireExclusive("La creazione di un indice");
-    commit();
+std::unique_ptr<Table::TagState> Table::compileTag(const TagDef& def) const {
     auto st = std::make_unique<TagState>();
     st->key = compile(def.keyExpr);
     if (!def.forExpr.empty()) {
@@ -86,47 +86,82 @@ int Table::addTag(const TagDef& def) {
     if (st->keyLength < 1 || st->keyLength > 240)
         usage(path(), "Chiave \"" + def.keyExpr + "\" di lunghezza " +
                           std::to_string(st->keyLength) + " non ammessa");
-    if (!cdx_) {
-        std::string cdxPath = companionPath(path(), "CDX");
-        cdx_ = std::make_unique<CdxFile>();
-        cdx_->readThroughView(options_.views);
-        cdx_->create(cdxPath);
-        if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
-            header_.tableFlags |= DbfHeader::kStructuralIndex;
-            dbf_.writeAt(28, &header_.tableFlags, 1);
-        }
-    }
-    tags_.push_back(std::move(st));
-    TagState& t = *tags_.back();
-    CdxKeyBuffer entries(t.keyLength, t.kind);
-    try {
-        buildTag(static_cast<int>(tags_.size()), entries);
-        int n = cdx_->addTag(def.name, def.keyExpr, def.forExpr, def.unique, def.descending,
-                             t.keyLength, t.kind, entries);
-        cdx_->flush();
-        return n;
-    } catch (...) {
-        tags_.pop_back();
-        throw;
-    }
+    return st;
 }
 
-void Table::rebuildIndex(const std::vector<TagDef>& defs) {
-    std::string cdxPath = cdx_->path();
-    int selected = tag_;
+std::vector<Table::TagBuild> Table::prepareTags(const std::vector<TagDef>& defs,
+                                                std::uint32_t rows) const {
+    std::vector<TagBuild> builds;
+    for (const TagDef& d : defs) {
+        std::unique_ptr<TagState> st = compileTag(d);
+        CdxKeyBuffer entries(st->keyLength, st->kind);
+        if (rows > 0) entries.reserve(rows);
+        builds.push_back({d, std::move(st), std::move(entries)});
+    }
+    return builds;
+}
+
+void Table::addEntry(TagBuild& b, const std::uint8_t* row, std::uint32_t recno) {
+    bool in = false;
+    keyOf(*b.state, row, recno, b.state->newKey, in);
+    if (in) b.entries.add(b.state->newKey, recno);
+}
+
+std::unique_ptr<CdxFile> Table::writeIndex(const std::string& cdxPath,
+                                           std::vector<TagBuild>& builds, bool scanEach) {
+    auto index = std::make_unique<CdxFile>();
+    index->readThroughView(options_.views && local_);
+    index->create(cdxPath);
+    lockWhole(index->file());
+    for (TagBuild& b : builds) {
+        // One tag's entries at a time: a rebuild holds the keys of its largest tag only.
+        if (scanEach) {
+            b.entries.reserve(header_.recordCount);
+            scanRows(dbf_, header_, [&](std::uint32_t recno, const std::uint8_t* row) {
+                addEntry(b, row, recno);
+            });
+        }
+        index->addTag(b.def.name, b.def.keyExpr, b.def.forExpr, b.def.unique, b.def.descending,
+                      b.state->keyLength, b.state->kind, b.entries);
+        b.entries.clear();
+    }
+    index->releaseBuildMemory();
+    index->flush();
+    return index;
+}
+
+std::vector<TagDef> Table::indexTagDefs(const std::string& cdxPath) const {
+    std::vector<TagDef> defs;
+    auto take = [&](const CdxFile& index) {
+        for (int n = 1; n <= index.tagCount(); ++n) {
+            const CdxTagInfo& i = index.tagInfo(n);
+            defs.push_back({i.name, i.keyExpr, i.forExpr, i.unique, i.descending});
+        }
+    };
+    if (cdx_) {
+        take(*cdx_);
+    } else if (File::exists(cdxPath)) {
+        // An index this open left closed is rebuilt as well: the rows it points to move.
+        CdxFile closed;
+        closed.open(cdxPath, false);
+        take(closed);
+    }
+    return defs;
+}
+
+void Table::installIndex(std::unique_ptr<CdxFile> index, std::vector<TagBuild>& builds) {
+    const int selected = tag_;
     dropEntries();
     entries_.cursor = CdxCursor();
     cursor_ = CdxCursor();
     tag_ = 0;
-    cdx_->close();
-    cdx_.reset();
-    tags_.clear();
     indexDirty_ = false;
-    // A fresh file, so that nothing of the old index (free pages, a damaged page) remains.
-    cdx_ = std::make_unique<CdxFile>();
-    cdx_->readThroughView(options_.views);
-    cdx_->create(cdxPath);
-    for (const TagDef& d : defs) addTag(d);
+    if (cdx_) cdx_->close();
+    cdx_ = std::move(index);
+    tags_.clear();
+    for (TagBuild& b : builds) tags_.push_back(std::move(b.state));
+    for (std::size_t n = 1; n <= tags_.size(); ++n)
+        cdx_->setKeyKind(static_cast<int>(n), tags_[n - 1]->kind);
     if (selected > 0 && selected <= cdx_->tagCount()) {
         tag_ = selected;
         cursor_ = cdx_->cursor(selected);
@@ -134,16 +169,56 @@ void Table::rebuildIndex(const std::vector<TagDef>& defs) {
     cursorSynced_ = false;
 }
 
+int Table::addTag(const TagDef& def) {
+    requireExclusive("La creazione di un indice");
+    commit();
+    std::vector<TagBuild> build = prepareTags({def}, header_.recordCount);
+    TagBuild& b = build.front();
+    if (!cdx_) {
+        std::string cdxPath = companionPath(path(), "CDX");
+        cdx_ = std::make_unique<CdxFile>();
+        cdx_->readThroughView(options_.views && local_);
+        cdx_->create(cdxPath);
+        lockWhole(cdx_->file());
+        rowLocks_.withIndex = true;
+        if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
+            header_.tableFlags |= DbfHeader::kStructuralIndex;
+            dbf_.writeAt(28, &header_.tableFlags, 1);
+        }
+    }
+    scanRows(dbf_, header_,
+             [&](std::uint32_t recno, const std::uint8_t* row) { addEntry(b, row, recno); });
+    const int n = cdx_->addTag(def.name, def.keyExpr, def.forExpr, def.unique, def.descending,
+                               b.state->keyLength, b.state->kind, b.entries);
+    tags_.push_back(std::move(b.state));
+    cdx_->releaseBuildMemory();
+    cdx_->flush();
+    return n;
+}
+
+void Table::rebuildIndex(const std::vector<TagDef>& defs) {
+    const std::string cdxPath = cdx_->path();
+    std::vector<TagBuild> builds = prepareTags(defs, 0);
+    // A fresh file, so that nothing of the old index (free pages, a damaged page) remains,
+    // written beside the old one and put in its place only when every tag is in it.
+    const std::string work = cdxPath + kPackSuffix;
+    std::unique_ptr<CdxFile> index;
+    try {
+        index = writeIndex(work, builds, true);
+        index->renameTo(cdxPath);
+    } catch (...) {
+        if (index) index->close();
+        std::remove(work.c_str());
+        throw;
+    }
+    installIndex(std::move(index), builds);
+}
+
 void Table::reindex() {
     requireExclusive("La ricostruzione degli indici");
     commit();
     if (!cdx_) return;
-    std::vector<TagDef> defs;
-    for (int n = 1; n <= cdx_->tagCount(); ++n) {
-        const CdxTagInfo& i = cdx_->tagInfo(n);
-        defs.push_back({i.name, i.keyExpr, i.forExpr, i.unique, i.descending});
-    }
-    rebuildIndex(defs);
+    rebuildIndex(indexTagDefs(cdx_->path()));
 }
 
 void Table::zap() {
@@ -165,24 +240,68 @@ void Table::zap() {
     bof_ = true;
 }
 
-bool settleStoppedPack(const std::string& dbfPath) {
+// ---- pack
+//
+// The packed table, its memo file and its index are written beside the old ones (NAME.DBF.pack,
+// NAME.FPT.pack, NAME.CDX.pack), each complete and on disk before anything is replaced. Then
+// the packed table is renamed NAME.DBF.packed: from that moment the packed files are the table.
+// They are put in place memo file first, index next, table last. A stop before the commit
+// leaves the old files whole and work files that the next open removes; a stop after it leaves
+// NAME.DBF.packed, and the next open puts the rest in place before it opens the table. Either
+// way the table opens wholly old or wholly new, with its memos and index.
+
+namespace {
+
+std::string memoPathOf(const std::string& dbfPath) {
+    return companionPath(dbfPath, "FPT");
+}
+std::string indexPathOf(const std::string& dbfPath) {
+    return companionPath(dbfPath, "CDX");
+}
+
+void removeWorkFiles(const std::string& dbfPath) {
+    std::remove((dbfPath + kPackSuffix).c_str());
+    std::remove((memoPathOf(dbfPath) + kPackSuffix).c_str());
+    std::remove((indexPathOf(dbfPath) + kPackSuffix).c_str());
+}
+
+void step(const char* name) {
+    if (packStepHook) packStepHook(name);
+}
+
+}  // namespace
+
+StoppedPack stoppedPackAt(const std::string& dbfPath) {
+    if (File::exists(dbfPath + kPackedSuffix)) return StoppedPack::Complete;
     const std::string packed = dbfPath + kPackSuffix;
-    if (!File::exists(packed)) return false;
-    const std::string packedMemo = companionPath(dbfPath, "FPT") + kPackSuffix;
-    // The packed table is complete before its memo file is renamed, and it is created just
-    // before that memo file: with the packed memo gone, an empty table file means the pack
-    // stopped before writing anything.
-    bool memoReplaced = false;
-    if (!File::exists(packedMemo)) {
-        try {
-            File f = File::open(packed, File::Mode::ReadOnly);
-            memoReplaced = f.size() > 0 && readDbfHeader(f).hasMemoFile();
-        } catch (const Error&) {
-        }
+    if (!File::exists(packed)) return StoppedPack::None;
+    // An earlier version of the pack replaced the memo file first and the table right after,
+    // with no mark in between: its packed table, complete and with its memo file already in
+    // place, is what remains of it. (It was created just before its memo file: with that one
+    // gone, an empty table means a pack stopped before writing anything.)
+    if (File::exists(memoPathOf(dbfPath) + kPackSuffix)) return StoppedPack::Leftovers;
+    try {
+        File f = File::open(packed, File::Mode::ReadOnly);
+        if (f.size() > 0 && readDbfHeader(f).hasMemoFile()) return StoppedPack::Complete;
+    } catch (const Error&) {
     }
-    if (memoReplaced) return std::rename(packed.c_str(), dbfPath.c_str()) == 0;
-    std::remove(packed.c_str());
-    std::remove(packedMemo.c_str());
+    return StoppedPack::Leftovers;
+}
+
+bool settleStoppedPack(const std::string& dbfPath) {
+    const std::string packed = dbfPath + kPackedSuffix;
+    if (File::exists(packed)) {
+        // What is not in place yet goes there, the table last.
+        const std::string memo = memoPathOf(dbfPath), index = indexPathOf(dbfPath);
+        if (File::exists(memo + kPackSuffix))
+            std::rename((memo + kPackSuffix).c_str(), memo.c_str());
+        if (File::exists(index + kPackSuffix))
+            std::rename((index + kPackSuffix).c_str(), index.c_str());
+        return std::rename(packed.c_str(), dbfPath.c_str()) == 0;
+    }
+    if (stoppedPackAt(dbfPath) == StoppedPack::Complete)
+        return std::rename((dbfPath + kPackSuffix).c_str(), dbfPath.c_str()) == 0;
+    removeWorkFiles(dbfPath);
     return false;
 }
 
@@ -192,85 +311,116 @@ void Table::pack() {
     commit();
     const std::string dbfPath = path();
     const bool memo = fpt_.isOpen();
-    const std::string fptPath = memo ? fpt_.path() : std::string();
+    const std::string fptPath = memo ? fpt_.path() : memoPathOf(dbfPath);
+    const std::string cdxPath = cdx_ ? cdx_->path() : indexPathOf(dbfPath);
+    // Every tag is compiled before anything is written: a tag that cannot be rebuilt leaves
+    // the table as it was.
+    const std::vector<TagDef> defs = indexTagDefs(cdxPath);
+    const bool indexed = cdx_ || File::exists(cdxPath);
+    std::vector<TagBuild> builds = prepareTags(defs, header_.recordCount);
+    removeWorkFiles(dbfPath);
 
-    // The packed table is written beside the old one and renamed over it only when complete,
-    // so a stop during the pack leaves the old table whole. The new file carries our exclusive
-    // open lock from the start: nobody can open it between the rename and our use.
-    File out = File::create(dbfPath + kPackSuffix);
-    out.tryLock(locks::kOpenMode, 1, File::LockType::Exclusive);
     FptFile newMemo;
-    if (memo) {
-        FptFile::create(fptPath + kPackSuffix, fpt_.blockSize());
-        newMemo.open(fptPath + kPackSuffix, true);
-    }
-    std::vector<std::uint8_t> head(header_.headerSize);
-    dbf_.readExact(0, head.data(), head.size());
-    out.writeAt(0, head.data(), head.size());
-
-    std::vector<std::uint8_t> batch;
-    std::uint32_t kept = 0;
-    std::uint64_t at = header_.headerSize;
-    std::string text;
-    scanRows(dbf_, header_, [&](std::uint32_t, const std::uint8_t* row) {
-        if (row[0] == '*') return;
-        std::size_t start = batch.size();
-        batch.insert(batch.end(), row, row + header_.recordSize);
-        std::uint8_t* copy = batch.data() + start;
+    File out;
+    std::unique_ptr<CdxFile> newIndex;
+    DbfHeader h = header_;
+    try {
+        // The new files are ours from the start: nobody can open them between their renames
+        // and our use.
         if (memo) {
-            for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-                const FieldInfo& f = header_.fields[i];
-                if (f.type != 'M' && f.type != 'G' && f.type != 'P') continue;
-                fpt_.read(memoBlock(static_cast<int>(i), row), text);
-                std::uint32_t block = newMemo.append(text);
-                std::uint8_t* p = copy + f.offset;
-                if (f.width == 4) {
-                    bytes::putLe32(p, block);
-                } else {
-                    std::string digits = block ? std::to_string(block) : std::string();
-                    std::memset(p, ' ', f.width - digits.size());
-                    std::memcpy(p + f.width - digits.size(), digits.data(), digits.size());
+            FptFile::create(fptPath + kPackSuffix, fpt_.blockSize());
+            newMemo.open(fptPath + kPackSuffix, true);
+            lockWhole(newMemo.file());
+        }
+        out = File::create(dbfPath + kPackSuffix);
+        out.tryLock(locks::kOpenMode, 1, File::LockType::Exclusive);
+        lockWhole(out);
+        std::vector<std::uint8_t> head(header_.headerSize);
+        dbf_.readExact(0, head.data(), head.size());
+        out.writeAt(0, head.data(), head.size());
+
+        std::vector<std::uint8_t> batch;
+        std::uint32_t kept = 0;
+        std::uint64_t at = header_.headerSize;
+        std::string text;
+        scanRows(dbf_, header_, [&](std::uint32_t, const std::uint8_t* row) {
+            if (row[0] == '*') return;
+            ++kept;
+            // The keys from the row as it is, memos still in the old file, with its new number.
+            for (TagBuild& b : builds) addEntry(b, row, kept);
+            std::size_t start = batch.size();
+            batch.insert(batch.end(), row, row + header_.recordSize);
+            std::uint8_t* copy = batch.data() + start;
+            if (memo) {
+                for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+                    const FieldInfo& f = header_.fields[i];
+                    if (f.type != 'M' && f.type != 'G' && f.type != 'P') continue;
+                    fpt_.read(memoBlock(static_cast<int>(i), row), text);
+                    std::uint32_t block = newMemo.append(text);
+                    std::uint8_t* p = copy + f.offset;
+                    if (f.width == 4) {
+                        bytes::putLe32(p, block);
+                    } else {
+                        std::string digits = block ? std::to_string(block) : std::string();
+                        std::memset(p, ' ', f.width - digits.size());
+                        std::memcpy(p + f.width - digits.size(), digits.data(), digits.size());
+                    }
                 }
             }
+            if (batch.size() >= (1u << 20)) {
+                out.writeAt(at, batch.data(), batch.size());
+                at += batch.size();
+                batch.clear();
+            }
+        });
+        batch.push_back(0x1A);
+        out.writeAt(at, batch.data(), batch.size());
+        h.recordCount = kept;
+        headerToday(h);
+        writeDbfCounters(out, h);
+        out.sync();
+        if (memo) newMemo.file().sync();
+        step("memo e archivio scritti");
+        if (indexed) {
+            newIndex = writeIndex(cdxPath + kPackSuffix, builds, false);
+            newIndex->file().sync();
         }
-        ++kept;
-        if (batch.size() >= (1u << 20)) {
-            out.writeAt(at, batch.data(), batch.size());
-            at += batch.size();
-            batch.clear();
-        }
-    });
-    batch.push_back(0x1A);
-    out.writeAt(at, batch.data(), batch.size());
-    DbfHeader h = header_;
-    h.recordCount = kept;
-    headerToday(h);
-    writeDbfCounters(out, h);
-    out.sync();
-    if (memo) {
-        newMemo.file().sync();
+        step("indice scritto");
+        out.renameTo(dbfPath + kPackedSuffix);
+    } catch (...) {
+        if (newIndex) newIndex->close();
         newMemo.close();
-        // The packed rows replace the old ones only after their memo file replaced the old
-        // one: when it cannot, the old rows keep the memo file their block numbers point into.
-        if (std::rename((fptPath + kPackSuffix).c_str(), fptPath.c_str()) != 0) {
-            const int err = errno;
-            std::remove((fptPath + kPackSuffix).c_str());
-            std::remove((dbfPath + kPackSuffix).c_str());
-            throw Error(Error::Kind::Io, fptPath,
-                        "Impossibile rinominare il file " + fptPath + ": " + std::strerror(err),
-                        err);
-        }
+        out.close();
+        removeWorkFiles(dbfPath);
+        throw;
     }
-    out.renameTo(dbfPath);
+    step("compattazione confermata");
+    // From here on the packed files are the table, even if the process stops.
+    try {
+        if (memo) newMemo.file().renameTo(fptPath);
+        step("memo al suo posto");
+        if (newIndex) newIndex->renameTo(cdxPath);
+        step("indice al suo posto");
+        out.renameTo(dbfPath);
+        step("archivio al suo posto");
+    } catch (...) {
+        // The next open puts in place what could not be now.
+        close();
+        throw;
+    }
     dbf_ = std::move(out);
     header_ = h;
     if (memo) {
-        fpt_.open(fptPath, true);
+        fpt_ = std::move(newMemo);
         fpt_.setShared(false);
     }
     dropReadAhead();
     lockedRow_ = 0;
-    if (cdx_) reindex();
+    // An index this open left closed stays closed, in its new form.
+    if (newIndex && cdx_)
+        installIndex(std::move(newIndex), builds);
+    else if (newIndex)
+        newIndex->close();
     physicalFirst(true);
 }
 
@@ -348,28 +498,34 @@ std::string Table::verifyIndex() {
             int c = std::memcmp(expected.record(a), expected.record(b), len);
             return c != 0 ? c < 0 : recAt(a) < recAt(b);
         });
-        if (info.unique)
-            order.erase(
-                std::unique(order.begin(), order.end(),
-                            [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) == keyAt(b); }),
-                order.end());
         if (info.descending) std::reverse(order.begin(), order.end());
+        // A unique tag holds one entry for each key: on any of the rows that have it, since
+        // which one stays depends on the updates made since the tag was built.
         CdxCursor c = cdx_->cursor(n);
         bool on = c.first();
-        for (std::size_t k = 0; k < order.size(); ++k) {
+        std::size_t place = 0;
+        for (std::size_t k = 0; k < order.size(); ++place) {
+            std::size_t end = k + 1;
+            if (info.unique)
+                while (end < order.size() && keyAt(order[end]) == keyAt(order[k])) ++end;
             std::string want(keyAt(order[k]));
             if (!on)
-                return label + ": l'indice finisce al posto " + std::to_string(k + 1) +
+                return label + ": l'indice finisce al posto " + std::to_string(place + 1) +
                        ", manca il record " + std::to_string(recAt(order[k])) + " con chiave " +
                        printableKey(want, t.kind);
             std::string have(c.key());
             have.resize(len, t.kind == CdxKeyKind::Binary ? '\0' : ' ');
-            if (have != want || c.recno() != recAt(order[k]))
-                return label + ": al posto " + std::to_string(k + 1) + " l'indice ha il record " +
-                       std::to_string(c.recno()) + " con chiave " + printableKey(have, t.kind) +
-                       ", l'archivio il record " + std::to_string(recAt(order[k])) +
-                       " con chiave " + printableKey(want, t.kind);
+            bool rowOfKey = false;
+            for (std::size_t j = k; j < end && !rowOfKey; ++j)
+                rowOfKey = c.recno() == recAt(order[j]);
+            if (have != want || !rowOfKey)
+                return label + ": al posto " + std::to_string(place + 1) +
+                       " l'indice ha il record " + std::to_string(c.recno()) + " con chiave " +
+                       printableKey(have, t.kind) + ", l'archivio il record " +
+                       std::to_string(recAt(order[k])) + " con chiave " +
+                       printableKey(want, t.kind);
             on = c.next();
+            k = end;
         }
         if (on)
             return label + ": l'indice ha in più il record " + std::to_string(c.recno()) +

@@ -37,7 +37,7 @@ void Table::readRow(std::uint32_t recno, std::uint8_t* into) {
     const std::uint64_t at =
         header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
     const std::uint64_t end = at + header_.recordSize;
-    if (useViews_ && recno <= header_.recordCount && (end <= rowsView_.size() || mapRowsFor(end))) {
+    if (mapRows_ && recno <= header_.recordCount && (end <= rowsView_.size() || mapRowsFor(end))) {
         std::memcpy(into, rowsView_.data() + at, header_.recordSize);
         return;
     }
@@ -46,7 +46,7 @@ void Table::readRow(std::uint32_t recno, std::uint8_t* into) {
 }
 
 void Table::readRowAhead(std::uint32_t recno, bool forward) {
-    if (useViews_) {
+    if (mapRows_) {
         readRow(recno, row_.data());
         recno_ = recno;
         eof_ = false;
@@ -137,9 +137,9 @@ std::uint32_t Table::recordCount() {
 
 // ---- physical order
 
-void Table::physicalFirst(bool fromTop) {
+void Table::physicalFirst(bool fromTop, bool refresh) {
     startMove();
-    refreshCount();
+    if (refresh) refreshCount();
     const std::uint32_t count = header_.recordCount;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t r = fromTop ? i + 1 : count - i;
@@ -217,8 +217,8 @@ void Table::dropEntries() {
 }
 
 bool Table::indexHeaderUnchanged() {
-    if (indexView_.mapped())
-        return std::memcmp(indexView_.data(), entries_.header, kIndexHeader) == 0;
+    if (const std::uint8_t* view = indexHeaderView())
+        return std::memcmp(view, entries_.header, kIndexHeader) == 0;
     std::uint8_t now[kIndexHeader];
     return cdx_->file().readAt(0, now, kIndexHeader) == kIndexHeader &&
            std::memcmp(now, entries_.header, kIndexHeader) == 0;
@@ -229,8 +229,8 @@ bool Table::indexHeaderUnchanged() {
 void Table::prefetchEntries(bool forward) {
     dropEntries();
     if (options_.exclusive || !cursor_.onEntry()) return;
-    if (indexView_.mapped())
-        std::memcpy(entries_.header, indexView_.data(), kIndexHeader);
+    if (const std::uint8_t* view = indexHeaderView())
+        std::memcpy(entries_.header, view, kIndexHeader);
     else if (cdx_->file().readAt(0, entries_.header, kIndexHeader) != kIndexHeader)
         return;
     entries_.cursor = cursor_;

@@ -225,9 +225,9 @@ bool Table::lockRow() {
     }
     if (lockedRow_ == recno_) return true;
     flush();
-    if (lockedRow_) dbf_.unlock(locks::row(lockedRow_), 1);
+    if (lockedRow_) dbf_.unlock(rowLocks_.row(lockedRow_), 1);
     lockedRow_ = 0;
-    if (!dbf_.tryLock(locks::row(recno_), 1, File::LockType::Exclusive)) return false;
+    if (!dbf_.tryLock(rowLocks_.row(recno_), 1, File::LockType::Exclusive)) return false;
     lockedRow_ = recno_;
     // What another workstation wrote before we had the lock.
     refreshCount();
@@ -247,7 +247,8 @@ void Table::append() {
     flush();
     locks::Held header;
     if (!options_.exclusive) {
-        if (!locks::waitLock(dbf_, locks::kHeader, File::LockType::Exclusive, options_.lockWait)) {
+        if (!locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Exclusive,
+                             options_.lockWait)) {
             // No row was added: the table stands at its end, so writes meant for the new row
             // cannot reach the row that was current.
             releaseAll();
@@ -256,7 +257,7 @@ void Table::append() {
                         "Impossibile aggiungere un record: l'archivio " + path() +
                             " è bloccato da un altro utente");
         }
-        header = locks::Held(dbf_, locks::kHeader);
+        header = locks::Held(dbf_, rowLocks_.append());
         std::uint32_t before = header_.recordCount;
         refreshCount();
         if (header_.recordCount < before) header_.recordCount = before;
@@ -265,7 +266,7 @@ void Table::append() {
     if (recno == 0) usage(path(), "Archivio pieno");
     if (!options_.exclusive) {
         releaseAll();
-        if (!dbf_.tryLock(locks::row(recno), 1, File::LockType::Exclusive)) {
+        if (!dbf_.tryLock(rowLocks_.row(recno), 1, File::LockType::Exclusive)) {
             setEof();
             throw Error(Error::Kind::Lock, path(),
                         "Impossibile bloccare il nuovo record di " + path());

@@ -104,10 +104,14 @@ TEST_F(WorkAreaTest, SeekByValueType) {
 TEST_F(WorkAreaTest, FiltersWithTypedText) {
     WorkArea* a = fill();
     a->selectTag(1);
-    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BEN")));
+    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BENZINA")));
     a->goTop();
     EXPECT_EQ(a->get("CODART").text().trimmed(), QStringLiteral("BENZINA"));
     a->skip();
+    EXPECT_TRUE(a->eof());
+    // Equality is exact: the beginning of a code matches nothing.
+    a->setFilter("CODART = " + filterLiteral(QStringLiteral("BEN")));
+    a->goTop();
     EXPECT_TRUE(a->eof());
     // A typed text that tries to end the literal matches nothing instead of everything.
     a->setFilter("CODART = " + filterLiteral(QStringLiteral("X\" .OR. .T. .OR. \"")));
@@ -163,13 +167,14 @@ TEST_F(WorkAreaTest, AFailedAppendLockSetsTheNetworkErrorAndWritesNothing) {
     ASSERT_TRUE(a->append());
     a->put("CODART", QStringLiteral("PRIMO"));
     a->commit();
+    // Another workstation appending to the table (which has no index) holds its append lock.
     xbase::File other = xbase::File::open("ARTICOLI.DBF", xbase::File::Mode::ReadWrite);
-    ASSERT_TRUE(other.tryLock(xbase::locks::kHeader, 1, xbase::File::LockType::Exclusive));
+    ASSERT_TRUE(other.tryLock(xbase::locks::kNoIndexBase, 1, xbase::File::LockType::Exclusive));
     EXPECT_FALSE(a->append());
     EXPECT_TRUE(netErr());
     EXPECT_EQ(failures.back().kind, ErrorInfo::Kind::AppendLock);
     a->put("CODART", QStringLiteral("PERSO"));  // no current row: nothing is written
-    other.unlock(xbase::locks::kHeader, 1);
+    other.unlock(xbase::locks::kNoIndexBase, 1);
     a->goTop();
     EXPECT_EQ(a->get("CODART").text().trimmed(), QStringLiteral("PRIMO"));
     EXPECT_EQ(a->lastRec(), 1u);

@@ -1,7 +1,8 @@
 // An independent reader (index_dump of the Perl XBase modules) lists every tag we write with
-// the same keys, in the same order, with the same record numbers.
+// the same keys, in the same stored order, with the same record numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -119,10 +120,16 @@ TEST(CdxCrossCheck, IndexDumpReadsEveryTagInOurOrder) {
     f.open(path, false);
     for (int n : {3, 4}) f.setKeyKind(n, CdxKeyKind::Binary);
     f.verify();
+    // The reader lists the entries as stored: descending tags too are stored ascending (their
+    // header tells readers to read them backwards), the exact reverse of our reading order.
+    auto reversed = [](std::vector<std::string> v) {
+        std::reverse(v.begin(), v.end());
+        return v;
+    };
     EXPECT_EQ(dump(path, "DESART", "char"), expectedText(f, 1));
-    EXPECT_EQ(dump(path, "DESARTD", "char"), expectedText(f, 2));
+    EXPECT_EQ(dump(path, "DESARTD", "char"), reversed(expectedText(f, 2)));
     EXPECT_EQ(dump(path, "PREZZO", "num"), expectedNumbers(f, 3));
-    EXPECT_EQ(dump(path, "DATA", "num"), expectedNumbers(f, 4));
+    EXPECT_EQ(dump(path, "DATA", "num"), reversed(expectedNumbers(f, 4)));
     EXPECT_EQ(dump(path, "UNICO", "char"), expectedText(f, 5));
     EXPECT_GT(walk(f, 1).size(), 5000u);
 }

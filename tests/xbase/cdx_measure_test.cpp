@@ -127,7 +127,7 @@ TEST(CdxMeasure, ReadLeafRemembersItsSizeOnlyWhenPackedAsWeWouldPackIt) {
         SCOPED_TRACE(p.name);
         const auto image = handPackedLeaf(p.entries, p.keyBytes);
         Node leaf;
-        decodeNode(image.data(), 1024, 4, ' ', false, "T.CDX", leaf);
+        decodeNode(image.data(), 1024, 4, ' ', "T.CDX", leaf);
         ASSERT_EQ(leaf.count(), 3);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(leaf.key(1)), 4), "ABC ");
         EXPECT_EQ(leaf.packedKeys >= 0, p.ours);
@@ -136,7 +136,7 @@ TEST(CdxMeasure, ReadLeafRemembersItsSizeOnlyWhenPackedAsWeWouldPackIt) {
         std::uint8_t again[kPageSize];
         ASSERT_TRUE(encodeNode(leaf, ' ', again));
         Node reread;
-        decodeNode(again, 1024, 4, ' ', false, "T.CDX", reread);
+        decodeNode(again, 1024, 4, ' ', "T.CDX", reread);
         EXPECT_EQ(reread.packedKeys, leaf.packedKeys);
         EXPECT_EQ(leafBytes(reread, 0, 3, ' '), freshMeasure(leaf, ' '));
     }

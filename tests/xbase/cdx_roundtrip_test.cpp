@@ -433,3 +433,43 @@ TEST(CdxRoundTrip, ReadOnlyOpenRefusesWrites) {
     EXPECT_THROW(f.remove(1, "ROSSI", 1), xbase::Error);
     EXPECT_EQ(walk(f, 1).size(), 6u);
 }
+
+// A build packs its leaves full: every leaf but the last has no room for one more entry. The
+// entries come in any order, with long shared beginnings (sorted a word at a time) and equal
+// keys (by record number).
+TEST(CdxRoundTrip, ABuildPacksItsLeavesFull) {
+    TempDir d;
+    const std::string path = d.file("T.CDX");
+    const int keyLength = 30;
+    std::vector<Entry> all;
+    for (std::uint32_t r = 1; r <= 20000; ++r) {
+        std::uint32_t v = (r * 7919u) % 4001u;
+        all.push_back({pad("STESSO INIZIO LUNGO " + std::to_string(v), keyLength), r});
+    }
+    CdxKeyBuffer b(keyLength, CdxKeyKind::Character);
+    for (std::size_t i = all.size(); i-- > 0;) b.add(all[i].key, all[i].recno);
+    {
+        CdxFile f;
+        f.create(path);
+        f.addTag("T", "T", "", false, false, keyLength, CdxKeyKind::Character, b);
+        std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& e) {
+            return a.key != e.key ? a.key < e.key : a.recno < e.recno;
+        });
+        EXPECT_EQ(walk(f, 1), all);
+        f.verify();
+    }
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+    FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+    std::fclose(in);
+    int leaves = 0;
+    for (std::size_t page = 2048; page + 512 <= bytes.size(); page += 512) {
+        const std::uint8_t* p = &bytes[page];
+        const std::uint32_t right = p[8] | (p[9] << 8) | (p[10] << 16) | (std::uint32_t(p[11]) << 24);
+        if ((p[0] & 2) == 0 || right == 0xFFFFFFFF) continue;  // not a leaf, or the last one
+        ++leaves;
+        const int free = p[12] | (p[13] << 8), entryBytes = p[23];
+        EXPECT_LT(free, entryBytes + keyLength) << "foglia a " << page;
+    }
+    EXPECT_GT(leaves, 100);
+}

@@ -54,7 +54,7 @@ TEST(CdxView, ReaderSeesAWriterThatGrewTheFileFarPastItsView) {
         EXPECT_EQ(walk(viewed, 1), want) << "round " << round;
         EXPECT_EQ(walk(plain, 1), want) << "round " << round;
     }
-    // Well past the first view (the file held 1.5 KB when it was mapped, with 1 MB of room).
+    // Well past the first view (made once the file passed 256 KB, with 1 MB of room).
     EXPECT_GT(std::filesystem::file_size(path), 2u << 20);
     viewed.verify();
 }
@@ -67,8 +67,10 @@ TEST(CdxView, FileCutShortIsDamagedWithOrWithoutTheView) {
         CdxFile w;
         w.open(path, true);
         std::mt19937 rng(5);
-        for (std::uint32_t r = 1; r <= 2000; ++r) ASSERT_TRUE(w.insert(1, randomKey(rng), r));
+        for (std::uint32_t r = 1; r <= 8000; ++r) ASSERT_TRUE(w.insert(1, randomKey(rng), r));
     }
+    // Large enough to be read through a view at all.
+    ASSERT_GT(std::filesystem::file_size(path), 256u << 10);
     // The last page loses its end, within the same page of memory as the rest of the file.
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(std::filesystem::file_size(path) - 100)),
               0);

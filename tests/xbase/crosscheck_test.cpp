@@ -60,9 +60,8 @@ for r in t.deleted: print('DEL', r['CODCLI'], r['DESCLI'], len(r['NOTE']))
 }
 
 // Rows sorted by a key the test computes itself, as "key recno" lines.
-std::vector<std::string> expectedOrder(std::vector<std::pair<std::string, int>> rows, bool desc) {
+std::vector<std::string> expectedOrder(std::vector<std::pair<std::string, int>> rows) {
     std::sort(rows.begin(), rows.end());
-    if (desc) std::reverse(rows.begin(), rows.end());
     std::vector<std::string> out;
     for (auto& [k, r] : rows) {
         std::string key = k;
@@ -116,19 +115,20 @@ TEST(CrossCheck, IndexDumpListsTheTagsOfATableInOurOrder) {
     }
     t->commit();
     const std::string cdx = t->indexPath();
-    EXPECT_EQ(indexDump(cdx, "JOIN", "char"), expectedOrder(join, false));
+    EXPECT_EQ(indexDump(cdx, "JOIN", "char"), expectedOrder(join));
     // Dates are keyed by their Julian day number (the empty date by 0).
     std::vector<std::string> d;
-    for (std::string line : expectedOrder(byDate, false)) {
+    for (std::string line : expectedOrder(byDate)) {
         std::size_t sp = line.rfind(' ');
         std::int32_t jdn = sp == 0 ? 0 : jdnFromDtos(line.substr(0, sp));
         d.push_back(std::to_string(jdn) + line.substr(sp == 0 ? 0 : sp));
     }
     std::vector<std::string> dumped = indexDump(cdx, "DATA", "num");
     EXPECT_EQ(dumped, d);
-    // Descending numbers: compare the record order (the values print in Perl's format).
+    // A descending tag is stored ascending, its header telling readers to read it backwards:
+    // the stored order of the numbers, compared by record (the values print in Perl's format).
     std::vector<std::string> kg = indexDump(cdx, "KG", "num");
-    std::vector<std::string> want = expectedOrder(byKg, true);
+    std::vector<std::string> want = expectedOrder(byKg);
     ASSERT_EQ(kg.size(), want.size());
     for (std::size_t i = 0; i < kg.size(); ++i)
         EXPECT_EQ(kg[i].substr(kg[i].rfind(' ')), want[i].substr(want[i].rfind(' '))) << i;

@@ -126,10 +126,20 @@ TEST(Expression, ConditionsOverFields) {
         {"QTKG >= 1500.25 .and. QTKG <= 1500.25", true},
         {"Alltrim(CODACC) == 'IT00ABC'", true},
         {"Alltrim(CODACC) == 'IT00AB'", false},
-        // '=' on texts compares as far as the right side goes: a prefix match.
-        {"CODACC = 'IT00'", true},
+        // '=' on texts is exact but for trailing blanks, as '==': no prefix match, and an
+        // empty text equals a blank one only.
+        {"CODACC = 'IT00ABC'", true},
+        {"CODACC = 'IT00ABC    '", true},
+        {"CODACC = 'IT00'", false},
+        {"'IT00' = CODACC", false},
+        {"CODACC = 'IT00ABCD'", false},
+        {"CODACC <> 'IT00'", true},
+        {"CODACC # 'IT00ABC'", false},
+        {"CODACC != 'IT00ABC '", false},
+        {"CODACC = ''", false},
+        {"Left(NUMDOC,2) = ''", true},
+        {"NUMDOC = '123/A'", false},  // leading blanks count
         {"CODACC = 'IT01'", false},
-        {"CODACC = ''", true},
         {"'ABC' $ 'XXABCXX'", true},
         {"'00A' $ CODACC", true},
         {"'' $ CODACC", false},

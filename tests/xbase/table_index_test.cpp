@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "TableFixture.h"
 #include "xbase/Error.h"
+#include "xbase/Paths.h"
 
 namespace xbase {
 namespace {
@@ -260,6 +262,119 @@ TEST_F(TableIndexTest, KeysThatCannotBeBuilt) {
     t->close();
     auto s = shared();
     EXPECT_THROW(s->addTag({"X", "DESCLI", "", false, false}), Error);  // needs exclusive use
+}
+
+// A tag whose key the engine cannot compute (a function this program does not register) could
+// not follow a row's change: such a table is refused for writing when it opens, naming the tag,
+// before any row changes; reading it stays possible.
+TEST_F(TableIndexTest, ATagTheEngineCannotMaintainRefusesWritesAtOpen) {
+    const std::string cdx = companionPath(path, "CDX");
+    {
+        CdxFile f;
+        f.open(cdx, true);
+        CdxKeyBuffer none(30, CdxKeyKind::Character);
+        f.addTag("ALTRUI7", "ALTRAFUNZ(DESCLI)", "", false, false, 30, CdxKeyKind::Character, none);
+    }
+    const auto before = std::filesystem::file_size(path);
+    for (bool exclusive : {false, true}) {
+        try {
+            OpenOptions o;
+            o.exclusive = exclusive;
+            auto t = Table::open(path, o);
+            t->append();
+            t->setFieldBytes(t->fieldIndex("DESCLI"), "NUOVO");
+            t->close();
+            ADD_FAILURE() << "aperto in scrittura";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::Expression);
+            EXPECT_NE(std::string(e.what()).find("ALTRUI7"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+    OpenOptions reading;
+    reading.readOnly = true;
+    auto t = Table::open(path, reading);
+    EXPECT_EQ(t->recordCount(), 5u);
+    t->selectTag(1);
+    EXPECT_TRUE(t->seek("ROSA"));
+    t->close();
+    // A tag sorted by a collation the engine does not write: its order cannot be followed
+    // either, so the index is not used at all and asks for a rebuild.
+    std::vector<char> bytes(std::filesystem::file_size(cdx));
+    std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The first tag header whose key expression is CODCLI: tag 2's, the headers following
+    // one another in creation order.
+    for (std::size_t header = 1536; header + 1024 <= bytes.size(); header += 512) {
+        if (std::string(&bytes[header + 512], 7) != std::string("CODCLI\0", 7)) continue;
+        f.seekp(static_cast<std::streamoff>(header + 0x1E8));
+        f.write("GENERAL", 7);
+        break;
+    }
+    f.close();
+    try {
+        Table::open(path);
+        ADD_FAILURE() << "aperto con un ordinamento ignoto";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("CODCLI1"), std::string::npos) << e.what();
+    }
+}
+
+// A unique tag keeps one row of each key: which one depends on the updates made since it was
+// built, in any program. Verify accepts any row that has the key, and nothing else.
+TEST_F(TableIndexTest, VerifyOfAUniqueTagAcceptsAnyRowOfTheKey) {
+    auto t = test::openExclusive(path);
+    const int city = t->fieldIndex("CITTA");
+    t->addTag({"CITTA7", "CITTA", "", true, false});
+    t->selectTag(0);
+    auto setCity = [&](std::uint32_t recno, const char* value) {
+        t->goTo(recno);
+        t->setFieldBytes(city, value);
+        t->commit();
+    };
+    // Rows 1 and 5 are in MILANO, row 1 kept. Row 1 moves away and back, row 5 changes its key
+    // and back: the tag now keeps row 5 for MILANO.
+    setCity(1, "COMO");
+    setCity(5, "LECCO");
+    setCity(5, "MILANO");
+    setCity(1, "MILANO");
+    t->selectTag(7);
+    ASSERT_TRUE(t->seek("MILANO"));
+    EXPECT_EQ(t->recno(), 5u);
+    EXPECT_EQ(t->verifyIndex(), "");
+    // An entry on a row that no longer has its key is still reported.
+    setCity(5, "PAVIA");
+    t->goTo(5);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(t->header().headerSize + 4 * t->header().recordSize +
+                                        t->fields()[city].offset));
+    f.write("MILANO", 6);
+    f.close();
+    t->close();
+    t = test::openExclusive(path);
+    t->goTo(5);
+    EXPECT_EQ(text(*t, "CITTA"), "MILANO");
+    EXPECT_NE(t->verifyIndex(), "");
+}
+
+// Text equality in a condition is exact but for trailing blanks.
+TEST_F(TableIndexTest, ConditionsCompareTextsExactly) {
+    auto t = shared();
+    const struct {
+        const char* condition;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"DESCLI = 'ROSSI'", {}},
+        {"DESCLI = 'ROSSI MARIO'", {"ROSSI MARIO"}},
+        {"DESCLI = 'ROSSI MARIO   '", {"ROSSI MARIO"}},
+        {"DESCLI = ''", {}},
+        {"CITTA = 'ROMA' .AND. DESCLI <> 'BIANCHI LUCA'", {"VERDI GIUSEPPE"}},
+        {"CITTA = 'ROMA' .AND. DESCLI <> 'BIANCHI'", {"BIANCHI LUCA", "VERDI GIUSEPPE"}},
+    };
+    for (const auto& c : cases) {
+        t->setFilter(c.condition);
+        EXPECT_EQ(column(*t, "DESCLI"), c.names) << c.condition;
+    }
 }
 
 }  // namespace
