@@ -70,7 +70,7 @@ class CreatedFilesTest : public ExciseTest {
     void fillEveryTable() {
         for (const Expected& e : kExpected) {
             for (int row = 1; row <= 2; ++row) {
-                excise::ScopedTable t(e.table);
+                data::Table t(e.table);
                 ASSERT_TRUE(t);
                 ASSERT_TRUE(t->append());
                 for (int i = 0; i < t->fieldCount(); ++i) {
