@@ -55,7 +55,7 @@ enum class Repl {
 template <class B>
 class Member {
   public:
-    Member() = default;
+    Member() {}
     // A member of the buffer or of a base it shares with other buffers (RegisterFields).
     template <class T, class C>
     Member(T C::*member) : bind_(bindTo<T, C>(member)) {}
@@ -78,7 +78,7 @@ struct Field {
     char type;  // C, N, D, L, M
     int width;
     int decimals = 0;
-    Member<B> member;
+    Member<B> member{};
     Repl repl = Repl::Always;
     // A text field edited in a narrower buffer (a 254-character description edited in 50);
     // 0: its width. A longer stored text is still loaded whole.
@@ -94,7 +94,7 @@ struct TableModule {
     QString title;   // the table's title in the creation and rebuild boxes
     std::vector<Field<B>> fields;
     std::vector<QString> tags;  // key expressions of tags 1, 2, …
-    std::function<void()> keyFunctions;
+    std::function<void()> keyFunctions{};
 
     data::TableLayout layout() const {
         data::TableLayout l{table, title, {}, tags, keyFunctions};
