@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "DataFixture.h"
+#include "data/Table.h"
 #include "xbase/Error.h"
 
 namespace data {
@@ -341,6 +342,44 @@ TEST_F(DataTest, AKeyThatCannotBeBuiltIsAFailureAndTheTableIsClosed) {
     makeTable("TAB.DBF", {"A"});
     EXPECT_THROW(CREA_CDX("TAB", {{1, "NOSUCH", {}}}, "Tab"), rt::Failure);
     EXPECT_TRUE(rt::openAreas().empty());
+}
+
+}  // namespace
+}  // namespace data
+
+namespace data {
+namespace {
+
+TEST_F(DataTest, ATableHandleClosesAtScopeEndAndTurnsStaleWhenItsAreaIsReused) {
+    makeTable("MOVIME.DBF", {"A"});
+    makeTable("ALTRA.DBF", {"X"});
+    {
+        Table t("MOVIME");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t.alias(), "MOV_1");
+        Table moved = std::move(t);  // one owner: the moved-from handle is not open
+        EXPECT_FALSE(t);
+        EXPECT_TRUE(moved);
+    }
+    EXPECT_TRUE(rt::openAreas().empty());
+
+    // The display closes the table and another open takes the same area: the old handle
+    // reaches neither, and says so instead of handing out the other table.
+    Table stale("MOVIME");
+    rt::closeArea(stale.alias());
+    Table other("ALTRA");
+    EXPECT_EQ(other.alias(), "ALT_1");
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(stale.area(), nullptr);
+    try {
+        stale->goTop();
+        ADD_FAILURE() << "a stale handle reached a table";
+    } catch (const rt::Failure& f) {
+        EXPECT_EQ(f.info().description, "Archivio non aperto");
+    }
+    EXPECT_FALSE(stale.lockRow());
+    stale.close();  // closes nothing of the other open
+    EXPECT_TRUE(other);
 }
 
 }  // namespace
