@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "data/Drivers.h"
+#include "data/Table.h"
 #include "excise/movements/ExciseModule.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "print/PrinterSystem.h"
 #include "runtime/CanvasRecorder.h"
 #include "runtime/Globals.h"
@@ -84,7 +84,7 @@ struct Folder {
     }
     ~Folder() { QDir::setCurrent(previous); }
     static void put(const QString& table, std::vector<std::pair<QString, rt::Value>> values) {
-        excise::ScopedTable t(table);
+        data::Table t(table);
         t->append();
         for (const auto& [field, value] : values) t->put(field, value);
         t->commit();
@@ -95,7 +95,7 @@ struct Folder {
 // Movements of the register over the days of a year: a book stock on the first day, then
 // loads and unloads with documents, as the warehouse posts them.
 void saveMovements(long count) {
-    excise::ScopedTable table(excise::kMovementTable);
+    data::Table table(excise::kMovementTable);
     const rt::Date first = rt::Date::fromYmd(2024, 1, 1);
     for (long i = 0; i < count; ++i) {
         const QString kind =

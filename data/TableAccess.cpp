@@ -1,9 +1,11 @@
 #include "data/TableAccess.h"
 
-#include <QElapsedTimer>
+#include "data/Table.h"
+
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 
 #include "runtime/Failure.h"
 #include "runtime/WorkArea.h"
@@ -15,17 +17,83 @@ namespace data {
 
 namespace {
 
-// Repeats `attempt` every 0.1 s until it succeeds or 5 s have passed on the monotonic clock.
+RetryClock& currentClock() {
+    static RetryClock clock;
+    return clock;
+}
+
+std::chrono::milliseconds now() {
+    const RetryClock& c = currentClock();
+    if (c.now) return c.now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void pause() {
+    const RetryClock& c = currentClock();
+    if (c.sleep)
+        c.sleep(c.pause);
+    else
+        QThread::msleep(static_cast<unsigned long>(c.pause.count()));
+}
+
+// Repeats `attempt` every pause until it succeeds or the window has passed since the first
+// attempt, on the monotonic clock (midnight changes nothing).
 bool retryFor(const std::function<bool()>& attempt) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() <= kRetryFor.count()) {
+    const std::chrono::milliseconds start = now();
+    while (now() - start <= currentClock().window) {
         if (attempt()) return true;
         rt::ui().repaint();
-        QThread::msleep(static_cast<unsigned long>(kRetryPause.count()));
+        pause();
     }
     return false;
 }
+
+// The shared steps of CREA_CDX and the modules' rebuilds.
+struct Rebuild {
+    QString name;
+    QString title;
+    std::vector<xbase::TagDef> tags;
+    bool meterBeforeLoop = false;  // CREA_CDX sets 100 ÷ n once more before the first tag
+};
+
+int runRebuild(const Rebuild& r, const Progress& progress) {
+    // Exclusive use first: a table others have open keeps its index untouched.
+    Table table = Table::forRebuild(r.name);
+    rt::WorkArea* a = table.area();
+    if (!a) return 0;
+    // The meter lets the display run, and what the user starts there may close every table:
+    // the area is looked up again after each of its steps rather than used after it is gone.
+    auto still = [&] {
+        a = table.area();
+        return a != nullptr;
+    };
+    QFile::remove(indexFileOf(r.name));
+    progress.text(QStringLiteral("Ricostruzione Indice ") + r.title +
+                  QStringLiteral(" in corso ..."));
+    progress.percent(0);
+    if (!still()) return 0;
+    a->pack();
+    const int count = static_cast<int>(a->lastRec());
+    const double step = r.tags.empty() ? 100.0 : 100.0 / static_cast<double>(r.tags.size());
+    if (r.meterBeforeLoop) progress.percent(step);
+    for (std::size_t i = 0; i < r.tags.size(); ++i) {
+        progress.percent(step * static_cast<double>(i + 1));
+        if (!still()) return count;
+        try {
+            a->table().addTag(r.tags[i]);
+        } catch (const xbase::Error& e) {
+            throw rt::Failure(
+                engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
+        }
+    }
+    if (!r.meterBeforeLoop) progress.percent(100);
+    return count;
+}
+
+}  // namespace
+
+namespace detail {
 
 // APRI_DB's open and retry; withIndex false leaves the index file closed (a rebuild that
 // replaces it).
@@ -58,61 +126,15 @@ QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
     return alias;
 }
 
-// Closes the area it was given when it goes out of scope.
-struct AreaGuard {
-    QString alias;
-    ~AreaGuard() {
-        try {
-            rt::closeArea(alias);
-        } catch (...) {
-        }
-    }
-};
+}  // namespace detail
 
-// The shared steps of CREA_CDX and the modules' rebuilds.
-struct Rebuild {
-    QString name;
-    QString title;
-    std::vector<xbase::TagDef> tags;
-    bool meterBeforeLoop = false;  // CREA_CDX sets 100 ÷ n once more before the first tag
-};
-
-int runRebuild(const Rebuild& r, const Progress& progress) {
-    // Exclusive use first: a table others have open keeps its index untouched.
-    const QString alias = openWithRetry(r.name, true, false);
-    rt::WorkArea* a = rt::area(alias);
-    if (!a) return 0;
-    AreaGuard guard{alias};
-    // The meter lets the display run, and what the user starts there may close every table:
-    // the area is looked up again after each of its steps rather than used after it is gone.
-    auto still = [&] {
-        a = rt::area(alias);
-        return a != nullptr;
-    };
-    QFile::remove(indexFileOf(r.name));
-    progress.text(QStringLiteral("Ricostruzione Indice ") + r.title +
-                  QStringLiteral(" in corso ..."));
-    progress.percent(0);
-    if (!still()) return 0;
-    a->pack();
-    const int count = static_cast<int>(a->lastRec());
-    const double step = r.tags.empty() ? 100.0 : 100.0 / static_cast<double>(r.tags.size());
-    if (r.meterBeforeLoop) progress.percent(step);
-    for (std::size_t i = 0; i < r.tags.size(); ++i) {
-        progress.percent(step * static_cast<double>(i + 1));
-        if (!still()) return count;
-        try {
-            a->table().addTag(r.tags[i]);
-        } catch (const xbase::Error& e) {
-            throw rt::Failure(
-                engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
-        }
-    }
-    if (!r.meterBeforeLoop) progress.percent(100);
-    return count;
+void setRetryClock(RetryClock clock) {
+    currentClock() = std::move(clock);
 }
 
-}  // namespace
+const RetryClock& retryClock() {
+    return currentClock();
+}
 
 std::string tablePath(const QString& name) {
     QString p = name;
@@ -147,7 +169,7 @@ QString aliasFor(const QString& name, int area) {
 }
 
 QString APRI_DB(const QString& name, int mode) {
-    return openWithRetry(name, mode == 1, true);
+    return detail::openWithRetry(name, mode == 1, true);
 }
 
 bool R_LOCK(const QString& alias) {

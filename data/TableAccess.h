@@ -29,9 +29,17 @@ QString APRI_DB(const QString& name, int mode = 0);
 // to retry; Retry tries again every 0.1 s for up to 5 s. true when locked.
 bool R_LOCK(const QString& alias);
 
-// How long the retry loops of APRI_DB and R_LOCK go on after Retry, and their pause.
-inline constexpr std::chrono::milliseconds kRetryFor{5000};
-inline constexpr std::chrono::milliseconds kRetryPause{100};
+// The clock of the retry loops of APRI_DB and R_LOCK: how long they go on after Retry (5 s),
+// their pause between attempts (0.1 s), and where time comes from. Empty functions take the
+// monotonic clock and a real pause; tests put a virtual clock in, so that no test waits.
+struct RetryClock {
+    std::chrono::milliseconds window{5000};
+    std::chrono::milliseconds pause{100};
+    std::function<std::chrono::milliseconds()> now;
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+void setRetryClock(RetryClock clock);
+const RetryClock& retryClock();
 
 // The text line and the meter a rebuild reports to; either may be absent.
 struct Progress {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "data/Table.h"
 #include "data/TableAccess.h"
 #include "runtime/Failure.h"
 #include "runtime/Ui.h"
@@ -15,16 +16,6 @@ namespace {
 const QString kItems = QStringLiteral("ARTICOLI");
 const QString kTemp = QStringLiteral("T_ARTICO");
 
-struct Closer {
-    QString alias;
-    ~Closer() {
-        try {
-            if (!alias.isEmpty()) rt::closeArea(alias);
-        } catch (...) {
-        }
-    }
-};
-
 [[noreturn]] void report(const xbase::Error& e) {
     throw rt::Failure(engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("GEN_TEMP")));
 }
@@ -35,17 +26,17 @@ void GEN_TEMP() {
     auto box =
         rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio Temporanei in corso ..."));
     // The items first: without them there is nothing to copy and the old copy stays.
-    Closer items{APRI_DB(kItems)};
-    rt::WorkArea* source = rt::area(items.alias);
+    Table items(kItems);
+    rt::WorkArea* source = items.area();
     if (!source) return;
     // Another workstation still working on its copy keeps it: the copy is replaced only when
     // it can be had for exclusive use.
     if (tableExists(kTemp)) {
-        const QString probe = APRI_DB(kTemp, 1);
-        if (!rt::area(probe)) return;
-        rt::closeArea(probe);
+        Table probe(kTemp, Table::Access::Exclusive);
+        if (!probe) return;
+        probe.close();
         // The retries of the open let the display run, which may have closed the items.
-        source = rt::area(items.alias);
+        source = items.area();
         if (!source) return;
     }
     try {
@@ -58,10 +49,10 @@ void GEN_TEMP() {
     } catch (const xbase::Error& e) {
         report(e);
     }
-    Closer temp{APRI_DB(kTemp, 1)};
-    rt::WorkArea* copy = rt::area(temp.alias);
+    Table temp(kTemp, Table::Access::Exclusive);
+    rt::WorkArea* copy = temp.area();
     if (!copy) return;
-    source = rt::area(items.alias);  // again after this open's retries
+    source = items.area();  // again after this open's retries
     if (!source) return;
     try {
         copy->table().appendFrom(source->table());

@@ -1,4 +1,5 @@
 #include "gui/About.h"
+#include "gui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* system = new QPushButton(QStringLiteral("&Sistema"), this);
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setDefault(true);
-    connect(system, &QPushButton::clicked, this, [] { shell::showSystemInfo(); });
+    connect(system, &QPushButton::clicked, this, gui::guard([] { shell::showSystemInfo(); }));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* buttons = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "gui/ErrorDialog.h"
+#include "gui/Guard.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -68,9 +69,9 @@ ErrorDialog::ErrorDialog(const shell::ErrorDialogData& data, QWidget* parent) : 
     show->setAutoDefault(false);
     show->setGeometry(kWidth - 10 - 120, 10, 120, kButtonH);
     const QString path = data.logPath;
-    connect(show, &QPushButton::clicked, this, [path] {
-        if (opener()) opener()(path);
-    });
+    connect(show, &QPushButton::clicked, this, gui::guard([path] {
+                if (opener()) opener()(path);
+            }));
 
     auto* label = new QLabel(QStringLiteral("Stack List"), this);
     label->setGeometry(10, 74, 200, 16);
@@ -95,10 +96,10 @@ ErrorDialog::ErrorDialog(const shell::ErrorDialogData& data, QWidget* parent) : 
 QPushButton* ErrorDialog::addChoice(const QString& text, shell::ErrorChoice choice, int left) {
     auto* b = new QPushButton(text, this);
     b->setGeometry(left, kHeight - kButtonH - 10, kButtonW, kButtonH);
-    connect(b, &QPushButton::clicked, this, [this, choice] {
-        choice_ = choice;
-        accept();
-    });
+    connect(b, &QPushButton::clicked, this, gui::guard([this, choice] {
+                choice_ = choice;
+                accept();
+            }));
     return b;
 }
 

@@ -1,4 +1,5 @@
 #include "gui/FormDialog.h"
+#include "gui/Guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,7 +146,7 @@ void FormDialog::build() {
         if (!b.picture.isEmpty()) w->setIcon(gui::icon(b.picture));
         if (!b.tooltip.isEmpty()) w->setToolTip(b.tooltip);
         const int index = static_cast<int>(i);
-        connect(w, &QPushButton::clicked, this, [this, index] { pressButton(index); });
+        connect(w, &QPushButton::clicked, this, gui::guard([this, index] { pressButton(index); }));
         buttons_.push_back(w);
     }
 }
@@ -163,7 +164,7 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
             e->setFrame(f.border);
             const rt::Value v = f.value.get ? f.value.get() : rt::Value();
             if (v.isNumber() || f.align == rt::Align::Right) e->setAlignment(Qt::AlignRight);
-            connect(e, &PictureEdit::confirmed, this, [this, i] { moveOn(i); });
+            connect(e, &PictureEdit::confirmed, this, gui::guard([this, i] { moveOn(i); }));
             w = e;
             break;
         }
@@ -176,19 +177,20 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
         case Kind::Check: {
             auto* c = new QCheckBox(f.caption, parent);
             connect(c, &QCheckBox::toggled, this,
-                    [this, i](bool on) { valueChanged(i, rt::Value(on)); });
+                    gui::guard([this, i](bool on) { valueChanged(i, rt::Value(on)); }));
             w = c;
             break;
         }
         case Kind::Combo: {
             auto* c = new QComboBox(parent);
             c->addItems(f.items);
-            connect(c, &QComboBox::activated, this, [this, i](int index) {
-                const rt::Value old =
-                    form_.fields[i].value.get ? form_.fields[i].value.get() : rt::Value();
-                valueChanged(i, old.isNumber() ? rt::Value(index + 1)
-                                               : rt::Value(form_.fields[i].items.value(index)));
-            });
+            connect(c, &QComboBox::activated, this, gui::guard([this, i](int index) {
+                        const rt::Value old =
+                            form_.fields[i].value.get ? form_.fields[i].value.get() : rt::Value();
+                        valueChanged(i, old.isNumber()
+                                            ? rt::Value(index + 1)
+                                            : rt::Value(form_.fields[i].items.value(index)));
+                    }));
             w = c;
             break;
         }

@@ -1,4 +1,5 @@
 #include "gui/GridView.h"
+#include "gui/Guard.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,7 +44,7 @@ GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* pare
     verticalScrollBar()->setRange(0, kScrollRange);
     verticalScrollBar()->setPageStep(kScrollRange / 10);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this](int action) { scrollAction(action); });
+            gui::guard([this](int action) { scrollAction(action); }));
     grid_->setOnChange([this] {
         updateScrollBar();
         viewport()->update();

@@ -1,4 +1,5 @@
 #include "gui/ListWindow.h"
+#include "gui/Guard.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -39,9 +40,9 @@ QMenu* listMenu(const std::vector<lists::MenuItem>& items, QWidget* parent) {
         QAction* a = menu->addAction(icon(item.bitmap), item.text);
         a->setEnabled(item.enabled());
         auto run = item.run;
-        QObject::connect(a, &QAction::triggered, menu, [run] {
-            if (run) run();
-        });
+        QObject::connect(a, &QAction::triggered, menu, gui::guard([run] {
+                             if (run) run();
+                         }));
     }
     return menu;
 }

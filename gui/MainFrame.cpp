@@ -1,4 +1,5 @@
 #include "gui/MainFrame.h"
+#include "gui/Guard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -122,7 +123,7 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     });
 
     auto* next = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F6")), this);
-    connect(next, &QShortcut::activated, this, [this] { activateNextChild(); });
+    connect(next, &QShortcut::activated, this, gui::guard([this] { activateNextChild(); }));
 
     rt::registerFunction(QStringLiteral("PRG_INFO"), [this](const rt::Args&) {
         PRG_INFO(this);

@@ -1,4 +1,5 @@
 #include "gui/MenuView.h"
+#include "gui/Guard.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -45,11 +46,11 @@ void listChildWindows(QMenu* menu) {
         a->setCheckable(true);
         a->setChecked(w == area->activeSubWindow());
         QPointer<QMdiSubWindow> window(w);
-        QObject::connect(a, &QAction::triggered, area, [area, window] {
-            if (!window) return;
-            if (window->isMinimized()) window->showNormal();
-            area->setActiveSubWindow(window);
-        });
+        QObject::connect(a, &QAction::triggered, area, gui::guard([area, window] {
+                             if (!window) return;
+                             if (window->isMinimized()) window->showNormal();
+                             area->setActiveSubWindow(window);
+                         }));
     }
 }
 
@@ -71,22 +72,25 @@ void fillMenu(QMenu* menu, const std::shared_ptr<const shell::MenuItem>& model,
             // The lambda keeps the model alive: an action may rebuild the menu while it runs.
             const shell::MenuItem* item = &entry;
             action->setEnabled(entry.enabled());
-            QObject::connect(action, &QAction::triggered, menu, [model, item] { item->trigger(); });
+            QObject::connect(action, &QAction::triggered, menu,
+                             gui::guard([model, item] { item->trigger(); }));
         }
     }
     // The conditions follow the program's state (child windows, archive, registered
     // modules), so they are asked again every time the pop-up opens.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, model, &popup] {
-        const QList<QAction*> actions = menu->actions();
-        int index = 0;
-        for (const shell::MenuItem& entry : popup.items) {
-            if (index >= actions.size()) break;
-            QAction* action = actions[index++];
-            if (!entry.popup && !entry.isSeparator()) action->setEnabled(entry.enabled());
-        }
-    });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, gui::guard([menu, model, &popup] {
+                         const QList<QAction*> actions = menu->actions();
+                         int index = 0;
+                         for (const shell::MenuItem& entry : popup.items) {
+                             if (index >= actions.size()) break;
+                             QAction* action = actions[index++];
+                             if (!entry.popup && !entry.isSeparator())
+                                 action->setEnabled(entry.enabled());
+                         }
+                     }));
     if (popup.windowList)
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { listChildWindows(menu); });
+        QObject::connect(menu, &QMenu::aboutToShow, menu,
+                         gui::guard([menu] { listChildWindows(menu); }));
 }
 
 }  // namespace

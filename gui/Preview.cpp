@@ -1,4 +1,5 @@
 #include "gui/Preview.h"
+#include "gui/Guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,7 +145,8 @@ void TPreview::buildBar() {
     for (int f = 1; f <= 9; ++f) factor_->addItem(QString::number(f));
     factor_->adjustSize();
     factor_->move(x, (bar_->height() - factor_->height()) / 2);
-    connect(factor_, &QComboBox::activated, this, [this](int index) { setFactor(index + 1); });
+    connect(factor_, &QComboBox::activated, this,
+            gui::guard([this](int index) { setFactor(index + 1); }));
     x += factor_->width() + 12;
     page_ = new QLabel(bar_);
     page_->setMinimumWidth(160);

@@ -1,4 +1,5 @@
 #include "gui/PreviewDialogs.h"
+#include "gui/Guard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,20 +73,20 @@ PageRangeDialog::PageRangeDialog(const Texts& texts, int pageCount, QWidget* par
     groupLayout->addWidget(all_);
     groupLayout->addWidget(current_);
     groupLayout->addLayout(rangeRow);
-    connect(range_, &QRadioButton::toggled, this, [this](bool on) {
-        from_->setEnabled(on);
-        to_->setEnabled(on);
-    });
-    connect(from_, &QLineEdit::editingFinished, this, [this] { checkFrom(); });
-    connect(to_, &QLineEdit::editingFinished, this, [this] { checkTo(); });
+    connect(range_, &QRadioButton::toggled, this, gui::guard([this](bool on) {
+                from_->setEnabled(on);
+                to_->setEnabled(on);
+            }));
+    connect(from_, &QLineEdit::editingFinished, this, gui::guard([this] { checkFrom(); }));
+    connect(to_, &QLineEdit::editingFinished, this, gui::guard([this] { checkTo(); }));
 
     ok_ = new QPushButton(texts.button, this);
     auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
     ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        if (range_->isChecked() && !(checkFrom() && checkTo())) return;
-        accept();
-    });
+    connect(ok_, &QPushButton::clicked, this, gui::guard([this] {
+                if (range_->isChecked() && !(checkFrom() && checkTo())) return;
+                accept();
+            }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ok_);
@@ -134,10 +135,10 @@ ReportRunDialog::ReportRunDialog(const print::RunDialogSpec& spec, QWidget* pare
     label_ = new QLabel(this);
     button_ = new QPushButton(spec.button, this);
     button_->setEnabled(spec.enabled);
-    connect(button_, &QPushButton::clicked, this, [this] {
-        stopped_ = true;
-        hide();
-    });
+    connect(button_, &QPushButton::clicked, this, gui::guard([this] {
+                stopped_ = true;
+                hide();
+            }));
     auto* row = new QHBoxLayout;
     row->addWidget(pictureLabel(QStringLiteral("FW_REPORT"), this));
     row->addWidget(label_, 1);

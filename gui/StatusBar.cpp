@@ -1,4 +1,5 @@
 #include "gui/StatusBar.h"
+#include "gui/Guard.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -45,10 +46,11 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     addPermanentWidget(date_);
     addPermanentWidget(clock_);
     timer_ = new QTimer(this);
-    connect(timer_, &QTimer::timeout, this, &StatusBar::tick);
+    connect(timer_, &QTimer::timeout, this, gui::guard([this] { tick(); }));
     timer_->start(1000);
     tick();
-    connect(&KeyboardState::instance(), &KeyboardState::changed, this, &StatusBar::showKeyboard);
+    connect(&KeyboardState::instance(), &KeyboardState::changed, this,
+            gui::guard([this] { showKeyboard(); }));
     showKeyboard();
 }
 

@@ -1,4 +1,5 @@
 #include "gui/TBarButton.h"
+#include "gui/Guard.h"
 
 #include <qdrawutil.h>
 #include <QEnterEvent>
@@ -36,9 +37,9 @@ TBarButton::TBarButton(const QString& bitmap, const QString& caption, const QStr
     setToolTip(tooltip);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (action_) action_();
-    });
+    connect(this, &QAbstractButton::clicked, this, gui::guard([this] {
+                if (action_) action_();
+            }));
 }
 
 void TBarButton::setLook(const QString& bitmap, const QString& tooltip, const QString& caption) {

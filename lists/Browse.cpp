@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "config/Settings.h"
+#include "data/Table.h"
 #include "lists/ListScreen.h"
 #include "lists/Modules.h"
 #include "lists/TableModel.h"
@@ -44,9 +45,10 @@ bool XBRW_DB(const QString& table, const Columns& columns, const QString& prefix
              const std::vector<int>& printColumns, bool exportWanted, const QString& exciseCode,
              const QString& protocol, const QString& altPrefix, const RowFilter& filter) {
     const XBRW_TITLESPEC names = XBRW_TITLESPEC::parse(titleSpec);
-    std::optional<QString> alias = openTable(table);
-    if (!alias) return false;
-    rt::WorkArea* area = rt::area(*alias);
+    data::Table opened(table);
+    if (!opened) return false;
+    const std::optional<QString> alias = opened.alias();
+    rt::WorkArea* area = opened.area();
     if (!columns.empty() && columns.front().order != 0) selectTag(*alias, columns.front().order);
 
     auto context = std::make_shared<XBRW_CTX>();
@@ -78,7 +80,8 @@ bool XBRW_DB(const QString& table, const Columns& columns, const QString& prefix
     setup.showsModule =
         prefix.compare(QLatin1String("BUO"), Qt::CaseInsensitive) == 0 && assignmentPictureExists();
     setup.showsTrack = prefix.compare(QLatin1String("RAP"), Qt::CaseInsensitive) == 0;
-    auto screen = std::make_shared<ListScreen>(context, setup);
+    // The list window holds the table while it is open.
+    auto screen = std::make_shared<ListScreen>(context, setup, std::move(opened));
     context->window = screen;
     rt::frame().addChild(screen);
     return true;

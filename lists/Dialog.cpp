@@ -4,8 +4,9 @@ namespace lists {
 
 namespace {
 
+// The list context's save (XBRW_REG) unless another is set.
 SaveProtocol& protocol() {
-    static SaveProtocol p;
+    static SaveProtocol p = listSaveProtocol();
     return p;
 }
 
@@ -19,11 +20,11 @@ struct ModeButton {
 const ModeButton kSaveButtons[] = {{1, "&SALVA"}, {2, "&AGGIORNA"}, {3, "&CANCELLA"}};
 const char* const kExit = "&ESCI";
 
-bool runDefaultSave(int mode, const std::any& context) {
+bool runDefaultSave(int mode, const std::any& context, const RowWriter& writer) {
     // Without a save protocol, or when it wrote nothing (a row locked by another
     // workstation), the dialog stays open with the user's entries rather than closing as if
     // it had saved.
-    return protocol() && protocol()(mode, context);
+    return protocol() && protocol()(mode, context, writer);
 }
 
 }  // namespace
@@ -87,8 +88,8 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
             // not held up by what the stored record holds.
             b.validatesFields = mode != 3;
             SaveAction own = actions[mode - 1];
-            b.action = [&form, own, mode, context] {
-                if (own ? own() : runDefaultSave(mode, context)) form.close(1);
+            b.action = [&form, own, mode, context, writer = frame.writer_] {
+                if (own ? own() : runDefaultSave(mode, context, *writer)) form.close(1);
             };
         }
         form.addButton(std::move(b));

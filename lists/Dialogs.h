@@ -11,6 +11,10 @@
 #include "runtime/Form.h"
 #include "runtime/Ui.h"
 
+namespace rt {
+class WorkArea;
+}
+
 // The shared building blocks of the modal dialogs: the record dialog frame with its mode
 // buttons, the labelled entry field and the town row, the row helpers, the mode name, the
 // Italian number text, and the three small dialogs used everywhere (progress box, access
@@ -23,12 +27,19 @@ namespace lists {
 // incomplete says so and returns false to keep it open).
 using SaveAction = std::function<bool()>;
 
+// Writes a dialog's record buffer into the row the save protocol stands on (the module's
+// prefix_REPL over this dialog's own buffer). appended: the row is new.
+using RowWriter = std::function<void(rt::WorkArea& row, bool appended)>;
+
 // The save protocol the mode buttons run when the caller gives no action of its own: the
-// list screen's module installs it (mode 1 new, 2 modify, 3 delete, and the context the
-// dialog was given: the list's lists::Context). false when nothing was written; the dialog
-// then stays open.
-using SaveProtocol = std::function<bool(int mode, const std::any& context)>;
+// list screen's module installs it (mode 1 new, 2 modify, 3 delete, the context the dialog
+// was given: the list's lists::Context, and the dialog's writer). false when nothing was
+// written; the dialog then stays open.
+using SaveProtocol =
+    std::function<bool(int mode, const std::any& context, const RowWriter& writer)>;
 void setSaveProtocol(SaveProtocol protocol);
+// XBRW_REG over the dialog's lists::Context: the protocol in force until another is set.
+SaveProtocol listSaveProtocol();
 
 struct DialogFrame {
     std::unique_ptr<rt::Form> dialog;
@@ -37,6 +48,10 @@ struct DialogFrame {
     rt::Form& form() { return *dialog; }
     // The page i of the folder, or the dialog itself when there is no folder.
     rt::FormParent parent(int i = 0);
+    // What the mode buttons' save writes into the row: the dialog's buffer, given by the
+    // module (TableModule::writer). Without one the module's prefix_REPL by name is called.
+    void writeWith(RowWriter writer) { *writer_ = std::move(writer); }
+    std::shared_ptr<RowWriter> writer_ = std::make_shared<RowWriter>();
 };
 
 // Width in columns, height in rows of the dialog font. The mode's buttons sit in a band at

@@ -15,8 +15,11 @@ QChar typedKey(int key, const QString& text) {
     return QChar(key);
 }
 
-ListScreen::ListScreen(Context context, Setup setup)
-    : context_(std::move(context)), title_(setup.title), printColumns_(setup.printColumns) {
+ListScreen::ListScreen(Context context, Setup setup, data::Table table)
+    : context_(std::move(context)),
+      table_(std::move(table)),
+      title_(setup.title),
+      printColumns_(setup.printColumns) {
     buildButtons(setup);
     buildPopup();
 }
@@ -35,7 +38,7 @@ void ListScreen::closeWindow() {
 void ListScreen::closed() {
     if (closed_) return;
     closed_ = true;
-    closeTable(context_->alias);
+    table_.close();
 }
 
 const ListButton* ListScreen::button(int number) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/Table.h"
 #include "lists/Context.h"
 #include "runtime/Frame.h"
 
@@ -55,7 +56,8 @@ class ListScreen : public rt::ChildContent,
         bool showsModule = false;  // "Modulo" (vouchers with their assignment picture)
         bool showsTrack = false;   // "Track 818" (reports of receipt)
     };
-    ListScreen(Context context, Setup setup);
+    // table: the open table the list shows, closed with the window.
+    ListScreen(Context context, Setup setup, data::Table table = {});
     ~ListScreen() override;
 
     QString windowTitle() const override { return title_; }
@@ -89,6 +91,7 @@ class ListScreen : public rt::ChildContent,
     void openRecord(int mode, const QString& verb, const QString& kind = {});
 
     Context context_;
+    data::Table table_;
     QString title_;
     std::vector<int> printColumns_;
     std::vector<ListButton> buttons_;

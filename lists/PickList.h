@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "data/Table.h"
 #include "lists/Context.h"
+#include "lists/Dialogs.h"
 #include "lists/ListScreen.h"
 #include "lists/RowFilter.h"
 
@@ -75,16 +77,15 @@ bool XBRW_DLG(const QString& alias, const Columns& columns, const QString& prefi
               const std::vector<int>& printColumns = {}, const RowFilter& baseFilter = {});
 
 // The lookup behind a code field: an exact match of the value is taken at once; otherwise
-// the pick list opens near it. The result is the open work area positioned on the chosen
-// row (the caller reads it and closes it), or nullopt when nothing was chosen (the table is
-// closed again). field: the value of the field being validated, nullopt for no field (the
+// the pick list opens near it. The result is the open table positioned on the chosen row
+// (the caller reads it; it closes when the handle goes), or a handle that is not open when
+// nothing was chosen. field: the value of the field being validated, nullopt for no field (the
 // search prompt asks for the value). A filter restricts the table and always shows the
 // pick list.
-std::optional<QString> XBRW_SEL(const std::optional<rt::Value>& field, const QString& table,
-                                const Columns& columns, const QString& prefix,
-                                const QString& titleSpec, const QString& seekSpec,
-                                const std::vector<int>& printColumns = {},
-                                const RowFilter& filter = {});
+data::Table XBRW_SEL(const std::optional<rt::Value>& field, const QString& table,
+                     const Columns& columns, const QString& prefix, const QString& titleSpec,
+                     const QString& seekSpec, const std::vector<int>& printColumns = {},
+                     const RowFilter& filter = {});
 
 // A column of an array pick list.
 struct ArrayColumn {
@@ -101,10 +102,12 @@ int XARR_SEL(const std::vector<QStringList>& rows, const std::vector<ArrayColumn
 
 // Saves the record dialog's buffer into the context's work area: mode 1 appends a row, 2
 // changes the current row under its lock, 3 deletes it under its lock (4 never saves). The
-// module's prefix + "_REPL" copies the buffer into the row. Unless quiet it confirms with
+// writer (the dialog's, see TableModule::writer) copies the buffer into the row; without one
+// the module's prefix + "_REPL" is called by name. Unless quiet it confirms with
 // singular + " Salvato !", "Modifiche Salvate !" or singular + " Cancellato !". The result
 // is true only when the row was written: a lock refused by another workstation writes
 // nothing and gives false, so what a caller posts after a save happens only after a write.
+bool XBRW_REG(int mode, const Context& context, const RowWriter& writer, bool quiet = false);
 bool XBRW_REG(int mode, const Context& context, bool quiet = false);
 
 // Installs XBRW_REG as the save protocol of the record dialog frame.

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/Table.h"
 #include "lists/Dialogs.h"
 #include "lists/Modules.h"
 #include "lists/PickList.h"
@@ -51,11 +52,14 @@ class RowSnapshot {
 // Writes the record buffer into the current row, which the caller has locked, and releases
 // it. When the module fails half-way no half-written row is left behind: the row it was
 // appending is withdrawn, a stored row is put back as it was.
-void writeRow(rt::WorkArea& area, const Context& context, bool appended) {
+void writeRow(rt::WorkArea& area, const Context& context, const RowWriter& writer, bool appended) {
     std::optional<RowSnapshot> before;
     if (!appended) before.emplace(area);
     try {
-        callRepl(context->prefix, context->alias);
+        if (writer)
+            writer(area, appended);
+        else
+            callRepl(context->prefix, context->alias);
         area.commit();
     } catch (...) {
         try {
@@ -80,11 +84,15 @@ void confirm(bool quiet, const QString& text) {
 }  // namespace
 
 bool XBRW_REG(int mode, const Context& context, bool quiet) {
+    return XBRW_REG(mode, context, RowWriter(), quiet);
+}
+
+bool XBRW_REG(int mode, const Context& context, const RowWriter& writer, bool quiet) {
     if (!context || mode < 1 || mode > 3) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
     const Module* m = module(context->prefix);
-    if (mode != 3 && (!m || !m->repl)) return false;  // nothing could fill the row
+    if (mode != 3 && !writer && (!m || !m->repl)) return false;  // nothing could fill the row
 
     switch (mode) {
         case 1:
@@ -94,18 +102,18 @@ bool XBRW_REG(int mode, const Context& context, bool quiet) {
                                rt::PRG_TIT);
                 return false;
             }
-            writeRow(*area, context, true);
+            writeRow(*area, context, writer, true);
             context->refreshGrid();
             confirm(quiet, context->singular + QStringLiteral(" Salvato !"));
             return true;
         case 2:
-            if (area->eof() || !lockRow(context->alias)) return false;
-            writeRow(*area, context, false);
+            if (area->eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
+            writeRow(*area, context, writer, false);
             context->refreshGrid();
             confirm(quiet, QStringLiteral("Modifiche Salvate !"));
             return true;
         default:
-            if (area->eof() || !lockRow(context->alias)) return false;
+            if (area->eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
             area->deleteRow();
             area->commit();
             area->unlock();
@@ -115,11 +123,15 @@ bool XBRW_REG(int mode, const Context& context, bool quiet) {
     }
 }
 
-void installSaveProtocol() {
-    setSaveProtocol([](int mode, const std::any& context) {
+SaveProtocol listSaveProtocol() {
+    return [](int mode, const std::any& context, const RowWriter& writer) {
         const Context* c = std::any_cast<Context>(&context);
-        return c && XBRW_REG(mode, *c);
-    });
+        return c && XBRW_REG(mode, *c, writer);
+    };
+}
+
+void installSaveProtocol() {
+    setSaveProtocol(listSaveProtocol());
 }
 
 }  // namespace lists

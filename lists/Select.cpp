@@ -116,31 +116,31 @@ bool XBRW_DLG(const QString& alias, const Columns& columns, const QString& prefi
     return showPickList(*list);
 }
 
-std::optional<QString> XBRW_SEL(const std::optional<rt::Value>& field, const QString& table,
-                                const Columns& columns, const QString& prefix,
-                                const QString& titleSpec, const QString& seekSpec,
-                                const std::vector<int>& printColumns, const RowFilter& filter) {
+data::Table XBRW_SEL(const std::optional<rt::Value>& field, const QString& table,
+                     const Columns& columns, const QString& prefix, const QString& titleSpec,
+                     const QString& seekSpec, const std::vector<int>& printColumns,
+                     const RowFilter& filter) {
     const XBRW_TITLESPEC names = XBRW_TITLESPEC::parse(titleSpec);
     rt::Value value;
     if (filter.empty()) {
         std::optional<rt::Value> asked = lookupValue(field, names.singular, prefix);
-        if (!asked) return std::nullopt;
+        if (!asked) return {};
         value = *asked;
     }
     const XBRW_SEEKSPEC spec = XBRW_SEEKSPEC::parse(seekSpec);
-    std::optional<QString> alias = openTable(table);
-    if (!alias) return std::nullopt;
-    rt::WorkArea* a = rt::area(*alias);
-    if (!filter.empty()) applyFilter(*alias, filter);
-    a->goTop();
+    data::Table t(table);
+    if (!t) return {};
+    const QString alias = t.alias();
+    if (!filter.empty()) applyFilter(alias, filter);
+    t->goTop();
 
     if (!isEmptyValue(value) && !seekSpec.isEmpty()) {
-        if (exactMatch(*alias, value, spec)) return alias;
-        if (a->eof()) a->skip(-1);
+        if (exactMatch(alias, value, spec)) return t;
+        if (t->eof()) t->skip(-1);
     }
-    if (XBRW_DLG(*alias, columns, prefix, titleSpec, seekSpec, printColumns, filter)) return alias;
-    closeTable(*alias);
-    return std::nullopt;
+    // The list lets the display run: a table closed meanwhile is no choice.
+    if (XBRW_DLG(alias, columns, prefix, titleSpec, seekSpec, printColumns, filter) && t) return t;
+    return {};
 }
 
 int XARR_SEL(const std::vector<QStringList>& rows, const std::vector<ArrayColumn>& columns,

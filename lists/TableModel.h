@@ -50,12 +50,7 @@ class TableListModel : public rt::ListModel {
 
 // ---- the table operations the lists need -----------------------------------------------
 
-// Opens a table shared with its index, through the data layer's open (the retry box when
-// another workstation holds it exclusively). The alias, or nullopt when it could not be opened.
-std::optional<QString> openTable(const QString& table);
-void closeTable(const QString& alias);
-// Locks the current row through the data layer (retry box); false when it stays locked.
-bool lockRow(const QString& alias);
+// Tables are opened, locked and closed through data::Table (data/Table.h).
 
 // Sets the table's filter: the condition text compiled over the table's fields and every
 // field test; an empty filter shows every row.

@@ -84,7 +84,10 @@ double keyNumber(const Decimal& d) {
 }  // namespace
 
 WorkArea::WorkArea(int number, QString alias, std::unique_ptr<xbase::Table> table)
-    : number_(number), alias_(std::move(alias)), table_(std::move(table)) {}
+    : number_(number), alias_(std::move(alias)), table_(std::move(table)) {
+    static std::uint64_t opens = 0;
+    generation_ = ++opens;
+}
 
 int WorkArea::fieldIndex(const QString& name) const {
     return table_->fieldIndex(name.trimmed().toUpper().toStdString());

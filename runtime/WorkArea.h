@@ -21,6 +21,9 @@ class WorkArea {
 
     int number() const { return number_; }
     const QString& alias() const { return alias_; }
+    // Every open gets a number of its own, never given again: a handle that remembers it
+    // tells its own open from a later one in the same area (data::Table).
+    std::uint64_t generation() const { return generation_; }
     xbase::Table& table() { return *table_; }
     const xbase::Table& table() const { return *table_; }
 
@@ -70,6 +73,7 @@ class WorkArea {
 
   private:
     int number_;
+    std::uint64_t generation_;
     QString alias_;
     std::unique_ptr<xbase::Table> table_;
 };

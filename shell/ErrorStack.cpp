@@ -89,10 +89,15 @@ void resolveWithAddr2line(const QString& tool, const QString& object,
         if (fn != QLatin1String("??")) f.function = withoutParameters(fn);
         const int colon = where.lastIndexOf(u':');
         const QString file = colon > 0 ? where.left(colon) : where;
-        if (!file.isEmpty() && file != QLatin1String("??")) {
+        const QString num = where.mid(colon + 1).section(u' ', 0, 0);
+        // Without line tables (a build without debug information) the tool still knows the
+        // source file from the symbol table but not the line ("file.cpp:?"): the frame then
+        // keeps its object's name, and the function's name is what the report gives.
+        bool known = false;
+        const int line = num.toInt(&known);
+        if (!file.isEmpty() && file != QLatin1String("??") && known && line > 0) {
             f.module = QFileInfo(file).fileName();
-            const QString num = where.mid(colon + 1).section(u' ', 0, 0);
-            f.line = num.toInt();
+            f.line = line;
         }
     }
 }

@@ -188,23 +188,30 @@ void addInvoices(MenuBuilder& menu) {
 }
 
 // Last three characters of a register's layout code: "OLIMDA" gives "MDA".
-QString layoutSuffix(const rt::Value& layout) {
-    return rt::alltrim(layout.text()).right(3);
+QString layoutSuffix(const QString& layout) {
+    return rt::alltrim(layout).right(3);
+}
+
+RegisterMenuSource& registerSource() {
+    static RegisterMenuSource source;
+    return source;
 }
 
 void addRegisters(MenuBuilder& menu) {
     menu.popup(QStringLiteral("Registri"));
-    for (const std::vector<rt::Value>& entry : rt::ACC_X) {
-        if (entry.size() < 6) continue;
-        QString suffix = layoutSuffix(entry[1]);
-        QString label = entry[2].text();
+    const std::vector<RegisterMenuItem> registers =
+        registerSource() ? registerSource()() : std::vector<RegisterMenuItem>();
+    for (const RegisterMenuItem& entry : registers) {
+        QString suffix = layoutSuffix(entry.layout);
+        QString label = entry.label;
         // The four values travel as arguments, never as text to interpret, so a label may
         // hold any character; in the prompt an '&' of the label is shown, not a mnemonic.
         QString prompt = QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
         menu.item(prompt, QStringLiteral("MOV_BRW"), suffix + QStringLiteral("_MEN"),
-                  {entry[0], entry[5], rt::Value(label), rt::Value(suffix)});
+                  {rt::Value(entry.code), rt::Value(entry.protocol), rt::Value(label),
+                   rt::Value(suffix)});
     }
-    if (!rt::ACC_X.empty()) menu.separator();
+    if (!registers.empty()) menu.separator();
     addRows(menu, registerRows);
     menu.endPopup();
 }
@@ -302,6 +309,10 @@ void addInfoMenu(MenuBuilder& menu) {
         menu.last().run = [] { showHelp(); };
     }
     menu.endPopup();
+}
+
+void setRegisterMenuSource(RegisterMenuSource source) {
+    registerSource() = std::move(source);
 }
 
 MenuItem PRG_MENU() {

@@ -1,6 +1,6 @@
 #include "shell/Operators.h"
 
-#include "data/Drivers.h"
+#include "data/Table.h"
 #include "lists/Browse.h"
 #include "lists/PickList.h"
 #include "lists/TableModel.h"
@@ -13,33 +13,54 @@
 
 namespace shell {
 
+namespace {
+
+// The row holds the password enciphered, the buffer as typed; the one on file is kept to
+// check the old password typed.
+lists::Member<OperatorBuffer> passwordMember() {
+    return lists::Member<OperatorBuffer>([](OperatorBuffer& b) {
+        return rt::Binding{[&b] { return rt::Value(encipherPassword(b.password)); },
+                           [&b](const rt::Value& v) {
+                               b.password = decipherPassword(v.text());
+                               b.stored = b.password;
+                           }};
+    });
+}
+
+}  // namespace
+
+const lists::TableModule<OperatorBuffer>& operatorsModule() {
+    using B = OperatorBuffer;
+    static const lists::TableModule<B> module{QStringLiteral("OPE"),
+                                              kOperatorTable,
+                                              QStringLiteral("Operatori"),
+                                              {{"CODOPE", 'N', 3, 0, &B::code},
+                                               {"DESOPE", 'C', 50, 0, &B::name},
+                                               {"LIVOPE", 'N', 1, 0, &B::level},
+                                               {"PASSWORD", 'C', 10, 0, passwordMember()}},
+                                              {"CODOPE", "DESOPE", "LIVOPE"}};
+    return module;
+}
+
 int OPE_DB() {
-    return data::CREA_DBF(kOperatorTable,
-                          {{"CODOPE", 'N', 3, 0},
-                           {"DESOPE", 'C', 50, 0},
-                           {"LIVOPE", 'N', 1, 0},
-                           {"PASSWORD", 'C', 10, 0}},
-                          QStringLiteral("Operatori"));
+    return operatorsModule().layout().create();
 }
 
 int OPE_IDX(const data::Progress& progress) {
-    return data::CREA_CDX(kOperatorTable,
-                          {{1, QStringLiteral("CODOPE"), {}},
-                           {2, QStringLiteral("DESOPE"), {}},
-                           {3, QStringLiteral("LIVOPE"), {}}},
-                          QStringLiteral("Operatori"), progress);
+    return operatorsModule().layout().rebuild(progress);
+}
+
+void OPE_REPL(const QString& alias, const OperatorBuffer& buffer) {
+    if (rt::WorkArea* a = rt::area(alias)) operatorsModule().repl(*a, buffer);
 }
 
 bool OPE_CHK(int code) {
     // Code 0 stands for "nobody logged in": no operator may have it.
     if (code <= 0) return false;
-    std::optional<QString> alias = lists::openTable(kOperatorTable);
-    if (!alias) return false;
-    lists::selectTag(*alias, 1);
-    rt::WorkArea* a = rt::area(*alias);
-    bool taken = a->seek(rt::Value(code), false);
-    lists::closeTable(*alias);
-    return !taken;
+    data::Table t(kOperatorTable);
+    if (!t) return false;
+    t->selectTag(1);
+    return !t->seek(rt::Value(code), false);
 }
 
 std::optional<OperatorChoice> OPE_SEL(const QString& typed) {
@@ -47,17 +68,16 @@ std::optional<OperatorChoice> OPE_SEL(const QString& typed) {
         {QStringLiteral("Codice"), QStringLiteral("CODOPE"), 8, false, 1, {}},
         {QStringLiteral("Operatore"), QStringLiteral("DESOPE"), 35, false, 2, {}},
     };
-    std::optional<QString> alias =
+    data::Table chosen =
         lists::XBRW_SEL(rt::Value(typed), kOperatorTable, columns, QString(),
                         QStringLiteral("Operatore/i"), QStringLiteral("N1/C2"), {1, 2, 3});
-    if (!alias) return std::nullopt;
-    rt::WorkArea* a = rt::area(*alias);
+    if (!chosen) return std::nullopt;
+    rt::WorkArea* a = chosen.area();
     OperatorChoice choice;
     choice.code = static_cast<int>(a->get(QStringLiteral("CODOPE")).number().toInt());
     choice.name = a->get(QStringLiteral("DESOPE")).text();
     choice.level = static_cast<int>(a->get(QStringLiteral("LIVOPE")).number().toInt());
     choice.password = decipherPassword(a->get(QStringLiteral("PASSWORD")).text());
-    lists::closeTable(*alias);
     return choice;
 }
 
@@ -73,22 +93,12 @@ void OPE_BRW() {
 }
 
 void registerOperators() {
-    lists::Module m;
-    m.prefix = QStringLiteral("OPE");
-    m.get = [](const lists::GetRequest& r) { return OPE_GET(r); };
-    m.repl = [](const QString& alias) { OPE_REPL(alias); };
-    lists::registerModule(m);
+    lists::registerTableModule(operatorsModule(),
+                               {.get = OPE_GET, .browse = [](const rt::Args&) { OPE_BRW(); }});
     rt::registerFunction(QStringLiteral("OPE_LOGIN"),
                          [](const rt::Args&) { return rt::Value(OPE_LOGIN()); });
-    rt::registerFunction(QStringLiteral("OPE_BRW"), [](const rt::Args&) {
-        OPE_BRW();
-        return rt::Value();
-    });
     rt::registerFunction(QStringLiteral("INFO_OP"),
                          [](const rt::Args&) { return rt::Value(INFO_OP()); });
-    data::registerCreator(QStringLiteral("OPE"), [] { return OPE_DB(); }, {kOperatorTable});
-    data::registerIndexBuilder(QStringLiteral("OPE"),
-                               [](const data::Progress& p) { return OPE_IDX(p); });
 }
 
 }  // namespace shell

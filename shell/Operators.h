@@ -4,6 +4,7 @@
 
 #include "data/TableAccess.h"
 #include "lists/Modules.h"
+#include "lists/TableModule.h"
 
 // Operators and their rights. With C_OPER on, the start chain asks for a login; the logged
 // operator's code, name and level stand in PRG_CDOP, PRG_DSOP and PRG_LVOP and in the status
@@ -11,8 +12,7 @@
 // the level forbids the operation. While nobody is logged in the level is 9: everything.
 namespace shell {
 
-// Table OPERATOR: CODOPE N 3, DESOPE C 50 (capitals), LIVOPE N 1, PASSWORD C 10 (enciphered).
-// Index tags by number: 1 CODOPE, 2 DESOPE, 3 LIVOPE.
+// Table OPERATOR (operatorsModule()): code, name in capitals, level, enciphered password.
 inline const QString kOperatorTable = QStringLiteral("OPERATOR");
 constexpr int kPasswordLength = 10;
 
@@ -37,6 +37,20 @@ bool OPE_ALLOWED();
 QString encipherPassword(const QString& typed);
 QString decipherPassword(const QString& stored);
 
+// The record buffer of the operator's dialog: the password as typed (the row holds it
+// enciphered), the one on file and the old one typed to open a stored record.
+struct OperatorBuffer {
+    int code = 0;
+    QString name = QString(50, QLatin1Char(' '));
+    int level = 0;
+    QString password = QString(kPasswordLength, QLatin1Char(' '));
+    QString stored = QString(kPasswordLength, QLatin1Char(' '));
+    QString typedOld = QString(kPasswordLength, QLatin1Char(' '));
+};
+
+// The table OPERATOR and its buffer.
+const lists::TableModule<OperatorBuffer>& operatorsModule();
+
 // Creator and index builder of OPERATOR: tables created (plus 1 for a missing index file),
 // and rows indexed.
 int OPE_DB();
@@ -50,8 +64,8 @@ bool OPE_LOGIN();
 void OPE_BRW();
 // The operator's record dialog, called by the list screen and its save protocol.
 bool OPE_GET(const lists::GetRequest& request);
-// Copies the record buffer of the open dialog into the current row of alias.
-void OPE_REPL(const QString& alias);
+// Copies a record buffer into the current row of alias, the password enciphered.
+void OPE_REPL(const QString& alias, const OperatorBuffer& buffer);
 // True when no operator has this code (the new operator's code field keeps the focus
 // otherwise).
 bool OPE_CHK(int code);

@@ -9,17 +9,7 @@ namespace shell {
 
 namespace {
 
-// The record buffer of the operator's dialog while it is open.
-struct Buffer {
-    int code = 0;
-    QString name = QString(50, QLatin1Char(' '));
-    int level = 0;
-    QString password = QString(kPasswordLength, QLatin1Char(' '));
-    QString stored = QString(kPasswordLength, QLatin1Char(' '));  // the password on file
-    QString typedOld = QString(kPasswordLength, QLatin1Char(' '));
-};
-
-Buffer* openBuffer = nullptr;
+using Buffer = OperatorBuffer;
 
 constexpr rt::Rgb kDarkBlue{0, 0, 128};
 constexpr rt::Rgb kGreen{0, 128, 0};
@@ -111,14 +101,11 @@ bool OPE_GET(const lists::GetRequest& request) {
     if (!area) return false;
     int mode = request.mode;
 
+    // Blank as declared: a blank password is not enciphered (that would make a cipher key).
     Buffer b;
     if (mode > 1) {
         if (area->eof()) return false;
-        b.code = static_cast<int>(area->get(QStringLiteral("CODOPE")).number().toInt());
-        b.name = rt::padRight(area->get(QStringLiteral("DESOPE")).text(), 50);
-        b.level = static_cast<int>(area->get(QStringLiteral("LIVOPE")).number().toInt());
-        b.password = decipherPassword(area->get(QStringLiteral("PASSWORD")).text());
-        b.stored = b.password;
+        operatorsModule().load(b, *area);
     }
     // Everyone edits his own record (a new one too while nobody is logged in); the
     // others' records only the SUPER operator.
@@ -131,27 +118,15 @@ bool OPE_GET(const lists::GetRequest& request) {
     lists::DialogFrame frame = lists::DIALOG(
         60, 16, request.title, context->icon, QStringLiteral("OPE"),
         {QStringLiteral(" Operatore "), QStringLiteral(" Info Livello ")}, mode, context);
+    frame.writeWith(operatorsModule().writer(b));
     if (mode == 1)
         newOperatorPage(frame, b);
     else
         storedOperatorPage(frame, b, mode);
     levelPage(frame);
 
-    Buffer* previous = openBuffer;
-    openBuffer = &b;
     rt::showForm(frame.form());
-    openBuffer = previous;
     return true;
-}
-
-void OPE_REPL(const QString& alias) {
-    rt::WorkArea* area = rt::area(alias);
-    if (!area || !openBuffer) return;
-    const Buffer& b = *openBuffer;
-    area->put(QStringLiteral("CODOPE"), rt::Value(b.code));
-    area->put(QStringLiteral("DESOPE"), rt::Value(b.name));
-    area->put(QStringLiteral("LIVOPE"), rt::Value(b.level));
-    area->put(QStringLiteral("PASSWORD"), rt::Value(encipherPassword(b.password)));
 }
 
 }  // namespace shell

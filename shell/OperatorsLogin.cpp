@@ -1,3 +1,4 @@
+#include "data/Table.h"
 #include "lists/Dialogs.h"
 #include "lists/TableModel.h"
 #include "runtime/Form.h"
@@ -14,13 +15,10 @@ namespace shell {
 namespace {
 
 bool operatorsExist() {
-    std::optional<QString> alias = lists::openTable(kOperatorTable);
-    if (!alias) return true;  // unreadable: the login is asked, never skipped
-    rt::WorkArea* a = rt::area(*alias);
-    a->goTop();
-    bool any = !a->eof();
-    lists::closeTable(*alias);
-    return any;
+    data::Table t(kOperatorTable);
+    if (!t) return true;  // unreadable: the login is asked, never skipped
+    t->goTop();
+    return !t->eof();
 }
 
 struct Login {

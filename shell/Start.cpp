@@ -96,8 +96,6 @@ QString programFolder() {
 void PRG_INIT(const QSize& desktop) {
     rt::PRG_TYPE = 2;
     setCustomsLayouts();
-    rt::ACC_X.clear();
-    rt::ACC_A.clear();
     rt::EXP_TIM = false;
     if (configExists()) rt::EXP_TIM = readSetting(QStringLiteral("C_EXPORT"), false).logical();
     rt::PRG_DIR = programFolder();

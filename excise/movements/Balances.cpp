@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "config/Settings.h"
+#include "data/Table.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "excise/tables/Registers.h"
 #include "lists/RowFilter.h"
 #include "lists/TableModel.h"
@@ -123,7 +123,7 @@ QString kindName(const QString& kind) {
 print::TReport::Spec reportSpec(const QString& exciseCode, const QString& protocol,
                                 const QString& defaultName) {
     const RegisterEntry* entry = findRegister(exciseCode, protocol);
-    const QString label = entry ? (*entry)[2].text() : QString();
+    const QString label = entry ? entry->label : QString();
     const QString company = companyName();
     print::TReport::Spec spec;
     if (company.isEmpty())
@@ -163,7 +163,7 @@ void selectRegisterRows(const QString& alias, const QString& exciseCode, const Q
 void runBalanceReport(const QString& exciseCode, const QString& protocol, bool daily) {
     registerMovementKeys();
     // Closed when the report is done; a failure on closing cannot escape a destructor.
-    ScopedTable table(kMovementTable);
+    data::Table table(kMovementTable);
     if (!table) return;
     const QString alias = table.alias();
     selectRegisterRows(alias, exciseCode, protocol);

@@ -83,44 +83,7 @@ void newMovementBuffer(MovementBuffer& b, const QString& kind) {
 void loadMovementBuffer(MovementBuffer& b, const QString& alias) {
     rt::WorkArea* a = rt::area(alias);
     if (!a || a->eof()) return;
-    auto text = [a](const char* f) { return a->get(QString::fromLatin1(f)).text(); };
-    auto number = [a](const char* f) { return a->get(QString::fromLatin1(f)).number(); };
-    auto whole = [&number](const char* f) { return static_cast<int>(number(f).toInt()); };
-    b.ATRACK = a->get(QStringLiteral("TRACK")).logical();
-    b.AIDREG = text("IDREG");
-    b.APROG = whole("PROG");
-    b.ATIPREG = text("TIPREG");
-    b.ACODACC = text("CODACC");
-    b.APROTO = text("PROTO");
-    b.AANNO = text("ANNO");
-    b.ADATAREG = a->get(QStringLiteral("DATAREG")).date();
-    b.AMOV = text("MOV");
-    b.ACODCAU = whole("CODCAU");
-    b.ACODENE = text("CODENE");
-    b.ACODENE2 = text("CODENE2");
-    b.AUM = text("UM");
-    b.AQTKG = number("QTKG");
-    b.AQTLT = number("QTLT");
-    b.ADENSITA = number("DENSITA");
-    b.AQTLA = number("QTLA");
-    b.ADENSLA = number("DENSLA");
-    b.ATEMPLA = number("TEMPLA");
-    b.ASTOCK = text("STOCK");
-    b.AQTCONF = number("QTCONF");
-    b.ANUCONF = number("NUCONF");
-    b.ATIPRIC = text("TIPRIC");
-    b.ACODNAZ = text("CODNAZ");
-    b.ABIOCONT = text("BIOCONT");
-    b.ACODPOS = whole("CODPOS");
-    b.ACODTDC = text("CODTDC");
-    b.ANUMDOC = text("NUMDOC");
-    b.ADATDOC = a->get(QStringLiteral("DATDOC")).date();
-    b.ANUMDAA = text("NUMDAA");
-    b.ACODNOM = whole("CODNOM");
-    b.ADESTINA = text("DESTINA");
-    b.AIMPTRIB = number("IMPTRIB");
-    b.AACCREGI = number("ACCREGI");
-    b.ANOTE = text("NOTE");
+    movementModule().load(b, *a);
 
     b.ADESACC = description(SRC_ACC(b.ACODACC, b.APROTO));
     b.ADESREG = description(SRC_REG(b.ATIPREG));
@@ -147,7 +110,7 @@ void setLayoutFlags(MovementBuffer& b) {
     b.LENE2 = b.LBIO = b.LTRIB = b.LREGI = true;
     const RegisterEntry* e = findRegisterByCode(b.ACODACC);
     if (!e) return;
-    const QString layout = rt::alltrim((*e)[1].text());
+    const QString layout = rt::alltrim(e->CODTRK);
     if (layout == QLatin1String("OLIMOP")) {
         b.LBIO = false;
     } else if (layout == QLatin1String("OLIMDC")) {

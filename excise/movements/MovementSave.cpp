@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "data/Table.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "excise/tables/Energy.h"
 #include "lists/PickList.h"
 #include "runtime/Globals.h"
@@ -13,50 +13,27 @@ namespace excise {
 
 namespace {
 
-// The buffer of the save in progress, for the copy function the save protocol calls by
-// prefix.
-const MovementBuffer* savingBuffer = nullptr;
-
-class SavingScope {
-  public:
-    explicit SavingScope(const MovementBuffer& b) : previous_(savingBuffer) { savingBuffer = &b; }
-    ~SavingScope() { savingBuffer = previous_; }
-
-  private:
-    const MovementBuffer* previous_;
-};
-
-// The number as the field stores it fits the field's width.
-bool fits(rt::Decimal v, int width, int decimals) {
-    return static_cast<int>(v.toFixed(decimals).size()) <= width;
-}
-
 struct NumberField {
     const char* field;
     const char* label;
-    rt::Decimal value;
 };
 
 // A value the row could not hold would stop the save half-way; it is told before anything
 // is written. Widths and decimals are those the table is created with.
 bool numbersFit(const MovementBuffer& b) {
     const NumberField numbers[] = {
-        {"PROG", "PROGRESSIVO N.", rt::Decimal::fromInt(b.APROG)},
-        {"QTKG", "Quantità in KG.", b.AQTKG},
-        {"QTLT", "Quantità in LT. 15°", b.AQTLT},
-        {"DENSITA", "Densità Quantità in LT. 15°", b.ADENSITA},
-        {"QTLA", "QT. LT. Ambiente", b.AQTLA},
-        {"DENSLA", "Densità Ambiente", b.ADENSLA},
-        {"TEMPLA", "Gradi °C", b.ATEMPLA},
-        {"IMPTRIB", "Importo tributi erariali a debito/Accisa sospesa/Credito d'imposta",
-         b.AIMPTRIB},
-        {"ACCREGI", "Accisa regionale a debito", b.AACCREGI},
+        {"PROG", "PROGRESSIVO N."},
+        {"QTKG", "Quantità in KG."},
+        {"QTLT", "Quantità in LT. 15°"},
+        {"DENSITA", "Densità Quantità in LT. 15°"},
+        {"QTLA", "QT. LT. Ambiente"},
+        {"DENSLA", "Densità Ambiente"},
+        {"TEMPLA", "Gradi °C"},
+        {"IMPTRIB", "Importo tributi erariali a debito/Accisa sospesa/Credito d'imposta"},
+        {"ACCREGI", "Accisa regionale a debito"},
     };
-    const data::FieldList fields = movementFields();
     for (const NumberField& n : numbers) {
-        auto f = std::find_if(fields.begin(), fields.end(),
-                              [&n](const xbase::FieldDef& d) { return d.name == n.field; });
-        if (f != fields.end() && fits(n.value, f->width, f->decimals)) continue;
+        if (movementModule().fits(b, n.field)) continue;
         rt::ui().alert(QStringLiteral("Il valore del campo ") + QString::fromUtf8(n.label) +
                            QStringLiteral(" è troppo grande !\nIl movimento non è stato salvato."),
                        rt::PRG_TIT);
@@ -67,60 +44,10 @@ bool numbersFit(const MovementBuffer& b) {
 
 }  // namespace
 
-void MOV_REPL(const QString& alias, const MovementBuffer& b) {
-    rt::WorkArea* a = rt::area(alias);
-    if (!a) return;
-    auto put = [a](const char* field, const rt::Value& v) {
-        a->put(QString::fromLatin1(field), v);
-    };
-    put("IDREG", b.AIDREG);
-    put("PROG", b.APROG);
-    put("TIPREG", b.ATIPREG);
-    put("CODACC", b.ACODACC);
-    put("PROTO", b.APROTO);
-    put("ANNO", b.AANNO);
-    put("DATAREG", b.ADATAREG);
-    put("MOV", b.AMOV);
-    put("CODCAU", b.ACODCAU);
-    put("CODENE", b.ACODENE);
-    put("CODENE2", b.ACODENE2);
-    put("UM", b.AUM);
-    put("QTKG", b.AQTKG);
-    put("QTLT", b.AQTLT);
-    put("DENSITA", b.ADENSITA);
-    put("QTLA", b.AQTLA);
-    put("DENSLA", b.ADENSLA);
-    put("TEMPLA", b.ATEMPLA);
-    put("STOCK", b.ASTOCK);
-    put("QTCONF", b.AQTCONF);
-    put("NUCONF", b.ANUCONF);
-    put("TIPRIC", b.ATIPRIC);
-    put("CODNAZ", b.ACODNAZ);
-    put("BIOCONT", b.ABIOCONT);
-    put("CODPOS", b.ACODPOS);
-    put("CODTDC", b.ACODTDC);
-    put("NUMDOC", b.ANUMDOC);
-    put("DATDOC", b.ADATDOC);
-    put("NUMDAA", b.ANUMDAA);
-    put("CODNOM", b.ACODNOM);
-    put("DESTINA", b.ADESTINA);
-    put("IMPTRIB", b.AIMPTRIB);
-    put("ACCREGI", b.AACCREGI);
-    put("NOTE", b.ANOTE);
-}
-
-void MOV_REPL(const QString& alias) {
-    if (savingBuffer) MOV_REPL(alias, *savingBuffer);
-}
-
 bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
     if (mode < 1 || mode > 3) return false;
     if (mode != 3 && !numbersFit(b)) return false;
-    bool wrote = false;
-    {
-        SavingScope scope(b);
-        wrote = lists::XBRW_REG(mode, context, silent);
-    }
+    const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent);
     // The totals follow the rows: a row that was not written moves nothing.
     if (!wrote) return false;
     switch (mode) {
@@ -195,14 +122,14 @@ bool applyMovement(Totals& t, int operation, const QString& kind, rt::Decimal kg
 bool AGG_ENE(int operation, const QString& kind, const QString& product, const QString& equivalent,
              rt::Decimal kg, rt::Decimal litres) {
     (void)equivalent;
-    ScopedTable table(kEnergyTable);
+    data::Table table(kEnergyTable);
     rt::WorkArea* a = table.area();
     if (!a) return false;
     const QString code = rt::alltrim(product);
     a->selectTag(1);
     a->seek(rt::Value(code));
     if (a->eof() || rt::alltrim(a->get(QStringLiteral("CODENE")).text()) != code) return false;
-    if (!data::R_LOCK(table.alias())) return false;
+    if (!table.lockRow()) return false;
 
     auto n = [a](const char* f) { return a->get(QString::fromLatin1(f)).number(); };
     Totals t{n("KGINI"), n("KGCAR"), n("KGSCA"), n("LTINI"), n("LTCAR"), n("LTSCA")};
@@ -217,8 +144,9 @@ bool AGG_ENE(int operation, const QString& kind, const QString& product, const Q
         {"LTSCA", t.ltSca}, {"LTESI", t.ltIni + t.ltCar - t.ltSca},
     };
     // All eight or none: a total the field could not hold leaves the product as it was.
+    const data::TableLayout products = energyLayout();
     for (const auto& [field, value] : values)
-        if (!fits(value, 20, 3)) {
+        if (!products.fits(field, rt::Value(value))) {
             a->unlock();
             return false;
         }

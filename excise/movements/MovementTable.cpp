@@ -1,25 +1,63 @@
-#include "data/Drivers.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "lists/Browse.h"
 #include "runtime/Registry.h"
 #include "xbase/Expr.h"
 
 namespace excise {
 
-data::FieldList movementFields() {
-    return {{"TRACK", 'L', 1, 0},    {"IDREG", 'C', 10, 0},   {"PROG", 'N', 8, 0},
-            {"TIPREG", 'C', 1, 0},   {"CODACC", 'C', 13, 0},  {"PROTO", 'C', 10, 0},
-            {"ANNO", 'C', 4, 0},     {"DATAREG", 'D', 8, 0},  {"MOV", 'C', 1, 0},
-            {"CODCAU", 'N', 6, 0},   {"CODENE", 'C', 18, 0},  {"CODENE2", 'C', 18, 0},
-            {"UM", 'C', 2, 0},       {"QTKG", 'N', 14, 3},    {"QTLT", 'N', 14, 3},
-            {"DENSITA", 'N', 8, 4},  {"QTLA", 'N', 14, 3},    {"DENSLA", 'N', 8, 4},
-            {"TEMPLA", 'N', 8, 2},   {"STOCK", 'C', 1, 0},    {"QTCONF", 'N', 8, 3},
-            {"NUCONF", 'N', 8, 0},   {"TIPRIC", 'C', 1, 0},   {"CODNAZ", 'C', 10, 0},
-            {"BIOCONT", 'C', 3, 0},  {"CODPOS", 'N', 6, 0},   {"CODTDC", 'C', 3, 0},
-            {"NUMDOC", 'C', 21, 0},  {"DATDOC", 'D', 8, 0},   {"NUMDAA", 'C', 21, 0},
-            {"CODNOM", 'N', 6, 0},   {"DESTINA", 'C', 30, 0}, {"IMPTRIB", 'N', 14, 2},
-            {"ACCREGI", 'N', 14, 2}, {"NOTE", 'C', 50, 0}};
+const lists::TableModule<MovementBuffer>& movementModule() {
+    using B = MovementBuffer;
+    static const lists::TableModule<B> module{
+        QStringLiteral("MOV"),
+        kMovementTable,
+        QStringLiteral("Movimenti"),
+        {{"TRACK", 'L', 1, 0, &B::ATRACK, lists::Repl::Never},  // set by the telematic run
+         {"IDREG", 'C', 10, 0, &B::AIDREG},
+         {"PROG", 'N', 8, 0, &B::APROG},
+         {"TIPREG", 'C', 1, 0, &B::ATIPREG},
+         {"CODACC", 'C', 13, 0, &B::ACODACC},
+         {"PROTO", 'C', 10, 0, &B::APROTO},
+         {"ANNO", 'C', 4, 0, &B::AANNO},
+         {"DATAREG", 'D', 8, 0, &B::ADATAREG},
+         {"MOV", 'C', 1, 0, &B::AMOV},
+         {"CODCAU", 'N', 6, 0, &B::ACODCAU},
+         {"CODENE", 'C', 18, 0, &B::ACODENE},
+         {"CODENE2", 'C', 18, 0, &B::ACODENE2},
+         {"UM", 'C', 2, 0, &B::AUM},
+         {"QTKG", 'N', 14, 3, &B::AQTKG},
+         {"QTLT", 'N', 14, 3, &B::AQTLT},
+         {"DENSITA", 'N', 8, 4, &B::ADENSITA},
+         {"QTLA", 'N', 14, 3, &B::AQTLA},
+         {"DENSLA", 'N', 8, 4, &B::ADENSLA},
+         {"TEMPLA", 'N', 8, 2, &B::ATEMPLA},
+         {"STOCK", 'C', 1, 0, &B::ASTOCK},
+         {"QTCONF", 'N', 8, 3, &B::AQTCONF},
+         {"NUCONF", 'N', 8, 0, &B::ANUCONF},
+         {"TIPRIC", 'C', 1, 0, &B::ATIPRIC},
+         {"CODNAZ", 'C', 10, 0, &B::ACODNAZ},
+         {"BIOCONT", 'C', 3, 0, &B::ABIOCONT},
+         {"CODPOS", 'N', 6, 0, &B::ACODPOS},
+         {"CODTDC", 'C', 3, 0, &B::ACODTDC},
+         {"NUMDOC", 'C', 21, 0, &B::ANUMDOC},
+         {"DATDOC", 'D', 8, 0, &B::ADATDOC},
+         {"NUMDAA", 'C', 21, 0, &B::ANUMDAA},
+         {"CODNOM", 'N', 6, 0, &B::ACODNOM},
+         {"DESTINA", 'C', 30, 0, &B::ADESTINA},
+         {"IMPTRIB", 'N', 14, 2, &B::AIMPTRIB},
+         {"ACCREGI", 'N', 14, 2, &B::AACCREGI},
+         {"NOTE", 'C', 50, 0, &B::ANOTE}},
+        {"DTOS(DATAREG)-ORDMOV(MOV)-CODTDC-Str(Val(NUMDOC),20)", "DESTINA",
+         "CODACC-PROTO-Str(PROG,8)", "IDREG"},
+        registerMovementKeys};
+    return module;
+}
+
+data::TableLayout movementLayout() {
+    return movementModule().layout();
+}
+
+void MOV_REPL(const QString& alias, const MovementBuffer& buffer) {
+    if (rt::WorkArea* a = rt::area(alias)) movementModule().repl(*a, buffer);
 }
 
 QString ORDMOV(const QString& kind) {
@@ -36,18 +74,11 @@ void registerMovementKeys() {
 }
 
 int MOV_DB() {
-    registerMovementKeys();
-    return data::CREA_DBF(kMovementTable, movementFields(), QStringLiteral("Movimenti"));
+    return movementLayout().create();
 }
 
 int MOV_IDX(const data::Progress& progress) {
-    registerMovementKeys();
-    const std::vector<data::TagEntry> tags = {
-        {1, QStringLiteral("DTOS(DATAREG)-ORDMOV(MOV)-CODTDC-Str(Val(NUMDOC),20)"), std::nullopt},
-        {2, QStringLiteral("DESTINA"), std::nullopt},
-        {3, QStringLiteral("CODACC-PROTO-Str(PROG,8)"), std::nullopt},
-        {4, QStringLiteral("IDREG"), std::nullopt}};
-    return data::CREA_CDX(kMovementTable, tags, QStringLiteral("Movimenti"), progress);
+    return movementLayout().rebuild(progress);
 }
 
 void MOV_BRW(const QString& exciseCode, const QString& protocol, const QString& label,
@@ -69,37 +100,19 @@ void MOV_BRW(const QString& exciseCode, const QString& protocol, const QString& 
                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true, exciseCode, protocol, shortName);
 }
 
-namespace {
-
-void registerSaveModule(const QString& prefix) {
-    lists::Module module;
-    module.prefix = prefix;
-    module.repl = [](const QString& alias) { MOV_REPL(alias); };
-    lists::registerModule(module);
-}
-
-}  // namespace
-
 void registerMovements() {
     registerMovementKeys();
-    data::registerCreator(QStringLiteral("MOV"), [] { return MOV_DB(); }, {kMovementTable});
-    data::registerIndexBuilder(QStringLiteral("MOV"),
-                               [](const data::Progress& p) { return MOV_IDX(p); });
-    lists::Module module;
-    module.prefix = QStringLiteral("MOV");
-    module.get = [](const lists::GetRequest& r) { return MOV_GET(r); };
-    module.repl = [](const QString& alias) { MOV_REPL(alias); };
-    module.rgs = [](const QString& code, const QString& proto) { MOV_RGS(code, proto); };
-    module.gia = [](const QString& code, const QString& proto) { MOV_GIA(code, proto); };
-    lists::registerModule(module);
-    registerSaveModule(QStringLiteral("CAR"));
-    registerSaveModule(QStringLiteral("SCA"));
-    registerSaveModule(QStringLiteral("GIA"));
-    rt::registerFunction(QStringLiteral("MOV_BRW"), [](const rt::Args& a) {
-        auto arg = [&a](std::size_t i) { return i < a.size() ? a[i].text() : QString(); };
-        MOV_BRW(arg(0), arg(1), arg(2), arg(3));
-        return rt::Value(true);
-    });
+    lists::registerTableModule(movementModule(), {.get = MOV_GET,
+                                                  .browse =
+                                                      [](const rt::Args& a) {
+                                                          auto arg = [&a](std::size_t i) {
+                                                              return i < a.size() ? a[i].text()
+                                                                                  : QString();
+                                                          };
+                                                          MOV_BRW(arg(0), arg(1), arg(2), arg(3));
+                                                      },
+                                                  .rgs = MOV_RGS,
+                                                  .gia = MOV_GIA});
 }
 
 }  // namespace excise

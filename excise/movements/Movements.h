@@ -6,6 +6,7 @@
 #include "data/TableAccess.h"
 #include "excise/tables/Registers.h"
 #include "lists/Modules.h"
+#include "lists/TableModule.h"
 #include "runtime/Date.h"
 #include "runtime/Decimal.h"
 
@@ -16,7 +17,10 @@ namespace excise {
 
 inline const QString kMovementTable = QStringLiteral("MOVIME");
 
-data::FieldList movementFields();
+struct MovementBuffer;
+// The table MOVIME, the movement buffer and tags 1 (date, kind, document) … 4 IDREG.
+const lists::TableModule<MovementBuffer>& movementModule();
+data::TableLayout movementLayout();
 // The key function of tag 1: the kind unchanged, but "G" sorts last as "Z", so that within
 // one day loads come first, then unloads, then book stocks.
 QString ORDMOV(const QString& kind);
@@ -80,8 +84,6 @@ bool MOV_GET(const lists::GetRequest& request);
 bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& buffer);
 // Every field of the buffer but TRACK into the current row.
 void MOV_REPL(const QString& alias, const MovementBuffer& buffer);
-// The same with the buffer of the save in progress (the save protocol's call by prefix).
-void MOV_REPL(const QString& alias);
 
 // The saves of the three kinds, entry points of the dialogs and of the warehouse posting.
 bool CAR_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& buffer);

@@ -1,5 +1,5 @@
+#include "data/Table.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 
@@ -39,7 +39,7 @@ bool PROG_CHK(int number, const QString& exciseCode, const QString& protocol, in
     if (number < 0) return false;
     if (number == 0) return true;
     registerMovementKeys();
-    ScopedTable table(kMovementTable);
+    data::Table table(kMovementTable);
     rt::WorkArea* a = table.area();
     if (!a) return true;
     a->selectTag(3);

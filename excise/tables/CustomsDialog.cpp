@@ -13,57 +13,6 @@ namespace excise {
 
 namespace {
 
-// The record buffer of a member's open dialog: one value per field, in field order
-// ("A" + field name in the dialog's terms).
-struct CustomsBuffer {
-    std::vector<rt::Value> values;
-};
-
-// The open dialog's buffer per prefix, for the copy function the save protocol calls.
-QHash<QString, CustomsBuffer*>& openBuffers() {
-    static QHash<QString, CustomsBuffer*> buffers;
-    return buffers;
-}
-
-class BufferScope {
-  public:
-    BufferScope(const QString& prefix, CustomsBuffer* b) : prefix_(prefix.toUpper()) {
-        previous_ = openBuffers().value(prefix_);
-        openBuffers().insert(prefix_, b);
-    }
-    ~BufferScope() { openBuffers().insert(prefix_, previous_); }
-
-  private:
-    QString prefix_;
-    CustomsBuffer* previous_ = nullptr;
-};
-
-int bufferWidth(const CustomsField& f) {
-    return f.width == kLongDescription ? kShortDescription : f.width;
-}
-
-CustomsBuffer blankBuffer(const CustomsMember& m) {
-    CustomsBuffer b;
-    for (const CustomsField& f : m.fields)
-        b.values.push_back(f.type == 'N' ? rt::Value(0) : rt::Value(QString(bufferWidth(f), ' ')));
-    return b;
-}
-
-// A stored description longer than the edit buffer is loaded whole, so that saving the
-// dialog does not cut it.
-void loadBuffer(const CustomsMember& m, rt::WorkArea& area, CustomsBuffer& b) {
-    for (std::size_t i = 0; i < m.fields.size(); ++i) {
-        const CustomsField& f = m.fields[i];
-        const rt::Value stored = area.get(QString::fromLatin1(f.name));
-        if (f.type == 'N') {
-            b.values[i] = rt::Value(stored.number());
-        } else {
-            const QString text = rt::rtrim(stored.text());
-            b.values[i] = rt::Value(rt::padRight(text, std::max<int>(bufferWidth(f), text.size())));
-        }
-    }
-}
-
 int fieldNumber(const CustomsMember& m, const char* name) {
     for (std::size_t i = 0; i < m.fields.size(); ++i)
         if (qstrcmp(m.fields[i].name, name) == 0) return static_cast<int>(i);
@@ -90,7 +39,7 @@ void addEntries(const CustomsMember& m, lists::DialogFrame& frame, CustomsBuffer
         const bool code = i == 0;
         const QString picture =
             f.type == 'N' ? rt::PC_COD : (e.upper ? QStringLiteral("@!") : QString());
-        const int chars = f.type == 'N' ? 8 : std::min(bufferWidth(f), 52);
+        const int chars = f.type == 'N' ? 8 : std::min(m.module.length(f.name), 52);
         std::function<bool()> valid;
         if (code) {
             // A code is not saved empty, nor when another row already holds it; the field
@@ -120,40 +69,22 @@ bool customsGet(const QString& prefix, const lists::GetRequest& request) {
     if (!area) return false;
     int mode = request.mode;
 
-    CustomsBuffer b = blankBuffer(*m);
+    CustomsBuffer b = m->module.blank();
     std::uint32_t ownRecno = 0;
     if (mode > 1) {
         if (area->eof()) return false;
-        loadBuffer(*m, *area, b);
+        m->module.load(b, *area);
         ownRecno = area->recno();
     }
     mode = shell::OPE_LIVE(mode);
 
     const double height = static_cast<double>(m->entries.size()) + 6;
-    auto save = [prefix, context](int saveMode) {
-        return [prefix, context, saveMode] { return customsReg(prefix, saveMode, context); };
-    };
-    lists::DialogFrame frame =
-        lists::DIALOG(kDialogWidth, height, request.title, context->icon, prefix,
-                      {QString::fromUtf8(m->page)}, mode, context, save(1), save(2), save(3));
+    lists::DialogFrame frame = lists::DIALOG(kDialogWidth, height, request.title, context->icon,
+                                             prefix, {QString::fromUtf8(m->page)}, mode, context);
+    frame.writeWith(m->module.writer(b));
     addEntries(*m, frame, b, mode, ownRecno);
-
-    BufferScope scope(prefix, &b);
     rt::showForm(frame.form());
     return true;
-}
-
-bool customsReg(const QString& prefix, int mode, const lists::Context& context) {
-    return lists::XBRW_REG(mode, context);
-}
-
-void customsRepl(const QString& prefix, const QString& alias) {
-    const CustomsMember* m = customsMember(prefix);
-    CustomsBuffer* b = openBuffers().value(prefix.toUpper());
-    rt::WorkArea* area = rt::area(alias);
-    if (!m || !b || !area) return;
-    for (std::size_t i = 0; i < m->fields.size() && i < b->values.size(); ++i)
-        area->put(QString::fromLatin1(m->fields[i].name), b->values[i]);
 }
 
 }  // namespace excise

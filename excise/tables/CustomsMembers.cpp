@@ -192,10 +192,31 @@ std::vector<CustomsMember> buildMembers() {
     return m;
 }
 
+// The member's table from its fields and tags: each field edited in its value of the
+// buffer, the long descriptions in 50 characters.
+void declareTable(CustomsMember& m) {
+    lists::TableModule<CustomsBuffer>& t = m.module;
+    t.prefix = QString::fromLatin1(m.prefix);
+    t.table = QString::fromLatin1(m.table);
+    t.title = QString::fromUtf8(m.title);
+    for (std::size_t i = 0; i < m.fields.size(); ++i) {
+        const CustomsField& f = m.fields[i];
+        lists::Member<CustomsBuffer> member(
+            [i](CustomsBuffer& b) { return rt::bind(b.values[i]); });
+        const int editWidth = f.width == kLongDescription ? kShortDescription : 0;
+        t.fields.push_back({f.name, f.type, f.width, 0, member, lists::Repl::Always, editWidth});
+    }
+    for (const char* key : m.tags) t.tags.push_back(QString::fromLatin1(key));
+}
+
 }  // namespace
 
 const std::vector<CustomsMember>& customsMembers() {
-    static const std::vector<CustomsMember> members = buildMembers();
+    static const std::vector<CustomsMember> members = [] {
+        std::vector<CustomsMember> m = buildMembers();
+        for (CustomsMember& member : m) declareTable(member);
+        return m;
+    }();
     return members;
 }
 

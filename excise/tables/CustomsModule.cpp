@@ -1,8 +1,7 @@
 #include <QStringList>
 
-#include "data/Drivers.h"
+#include "data/Table.h"
 #include "excise/tables/CustomsTables.h"
-#include "excise/tables/DataFiles.h"
 #include "lists/Browse.h"
 #include "lists/PickList.h"
 #include "lists/TableModel.h"
@@ -49,18 +48,15 @@ bool sameCode(const rt::Value& stored, const rt::Value& wanted, bool numeric) {
 }  // namespace
 
 int customsDb(const QString& prefix) {
-    const CustomsMember& m = member(prefix);
-    data::FieldList fields;
-    for (const CustomsField& f : m.fields) fields.push_back({f.name, f.type, f.width, 0});
-    return data::CREA_DBF(QString::fromLatin1(m.table), fields, QString::fromUtf8(m.title));
+    return member(prefix).module.layout().create();
 }
 
 int customsIdx(const QString& prefix, const data::Progress& progress) {
-    const CustomsMember& m = member(prefix);
-    std::vector<data::TagEntry> tags;
-    int n = 0;
-    for (const char* key : m.tags) tags.push_back({++n, QString::fromLatin1(key), std::nullopt});
-    return data::CREA_CDX(QString::fromLatin1(m.table), tags, QString::fromUtf8(m.title), progress);
+    return member(prefix).module.layout().rebuild(progress);
+}
+
+void customsRepl(const QString& prefix, const QString& alias, const CustomsBuffer& buffer) {
+    if (rt::WorkArea* a = rt::area(alias)) member(prefix).module.repl(*a, buffer);
 }
 
 void customsBrw(const QString& prefix) {
@@ -72,22 +68,20 @@ void customsBrw(const QString& prefix) {
 
 std::optional<CustomsChoice> customsSel(const QString& prefix, const rt::Value& field) {
     const CustomsMember& m = member(prefix);
-    std::optional<QString> alias = lists::XBRW_SEL(
+    data::Table chosen = lists::XBRW_SEL(
         field, QString::fromLatin1(m.table), toColumns(m.pickColumns),
         QString::fromLatin1(m.prefix), QString::fromUtf8(m.titleSpec), QString::fromLatin1(m.seek));
-    if (!alias) return std::nullopt;
-    rt::WorkArea* a = rt::area(*alias);
+    if (!chosen) return std::nullopt;
     CustomsChoice choice;
-    choice.code = a->get(QString::fromLatin1(m.fields[0].name));
-    choice.description = a->get(QString::fromLatin1(m.fields[1].name)).text();
-    lists::closeTable(*alias);
+    choice.code = chosen->get(QString::fromLatin1(m.fields[0].name));
+    choice.description = chosen->get(QString::fromLatin1(m.fields[1].name)).text();
     return choice;
 }
 
 bool customsCodeFree(const QString& prefix, const rt::Value& code, std::uint32_t ownRecno) {
     if (blankCode(code)) return false;
     const CustomsMember& m = member(prefix);
-    ScopedTable table(QString::fromLatin1(m.table));
+    data::Table table(QString::fromLatin1(m.table));
     if (!table) return true;  // nothing to compare with; the save will tell
     rt::WorkArea* a = table.area();
     const bool numeric = isNumericCode(m);
@@ -113,20 +107,11 @@ bool customsCodeFree(const QString& prefix, const rt::Value& code, std::uint32_t
 
 void registerCustomsTables() {
     for (const CustomsMember& m : customsMembers()) {
-        const QString prefix = QString::fromLatin1(m.prefix);
-        const QString table = QString::fromLatin1(m.table);
-        data::registerCreator(prefix, [prefix] { return customsDb(prefix); }, {table});
-        data::registerIndexBuilder(
-            prefix, [prefix](const data::Progress& p) { return customsIdx(prefix, p); });
-        lists::Module module;
-        module.prefix = prefix;
-        module.get = [prefix](const lists::GetRequest& r) { return customsGet(prefix, r); };
-        module.repl = [prefix](const QString& alias) { customsRepl(prefix, alias); };
-        lists::registerModule(module);
-        rt::registerFunction(prefix + QStringLiteral("_BRW"), [prefix](const rt::Args&) {
-            customsBrw(prefix);
-            return rt::Value(true);
-        });
+        const QString prefix = m.module.prefix;
+        lists::registerTableModule(
+            m.module,
+            {.get = [prefix](const lists::GetRequest& r) { return customsGet(prefix, r); },
+             .browse = [prefix](const rt::Args&) { customsBrw(prefix); }});
     }
 }
 

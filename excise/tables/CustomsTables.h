@@ -1,18 +1,27 @@
 #pragma once
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "data/TableAccess.h"
 #include "lists/Modules.h"
 #include "lists/Specs.h"
+#include "lists/TableModule.h"
 #include "runtime/Value.h"
 
 // The customs agency's code lists kept by the user: offices, document types, nations, load
 // and unload reasons, periods, taxes, fiscal positions, record types and error codes. They
 // all follow one pattern (a code, a description, a few flags), so one table of members
-// describes them and one set of functions serves every member under its prefix.
+// describes them and one set of functions serves every member under its prefix. Each
+// member's table is a lists::TableModule over the one buffer they share.
 namespace excise {
+
+// The record buffer of a member's dialog: one value per field, in field order ("A" + field
+// name in the dialog's terms). No member has more than five fields.
+struct CustomsBuffer {
+    std::array<rt::Value, 5> values;
+};
 
 struct CustomsField {
     const char* name;
@@ -51,6 +60,8 @@ struct CustomsMember {
     std::vector<CustomsColumn> pickColumns;
     const char* page;
     std::vector<CustomsEntry> entries;
+    // The table declared by fields and tags, with the buffer's values as members.
+    lists::TableModule<CustomsBuffer> module;
 };
 
 // Descriptions this wide are edited in a buffer of kShortDescription characters.
@@ -67,8 +78,7 @@ int customsDb(const QString& prefix);
 int customsIdx(const QString& prefix, const data::Progress& progress = {});
 void customsBrw(const QString& prefix);
 bool customsGet(const QString& prefix, const lists::GetRequest& request);
-bool customsReg(const QString& prefix, int mode, const lists::Context& context);
-void customsRepl(const QString& prefix, const QString& alias);
+void customsRepl(const QString& prefix, const QString& alias, const CustomsBuffer& buffer);
 
 // What a member's picker chose: its code (text, or number for the numeric codes) and its
 // description as stored.

@@ -1,34 +1,47 @@
 #include "excise/tables/Energy.h"
 
-#include "data/Drivers.h"
-#include "excise/tables/DataFiles.h"
 #include "lists/Browse.h"
 #include "lists/PickList.h"
-#include "lists/TableModel.h"
-#include "runtime/Registry.h"
 
 namespace excise {
 
-data::FieldList energyFields() {
-    return {{"CODNC", 'C', 18, 0},     {"CODENE", 'C', 18, 0}, {"DESENE", 'C', 200, 0},
-            {"PRODOTTO", 'C', 200, 0}, {"UM", 'C', 2, 0},      {"KGINI", 'N', 20, 3},
-            {"KGCAR", 'N', 20, 3},     {"KGSCA", 'N', 20, 3},  {"KGESI", 'N', 20, 3},
-            {"LTINI", 'N', 20, 3},     {"LTCAR", 'N', 20, 3},  {"LTSCA", 'N', 20, 3},
-            {"LTESI", 'N', 20, 3},     {"TASSATO", 'C', 2, 0}, {"CAPERA", 'C', 10, 0},
-            {"CONREG", 'C', 10, 0}};
+const lists::TableModule<EnergyBuffer>& energyModule() {
+    using B = EnergyBuffer;
+    using lists::Repl;
+    static const lists::TableModule<B> module{
+        QStringLiteral("ENE"),
+        kEnergyTable,
+        QStringLiteral("Prodotti Energetici"),
+        {{"CODNC", 'C', 18},
+         {"CODENE", 'C', 18, 0, &B::ACODENE},
+         {"DESENE", 'C', 200, 0, &B::ADESENE},
+         {"PRODOTTO", 'C', 200, 0, &B::APRODOTTO},
+         {"UM", 'C', 2, 0, &B::AUM},
+         {"KGINI", 'N', 20, 3, &B::AKGINI, Repl::Never},
+         {"KGCAR", 'N', 20, 3, &B::AKGCAR, Repl::Never},
+         {"KGSCA", 'N', 20, 3, &B::AKGSCA, Repl::Never},
+         {"KGESI", 'N', 20, 3, &B::AKGESI, Repl::Never},
+         {"LTINI", 'N', 20, 3, &B::ALTINI, Repl::Never},
+         {"LTCAR", 'N', 20, 3, &B::ALTCAR, Repl::Never},
+         {"LTSCA", 'N', 20, 3, &B::ALTSCA, Repl::Never},
+         {"LTESI", 'N', 20, 3, &B::ALTESI, Repl::Never},
+         {"TASSATO", 'C', 2, 0, &B::ATASSATO},
+         {"CAPERA", 'C', 10, 0, &B::ACAPERA},
+         {"CONREG", 'C', 10, 0, &B::ACONREG}},
+        {"CODENE", "DESENE", "UM", "TASSATO", "KGESI", "LTESI", "PRODOTTO"}};
+    return module;
 }
 
 int ENE_DB() {
-    return data::CREA_DBF(kEnergyTable, energyFields(), QStringLiteral("Prodotti Energetici"));
+    return energyLayout().create();
 }
 
 int ENE_IDX(const data::Progress& progress) {
-    const std::vector<data::TagEntry> tags = {
-        {1, QStringLiteral("CODENE"), std::nullopt},  {2, QStringLiteral("DESENE"), std::nullopt},
-        {3, QStringLiteral("UM"), std::nullopt},      {4, QStringLiteral("TASSATO"), std::nullopt},
-        {5, QStringLiteral("KGESI"), std::nullopt},   {6, QStringLiteral("LTESI"), std::nullopt},
-        {7, QStringLiteral("PRODOTTO"), std::nullopt}};
-    return data::CREA_CDX(kEnergyTable, tags, QStringLiteral("Prodotti Energetici"), progress);
+    return energyLayout().rebuild(progress);
+}
+
+void ENE_REPL(const QString& alias, const EnergyBuffer& buffer) {
+    if (rt::WorkArea* a = rt::area(alias)) energyModule().repl(*a, buffer);
 }
 
 void ENE_BRW() {
@@ -46,10 +59,6 @@ void ENE_BRW() {
                    {1, 2, 3, 4, 5, 6, 7});
 }
 
-bool ENE_REG(int mode, const lists::Context& context) {
-    return lists::XBRW_REG(mode, context);
-}
-
 std::optional<ProductChoice> ENE_SEL(const QString& field) {
     const lists::Columns columns = {
         {QStringLiteral("Codice"), QStringLiteral("CODENE"), 18, false, 1, {}},
@@ -59,31 +68,18 @@ std::optional<ProductChoice> ENE_SEL(const QString& field) {
         {QStringLiteral("Giacenza KG"), QStringLiteral("KGESI"), 9, true, 5, {}},
         {QString::fromUtf8("Giace LT 15°"), QStringLiteral("LTESI"), 9, true, 6, {}},
     };
-    std::optional<QString> alias =
+    data::Table chosen =
         lists::XBRW_SEL(rt::Value(field), kEnergyTable, columns, QStringLiteral("ENE"),
                         QStringLiteral("Prodotto/i"), QStringLiteral("C1/C2"));
-    if (!alias) return std::nullopt;
-    rt::WorkArea* a = rt::area(*alias);
-    ProductChoice choice{a->get(QStringLiteral("CODENE")).text(),
-                         a->get(QStringLiteral("DESENE")).text(),
-                         a->get(QStringLiteral("UM")).text()};
-    lists::closeTable(*alias);
-    return choice;
+    if (!chosen) return std::nullopt;
+    return ProductChoice{chosen->get(QStringLiteral("CODENE")).text(),
+                         chosen->get(QStringLiteral("DESENE")).text(),
+                         chosen->get(QStringLiteral("UM")).text()};
 }
 
 void registerEnergy() {
-    data::registerCreator(QStringLiteral("ENE"), [] { return ENE_DB(); }, {kEnergyTable});
-    data::registerIndexBuilder(QStringLiteral("ENE"),
-                               [](const data::Progress& p) { return ENE_IDX(p); });
-    lists::Module module;
-    module.prefix = QStringLiteral("ENE");
-    module.get = [](const lists::GetRequest& r) { return ENE_GET(r); };
-    module.repl = [](const QString& alias) { ENE_REPL(alias); };
-    lists::registerModule(module);
-    rt::registerFunction(QStringLiteral("ENE_BRW"), [](const rt::Args&) {
-        ENE_BRW();
-        return rt::Value(true);
-    });
+    lists::registerTableModule(energyModule(),
+                               {.get = ENE_GET, .browse = [](const rt::Args&) { ENE_BRW(); }});
 }
 
 }  // namespace excise

@@ -2,9 +2,8 @@
 #include <QString>
 #include <optional>
 
-#include "data/TableAccess.h"
-#include "lists/Modules.h"
 #include "lists/Specs.h"
+#include "lists/TableModule.h"
 #include "runtime/Decimal.h"
 
 // The energy products (customs table TA13): code, descriptions, unit, tax data and the
@@ -13,15 +12,25 @@ namespace excise {
 
 inline const QString kEnergyTable = QStringLiteral("ENERGIA");
 
-// Table layout and tags 1 CODENE … 7 PRODOTTO.
-data::FieldList energyFields();
+// The record buffer of the product dialog. The totals are shown and never written back.
+struct EnergyBuffer {
+    QString ACODENE, ADESENE, APRODOTTO, AUM, ACAPERA, ACONREG, ATASSATO;
+    rt::Decimal AKGINI, AKGCAR, AKGSCA, AKGESI, ALTINI, ALTCAR, ALTSCA, ALTESI;
+};
+
+// The table ENERGIA, its buffer and tags 1 CODENE … 7 PRODOTTO.
+const lists::TableModule<EnergyBuffer>& energyModule();
+inline data::TableLayout energyLayout() {
+    return energyModule().layout();
+}
 
 int ENE_DB();
 int ENE_IDX(const data::Progress& progress = {});
 void ENE_BRW();
 bool ENE_GET(const lists::GetRequest& request);
-bool ENE_REG(int mode, const lists::Context& context);
-void ENE_REPL(const QString& alias);
+// The buffer into the current row of alias: everything but the totals and the nomenclature
+// code, which movements and the item recomputation keep.
+void ENE_REPL(const QString& alias, const EnergyBuffer& buffer);
 
 // What the product pick list chose (the caller's ACODART, ADESART, AUM).
 struct ProductChoice {

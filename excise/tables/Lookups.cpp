@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/Table.h"
 #include "excise/tables/CustomsTables.h"
-#include "excise/tables/DataFiles.h"
 #include "excise/tables/Energy.h"
 #include "excise/tables/Registers.h"
 #include "lists/PickList.h"
@@ -49,7 +49,7 @@ bool pickFrom(const CodeList& list, const char* title, QString& code, QString& d
 // numbers exactly.
 QString tableLookup(const QString& table, const rt::Value& code, const char* codeField,
                     const char* descField) {
-    ScopedTable t(table);
+    data::Table t(table);
     if (!t) return {};
     t->selectTag(1);
     const bool numeric = code.isNumber();
@@ -170,18 +170,17 @@ bool SELE_CAU(const QString& kind, int& code, QString& description) {
 
 QString SRC_ACC(const QString& code, const QString& protocol) {
     const RegisterEntry* e = findRegister(code, protocol);
-    return e ? (*e)[10].text() : QString();
+    return e ? e->DESACC : QString();
 }
 
 QString SRC_UMACC(const QString& code, const QString& protocol) {
     const RegisterEntry* e = findRegister(code, protocol);
-    return e ? (*e)[9].text() : QString();
+    return e ? e->UM : QString();
 }
 
 rt::Value SRC_IDXACC(const QString& code, const QString& protocol, int n) {
     const RegisterEntry* e = findRegister(code, protocol);
-    if (e && n >= 1 && n <= static_cast<int>(e->size()))
-        return (*e)[static_cast<std::size_t>(n - 1)];
+    if (e && n >= 1 && n <= 13) return e->element(n);
     return n == 12 ? rt::Value(0) : rt::Value(QString());
 }
 

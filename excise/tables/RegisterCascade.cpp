@@ -1,9 +1,9 @@
 #include <functional>
 #include <map>
 
+#include "data/Table.h"
 #include "data/TableAccess.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "excise/tables/Registers.h"
 #include "runtime/Text.h"
 
@@ -24,7 +24,7 @@ using BeforeWrite = std::function<void(rt::WorkArea&)>;
 // the scan or bring it back.
 void rewriteRows(const QString& table, const RegisterChange& c,
                  const std::vector<Assignment>& assignments, const BeforeWrite& before = {}) {
-    ScopedTable t(table);
+    data::Table t(table);
     rt::WorkArea* a = t.area();
     if (!a) return;
     const int codeField = a->fieldIndex(QStringLiteral("CODACC"));
@@ -41,7 +41,7 @@ void rewriteRows(const QString& table, const RegisterChange& c,
         if (rt::alltrim(a->get(codeField).text()) != oldCode ||
             rt::alltrim(a->get(protoField).text()) != oldProto)
             continue;
-        if (!data::R_LOCK(t.alias())) continue;  // stays with its old values
+        if (!t.lockRow()) continue;  // stays with its old values
         if (before) before(*a);
         for (const auto& [field, value] : writes) a->put(field, value);
         a->commit();

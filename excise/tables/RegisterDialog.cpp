@@ -1,4 +1,4 @@
-#include "excise/tables/DataFiles.h"
+#include "data/Table.h"
 #include "excise/tables/DialogParts.h"
 #include "excise/tables/Lookups.h"
 #include "excise/tables/Registers.h"
@@ -13,19 +13,6 @@ namespace excise {
 
 namespace {
 
-// The record buffer of the register dialog, with the values that identify the stored
-// register ("O" + field) for the rewrite of its items and movements.
-struct RegisterBuffer : RegisterFields {
-    QString ADESTRK = QString(50, ' ');
-    QString AUM = QString(2, ' ');
-    int APROG = 1;
-    bool stored = false;  // loaded from a row of the table
-    QString OCODACC, OTIPREG, OANNO, OPROTO, OCODENE, OSTOCK;
-    int OCODPOS = 0;
-};
-
-RegisterBuffer* openBuffer = nullptr;
-
 constexpr int kLabelWidth = 130;
 
 QString padded(const QString& s, int n) {
@@ -33,23 +20,11 @@ QString padded(const QString& s, int n) {
 }
 
 void load(rt::WorkArea& a, RegisterBuffer& b) {
-    auto text = [&a](const char* f) { return a.get(QString::fromLatin1(f)).text(); };
-    b.ACODACC = padded(text("CODACC"), 13);
-    b.ADESACC = padded(text("DESACC"), 50);
-    b.ACODTRK = padded(text("CODTRK"), 6);
+    registersModule().load(b, a);
     b.ADESTRK = padded(SRC_TRK(b.ACODTRK), 50);
-    b.ATIPREG = padded(text("TIPREG"), 1);
     b.ADESREG = padded(SRC_REG(b.ATIPREG), 50);
-    b.AANNO = padded(text("ANNO"), 4);
-    b.APROTO = padded(text("PROTO"), 10);
-    b.ACODENE = padded(text("CODENE"), 18);
-    b.ADESENE = padded(text("DESENE"), 200);
-    b.AUM = padded(text("UM"), 2);
-    b.ACODPOS = static_cast<int>(a.get(QStringLiteral("CODPOS")).number().toInt());
     b.ADESPOS = padded(SRC_POS(b.ACODPOS), 50);
-    b.ASTOCK = padded(text("STOCK"), 1);
     b.ADESSTK = padded(SRC_STK(b.ASTOCK), 50);
-    b.APROG = static_cast<int>(a.get(QStringLiteral("PROG")).number().toInt());
     b.stored = true;
     b.OCODACC = b.ACODACC;
     b.OTIPREG = b.ATIPREG;
@@ -67,11 +42,14 @@ struct Page {
     std::function<bool()> inModes12() {
         return [m = mode] { return m == 1 || m == 2; };
     }
-    int field(double row, const char* label, rt::Binding var, int px, const QString& picture,
-              std::function<bool()> when, std::function<bool()> valid, int length = 0) {
+    // A field of the row; its entry length is the field's width.
+    int field(double row, const char* label, const char* name, rt::Binding var, int px,
+              const QString& picture, std::function<bool()> when, std::function<bool()> valid) {
         int i = lists::SAYGET(row, QString::fromUtf8(label), kLabelWidth, std::move(var), px,
                               parent(), picture, std::move(when), std::move(valid));
-        if (length > 0) frame.form().fields[static_cast<std::size_t>(i)].length = length;
+        if (registersModule().field(name)->type == 'C')
+            frame.form().fields[static_cast<std::size_t>(i)].length =
+                registersModule().length(name);
         return i;
     }
 };
@@ -79,35 +57,31 @@ struct Page {
 void registerPage(Page p, RegisterBuffer& b) {
     auto notBlank = [](QString& v) { return [&v] { return !rt::isBlank(v); }; };
     const QString upper = QStringLiteral("@!");
-    p.field(1, "CODICE ACCISA", rt::bind(b.ACODACC), 112, upper, {}, notBlank(b.ACODACC), 13);
-    p.field(2, "DESCRIZIONE", rt::bind(b.ADESACC), 400, upper, p.inModes12(), notBlank(b.ADESACC),
-            50);
-    p.field(
-        3, "TRACCIATO", rt::bind(b.ACODTRK), 56, upper, {},
-        [&b] { return SELE_TRK(b.ACODTRK, b.ADESTRK); }, 6);
+    p.field(1, "CODICE ACCISA", "CODACC", rt::bind(b.ACODACC), 112, upper, {}, notBlank(b.ACODACC));
+    p.field(2, "DESCRIZIONE", "DESACC", rt::bind(b.ADESACC), 400, upper, p.inModes12(),
+            notBlank(b.ADESACC));
+    p.field(3, "TRACCIATO", "CODTRK", rt::bind(b.ACODTRK), 56, upper, {},
+            [&b] { return SELE_TRK(b.ACODTRK, b.ADESTRK); });
     displayField(p.parent(), 3, columnAfter(kLabelWidth, 56), 400, rt::bind(b.ADESTRK));
-    p.field(
-        4, "TIPO REGISTRO", rt::bind(b.ATIPREG), 16, upper, {},
-        [&b] { return SELE_REG(b.ATIPREG, b.ADESREG); }, 1);
+    p.field(4, "TIPO REGISTRO", "TIPREG", rt::bind(b.ATIPREG), 16, upper, {},
+            [&b] { return SELE_REG(b.ATIPREG, b.ADESREG); });
     displayField(p.parent(), 4, columnAfter(kLabelWidth, 16), 400, rt::bind(b.ADESREG));
-    p.field(5, "ANNO Protocollo", rt::bind(b.AANNO), 40, QStringLiteral("9999"), p.inModes12(), {},
-            4);
-    p.field(6, "PROTOCOLLO N.", rt::bind(b.APROTO), 88, upper, p.inModes12(), {}, 10);
-    p.field(7, "PROGRESSIVO N.", rt::bind(b.APROG), 80, QStringLiteral("@E 99999999"),
+    p.field(5, "ANNO Protocollo", "ANNO", rt::bind(b.AANNO), 40, QStringLiteral("9999"),
+            p.inModes12(), {});
+    p.field(6, "PROTOCOLLO N.", "PROTO", rt::bind(b.APROTO), 88, upper, p.inModes12(), {});
+    p.field(7, "PROGRESSIVO N.", "PROG", rt::bind(b.APROG), 80, QStringLiteral("@E 99999999"),
             [] { return false; }, {});
     note(p.parent(), QStringLiteral("Numero Progressivo Automatico del Registro."), 7,
          columnAfter(kLabelWidth, 80), kDarkBlue);
-    p.field(
-        8, "PRODOTTO", rt::bind(b.ACODENE), 152, upper, {},
-        [&b] { return SELE_ENE(b.ACODENE, b.ADESENE, b.AUM); }, 18);
+    p.field(8, "PRODOTTO", "CODENE", rt::bind(b.ACODENE), 152, upper, {},
+            [&b] { return SELE_ENE(b.ACODENE, b.ADESENE, b.AUM); });
     displayField(p.parent(), 9, 0.133 * kLabelWidth, 400, rt::bind(b.ADESENE));
-    p.field(10, "U.M.", rt::bind(b.AUM), 24, upper, {}, {}, 2);
-    p.field(11, "Posizione Fiscale", rt::bind(b.ACODPOS), 64, rt::PC_COD, {},
+    p.field(10, "U.M.", "UM", rt::bind(b.AUM), 24, upper, {}, {});
+    p.field(11, "Posizione Fiscale", "CODPOS", rt::bind(b.ACODPOS), 64, rt::PC_COD, {},
             [&b] { return SELE_POS(b.ACODPOS, b.ADESPOS); });
     displayField(p.parent(), 11, columnAfter(kLabelWidth, 64), 400, rt::bind(b.ADESPOS));
-    p.field(
-        12, "Tipo di Stoccaggio", rt::bind(b.ASTOCK), 16, upper, {},
-        [&b] { return SELE_STK(b.ASTOCK, b.ADESSTK); }, 1);
+    p.field(12, "Tipo di Stoccaggio", "STOCK", rt::bind(b.ASTOCK), 16, upper, {},
+            [&b] { return SELE_STK(b.ASTOCK, b.ADESSTK); });
     displayField(p.parent(), 12, columnAfter(kLabelWidth, 16), 400, rt::bind(b.ADESSTK));
 }
 
@@ -149,7 +123,9 @@ bool ACC_GET(const lists::GetRequest& request) {
     if (mode > 1) load(*area, b);
     mode = shell::OPE_LIVE(mode);
 
-    auto save = [context](int m) { return [context, m] { return ACC_REG(m, context); }; };
+    auto save = [context, &b](int m) {
+        return [context, m, &b] { return ACC_REG(m, context, b); };
+    };
     lists::DialogFrame frame = lists::DIALOG(
         100, 18, request.title, context->icon, QStringLiteral("ACC"),
         {QStringLiteral(" Codice Accisa "), QStringLiteral(" Annotazioni Importanti ")}, mode,
@@ -157,19 +133,15 @@ bool ACC_GET(const lists::GetRequest& request) {
     registerPage(Page{frame, mode}, b);
     notesPage(frame);
 
-    RegisterBuffer* previous = openBuffer;
-    openBuffer = &b;
     rt::showForm(frame.form());
-    openBuffer = previous;
     return true;
 }
 
-bool ACC_REG(int mode, const lists::Context& context) {
-    const bool wrote = lists::XBRW_REG(mode, context);
+bool ACC_REG(int mode, const lists::Context& context, const RegisterBuffer& b) {
+    const bool wrote = lists::XBRW_REG(mode, context, registersModule().writer(b));
     // The items and movements follow the register only once its own row holds the change:
     // a row that stayed locked elsewhere leaves everything as it was.
-    if (wrote && mode == 2 && openBuffer) {
-        const RegisterBuffer& b = *openBuffer;
+    if (wrote && mode == 2) {
         RegisterChange change;
         change.oldCode = b.OCODACC;
         change.oldProtocol = b.OPROTO;
@@ -184,27 +156,6 @@ bool ACC_REG(int mode, const lists::Context& context) {
     }
     LOAD_INIT();
     return wrote;
-}
-
-void ACC_REPL(const QString& alias) {
-    rt::WorkArea* a = rt::area(alias);
-    if (!a || !openBuffer) return;
-    const RegisterBuffer& b = *openBuffer;
-    a->put(QStringLiteral("CODACC"), rt::Value(b.ACODACC));
-    a->put(QStringLiteral("DESACC"), rt::Value(b.ADESACC));
-    // The layout field may hold the layout's whole label; the row keeps its code.
-    a->put(QStringLiteral("CODTRK"), rt::Value(b.ACODTRK.left(6)));
-    a->put(QStringLiteral("TIPREG"), rt::Value(b.ATIPREG));
-    a->put(QStringLiteral("ANNO"), rt::Value(b.AANNO));
-    a->put(QStringLiteral("PROTO"), rt::Value(b.APROTO));
-    // The line number belongs to the telematic run, which may have renumbered the register
-    // while the dialog was open: a stored row keeps the number it holds now.
-    if (!b.stored) a->put(QStringLiteral("PROG"), rt::Value(b.APROG));
-    a->put(QStringLiteral("CODENE"), rt::Value(b.ACODENE));
-    a->put(QStringLiteral("DESENE"), rt::Value(b.ADESENE));
-    a->put(QStringLiteral("UM"), rt::Value(b.AUM));
-    a->put(QStringLiteral("CODPOS"), rt::Value(b.ACODPOS));
-    a->put(QStringLiteral("STOCK"), rt::Value(b.ASTOCK));
 }
 
 }  // namespace excise

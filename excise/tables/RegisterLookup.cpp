@@ -1,6 +1,6 @@
 #include <QStringList>
 
-#include "excise/tables/DataFiles.h"
+#include "data/Table.h"
 #include "excise/tables/Lookups.h"
 #include "excise/tables/Registers.h"
 #include "lists/PickList.h"
@@ -72,18 +72,17 @@ bool SELE_TRK(QString& code, QString& description) {
     return true;
 }
 
-std::optional<QString> XBRW_ACCSEL(const QString& code, const QString& protocol,
-                                   const QString& table, const lists::Columns& columns,
-                                   const QString& title) {
-    std::optional<QString> alias = lists::openTable(table);
-    if (!alias) return std::nullopt;
-    rt::WorkArea* a = rt::area(*alias);
-    if (seekRegister(*a, code, protocol)) return alias;
-    if (a->eof()) a->goBottom();
-    if (lists::XBRW_DLG(*alias, columns, QStringLiteral("ACC"), title, QStringLiteral("C1/C2")))
-        return alias;
-    lists::closeTable(*alias);
-    return std::nullopt;
+data::Table XBRW_ACCSEL(const QString& code, const QString& protocol, const QString& table,
+                        const lists::Columns& columns, const QString& title) {
+    data::Table t(table);
+    if (!t) return {};
+    if (seekRegister(*t, code, protocol)) return t;
+    if (t->eof()) t->goBottom();
+    if (lists::XBRW_DLG(t.alias(), columns, QStringLiteral("ACC"), title,
+                        QStringLiteral("C1/C2")) &&
+        t)
+        return t;
+    return {};
 }
 
 bool ACC_SEL(RegisterFields& buffer, bool optional) {
@@ -91,17 +90,15 @@ bool ACC_SEL(RegisterFields& buffer, bool optional) {
         blankLink(buffer);
         return true;
     }
-    std::optional<QString> alias =
-        XBRW_ACCSEL(buffer.ACODACC, buffer.APROTO, kRegisterTable, registerColumns(),
-                    QStringLiteral("Seleziona Codice Accisa"));
-    if (!alias) return false;
-    fillFromRow(*rt::area(*alias), buffer);
-    lists::closeTable(*alias);
+    data::Table chosen = XBRW_ACCSEL(buffer.ACODACC, buffer.APROTO, kRegisterTable,
+                                     registerColumns(), QStringLiteral("Seleziona Codice Accisa"));
+    if (!chosen) return false;
+    fillFromRow(*chosen, buffer);
     return true;
 }
 
 bool ACC_AUTO(const QString& code, const QString& protocol, RegisterFields& buffer) {
-    ScopedTable table(kRegisterTable);
+    data::Table table(kRegisterTable);
     if (!table || !seekRegister(*table.area(), code, protocol)) return false;
     fillFromRow(*table.area(), buffer);
     return true;

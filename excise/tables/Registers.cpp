@@ -2,80 +2,134 @@
 
 #include <algorithm>
 
-#include "data/Drivers.h"
-#include "excise/tables/DataFiles.h"
+#include "data/Table.h"
 #include "lists/Browse.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
+#include "shell/MainMenu.h"
 
 namespace excise {
 
-data::FieldList registerFields() {
-    return {{"PROG", 'N', 8, 0},    {"CODACC", 'C', 13, 0}, {"CODTRK", 'C', 6, 0},
-            {"DESACC", 'C', 50, 0}, {"TIPREG", 'C', 1, 0},  {"ANNO", 'C', 4, 0},
-            {"PROTO", 'C', 10, 0},  {"CODENE", 'C', 18, 0}, {"DESENE", 'C', 200, 0},
-            {"UM", 'C', 2, 0},      {"CODPOS", 'N', 6, 0},  {"STOCK", 'C', 1, 0}};
+const lists::TableModule<RegisterBuffer>& registersModule() {
+    using B = RegisterBuffer;
+    static const lists::TableModule<B> module{
+        QStringLiteral("ACC"),
+        kRegisterTable,
+        QStringLiteral("Codici Accise"),
+        {{"PROG", 'N', 8, 0, &B::APROG, lists::Repl::OnAppend},
+         {"CODACC", 'C', 13, 0, &B::ACODACC},
+         {"CODTRK", 'C', 6, 0, &B::ACODTRK},
+         {"DESACC", 'C', 50, 0, &B::ADESACC},
+         {"TIPREG", 'C', 1, 0, &B::ATIPREG},
+         {"ANNO", 'C', 4, 0, &B::AANNO},
+         {"PROTO", 'C', 10, 0, &B::APROTO},
+         {"CODENE", 'C', 18, 0, &B::ACODENE},
+         {"DESENE", 'C', 200, 0, &B::ADESENE},
+         {"UM", 'C', 2, 0, &B::AUM},
+         {"CODPOS", 'N', 6, 0, &B::ACODPOS},
+         {"STOCK", 'C', 1, 0, &B::ASTOCK}},
+        {"CODACC", "CODTRK", "DESACC", "PROG", "CODACC-PROTO", "CODENE"}};
+    return module;
 }
 
 int ACC_DB() {
-    return data::CREA_DBF(kRegisterTable, registerFields(), QStringLiteral("Codici Accise"));
+    return registerLayout().create();
 }
 
 int ACC_IDX(const data::Progress& progress) {
-    const std::vector<data::TagEntry> tags = {{1, QStringLiteral("CODACC"), std::nullopt},
-                                              {2, QStringLiteral("CODTRK"), std::nullopt},
-                                              {3, QStringLiteral("DESACC"), std::nullopt},
-                                              {4, QStringLiteral("PROG"), std::nullopt},
-                                              {5, QStringLiteral("CODACC-PROTO"), std::nullopt},
-                                              {6, QStringLiteral("CODENE"), std::nullopt}};
-    return data::CREA_CDX(kRegisterTable, tags, QStringLiteral("Codici Accise"), progress);
+    return registerLayout().rebuild(progress);
+}
+
+void ACC_REPL(const QString& alias, const RegisterBuffer& buffer, bool appended) {
+    if (rt::WorkArea* a = rt::area(alias)) registersModule().repl(*a, buffer, appended);
 }
 
 RegisterEntry registerEntry(rt::WorkArea& a) {
-    auto field = [&a](const char* name) { return a.get(QString::fromLatin1(name)); };
-    const QString code = rt::alltrim(field("CODACC").text());
-    const QString proto = rt::alltrim(field("PROTO").text());
-    const QString label = code + QLatin1Char('/') + proto + QStringLiteral(" - ") +
-                          rt::alltrim(field("DESACC").text());
-    const QString shortLabel = code.right(3) + QLatin1Char('/') + proto;
-    return {field("CODACC"), field("CODTRK"), rt::Value(label),      field("TIPREG"),
-            field("ANNO"),   field("PROTO"),  rt::Value(shortLabel), field("CODENE"),
-            field("DESENE"), field("UM"),     field("DESACC"),       field("CODPOS"),
-            field("STOCK")};
+    auto text = [&a](const char* name) { return a.get(QString::fromLatin1(name)).text(); };
+    RegisterEntry e;
+    e.CODACC = text("CODACC");
+    e.CODTRK = text("CODTRK");
+    e.TIPREG = text("TIPREG");
+    e.ANNO = text("ANNO");
+    e.PROTO = text("PROTO");
+    e.CODENE = text("CODENE");
+    e.DESENE = text("DESENE");
+    e.UM = text("UM");
+    e.DESACC = text("DESACC");
+    e.CODPOS = static_cast<int>(a.get(QStringLiteral("CODPOS")).number().toInt());
+    e.STOCK = text("STOCK");
+    const QString code = rt::alltrim(e.CODACC);
+    const QString proto = rt::alltrim(e.PROTO);
+    e.label = code + QLatin1Char('/') + proto + QStringLiteral(" - ") + rt::alltrim(e.DESACC);
+    e.shortLabel = code.right(3) + QLatin1Char('/') + proto;
+    return e;
+}
+
+rt::Value RegisterEntry::element(int n) const {
+    switch (n) {
+        case 1:
+            return CODACC;
+        case 2:
+            return CODTRK;
+        case 3:
+            return label;
+        case 4:
+            return TIPREG;
+        case 5:
+            return ANNO;
+        case 6:
+            return PROTO;
+        case 7:
+            return shortLabel;
+        case 8:
+            return CODENE;
+        case 9:
+            return DESENE;
+        case 10:
+            return UM;
+        case 11:
+            return DESACC;
+        case 12:
+            return CODPOS;
+        case 13:
+            return STOCK;
+        default:
+            return {};
+    }
 }
 
 bool LOAD_INIT() {
-    rt::ACC_X.clear();
-    rt::ACC_A.clear();
+    ACC_X.clear();
+    ACC_A.clear();
     if (!data::tableExists(kRegisterTable)) return true;
     {
-        ScopedTable table(kRegisterTable);
+        data::Table table(kRegisterTable);
         if (rt::WorkArea* a = table.area()) {
             a->selectTag(a->table().hasIndex() ? 2 : 0);
-            for (a->goTop(); !a->eof(); a->skip(1)) rt::ACC_X.push_back(registerEntry(*a));
+            for (a->goTop(); !a->eof(); a->skip(1)) ACC_X.push_back(registerEntry(*a));
         }
     }
     std::stable_sort(
-        rt::ACC_X.begin(), rt::ACC_X.end(),
-        [](const RegisterEntry& x, const RegisterEntry& y) { return x[2].text() < y[2].text(); });
-    for (const RegisterEntry& e : rt::ACC_X) rt::ACC_A << e[2].text();
+        ACC_X.begin(), ACC_X.end(),
+        [](const RegisterEntry& x, const RegisterEntry& y) { return x.label < y.label; });
+    for (const RegisterEntry& e : ACC_X) ACC_A << e.label;
     rt::frame().rebuildMenu();
     return true;
 }
 
 const RegisterEntry* findRegister(const QString& code, const QString& protocol) {
     const QString c = rt::alltrim(code), p = rt::alltrim(protocol);
-    for (const RegisterEntry& e : rt::ACC_X)
-        if (rt::alltrim(e[0].text()) == c && rt::alltrim(e[5].text()) == p) return &e;
+    for (const RegisterEntry& e : ACC_X)
+        if (rt::alltrim(e.CODACC) == c && rt::alltrim(e.PROTO) == p) return &e;
     return nullptr;
 }
 
 const RegisterEntry* findRegisterByCode(const QString& code) {
     const QString c = rt::alltrim(code);
-    for (const RegisterEntry& e : rt::ACC_X)
-        if (rt::alltrim(e[0].text()) == c) return &e;
+    for (const RegisterEntry& e : ACC_X)
+        if (rt::alltrim(e.CODACC) == c) return &e;
     return nullptr;
 }
 
@@ -98,20 +152,17 @@ void ACC_BRW() {
 }
 
 void registerRegisters() {
-    data::registerCreator(QStringLiteral("ACC"), [] { return ACC_DB(); }, {kRegisterTable});
-    data::registerIndexBuilder(QStringLiteral("ACC"),
-                               [](const data::Progress& p) { return ACC_IDX(p); });
-    lists::Module module;
-    module.prefix = QStringLiteral("ACC");
-    module.get = [](const lists::GetRequest& r) { return ACC_GET(r); };
-    module.repl = [](const QString& alias) { ACC_REPL(alias); };
-    lists::registerModule(module);
-    rt::registerFunction(QStringLiteral("ACC_BRW"), [](const rt::Args&) {
-        ACC_BRW();
-        return rt::Value(true);
-    });
+    lists::registerTableModule(registersModule(),
+                               {.get = ACC_GET, .browse = [](const rt::Args&) { ACC_BRW(); }});
     rt::registerFunction(QStringLiteral("LOAD_INIT"),
                          [](const rt::Args&) { return rt::Value(LOAD_INIT()); });
+    // The "Registri" menu: one item per register, opening its movement list.
+    shell::setRegisterMenuSource([] {
+        std::vector<shell::RegisterMenuItem> items;
+        for (const RegisterEntry& e : ACC_X)
+            items.push_back({e.label, e.CODTRK, e.CODACC, e.PROTO});
+        return items;
+    });
 }
 
 }  // namespace excise

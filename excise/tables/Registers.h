@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "data/Table.h"
 #include "data/TableAccess.h"
 #include "lists/Modules.h"
 #include "lists/Specs.h"
+#include "lists/TableModule.h"
 #include "runtime/Value.h"
 
 namespace rt {
@@ -19,8 +21,29 @@ namespace excise {
 
 inline const QString kRegisterTable = QStringLiteral("ACCISE");
 
-// One entry of ACC_X: the 13 elements, element n at index n - 1.
-using RegisterEntry = std::vector<rt::Value>;
+// One register of the register list ACC_X, its elements under their names.
+struct RegisterEntry {
+    QString CODACC;      // 1
+    QString CODTRK;      // 2  the customs record layout
+    QString label;       // 3  CODACC/PROTO - DESACC, trimmed: the menu item and ACC_A
+    QString TIPREG;      // 4
+    QString ANNO;        // 5
+    QString PROTO;       // 6
+    QString shortLabel;  // 7  the code's last three characters/PROTO
+    QString CODENE;      // 8
+    QString DESENE;      // 9
+    QString UM;          // 10
+    QString DESACC;      // 11
+    int CODPOS = 0;      // 12
+    QString STOCK;       // 13
+    // Element n (1 to 13) as the numbered lookups give it; nothing for another n.
+    rt::Value element(int n) const;
+};
+
+// The register list: every register of ACCISE sorted by label, and the labels alone. Only
+// LOAD_INIT changes them; the "Registri" menu reads them through its provider.
+inline std::vector<RegisterEntry> ACC_X;
+inline QStringList ACC_A;
 
 // The register fields a record buffer shares with the register pickers, under the buffer's
 // own names. Buffers of other modules (movements, items) derive from it.
@@ -40,7 +63,22 @@ struct RegisterFields {
     QString ADESSTK = QString(50, ' ');
 };
 
-data::FieldList registerFields();
+// The record buffer of the register dialog, with the values that identify the stored
+// register ("O" + field) for the rewrite of its items and movements.
+struct RegisterBuffer : RegisterFields {
+    QString ADESTRK = QString(50, ' ');
+    QString AUM = QString(2, ' ');
+    int APROG = 1;
+    bool stored = false;  // loaded from a row of the table
+    QString OCODACC, OTIPREG, OANNO, OPROTO, OCODENE, OSTOCK;
+    int OCODPOS = 0;
+};
+
+// The table ACCISE, its buffer and tags 1 CODACC … 6 CODENE.
+const lists::TableModule<RegisterBuffer>& registersModule();
+inline data::TableLayout registerLayout() {
+    return registersModule().layout();
+}
 int ACC_DB();
 int ACC_IDX(const data::Progress& progress = {});
 
@@ -56,10 +94,12 @@ const RegisterEntry* findRegisterByCode(const QString& code);
 lists::Columns registerColumns();
 void ACC_BRW();
 bool ACC_GET(const lists::GetRequest& request);
-// The dialog's save: the row first, then (modify) the rows of the old code and protocol,
-// then the register list. true when the register row was written.
-bool ACC_REG(int mode, const lists::Context& context);
-void ACC_REPL(const QString& alias);
+// The dialog's save of its buffer: the row first, then (modify) the rows of the old code and
+// protocol, then the register list. true when the register row was written.
+bool ACC_REG(int mode, const lists::Context& context, const RegisterBuffer& buffer);
+// The buffer into the current row of alias; the line number only into a new row (the
+// telematic run may have renumbered the register while the dialog was open).
+void ACC_REPL(const QString& alias, const RegisterBuffer& buffer, bool appended);
 
 // The layout field's picker over AZI_X and the layout's description.
 bool SELE_TRK(QString& code, QString& description);
@@ -69,10 +109,10 @@ QString SRC_TRK(const QString& code);
 // the register fields (never a unit: a movement's unit comes from its product). optional
 // with a blank code blanks the link instead. false when the user cancelled the pick list.
 bool ACC_SEL(RegisterFields& buffer, bool optional = false);
-// The lookup behind ACC_SEL: the open table positioned on the register, or nullopt.
-std::optional<QString> XBRW_ACCSEL(const QString& code, const QString& protocol,
-                                   const QString& table, const lists::Columns& columns,
-                                   const QString& title);
+// The lookup behind ACC_SEL: the open table positioned on the register, or a handle that is
+// not open.
+data::Table XBRW_ACCSEL(const QString& code, const QString& protocol, const QString& table,
+                        const lists::Columns& columns, const QString& title);
 // The same lookup without a pick list; false when no register has this code and protocol.
 bool ACC_AUTO(const QString& code, const QString& protocol, RegisterFields& buffer);
 

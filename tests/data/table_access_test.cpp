@@ -2,17 +2,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <functional>
 #include <thread>
 
 #include "DataFixture.h"
+#include "data/Table.h"
 #include "xbase/Error.h"
 
 namespace data {
 namespace {
 
 using test::DataTest;
+
+// The retry loops' clock without waiting: each pause moves virtual time on by the pause and
+// runs what the test wants to happen meanwhile.
+struct VirtualClock {
+    std::chrono::milliseconds now{0};
+    int pauses = 0;
+    std::function<void()> atPause;  // run at every pause
+    VirtualClock() {
+        RetryClock c;
+        c.now = [this] { return now; };
+        c.sleep = [this](std::chrono::milliseconds d) {
+            now += d;
+            ++pauses;
+            if (atPause) atPause();
+        };
+        setRetryClock(c);
+    }
+    ~VirtualClock() { setRetryClock({}); }
+};
 
 TEST(Alias, FirstThreeLettersOfTheBaseNameAndTheArea) {
     EXPECT_EQ(aliasFor("MOVIME", 5), "MOV_5");
@@ -51,18 +70,16 @@ TEST_F(DataTest, ABusyTableAsksToRetry) {
     EXPECT_EQ(ui.boxes()[0].text, "L'Archivio MOVIME è occupato da un altro utente !");
     EXPECT_EQ(ui.boxes()[0].title, "Apertura Archivio");
 
-    // Retry: the open goes through as soon as the other workstation lets go.
+    // Retry: the open goes through as soon as the other workstation lets go (at the third
+    // pause, 0.3 s after the answer).
+    VirtualClock clock;
+    clock.atPause = [&] {
+        if (clock.pauses == 3) other->close();
+    };
     ui.answer(true);
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        other->close();
-    });
-    QElapsedTimer clock;
-    clock.start();
     alias = APRI_DB("MOVIME");
-    release.join();
     EXPECT_NE(rt::area(alias), nullptr);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(clock.now, std::chrono::milliseconds(300));
     EXPECT_EQ(ui.boxes().size(), 2u);
 }
 
@@ -85,7 +102,10 @@ TEST_F(DataTest, RLockAgainstAnotherProcess) {
             if (write(fromChild[1], &c, 1) != 1) _exit(1);
             // Holds the lock until told to let it go, and ends when the pipe closes.
             while (read(toChild[0], &c, 1) == 1)
-                if (c == 'U') t->unlock();
+                if (c == 'U') {
+                    t->unlock();
+                    if (write(fromChild[1], &c, 1) != 1) _exit(1);
+                }
         } catch (const std::exception& e) {
             fprintf(stderr, "child: %s\n", e.what());
             if (write(fromChild[1], &c, 1) != 1) _exit(1);
@@ -106,23 +126,26 @@ TEST_F(DataTest, RLockAgainstAnotherProcess) {
     EXPECT_EQ(ui.boxes()[0].text, "Il Record è occupato da un altro utente !");
     EXPECT_EQ(ui.boxes()[0].title, "Modifica Record");
 
+    VirtualClock clock;
     ui.answer(true);  // Retry, and the other process keeps the row: false after 5 seconds
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(R_LOCK(alias));
-    EXPECT_GE(clock.elapsed(), 5000);
-    EXPECT_LT(clock.elapsed(), 7000);
+    EXPECT_GT(clock.now, std::chrono::milliseconds(5000));
+    EXPECT_LE(clock.now, std::chrono::milliseconds(5100));
+    EXPECT_EQ(clock.pauses, 51);  // an attempt every 0.1 s
 
-    ui.answer(true);  // Retry, and the row is released after 300 ms
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Retry, and the row is released after 300 ms: the other process confirms the unlock
+    // before the next attempt.
+    clock.now = {};
+    clock.pauses = 0;
+    clock.atPause = [&] {
+        if (clock.pauses != 3) return;
         char u = 'U';
         if (write(toChild[1], &u, 1) != 1) ADD_FAILURE();
-    });
-    clock.restart();
+        if (read(fromChild[0], &u, 1) != 1) ADD_FAILURE();
+    };
+    ui.answer(true);
     EXPECT_TRUE(R_LOCK(alias));
-    release.join();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(clock.now, std::chrono::milliseconds(300));
     close(toChild[1]);
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(R_LOCK(alias));  // already ours: no box
@@ -147,6 +170,7 @@ TEST_F(DataTest, RetriesLeaveAloneWhatTheDisplayOpenedOrClosed) {
     xbase::OpenOptions ex;
     ex.exclusive = true;
     auto other = xbase::Table::open("MOVIME.DBF", ex);
+    VirtualClock clock;
     EventfulUi events;
     events.answer(true);
     // A window opened meanwhile takes area 1, meant for MOVIME; then MOVIME is let go.
@@ -166,10 +190,9 @@ TEST_F(DataTest, RetriesLeaveAloneWhatTheDisplayOpenedOrClosed) {
     rt::area("MOV_2")->goTo(1);
     events.answer(true);
     events.during = [] { rt::closeArea(QStringLiteral("MOV_2")); };
-    QElapsedTimer clock;
-    clock.start();
+    clock.pauses = 0;
     EXPECT_FALSE(R_LOCK("MOV_2"));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LE(clock.pauses, 1);  // the retries ended with the table
 }
 
 TEST_F(DataTest, ARebuildWhoseTableIsClosedMeanwhileStops) {
@@ -319,6 +342,44 @@ TEST_F(DataTest, AKeyThatCannotBeBuiltIsAFailureAndTheTableIsClosed) {
     makeTable("TAB.DBF", {"A"});
     EXPECT_THROW(CREA_CDX("TAB", {{1, "NOSUCH", {}}}, "Tab"), rt::Failure);
     EXPECT_TRUE(rt::openAreas().empty());
+}
+
+}  // namespace
+}  // namespace data
+
+namespace data {
+namespace {
+
+TEST_F(DataTest, ATableHandleClosesAtScopeEndAndTurnsStaleWhenItsAreaIsReused) {
+    makeTable("MOVIME.DBF", {"A"});
+    makeTable("ALTRA.DBF", {"X"});
+    {
+        Table t("MOVIME");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t.alias(), "MOV_1");
+        Table moved = std::move(t);  // one owner: the moved-from handle is not open
+        EXPECT_FALSE(t);
+        EXPECT_TRUE(moved);
+    }
+    EXPECT_TRUE(rt::openAreas().empty());
+
+    // The display closes the table and another open takes the same area: the old handle
+    // reaches neither, and says so instead of handing out the other table.
+    Table stale("MOVIME");
+    rt::closeArea(stale.alias());
+    Table other("ALTRA");
+    EXPECT_EQ(other.alias(), "ALT_1");
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(stale.area(), nullptr);
+    try {
+        stale->goTop();
+        ADD_FAILURE() << "a stale handle reached a table";
+    } catch (const rt::Failure& f) {
+        EXPECT_EQ(f.info().description, "Archivio non aperto");
+    }
+    EXPECT_FALSE(stale.lockRow());
+    stale.close();  // closes nothing of the other open
+    EXPECT_TRUE(other);
 }
 
 }  // namespace

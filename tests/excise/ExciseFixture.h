@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "data/Drivers.h"
+#include "data/Table.h"
 #include "excise/movements/ExciseModule.h"
 #include "excise/movements/Movements.h"
-#include "excise/tables/DataFiles.h"
 #include "excise/tables/Registers.h"
 #include "lists/ListFixture.h"
 #include "lists/Modules.h"
@@ -64,8 +64,8 @@ class ExciseTest : public ListTest {
                      {"OLIMDA", "OLIMDA - Depositari Autorizzati"},
                      {"OLIMDC", "OLIMDC - Depositari Commerciali"},
                      {"OLLUDA", "OLLUDA - Oli Lubrificanti e Bitumi di Petrolio"}};
-        rt::ACC_X.clear();
-        rt::ACC_A.clear();
+        excise::ACC_X.clear();
+        excise::ACC_A.clear();
         data::clearRegistrations();
         excise::registerExcise();
         data::GEN_DBF();
@@ -73,13 +73,13 @@ class ExciseTest : public ListTest {
     }
     void TearDown() override {
         ListTest::TearDown();
-        rt::ACC_X.clear();
-        rt::ACC_A.clear();
+        excise::ACC_X.clear();
+        excise::ACC_A.clear();
     }
 
     // Appends a row to a table of the data folder through a work area of its own.
     void appendRow(const QString& table, const std::vector<std::pair<QString, rt::Value>>& values) {
-        excise::ScopedTable t(table);
+        data::Table t(table);
         ASSERT_TRUE(t);
         ASSERT_TRUE(t->append());
         for (const auto& [field, value] : values) t->put(field, value);
@@ -109,7 +109,7 @@ class ExciseTest : public ListTest {
 
     Totals totals(const QString& product) {
         Totals out;
-        excise::ScopedTable t(QStringLiteral("ENERGIA"));
+        data::Table t(QStringLiteral("ENERGIA"));
         t->selectTag(1);
         t->seek(rt::Value(product));
         if (t->eof() || rt::alltrim(t->get("CODENE").text()) != product) return out;
@@ -139,7 +139,7 @@ class ExciseTest : public ListTest {
     // kind's save. For modes 2 and 3 the row with this record number is made current.
     bool save(int mode, excise::MovementBuffer& b, std::uint32_t recno = 0) {
         excise::registerMovementKeys();
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         if (!t) return false;
         if (recno) t->goTo(recno);
         lists::Context c =
@@ -150,7 +150,7 @@ class ExciseTest : public ListTest {
     // Record numbers of MOVIME in the order of a tag.
     std::vector<std::uint32_t> rowsInTag(int tag) {
         std::vector<std::uint32_t> out;
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->selectTag(tag);
         for (t->goTop(); !t->eof(); t->skip(1)) out.push_back(t->recno());
         return out;

@@ -117,10 +117,10 @@ TEST_F(BalanceTest, ARegisterWithoutRowsSaysSoInBothPreviews) {
 
 TEST_F(BalanceTest, BalanceRowsRestartFromTheTopForEveryRun) {
     fill();
-    std::optional<QString> alias = lists::openTable(excise::kMovementTable);
-    ASSERT_TRUE(alias);
-    lists::selectTag(*alias, 1);
-    excise::BalanceRows rows(*alias, true);
+    data::Table movements(excise::kMovementTable);
+    ASSERT_TRUE(movements);
+    movements->selectTag(1);
+    excise::BalanceRows rows(movements.alias(), true);
     for (int run = 0; run < 2; ++run) {
         rows.goTop();
         std::vector<rt::Decimal> kg;
@@ -128,7 +128,6 @@ TEST_F(BalanceTest, BalanceRowsRestartFromTheTopForEveryRun) {
         // Without the register filter the other register's load counts on day 2.
         EXPECT_EQ(kg, (std::vector<rt::Decimal>{"500"_dec, "1449"_dec, "1499"_dec}));
     }
-    lists::closeTable(*alias);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(FilesTest, DbfreadReadsTheMovementRows) {
                              "r['DENSITA'], r['NUMDOC'], r['DESTINA'], r['PROG'])\n";
     const std::string out = runCommand(std::string(kPython) + " '" + script + "' 2>&1");
     std::string expected = "35\n";
-    for (const xbase::FieldDef& f : excise::movementFields())
+    for (const xbase::FieldDef& f : excise::movementLayout().fields)
         expected += f.name + " " + f.type + " " + std::to_string(f.type == 'D' ? 8 : f.width) +
                     " " + std::to_string(f.decimals) + "\n";
     // A new row's sent flag is the blank logical of an appended row: not sent.
@@ -89,7 +89,7 @@ TEST_F(FilesTest, RecordDialogsNeedACurrentRowExceptForNew) {
                           {"MOV", "MOVIME"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
-        excise::ScopedTable t(c.table);
+        data::Table t(c.table);
         ASSERT_TRUE(t);
         t->setFilter(QStringLiteral(".F."));
         t->goTop();

@@ -30,7 +30,8 @@ class MovementListTest : public ExciseTest {
     std::shared_ptr<lists::ListScreen> openRegister(const char* proto) {
         const excise::RegisterEntry* e = excise::findRegister("IT00TEST", proto);
         if (!e) return nullptr;
-        rt::callFunction("MOV_BRW", {(*e)[0], (*e)[5], (*e)[2], rt::Value("MDA")});
+        rt::callFunction("MOV_BRW", {rt::Value(e->CODACC), rt::Value(e->PROTO), rt::Value(e->label),
+                                     rt::Value("MDA")});
         return frame.lastList();
     }
 };
@@ -71,7 +72,7 @@ TEST_F(MovementListTest, EntryButtonsOpenTheKindOfTheRowAndSaveThroughIt) {
               (QStringList{"DEST S1", "DEST C2", "DEST G2", "NUOVO", "NUOVO"}));
     // A new movement of the list takes the register's fields.
     {
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->goBottom();
         t->selectTag(0);
         t->goBottom();

@@ -20,7 +20,7 @@ class MovementTest : public ExciseTest {
 
     // The row of a record number, as a buffer loaded for modify (old values set).
     MovementBuffer stored(std::uint32_t recno) {
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->goTo(recno);
         MovementBuffer b;
         excise::loadMovementBuffer(b, t.alias());
@@ -112,7 +112,7 @@ TEST_F(MovementTest, ARowLockedElsewhereIsNotSavedAndMovesNoTotals) {
     ASSERT_TRUE(save(1, load));
 
     // Another workstation holds the row: Cancel on the retry box.
-    excise::ScopedTable other(excise::kMovementTable);
+    data::Table other(excise::kMovementTable);
     other->goTo(1);
     ASSERT_TRUE(other->lock());
     for (int mode : {2, 3}) {
@@ -151,7 +151,7 @@ TEST_F(MovementTest, AMovementOfAnUnknownProductIsSavedWithoutTotals) {
 }
 
 TEST_F(MovementTest, SaveConfirmsUnlessSilent) {
-    excise::ScopedTable t(excise::kMovementTable);
+    data::Table t(excise::kMovementTable);
     MovementBuffer b = movement("C", day(1), "GASOLIO", "10"_dec);
     ASSERT_TRUE(excise::CAR_REG(1, excise::movementSaveContext("C", t.alias()), false, b));
     EXPECT_EQ(ui.texts("info"), QStringList{"Carico Contabile Salvato !"});
@@ -237,14 +237,14 @@ TEST_F(MovementTest, SentRowAsksBeforeChangeAndNoShowsItReadOnly) {
     MovementBuffer b = movement("C", day(1), "GASOLIO", "10"_dec);
     ASSERT_TRUE(save(1, b));
     {
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->goTo(1);
         ASSERT_TRUE(t->lock());
         t->put("TRACK", true);
         t->commit();
         t->unlock();
     }
-    excise::ScopedTable t(excise::kMovementTable);
+    data::Table t(excise::kMovementTable);
     t->goTo(1);
     auto context = std::make_shared<lists::XBRW_CTX>();
     context->alias = t.alias();

@@ -40,7 +40,7 @@ class RegisterTest : public ExciseTest {
     // The (code, protocol) of MOVIME rows in physical order.
     QStringList movementRegisters() {
         QStringList out;
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->selectTag(0);
         for (t->goTop(); !t->eof(); t->skip(1))
             out << rt::alltrim(t->get("CODACC").text()) + "|" + rt::alltrim(t->get("PROTO").text());
@@ -65,21 +65,24 @@ TEST_F(RegisterTest, RegisterListIsSortedByLabelAndRebuildsTheMenu) {
     const int before = frame.menuRebuilds;
     EXPECT_TRUE(excise::LOAD_INIT());
     EXPECT_EQ(frame.menuRebuilds, before + 1);
-    EXPECT_EQ(rt::ACC_A,
+    EXPECT_EQ(excise::ACC_A,
               (QStringList{"A1234/A1234/1 - PRIMO", "A1234/A1234/2 - SECONDO", "B9/7 - ALTRO"}));
-    ASSERT_EQ(rt::ACC_X.size(), 3u);
-    const excise::RegisterEntry& e = rt::ACC_X[2];
-    ASSERT_EQ(e.size(), 13u);
-    EXPECT_EQ(rt::alltrim(e[0].text()), "B9");
-    EXPECT_EQ(rt::alltrim(e[1].text()), "OLIMOP");
-    EXPECT_EQ(e[3].text(), "F");
-    EXPECT_EQ(rt::alltrim(e[5].text()), "7");
-    EXPECT_EQ(e[6].text(), "B9/7");  // short label: last three characters of the code
-    EXPECT_EQ(rt::ACC_X[0][6].text(), "234/A1234/1");
-    EXPECT_EQ(rt::alltrim(e[9].text()), "KG");
-    EXPECT_EQ(rt::alltrim(e[10].text()), "ALTRO");
-    EXPECT_EQ(e[11].number(), "1"_dec);
-    EXPECT_EQ(e[12].text(), "C");
+    ASSERT_EQ(excise::ACC_X.size(), 3u);
+    const excise::RegisterEntry& e = excise::ACC_X[2];
+    EXPECT_EQ(rt::alltrim(e.CODACC), "B9");
+    EXPECT_EQ(rt::alltrim(e.CODTRK), "OLIMOP");
+    EXPECT_EQ(e.TIPREG, "F");
+    EXPECT_EQ(rt::alltrim(e.PROTO), "7");
+    EXPECT_EQ(e.shortLabel, "B9/7");  // short label: last three characters of the code
+    EXPECT_EQ(excise::ACC_X[0].shortLabel, "234/A1234/1");
+    EXPECT_EQ(rt::alltrim(e.UM), "KG");
+    EXPECT_EQ(rt::alltrim(e.DESACC), "ALTRO");
+    EXPECT_EQ(e.CODPOS, 1);
+    EXPECT_EQ(e.STOCK, "C");
+    // The numbered lookups keep the element numbers.
+    EXPECT_EQ(e.element(12).number(), "1"_dec);
+    EXPECT_EQ(e.element(7).text(), "B9/7");
+    EXPECT_TRUE(e.element(14).isEmpty());
 
     // Each register is a menu item opening its movement list.
     const shell::MenuItem bar = shell::PRG_MENU();
@@ -95,20 +98,20 @@ TEST_F(RegisterTest, RegisterListIsSortedByLabelAndRebuildsTheMenu) {
     EXPECT_EQ(rt::alltrim(list->context()->protocol), "A1234/2");
     EXPECT_EQ(list->context()->altPrefix, "MDA");
 
-    EXPECT_EQ(excise::findRegister(" A1234 ", "A1234/2 "), &rt::ACC_X[1]);
-    EXPECT_EQ(excise::findRegisterByCode("A1234"), &rt::ACC_X[0]);
+    EXPECT_EQ(excise::findRegister(" A1234 ", "A1234/2 "), &excise::ACC_X[1]);
+    EXPECT_EQ(excise::findRegisterByCode("A1234"), &excise::ACC_X[0]);
     EXPECT_EQ(excise::findRegister("A1234", "A1234"), nullptr);
 }
 
 TEST_F(RegisterTest, WithoutTheTableTheListIsEmptyAndTheMenuKeepsItsFixedItems) {
     excise::LOAD_INIT();
-    ASSERT_FALSE(rt::ACC_X.empty());
+    ASSERT_FALSE(excise::ACC_X.empty());
     rt::closeAllAreas();
     ASSERT_TRUE(QFile::remove(dir.file("ACCISE.DBF")));
     const int before = frame.menuRebuilds;
     EXPECT_TRUE(excise::LOAD_INIT());
-    EXPECT_TRUE(rt::ACC_X.empty());
-    EXPECT_TRUE(rt::ACC_A.isEmpty());
+    EXPECT_TRUE(excise::ACC_X.empty());
+    EXPECT_TRUE(excise::ACC_A.isEmpty());
     EXPECT_EQ(frame.menuRebuilds, before);
     const shell::MenuItem bar = shell::PRG_MENU();
     const shell::MenuItem& registers = popup(bar, "Registri");
@@ -143,7 +146,7 @@ TEST_F(RegisterTest, ChangingTheProtocolMovesOnlyTheRowsOfTheOldRegister) {
     EXPECT_EQ(movementRegisters(),
               (QStringList{"A1234|A1234/9", "A1234|A1234/2", "A1234|A1234/9"}));
     {
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->goTo(1);
         EXPECT_EQ(t->get("TIPREG").text(), "F");
         EXPECT_EQ(t->get("CODPOS").number(), "1"_dec);
@@ -152,7 +155,7 @@ TEST_F(RegisterTest, ChangingTheProtocolMovesOnlyTheRowsOfTheOldRegister) {
         EXPECT_EQ(t->get("TIPREG").text(), " ");  // the other protocol keeps its values
     }
     {
-        excise::ScopedTable t("ARTICOLI");
+        data::Table t("ARTICOLI");
         t->goTo(1);
         EXPECT_EQ(rt::alltrim(t->get("PROTO").text()), "A1234/9");
         EXPECT_EQ(t->get("TIPREG").text(), "F");
@@ -161,7 +164,7 @@ TEST_F(RegisterTest, ChangingTheProtocolMovesOnlyTheRowsOfTheOldRegister) {
     }
     // The register list and the menu show the new protocol at once.
     EXPECT_GT(frame.menuRebuilds, before);
-    EXPECT_TRUE(rt::ACC_A.contains("A1234/A1234/9 - PRIMO"));
+    EXPECT_TRUE(excise::ACC_A.contains("A1234/A1234/9 - PRIMO"));
     EXPECT_TRUE(ui.shown("Modifiche Salvate !"));
 }
 
@@ -180,7 +183,7 @@ TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsAndKeepsTheLineNumberOfTheR
         EXPECT_TRUE(s.type("PRODOTTO", "BENZINA"));
         // Meanwhile a telematic run elsewhere numbers the register's lines.
         {
-            excise::ScopedTable other(excise::kRegisterTable);
+            data::Table other(excise::kRegisterTable);
             other->goTo(recno);
             ASSERT_TRUE(other->lock());
             other->put("PROG", 57);
@@ -191,7 +194,7 @@ TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsAndKeepsTheLineNumberOfTheR
     });
     list->press(2);
     {
-        excise::ScopedTable t(excise::kRegisterTable);
+        data::Table t(excise::kRegisterTable);
         t->goTo(recno);
         EXPECT_EQ(t->get("PROG").number(), "57"_dec);
         EXPECT_EQ(rt::alltrim(t->get("CODENE").text()), "BENZINA");
@@ -214,7 +217,7 @@ TEST_F(RegisterTest, ARegisterRowLockedElsewhereMovesNothing) {
     excise::LOAD_INIT();
     auto list = listOn("A1234/1");
     ASSERT_TRUE(list);
-    excise::ScopedTable other(excise::kRegisterTable);
+    data::Table other(excise::kRegisterTable);
     other->goTo(rt::area(list->context()->alias)->recno());
     ASSERT_TRUE(other->lock());
     forms.then([](FormSession& s) {
@@ -226,7 +229,7 @@ TEST_F(RegisterTest, ARegisterRowLockedElsewhereMovesNothing) {
     EXPECT_EQ(movementRegisters(),
               (QStringList{"A1234|A1234/1", "A1234|A1234/2", "A1234|A1234/1"}));
     other->unlock();
-    EXPECT_TRUE(rt::ACC_A.contains("A1234/A1234/1 - PRIMO"));
+    EXPECT_TRUE(excise::ACC_A.contains("A1234/A1234/1 - PRIMO"));
 }
 
 TEST_F(RegisterTest, NewRegisterStartsAtLineOneAndRequiresItsFields) {
@@ -257,10 +260,10 @@ TEST_F(RegisterTest, NewRegisterStartsAtLineOneAndRequiresItsFields) {
     EXPECT_TRUE(picks.titles.isEmpty()) << picks.titles.join("|").toStdString();
     const excise::RegisterEntry* e = excise::findRegister("C77", "P1");
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(rt::alltrim((*e)[1].text()), "OLIMDC");
-    EXPECT_EQ(rt::alltrim((*e)[10].text()), "NUOVO REGISTRO");
-    EXPECT_EQ(rt::alltrim((*e)[8].text()), "GASOLIO");
-    excise::ScopedTable t(excise::kRegisterTable);
+    EXPECT_EQ(rt::alltrim(e->CODTRK), "OLIMDC");
+    EXPECT_EQ(rt::alltrim(e->DESACC), "NUOVO REGISTRO");
+    EXPECT_EQ(rt::alltrim(e->DESENE), "GASOLIO");
+    data::Table t(excise::kRegisterTable);
     t->goBottom();
     t->selectTag(0);
     t->goBottom();

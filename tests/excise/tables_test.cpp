@@ -107,7 +107,7 @@ TEST_F(TablesTest, ModifyKeepsItsOwnCodeAndALongDescriptionWhole) {
         EXPECT_FALSE(s.isOpen());
     });
     list->press(2);
-    excise::ScopedTable t("CAUSCA");
+    data::Table t("CAUSCA");
     t->goTo(1);
     EXPECT_EQ(t->get("DESCSC").text(), longText);
     EXPECT_EQ(t->get("INTERNO").text(), "S");
@@ -255,7 +255,7 @@ TEST_F(TablesTest, VerifyArchivesCountsRegistersProductsAndMovements) {
     }
     excise::MovementBuffer gone = movement("C", day(1), "GASOLIO", "1"_dec);
     {
-        excise::ScopedTable t(excise::kMovementTable);
+        data::Table t(excise::kMovementTable);
         t->goTo(2);
         ASSERT_TRUE(excise::MOV_REG(3, excise::movementSaveContext("C", t.alias()), true, gone));
     }

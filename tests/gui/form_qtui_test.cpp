@@ -78,7 +78,10 @@ TEST(QtUi, BoxesTitlesIconsAndPreselectedButtons) {
 
 TEST(QtUi, ProgressBoxGeometryAndLifetime) {
     gui::QtUi ui;
-    const auto before = QApplication::topLevelWidgets().size();
+    // Widgets other tests left for deferred deletion go first; what this test adds is told
+    // apart from what was there, whatever ran before.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QWidgetList before = QApplication::topLevelWidgets();
     {
         auto box = ui.boxMsg("Indici", "Ricostruzione indici", "Attendere...", "", "");
         QWidget* w = nullptr;
@@ -101,7 +104,9 @@ TEST(QtUi, ProgressBoxGeometryAndLifetime) {
         meter->setPercent(140);  // kept within the bar
     }
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(before.contains(w)) << w->windowTitle().toStdString();
 }
 
 // A short message under the long program title: the box is wide enough for the title.

@@ -168,7 +168,7 @@ TEST_F(KeyboardFlowTest, RegisterEnteredAndSavedWithTabAndEnter) {
     EXPECT_EQ(scriptsRun, 1);
     EXPECT_TRUE(picks.titles.isEmpty()) << picks.titles.join("|").toStdString();
     EXPECT_TRUE(ui.shown("Codici Accisa Salvato !"));
-    excise::ScopedTable t(excise::kRegisterTable);
+    data::Table t(excise::kRegisterTable);
     t->selectTag(0);
     t->goBottom();
     EXPECT_EQ(rt::alltrim(t->get("CODACC").text()), "C77");
@@ -204,7 +204,7 @@ TEST_F(KeyboardFlowTest, RegisterInKilogramsModifiedKeepsItsUnit) {
     key(Qt::Key_Return);  // Enter on the grid modifies the current row
     EXPECT_EQ(scriptsRun, 1);
     EXPECT_TRUE(picks.titles.isEmpty()) << picks.titles.join("|").toStdString();
-    excise::ScopedTable t(excise::kRegisterTable);
+    data::Table t(excise::kRegisterTable);
     t->goTo(1);
     const std::pair<const char*, const char*> fields[] = {
         {"CODICE ACCISA", "CODACC"},    {"DESCRIZIONE", "DESACC"},

@@ -137,11 +137,11 @@ TEST_F(ListWindowTest, PickDialogChoosesWithEnter) {
         key(dialog->gridView(), Qt::Key_Down);
         key(dialog->gridView(), Qt::Key_Return);
     });
-    std::optional<QString> alias =
+    data::Table alias =
         lists::XBRW_SEL(rt::Value(QStringLiteral("     ")), "CLIENTI",
                         {{"Codice", "CODCLI", 20, true, 1, {}}}, {}, "Cliente/i", "N1/C2");
     ASSERT_TRUE(alias);
-    EXPECT_EQ(rt::area(*alias)->get("CODCLI").number().toInt(), 2);
+    EXPECT_EQ(alias->get("CODCLI").number().toInt(), 2);
     lists::setPickHost(&picks);
 }
 

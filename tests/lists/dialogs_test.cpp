@@ -20,13 +20,15 @@ namespace {
 // Records the save protocol's calls while a test runs.
 struct SaveLog {
     std::vector<std::pair<int, int>> calls;  // mode, context
+    int writers = 0;                         // calls that received the dialog's writer
     SaveLog() {
-        lists::setSaveProtocol([this](int mode, const std::any& ctx) {
+        lists::setSaveProtocol([this](int mode, const std::any& ctx, const lists::RowWriter& w) {
             calls.emplace_back(mode, std::any_cast<int>(ctx));
+            if (w) ++writers;
             return true;
         });
     }
-    ~SaveLog() { lists::setSaveProtocol({}); }
+    ~SaveLog() { lists::setSaveProtocol(lists::listSaveProtocol()); }
 };
 
 TEST(Dialog, ButtonsOfEachMode) {
@@ -58,6 +60,9 @@ TEST(Dialog, SaveButtonsRunTheProtocolAndClose) {
     FormDriver driver;
     for (int mode : {1, 2, 3}) {
         auto frame = DIALOG(60, 20, "T", "", "NAZ", {}, mode, std::any(40 + mode));
+        // The module hands its writer to the frame after the buttons exist: the save
+        // still receives it.
+        if (mode == 2) frame.writeWith([](rt::WorkArea&, bool) {});
         driver.then([mode](FormSession& s) {
             ASSERT_TRUE(s.press(lists::modeButtons(mode).first()));
             EXPECT_FALSE(s.isOpen());
@@ -65,6 +70,7 @@ TEST(Dialog, SaveButtonsRunTheProtocolAndClose) {
         EXPECT_EQ(rt::showForm(frame.form()), 1);
     }
     EXPECT_EQ(log.calls, (std::vector<std::pair<int, int>>{{1, 41}, {2, 42}, {3, 43}}));
+    EXPECT_EQ(log.writers, 1);
 }
 
 TEST(Dialog, ExitLeavesWithoutSavingEvenWhenAFieldIsRefused) {
@@ -104,6 +110,7 @@ TEST(Dialog, OwnActionsDecideWhetherTheDialogCloses) {
 
 TEST(Dialog, NothingWrittenKeepsTheDialogOpen) {
     FormDriver driver;
+    lists::setSaveProtocol({});
     auto frame = DIALOG(60, 20, "T", "", "NAZ", {}, 3);
     driver.then([](FormSession& s) {
         s.press("&CANCELLA");  // no save protocol installed
@@ -112,14 +119,14 @@ TEST(Dialog, NothingWrittenKeepsTheDialogOpen) {
     EXPECT_EQ(rt::showForm(frame.form()), 0);
 
     // A row locked by another workstation: the protocol writes nothing.
-    lists::setSaveProtocol([](int, const std::any&) { return false; });
+    lists::setSaveProtocol([](int, const std::any&, const lists::RowWriter&) { return false; });
     auto edit = DIALOG(60, 20, "T", "", "NAZ", {}, 2);
     driver.then([](FormSession& s) {
         s.press("&AGGIORNA");
         EXPECT_TRUE(s.isOpen());
     });
     EXPECT_EQ(rt::showForm(edit.form()), 0);
-    lists::setSaveProtocol({});
+    lists::setSaveProtocol(lists::listSaveProtocol());
 }
 
 TEST(Dialog, FolderPagesAndModulePicture) {

@@ -41,14 +41,13 @@ class PickTest : public test::ListTest {
         return {{"Codice", "CODCLI", 10, true, 1, {}}, {"Cliente", "DESCLI", 60, false, 2, {}}};
     }
 
-    std::optional<QString> select(const std::optional<rt::Value>& field,
-                                  const QString& spec = "N1/C2",
-                                  const lists::RowFilter& filter = {}, const QString& prefix = {}) {
+    data::Table select(const std::optional<rt::Value>& field, const QString& spec = "N1/C2",
+                       const lists::RowFilter& filter = {}, const QString& prefix = {}) {
         return lists::XBRW_SEL(field, "CLIENTI", columns(), prefix, "Cliente/i", spec, {}, filter);
     }
 
-    static QString name(const std::optional<QString>& alias) {
-        rt::WorkArea* a = alias ? rt::area(*alias) : nullptr;
+    static QString name(const data::Table& chosen) {
+        rt::WorkArea* a = chosen.area();
         return a ? a->get("DESCLI").text().trimmed() : QString();
     }
 
@@ -75,9 +74,8 @@ TEST_F(PickTest, ExactCodesAreTakenWithoutAList) {
         {rt::Value(QStringLiteral("ROM")), "C3/C2", "ROMANO"},
     };
     for (const Case& c : cases) {
-        std::optional<QString> alias = select(c.field, c.spec);
+        data::Table alias = select(c.field, c.spec);
         EXPECT_EQ(name(alias), QString::fromUtf8(c.row)) << c.spec.toStdString();
-        if (alias) lists::closeTable(*alias);
     }
     EXPECT_TRUE(picks.titles.isEmpty());
     EXPECT_TRUE(rt::openAreas().empty());
@@ -103,10 +101,9 @@ TEST_F(PickTest, PartialOrEmptyValuesOpenTheListNearThem) {
     for (const Case& c : cases) {
         QString openedOn;
         picks.then(chooseNoting(openedOn));
-        std::optional<QString> alias = select(c.field, c.spec);
+        data::Table alias = select(c.field, c.spec);
         EXPECT_EQ(openedOn, QString::fromUtf8(c.openedOn)) << c.field.toString().toStdString();
         EXPECT_EQ(name(alias), openedOn);
-        if (alias) lists::closeTable(*alias);
     }
     EXPECT_EQ(picks.titles.front(),
               QStringLiteral("Clienti - F1=Nuovo - F2=Modifica - F3=Cancella - F4=Mostra - "
@@ -134,7 +131,7 @@ TEST_F(PickTest, FilterAlwaysShowsTheListAndKeepsItsRestriction) {
         EXPECT_EQ(allRows(p.grid(), 1), QStringList{"ROSSI"});
         p.choose();
     });
-    std::optional<QString> alias =
+    data::Table alias =
         select(rt::Value(5), "N1/C2", lists::conditionFilter(QStringLiteral("CODCLI < 10")),
                QStringLiteral("CLI"));
     EXPECT_EQ(rows, (QStringList{"BIANCHI", "ROSSI", "VERDI"}));
@@ -166,10 +163,10 @@ TEST_F(PickTest, WithoutPrefixOnlyEnterAndDoubleClickChoose) {
         p.grid().goDown();
         p.doubleClick();
     });
-    std::optional<QString> alias = select(rt::Value(QStringLiteral("    ")));
+    data::Table alias = select(rt::Value(QStringLiteral("    ")));
     EXPECT_EQ(name(alias), QStringLiteral("ROSSI"));
     EXPECT_TRUE(gets.empty());
-    lists::closeTable(*alias);
+    alias.close();
 
     // With a prefix the keys open the module's record dialog with the pick list's context.
     picks.then([](lists::PickList& p) {

@@ -36,7 +36,8 @@ class SaveTest : public test::ListTest {
         lists::registerModule(m);
         lists::installSaveProtocol();
 
-        alias = *lists::openTable("NAZIONI");
+        nations_ = data::Table("NAZIONI");
+        alias = nations_.alias();
         context = std::make_shared<lists::XBRW_CTX>();
         context->alias = alias;
         context->prefix = "NAZ";
@@ -55,6 +56,7 @@ class SaveTest : public test::ListTest {
     int code = 2;
     QString name = "FRANCIA";
     bool failRepl = false;
+    data::Table nations_;
     QString alias;
     lists::Context context;
 };

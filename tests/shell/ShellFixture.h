@@ -1,9 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QSize>
 #include <QStringList>
 #include <ostream>
+#include "shell/MainMenu.h"
 
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
@@ -22,8 +24,7 @@ class ShellTest : public ::testing::Test {
     void TearDown() override {
         for (const QString& name : registered_) rt::unregisterFunction(name);
         rt::PRG_GES.clear();
-        rt::ACC_X.clear();
-        rt::ACC_A.clear();
+        shell::setRegisterMenuSource({});
     }
 
     // Registers name to log its call (with its arguments) and answer result.

@@ -34,14 +34,9 @@ const MenuItem& popup(const MenuItem& bar, const QString& title) {
     return *found;
 }
 
-std::vector<rt::Value> registerEntry(const QString& code, const QString& layout,
-                                     const QString& label, const QString& protocol) {
-    std::vector<rt::Value> entry(13);
-    entry[0] = code;
-    entry[1] = layout;
-    entry[2] = label;
-    entry[5] = protocol;
-    return entry;
+shell::RegisterMenuItem registerEntry(const QString& code, const QString& layout,
+                                      const QString& label, const QString& protocol) {
+    return {label, layout, code, protocol};
 }
 
 TEST_F(ShellTest, MainMenuPopupsInOrder) {
@@ -178,10 +173,12 @@ TEST_F(ShellTest, RegistersPopupFollowsTheRegisterList) {
                            "Stampa Registro Carico Scarico Accise|REG_MCS|RAC_MEN"}));
 
     // Labels and codes travel as they stand, whatever characters they hold.
-    rt::ACC_X = {
-        registerEntry("IT00ABC123   ", "OLIMDA", "IT00ABC123/A1 - GASOLIO \"AUTO\"", "A1  "),
-        registerEntry("IT00XYZ999", "OLLUDA", "IT00XYZ999/7 - OLI; rm -rf", "7"),
-        registerEntry("IT00XYZ999", "OLIMOP", "IT00XYZ999/8 - R&S", "8")};
+    shell::setRegisterMenuSource([] {
+        return std::vector<shell::RegisterMenuItem>{
+            registerEntry("IT00ABC123   ", "OLIMDA", "IT00ABC123/A1 - GASOLIO \"AUTO\"", "A1  "),
+            registerEntry("IT00XYZ999", "OLLUDA", "IT00XYZ999/7 - OLI; rm -rf", "7"),
+            registerEntry("IT00XYZ999", "OLIMOP", "IT00XYZ999/8 - R&S", "8")};
+    });
     record(QStringLiteral("MOV_BRW"));
     MenuItem bar = shell::PRG_MENU();
     const MenuItem& registers = popup(bar, "Registri");

@@ -196,7 +196,6 @@ TEST_F(ShellTest, ProgramWideStateAtStart) {
     EXPECT_EQ(rt::PRG_CDOP, 0);
     EXPECT_EQ(rt::PRG_DSOP, QStringLiteral("Nessun Operatore"));
     EXPECT_EQ(rt::PRG_LVOP, 9);
-    EXPECT_TRUE(rt::ACC_X.empty());
 
     // The labels keep their runs of blanks.
     const QStringList labels = {
