@@ -11,10 +11,6 @@ namespace excise {
 
 namespace {
 
-QString entryText(const RegisterEntry& entry, std::size_t n) {
-    return n < entry.size() ? entry[n].text() : QString();
-}
-
 bool isBook(const QString& kind) {
     return kind == QLatin1String("G");
 }
@@ -54,15 +50,15 @@ bool RegisterPrint::kgRegister() const {
 }
 
 void chooseRegister(RegisterPrint& s, const RegisterEntry& e) {
-    s.ACODACC = entryText(e, 0);
-    s.ACODTRK = entryText(e, 1);
-    s.ADESACC = entryText(e, 2);
-    s.AANNO = entryText(e, 4);
-    s.ACODPRT = entryText(e, 5);
-    s.ACODENE = entryText(e, 7);
-    s.ADESENE = entryText(e, 8);
-    s.AREGUM = entryText(e, 9);
-    s.ADESREG = entryText(e, 10);
+    s.ACODACC = e.CODACC;
+    s.ACODTRK = e.CODTRK;
+    s.ADESACC = e.label;
+    s.AANNO = e.ANNO;
+    s.ACODPRT = e.PROTO;
+    s.ACODENE = e.CODENE;
+    s.ADESENE = e.DESENE;
+    s.AREGUM = e.UM;
+    s.ADESREG = e.DESACC;
 }
 
 // ---- totals and rows -------------------------------------------------------------------

@@ -379,19 +379,19 @@ TEST_F(RegisterPrintTest, WithoutAPrinterNothingIsPrinted) {
 }
 
 TEST_F(RegisterPrintTest, RegisterFieldsComeFromTheRegisterList) {
-    const excise::RegisterEntry e = {rt::Value("IT00BAA00001X"),
-                                     rt::Value("OLIMDA"),
-                                     rt::Value("IT00BAA00001X/A1 - Gasolio"),
-                                     rt::Value("M"),
-                                     rt::Value("2024"),
-                                     rt::Value("A1        "),
-                                     rt::Value("01X/A1"),
-                                     rt::Value("27102011"),
-                                     rt::Value("GASOLIO"),
-                                     rt::Value("KG"),
-                                     rt::Value("Gasolio"),
-                                     rt::Value(0),
-                                     rt::Value("S")};
+    const excise::RegisterEntry e = {"IT00BAA00001X",
+                                     "OLIMDA",
+                                     "IT00BAA00001X/A1 - Gasolio",
+                                     "M",
+                                     "2024",
+                                     "A1        ",
+                                     "01X/A1",
+                                     "27102011",
+                                     "GASOLIO",
+                                     "KG",
+                                     "Gasolio",
+                                     0,
+                                     "S"};
     RegisterPrint s;
     excise::chooseRegister(s, e);
     EXPECT_EQ(s.ACODACC, "IT00BAA00001X");
