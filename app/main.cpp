@@ -15,6 +15,7 @@
 #include "shell/ErrorSys.h"
 #include "shell/Operators.h"
 #include "shell/Start.h"
+#include "tables/TablesModule.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void registerModules() {
     shell::registerShellActions();
     shell::registerOperators();
     excise::registerExcise();
+    tables::registerTables();
 }
 
 // Qt's own texts (the entry fields' context menu, the child windows' system menu, the

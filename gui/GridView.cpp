@@ -251,7 +251,12 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
     // Alt and a letter belong to the menus and the buttons' mnemonics, never to a search.
     const bool alt = event->modifiers() & Qt::AltModifier;
-    if (!alt && keyHandler_ && keyHandler_(event->key(), event->text())) {
+    // The keys of the numeric keypad are told apart from the main keyboard's (the older table
+    // lists ignore them); its Enter is Enter.
+    int key = event->key();
+    if ((event->modifiers() & Qt::KeypadModifier) && key != Qt::Key_Enter)
+        key |= int(Qt::KeypadModifier);
+    if (!alt && keyHandler_ && keyHandler_(key, event->text())) {
         event->accept();
         return;
     }

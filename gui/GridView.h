@@ -27,7 +27,8 @@ class GridView : public QAbstractScrollArea {
     int headerHeight() const { return rowHeight_; }
 
     // Keys the grid does not use for moving (function keys, Enter, Ins, Del, Space, digits,
-    // letters) go to this handler: the Qt key and the text it typed. true when it used it.
+    // letters) go to this handler: the Qt key, with Qt::KeypadModifier for a key of the
+    // numeric keypad other than Enter, and the text it typed. true when it used it.
     void setKeyHandler(std::function<bool(int key, const QString& text)> handler);
     void setDoubleClick(std::function<void()> action);
     // A right click, at a global position.

@@ -19,8 +19,6 @@ namespace gui {
 
 namespace {
 
-constexpr int kListFont = 19;
-
 std::vector<int> pixelWidths(const lists::Columns& columns, double reference) {
     std::vector<int> widths;
     for (const lists::XBRW_COLDEF& c : columns)
@@ -51,24 +49,26 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
     : BarHost(parent), screen_(std::move(screen)) {
     setWindowTitle(screen_->windowTitle());
     setWindowIcon(icon(screen_->context()->icon));
-    bar_ = TBar::New(this, 70, 60, false, BarSide::Top, true);
+    const lists::ListScreen::Look& look = screen_->look();
+    bar_ = TBar::New(this, look.buttonWidth, look.buttonHeight, false, BarSide::Top, true);
     for (const lists::ListButton& b : screen_->buttons()) {
         const int number = b.number;
         lists::ListScreen* s = screen_.get();
         TBarButton* button =
             bar_->addButton(b.barBitmap, b.caption, b.tooltip, [s, number] { s->press(number); });
+        if (!button) continue;
+        button->setCaptionLeft(look.captionLeft);
         if (!b.dropDown.empty()) button->setDropMenu(listMenu(b.dropDown, button));
         // A button whose module is not part of this build shows that it does nothing.
-        if (button) button->setEnabled(b.enabled());
+        button->setEnabled(b.enabled());
     }
 
-    grid_ = new GridView(screen_->context()->grid, kListFont, this);
+    grid_ = new GridView(screen_->context()->grid, look.fontPixels, this);
     grid_->setColumnWidths(pixelWidths(screen_->context()->columns, 0));
     grid_->setKeyHandler([this](int key, const QString& text) {
         if (screen_->key(key, text)) return true;
         // The key of a button that is disabled: heard, not silently lost.
-        if ((key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Insert ||
-            key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (screen_->disabledKey(key)) {
             QApplication::beep();
             return true;
         }

@@ -15,9 +15,10 @@ class GridView;
 // no text.
 QMenu* listMenu(const std::vector<lists::MenuItem>& items, QWidget* parent);
 
-// The child window of a list screen: its button bar on top (buttons of 70 × 60 in the 2007
-// look) and the grid filling the rest, with the list's keys, double click and popup. The
-// window keeps the list screen alive; closing it closes the list's table.
+// The child window of a list screen: its button bar on top (buttons of the size and caption
+// place the list asks for, in the 2007 look) and the grid filling the rest, in the list's
+// font, with the list's keys, double click and popup. The window keeps the list screen alive;
+// closing it closes the list's table.
 class ListWindow : public BarHost {
     Q_OBJECT
   public:

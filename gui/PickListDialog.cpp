@@ -42,8 +42,11 @@ PickListDialog::PickListDialog(lists::PickList& list, QWidget* parent)
     setWindowTitle(setup.title);
     if (!setup.icon.isEmpty()) setWindowIcon(icon(setup.icon));
     const QSize main = mainSize();
-    resize(static_cast<int>(main.width() * setup.widthPercent / 100),
-           static_cast<int>(main.height() * setup.heightPercent / 100));
+    if (setup.widthPixels > 0 && setup.heightPixels > 0)
+        resize(setup.widthPixels, setup.heightPixels);
+    else
+        resize(static_cast<int>(main.width() * setup.widthPercent / 100),
+               static_cast<int>(main.height() * setup.heightPercent / 100));
 
     grid_ = new GridView(list.context()->grid, setup.fontPixels, this);
     auto* layout = new QVBoxLayout(this);

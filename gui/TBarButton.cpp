@@ -50,6 +50,11 @@ void TBarButton::setLook(const QString& bitmap, const QString& tooltip, const QS
     update();
 }
 
+void TBarButton::setCaptionLeft(bool on) {
+    captionLeft_ = on;
+    update();
+}
+
 QMenu* TBarButton::dropMenu() const {
     return qobject_cast<QMenu*>(menu_.data());
 }
@@ -111,12 +116,8 @@ void TBarButton::paintBackground(QPainter& p, bool highlight) {
     p.drawRect(r);
 }
 
-void TBarButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintBackground(p, isEnabled() && (hover_ || isDown() || isChecked()));
-
-    const int arrow = dropMenu() ? kMenuArrowWidth : 0;
-    const QRect face = rect().adjusted(0, 0, -arrow, 0);
+void TBarButton::paintCaptionBelow(QPainter& p, const QRect& face, QIcon::Mode mode,
+                                   const QColor& ink) {
     const QString caption = text();
     const QFont font = captionFont(caption, face.width());
     const int captionH = caption.isEmpty() ? 0 : QFontMetrics(font).height();
@@ -125,16 +126,42 @@ void TBarButton::paintEvent(QPaintEvent*) {
     pic = std::clamp(pic, 8, 32);
     const int blockH = pic + (captionH ? captionH + 1 : 0);
     const int top = (face.height() - blockH) / 2 + (isDown() ? 1 : 0);
-    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
     const QPixmap pm = gui::icon(bitmap_).pixmap(QSize(pic, pic), devicePixelRatioF(), mode);
     p.drawPixmap(QRect(face.left() + (face.width() - pic) / 2, top, pic, pic), pm);
     if (captionH) {
         p.setFont(font);
-        p.setPen(isEnabled() ? QColor(0, 0, 0)
-                             : palette().color(QPalette::Disabled, QPalette::ButtonText));
+        p.setPen(ink);
         p.drawText(QRect(face.left(), top + pic + 1, face.width(), captionH), Qt::AlignCenter,
                    caption);
     }
+}
+
+void TBarButton::paintCaptionLeft(QPainter& p, const QRect& face, QIcon::Mode mode,
+                                  const QColor& ink) {
+    const int pic = std::clamp(std::min(32, face.height() - 8), 8, 32);
+    const int down = isDown() ? 1 : 0;
+    const int picLeft = face.right() - 4 - pic;
+    const QPixmap pm = gui::icon(bitmap_).pixmap(QSize(pic, pic), devicePixelRatioF(), mode);
+    p.drawPixmap(QRect(picLeft + down, (face.height() - pic) / 2 + down, pic, pic), pm);
+    const QRect room(face.left() + 6 + down, down, picLeft - face.left() - 10, face.height());
+    p.setFont(captionFont(text(), room.width() + 4));
+    p.setPen(ink);
+    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void TBarButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintBackground(p, isEnabled() && (hover_ || isDown() || isChecked()));
+
+    const int arrow = dropMenu() ? kMenuArrowWidth : 0;
+    const QRect face = rect().adjusted(0, 0, -arrow, 0);
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    const QColor ink =
+        isEnabled() ? QColor(0, 0, 0) : palette().color(QPalette::Disabled, QPalette::ButtonText);
+    if (captionLeft_)
+        paintCaptionLeft(p, face, mode, ink);
+    else
+        paintCaptionBelow(p, face, mode, ink);
     if (arrow) {
         const int cx = width() - arrow / 2 - 1;
         const int cy = height() / 2;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractButton>
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -29,6 +30,10 @@ class TBarButton : public QAbstractButton {
 
     bool groupStart() const { return groupStart_; }
     void setGroupStart(bool on) { groupStart_ = on; }
+    // The caption at the left of the button and the picture after it, instead of the
+    // caption under the picture.
+    void setCaptionLeft(bool on);
+    bool captionLeft() const { return captionLeft_; }
     QMenu* dropMenu() const;
     void setDropMenu(QMenu* menu);
 
@@ -46,6 +51,8 @@ class TBarButton : public QAbstractButton {
 
   private:
     void paintBackground(QPainter& p, bool highlight);
+    void paintCaptionBelow(QPainter& p, const QRect& face, QIcon::Mode mode, const QColor& ink);
+    void paintCaptionLeft(QPainter& p, const QRect& face, QIcon::Mode mode, const QColor& ink);
     QString bitmap_;
     QString message_;
     std::function<void()> action_;
@@ -53,6 +60,7 @@ class TBarButton : public QAbstractButton {
     QPointer<QObject> bar_;   // a TBar
     bool groupStart_ = false;
     bool hover_ = false;
+    bool captionLeft_ = false;
 };
 
 }  // namespace gui

@@ -3,6 +3,7 @@
 
 #include "config/Settings.h"
 #include "lists/Browse.h"
+#include "lists/GridRows.h"
 #include "lists/TableModel.h"
 #include "print/Rpt.h"
 #include "runtime/Text.h"
@@ -10,27 +11,6 @@
 namespace lists {
 
 namespace {
-
-// The report walks the grid's own rows in the grid's order: from its first row, one skip at a
-// time, until a skip moves no row.
-class GridRows : public print::RowSource {
-  public:
-    explicit GridRows(std::shared_ptr<rt::Grid> grid) : grid_(std::move(grid)) {}
-    void goTop() override {
-        grid_->model().goTop();
-        end_ = grid_->model().atEnd();
-    }
-    bool eof() const override { return end_; }
-    int skip(int n) override {
-        long moved = grid_->skip(n);
-        if (moved == 0) end_ = true;
-        return static_cast<int>(moved);
-    }
-
-  private:
-    std::shared_ptr<rt::Grid> grid_;
-    bool end_ = false;
-};
 
 std::vector<print::TextCb> titleLines(const QString& windowTitle) {
     if (config::configExists()) {

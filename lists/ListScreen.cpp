@@ -24,6 +24,12 @@ ListScreen::ListScreen(Context context, Setup setup, data::Table table)
     buildPopup();
 }
 
+ListScreen::ListScreen(Context context, QString title, data::Table table, Look look)
+    : context_(std::move(context)),
+      table_(std::move(table)),
+      title_(std::move(title)),
+      look_(look) {}
+
 ListScreen::~ListScreen() {
     closed();
 }
@@ -186,7 +192,13 @@ void ListScreen::buildPopup() {
     };
 }
 
+bool ListScreen::disabledKey(int key) const {
+    return (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Insert ||
+           key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 bool ListScreen::key(int key, const QString& text) {
+    key &= ~int(Qt::KeypadModifier);  // the keypad's digits search as the others do
     switch (key) {
         case Qt::Key_F1:
         case Qt::Key_Insert:

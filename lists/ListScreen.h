@@ -56,6 +56,14 @@ class ListScreen : public rt::ChildContent,
         bool showsModule = false;  // "Modulo" (vouchers with their assignment picture)
         bool showsTrack = false;   // "Track 818" (reports of receipt)
     };
+    // How the view draws the window: the bar's buttons (70 × 60 with the caption under the
+    // picture on a list screen) and the grid's font.
+    struct Look {
+        int buttonWidth = 70;
+        int buttonHeight = 60;
+        bool captionLeft = false;  // the caption at the left of the button, the picture after it
+        int fontPixels = 19;
+    };
     // table: the open table the list shows, closed with the window.
     ListScreen(Context context, Setup setup, data::Table table = {});
     ~ListScreen() override;
@@ -71,9 +79,14 @@ class ListScreen : public rt::ChildContent,
     // Runs button `number` as a click does; false when the list has no such button or it is
     // disabled.
     bool press(int number);
-    // A key on the grid (Qt key codes; text is what the key typed). true when it was used;
+    // A key on the grid (Qt key codes; a key of the numeric keypad carries
+    // Qt::KeypadModifier, Enter excepted; text is what the key typed). true when it was used;
     // false also for the key of a disabled button.
-    bool key(int key, const QString& text = {});
+    virtual bool key(int key, const QString& text = {});
+    // Whether a key the list did not use stands for a button that is disabled now: the view
+    // lets it be heard instead of losing it silently.
+    virtual bool disabledKey(int key) const;
+    const Look& look() const { return look_; }
     // A double click on a row runs button 2.
     void doubleClick() { press(2); }
     std::vector<MenuItem> popup() const { return popup_; }
@@ -85,6 +98,13 @@ class ListScreen : public rt::ChildContent,
     void closed();
     bool isClosed() const { return closed_; }
 
+  protected:
+    // A list window that lays out its own bar, keys and popup (the older table lists): the
+    // subclass fills buttons_ and popup_.
+    ListScreen(Context context, QString title, data::Table table, Look look);
+    std::vector<ListButton> buttons_;
+    std::vector<MenuItem> popup_;
+
   private:
     void buildButtons(const Setup& setup);
     void buildPopup();
@@ -93,9 +113,8 @@ class ListScreen : public rt::ChildContent,
     Context context_;
     data::Table table_;
     QString title_;
+    Look look_;
     std::vector<int> printColumns_;
-    std::vector<ListButton> buttons_;
-    std::vector<MenuItem> popup_;
     std::function<void()> closer_;
     bool closed_ = false;
 };

@@ -47,6 +47,7 @@ void PickList::openRecord(int mode, const QString& verb) {
 }
 
 bool PickList::key(int key, const QString& text) {
+    key &= ~int(Qt::KeypadModifier);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         choose();
         return true;

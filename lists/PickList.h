@@ -25,6 +25,9 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
         int fontPixels = 20;
         double widthPercent = 80;   // of the main window
         double heightPercent = 60;  // of the main window
+        // A size in pixels instead, when above zero (the older pick dialogs).
+        int widthPixels = 0;
+        int heightPixels = 0;
         // The record keys, search, filter, tag switch and popup; without them only Enter
         // and the double click choose.
         bool recordKeys = false;
@@ -36,9 +39,10 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
     const Context& context() const { return context_; }
     rt::Grid& grid() { return *context_->grid; }
 
-    bool key(int key, const QString& text = {});
+    // A key on the grid, as the list screen takes them; true when it was used.
+    virtual bool key(int key, const QString& text = {});
     void doubleClick() { choose(); }
-    std::vector<MenuItem> popup();
+    virtual std::vector<MenuItem> popup();
 
     // Chooses the current row and closes; nothing happens when there is no row.
     void choose();

@@ -1,4 +1,5 @@
 #include "lists/Browse.h"
+#include "lists/Brw.h"
 #include "lists/Dialogs.h"
 #include "lists/TableModel.h"
 #include "runtime/Text.h"
@@ -27,36 +28,56 @@ void seekOn(const Context& context, int tag, bool numeric, const QString& entry)
         seekValue(context->alias, rt::padRight(entry, kEntryLength));
 }
 
-}  // namespace
-
-bool XBRW_SRC(const Context& context, std::optional<QChar> firstKey) {
+// The search prompt, then the seek from the list's first row; past the last key the list
+// shows its last row. false when the user cancelled.
+bool promptAndSeek(const Context& context, const QString& title, const QString& prompt,
+                   const QString& picture, std::optional<QChar> firstKey,
+                   const std::function<void(const QString& entry)>& seek) {
     QString entry = firstKey ? rt::padRight(QString(*firstKey), kEntryLength)
                              : QString(kEntryLength, QLatin1Char(' '));
-    if (context->registerVariant()) {
-        if (!MSGCERCA(QStringLiteral("Ricerca Mittente/Destinatario"),
-                      QStringLiteral("Mittente/Destinatario da cercare:"), entry,
-                      QStringLiteral("XBSRC_BAR")))
-            return false;
-        toFirstRow(context);
-        seekOn(context, 2, false, entry);
-    } else {
-        if (!MSGCERCA(QStringLiteral("Ricerca ") + context->singular,
-                      context->singular + QStringLiteral(" da ricercare:"), entry,
-                      QStringLiteral("XBSRC_BAR")))
-            return false;
-        toFirstRow(context);
-        // A number searches the code, anything else (0 included) the text.
-        XBRW_SEEKSPEC spec = XBRW_SEEKSPEC::parse(context->seekSpec);
-        if (val(entry) != 0)
-            seekOn(context, spec.tag1, spec.numeric1(), entry);
-        else
-            seekOn(context, spec.tag2, spec.numeric2(), entry);
-    }
+    if (!MSGCERCA(title, prompt, entry, picture)) return false;
+    toFirstRow(context);
+    seek(entry);
     rt::WorkArea* a = rt::area(context->alias);
-    // Past the last key the list shows its last row.
     if (a && a->eof()) a->skip(-1);
     context->refreshGrid();
     return true;
+}
+
+}  // namespace
+
+bool XBRW_SRC(const Context& context, std::optional<QChar> firstKey) {
+    const QString picture = QStringLiteral("XBSRC_BAR");
+    if (context->registerVariant())
+        return promptAndSeek(context, QStringLiteral("Ricerca Mittente/Destinatario"),
+                             QStringLiteral("Mittente/Destinatario da cercare:"), picture,
+                             firstKey, [&](const QString& entry) {
+                                 seekOn(context, 2, false, entry);
+                             });
+    // A number searches the code, anything else (0 included) the text.
+    const XBRW_SEEKSPEC spec = XBRW_SEEKSPEC::parse(context->seekSpec);
+    return promptAndSeek(context, QStringLiteral("Ricerca ") + context->singular,
+                         context->singular + QStringLiteral(" da ricercare:"), picture, firstKey,
+                         [&](const QString& entry) {
+                             if (val(entry) != 0)
+                                 seekOn(context, spec.tag1, spec.numeric1(), entry);
+                             else
+                                 seekOn(context, spec.tag2, spec.numeric2(), entry);
+                         });
+}
+
+bool BRW_SRC(const BrwContext& context, std::optional<QChar> key) {
+    // The older lists search the code on tag 1 and the text on tag 2, with the module's
+    // picture in the prompt.
+    return promptAndSeek(context, QStringLiteral("Ricerca ") + context->firstLabel(),
+                         context->firstLabel() + QStringLiteral(" da ricercare:"),
+                         context->prefix + QStringLiteral("GET"), key,
+                         [&](const QString& entry) {
+                             if (val(entry) != 0)
+                                 seekOn(context, 1, true, entry);
+                             else
+                                 seekOn(context, 2, false, entry.toUpper());
+                         });
 }
 
 void switchTag(const Context& context) {

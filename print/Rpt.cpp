@@ -42,10 +42,10 @@ std::unique_ptr<TRColumn> makeColumn(const ColumnSpec& spec, TReport& report) {
     return c;
 }
 
-void dateAndPageLines(TReport::Spec& spec) {
+void dateAndPageLines(TReport::Spec& spec, int pagePlaces) {
     spec.header = {TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
-    spec.footer = {TextCb([](TReport& r) {
-        return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(4);
+    spec.footer = {TextCb([pagePlaces](TReport& r) {
+        return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(pagePlaces);
     })};
     spec.headerAlign = QStringLiteral("LEFT");
     spec.footerAlign = QStringLiteral("RIGHT");

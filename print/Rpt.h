@@ -35,8 +35,9 @@ TRGroup* RPTADDGROUP(ValueCb group, TextCb header = {}, TextCb footer = {}, IntC
 std::unique_ptr<TXReport> RPTEND();
 
 // The page lines of the program's own reports: "Data: " and today's date on the left of the
-// header, "Pag. " and the page number in four places on the right of the footer.
-void dateAndPageLines(TReport::Spec& spec);
+// header, "Pag. " and the page number in four places (or as many as asked) on the right of
+// the footer.
+void dateAndPageLines(TReport::Spec& spec, int pagePlaces = 4);
 
 // A column made directly, for the report's AddColumn.
 std::unique_ptr<TRColumn> makeColumn(const ColumnSpec& spec, TReport& report);

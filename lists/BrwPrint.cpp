@@ -1,0 +1,99 @@
+#include <QRegularExpression>
+#include <cmath>
+
+#include "lists/Brw.h"
+#include "lists/GridRows.h"
+#include "lists/Specs.h"
+#include "print/Rpt.h"
+#include "runtime/Canvas.h"
+
+namespace lists {
+
+namespace {
+
+// A column the browse has no size for counts this many pixels.
+constexpr double kDefaultSize = 80;
+// The characters the default print spreads its columns over when they are narrower.
+constexpr int kLineCharacters = 74;
+
+// The width of "B" in the browse's font, in pixels: the letter the print measures with.
+double letterWidth(int fontPixels) {
+    rt::Font font;
+    font.face = QStringLiteral("Arial");
+    font.height = -std::max(1, fontPixels);
+    return std::max(1, rt::approxTextWidth(QStringLiteral("B"), font));
+}
+
+}  // namespace
+
+bool isNumberLiteral(const QString& text) {
+    static const QRegularExpression literal(
+        QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    return literal.match(text).hasMatch();
+}
+
+std::vector<int> brwPrintWidths(const std::vector<double>& sizes, double c) {
+    if (c <= 0) c = 1;
+    std::vector<double> px;
+    for (double s : sizes) px.push_back(s > 0 ? s : kDefaultSize);
+    long total = 0;
+    for (double s : px) total += static_cast<long>(std::floor(s / c));
+    const double f = total > 0 && total < kLineCharacters ? double(kLineCharacters) / total : 1.0;
+    std::vector<int> out;
+    // A hair above the exact product, so that 10 × 74 / 30 is not taken for 24.66 - ε.
+    for (double s : px) out.push_back(static_cast<int>(std::floor(s / c * f + 1e-9)));
+    return out;
+}
+
+bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title,
+                const QString& firstTitleLine) {
+    if (!context || !context->grid) return false;
+    std::shared_ptr<rt::Grid> grid = context->grid;
+    QString name = title;
+    if (name.isEmpty())
+        if (auto window = context->window.lock()) name = window->windowTitle();
+
+    print::TReport::Spec spec;
+    spec.title = {print::TextCb(firstTitleLine.isEmpty() ? QStringLiteral(" ") : firstTitleLine),
+                  print::TextCb(QString()), print::TextCb(name), print::TextCb(QString())};
+    print::dateAndPageLines(spec, 3);
+    spec.toPrinter = !preview;
+    spec.preview = preview;
+    spec.name = name;
+
+    rt::ListModel& model = grid->model();
+    std::vector<double> sizes;
+    for (const XBRW_COLDEF& c : context->columns) sizes.push_back(std::round(XBRW_COL(c.width)));
+    const std::vector<int> widths = brwPrintWidths(sizes, letterWidth(context->fontPixels));
+    // A column whose first cell is a number is right-aligned.
+    std::vector<bool> right;
+    const rt::ListModel::Bookmark at = model.bookmark();
+    model.goTop();
+    for (int c = 0; c < model.columnCount(); ++c)
+        right.push_back(isNumberLiteral(plainCellText(model.cell(c))));
+    model.goTo(at);
+
+    print::RPTBEGIN(spec);
+    for (int c = 0; c < model.columnCount() && c < static_cast<int>(widths.size()); ++c) {
+        print::ColumnSpec col;
+        const QString header = model.column(c).header;
+        col.title = {print::TextCb(header.isEmpty() ? QStringLiteral("  ") : header)};
+        col.data = {
+            print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
+        col.size = std::max(1, widths[static_cast<std::size_t>(c)]);
+        col.align = right[static_cast<std::size_t>(c)] ? QStringLiteral("RIGHT")
+                                                       : QStringLiteral("LEFT");
+        print::RPTADDCOLUMN(col);
+    }
+    std::unique_ptr<print::TXReport> report = print::RPTEND();
+    if (!report || !report->hasDevice()) return false;
+    report->source = std::make_shared<GridRows>(grid);
+    report->source->goTop();
+    report->CellView();
+    report->Activate();
+    grid->goTop();
+    grid->refresh();
+    return true;
+}
+
+}  // namespace lists

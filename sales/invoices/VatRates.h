@@ -1,0 +1,11 @@
+#pragma once
+#include "sales/invoices/DocumentTotals.h"
+
+namespace sales {
+
+// The rates of the program-wide VAT list as the document totals take them: a code's rate in
+// per cent, 0 for a code not in the list. The list is read when a rate is asked, so a reload
+// of the list reaches the documents computed after it.
+VatRate vatListRates();
+
+}  // namespace sales

@@ -1,0 +1,11 @@
+#include "tables/TablesModule.h"
+
+#include "tables/Vat.h"
+
+namespace tables {
+
+void registerTables() {
+    registerVat();
+}
+
+}  // namespace tables

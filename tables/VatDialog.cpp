@@ -1,0 +1,124 @@
+#include "lists/Dialogs.h"
+#include "lists/GridRows.h"
+#include "lists/Specs.h"
+#include "print/Rpt.h"
+#include "runtime/Globals.h"
+#include "runtime/Registry.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "shell/Operators.h"
+#include "tables/Vat.h"
+
+namespace tables {
+
+namespace {
+
+constexpr int kLabelWidth = 130;
+
+bool rateAccepted(const VatBuffer& b) {
+    if (b.AALIQUOTA.sign() >= 0 && vatModule().fits(b, "ALIQUOTA")) return true;
+    rt::ui().alert(QStringLiteral("L'aliquota deve essere compresa tra 0 e 99 !"), rt::PRG_TIT);
+    return false;
+}
+
+void fields(lists::DialogFrame& frame, VatBuffer& b, int mode) {
+    auto editable = [mode] { return mode == 1 || mode == 2; };
+    rt::FormParent page = frame.parent(0);
+    auto add = [&](double row, const char* label, rt::Binding var, int px, const char* picture,
+                   std::function<bool()> when, std::function<bool()> valid, const char* field) {
+        int i = lists::SAYGET(row, QString::fromLatin1(label), kLabelWidth, std::move(var), px,
+                              page, QString::fromLatin1(picture), std::move(when),
+                              std::move(valid));
+        if (field) frame.form().fields[static_cast<std::size_t>(i)].length = vatModule().length(field);
+    };
+    add(1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999", [mode] { return mode == 1; },
+        [&b] { return IVA_CHK(b.ACODIVA); }, nullptr);
+    add(2, "ALIQUOTA", rt::bind(b.AALIQUOTA), 48, "@E 99 %", editable,
+        [&b] { return rateAccepted(b); }, nullptr);
+    add(3, "DESCRIZIONE", rt::bind(b.ADESIVA), 420, "@", editable, {}, "DESIVA");
+    add(4, "CODICE EXPORT", rt::bind(b.AIVAEXP), 60, "@K!", editable, {}, "IVAEXP");
+}
+
+// The save of the dialog's buttons. A new code is looked up once more as it is written: another
+// workstation may have added it since the field accepted it.
+bool save(int mode, const lists::Context& context, const VatBuffer& b) {
+    if (mode == 1 && !IVA_CHK(b.ACODIVA)) {
+        rt::ui().alert(QStringLiteral("Il Codice IVA ") + QString::number(b.ACODIVA) +
+                           QStringLiteral(" è già presente in archivio !"),
+                       rt::PRG_TIT);
+        return false;
+    }
+    return lists::BRW_REG(mode, context, vatModule().writer(b));
+}
+
+QString companyHeading() {
+    // The settings' helpers sit in the configuration subsystem, reached by name.
+    return rt::callFunction(QStringLiteral("CFG_RAG"), {}, rt::Value(QString())).text();
+}
+
+}  // namespace
+
+bool IVA_GET(const lists::GetRequest& request) {
+    const lists::Context& context = request.context;
+    if (!context) return false;
+    rt::WorkArea* area = rt::area(context->alias);
+    if (!area) return false;
+    VatBuffer b = vatModule().blank();
+    if (request.mode > 1) {
+        if (area->eof()) return false;
+        vatModule().load(b, *area);
+    }
+    const int mode = shell::OPE_LIVE(request.mode);
+    const QString title = lists::GET_DES(request.mode) + QLatin1Char(' ') + context->singular;
+    auto action = [mode, context, &b] { return save(mode, context, b); };
+    lists::DialogFrame frame =
+        lists::DIALOG(76, 9.5, title, context->icon, QStringLiteral("IVA"),
+                      {QStringLiteral(" Codice IVA ")}, mode, context, action, action, action);
+    fields(frame, b, mode);
+    rt::showForm(frame.form());
+    return true;
+}
+
+void IVA_STA(const lists::BrwContext& context, bool preview) {
+    if (!context || !context->grid) return;
+    std::shared_ptr<rt::Grid> grid = context->grid;
+    QString title;
+    if (auto window = context->window.lock()) title = window->windowTitle();
+
+    print::TReport::Spec spec;
+    spec.title = {print::TextCb(companyHeading()), print::TextCb(title)};
+    print::dateAndPageLines(spec, 3);
+    spec.toPrinter = !preview;
+    spec.preview = preview;
+    spec.name = title;
+    print::RPTBEGIN(spec);
+    struct Column {
+        const char* header;
+        int size;
+        bool right;
+    };
+    const Column columns[] = {
+        {"Codice", 8, true}, {"Aliquota %", 8, true}, {"Descrizione", 50, false}, {"Cod.Export", 8, true}};
+    for (int c = 0; c < 4; ++c) {
+        print::ColumnSpec col;
+        col.title = {print::TextCb(QString::fromLatin1(columns[c].header))};
+        col.data = {print::ValueCb(
+            [grid, c] { return rt::Value(lists::plainCellText(grid->model().cell(c))); })};
+        col.size = columns[c].size;
+        col.align = columns[c].right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+        print::RPTADDCOLUMN(col);
+    }
+    std::unique_ptr<print::TXReport> report = print::RPTEND();
+    if (!report || !report->hasDevice()) return;
+    const rt::ListModel::Bookmark at = grid->model().bookmark();
+    report->lPageTotal = false;
+    report->source = std::make_shared<lists::GridRows>(grid);
+    report->source->goTop();
+    report->CellView();
+    report->Activate();
+    grid->model().goTo(at);
+    grid->refresh();
+}
+
+}  // namespace tables
