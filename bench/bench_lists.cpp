@@ -1,7 +1,8 @@
 // The list screen over a table of 1,000 and of 1,000,000 rows with three tags: opening the
 // list (with its first screenful of rows), going to the last row, a search (soft seek) and a
-// page down. The grid reads only the rows it shows, so each figure should be the same at
-// both sizes, and under 50 ms.
+// page down; then the same opening, last row and name search through the older table lists'
+// window (its own cell texts, BRW_SRC). The grid reads only the rows it shows, so each figure
+// should be the same at both sizes, and under 50 ms.
 //
 //   bench_lists [--dir=FOLDER] [Google Benchmark options]
 //
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "lists/Browse.h"
+#include "lists/Brw.h"
 #include "lists/ListScreen.h"
 #include "runtime/Form.h"
 #include "runtime/Frame.h"
@@ -171,10 +173,83 @@ void BM_PageDown(benchmark::State& state) {
     env.close();
 }
 
+// The older pattern's list window over the same table: the module's own cell texts.
+lists::BrwSpec brwSpec(int rows) {
+    lists::BrwSpec s;
+    s.table = tableName(rows);
+    s.title = QStringLiteral("ELENCO");
+    s.prefix = QStringLiteral("LST_");
+    s.searchFunction = QStringLiteral("LST_SRC");
+    s.firstLabel = QStringLiteral("Voce");
+    s.secondLabel = QStringLiteral("Voci");
+    auto field = [](const char* name) {
+        return [name = QString::fromLatin1(name)](const rt::WorkArea& r) {
+            return QStringLiteral("  ") + r.get(name).text();
+        };
+    };
+    s.columns = {{QStringLiteral("Codice"), field("CODICE"), 15, false, 1},
+                 {QStringLiteral("Descrizione"), field("DESCR"), 65, false, 2},
+                 {QStringLiteral("Importo"), field("IMPORTO"), 20, true, 3}};
+    return s;
+}
+
+std::shared_ptr<lists::ListScreen> openBrw(Env& env, int rows) {
+    lists::registerBrwSearch(QStringLiteral("LST_SRC"), [](const lists::BrwContext& c,
+                                                           std::optional<QChar> key) {
+        lists::BRW_SRC(c, key);
+    });
+    lists::openBrowseWindow(brwSpec(rows));
+    env.frame.last->grid().setVisibleRows(kVisibleRows);
+    return env.frame.last;
+}
+
+void BM_BrwOpen(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    makeTable(rows);
+    Env env;
+    for (auto _ : state) {
+        auto list = openBrw(env, rows);
+        benchmark::DoNotOptimize(list->grid().page());
+        env.close();
+    }
+}
+
+void BM_BrwLastRow(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    makeTable(rows);
+    Env env;
+    auto list = openBrw(env, rows);
+    for (auto _ : state) {
+        list->grid().goTop();
+        list->grid().goBottom();
+        benchmark::DoNotOptimize(list->grid().page());
+    }
+    env.close();
+}
+
+void BM_BrwSearch(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    makeTable(rows);
+    Env env;
+    auto list = openBrw(env, rows);
+    // The older window's context is the list context of the pattern.
+    auto context = std::static_pointer_cast<lists::BRW_CTX>(list->context());
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        env.search.text = QString::fromLatin1(kWords[rng() % 12]).leftJustified(30);
+        lists::BRW_SRC(context);
+        benchmark::DoNotOptimize(list->grid().page());
+    }
+    env.close();
+}
+
 BENCHMARK(BM_Open)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastRow)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrwOpen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrwLastRow)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrwSearch)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

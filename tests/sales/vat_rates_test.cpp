@@ -10,25 +10,25 @@ namespace {
 
 // The document totals take their rates from the VAT list as it stands when they compute.
 TEST(VatRatesTest, DocumentsTakeTheRatesOfTheVatList) {
-    tables::IVA_PUB = {{22, 22_dec, "IVA ORDINARIA 22%", "22"}, {8, 0_dec, "ESENTE", "N3"}};
+    tables::IVA_PUB = {{22, "22"_dec, "IVA ORDINARIA 22%", "22"}, {8, "0"_dec, "ESENTE", "N3"}};
     const sales::VatRate rates = sales::vatListRates();
-    EXPECT_EQ(rates(22), 22_dec);
-    EXPECT_EQ(rates(8), 0_dec);
-    EXPECT_EQ(rates(99), 0_dec);  // not in the list
+    EXPECT_EQ(rates(22), "22"_dec);
+    EXPECT_EQ(rates(8), "0"_dec);
+    EXPECT_EQ(rates(99), "0"_dec);  // not in the list
 
     sales::MOV_X rows(1);
     rows[0].CODIVA = 22;
-    rows[0].IMPORTO = 100_dec;
+    rows[0].IMPORTO = "100"_dec;
     sales::DocumentTotals totals;
     config::Settings settings;
     settings.set(QStringLiteral("C_IVACON"), rt::Value(false));
     sales::CALC_IVA(rows, totals, rates, settings);
-    EXPECT_EQ(totals.AIIVA1, 22_dec);
-    EXPECT_EQ(totals.ATOTFAT, 122_dec);
+    EXPECT_EQ(totals.AIIVA1, "22"_dec);
+    EXPECT_EQ(totals.ATOTFAT, "122"_dec);
 
     // A reload reaches the next computation.
-    tables::IVA_PUB = {{22, 10_dec, "IVA 10%", "10"}};
-    EXPECT_EQ(rates(22), 10_dec);
+    tables::IVA_PUB = {{22, "10"_dec, "IVA 10%", "10"}};
+    EXPECT_EQ(rates(22), "10"_dec);
     tables::IVA_PUB.clear();
 }
 

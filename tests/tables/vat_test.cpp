@@ -162,7 +162,7 @@ TEST_F(VatTest, NewCodeRefusesZeroAndAnExistingCode) {
     data::Table t(tables::kVatTable);
     t->selectTag(1);
     ASSERT_TRUE(t->seek(rt::Value(5), false));
-    EXPECT_EQ(t->get("ALIQUOTA").number(), 5_dec);
+    EXPECT_EQ(t->get("ALIQUOTA").number(), "5"_dec);
     EXPECT_EQ(rt::rtrim(t->get("DESIVA").text()), QStringLiteral("IVA 5% prodotti & servizi"));
     EXPECT_EQ(rt::rtrim(t->get("IVAEXP").text()), QStringLiteral("V5"));
     // The new row is the list's current row.
@@ -217,7 +217,7 @@ TEST_F(VatTest, TheVatListFollowsDescriptionsAndReachesANewCodeAtTheNextLoad) {
     QStringList order;
     for (const tables::VatEntry& e : tables::IVA_PUB) order << QString::number(e.code);
     EXPECT_EQ(order, (QStringList{"8", "3", "22", "10", "4"}));
-    EXPECT_EQ(tables::IVA_PUB.front(), (tables::VatEntry{8, 0_dec, "ESENTE ART.8", "N3"}));
+    EXPECT_EQ(tables::IVA_PUB.front(), (tables::VatEntry{8, "0"_dec, "ESENTE ART.8", "N3"}));
 
     fillDialog({{"CODICE", "5"}, {"ALIQUOTA", "5"}, {"DESCRIZIONE", "IVA 5%"}}, "&SALVA");
     list->key(Qt::Key_F1);
@@ -245,7 +245,7 @@ TEST_F(VatTest, PickerTakesATypedCodeAndOpensThePickListOnAWord) {
     EXPECT_TRUE(picks.titles.isEmpty());
     std::optional<tables::VatEntry> e = tables::IVA_SEL(std::optional<QString>(" 10 "));
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->rate, 10_dec);
+    EXPECT_EQ(e->rate, "10"_dec);
     EXPECT_EQ(e->exportCode, QStringLiteral("10"));
     EXPECT_TRUE(picks.titles.isEmpty());
 
