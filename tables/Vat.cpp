@@ -99,8 +99,7 @@ lists::BrwColumns vatColumns(bool forPick) {
     };
     auto rate = [](const rt::WorkArea& r) {
         const rt::Value v = r.get(QStringLiteral("ALIQUOTA"));
-        return v.number().isZero() ? kBlanks
-                                   : rt::transform(v, QStringLiteral("9999 %")) + kBlanks;
+        return v.number().isZero() ? kBlanks : rt::transform(v, QStringLiteral("9999 %")) + kBlanks;
     };
     auto description = [](const rt::WorkArea& r) {
         return kBlanks + r.get(QStringLiteral("DESIVA")).text();
@@ -164,9 +163,8 @@ QString SRC_IVA(int code) {
 
 void registerVat() {
     lists::registerTableModule(vatModule(), {.browse = [](const rt::Args&) { IVA_BRW(); }});
-    data::registerIndexBuilder(QStringLiteral("IVA"), [](const data::Progress& p) {
-        return IVA_IDX(p);
-    });
+    data::registerIndexBuilder(QStringLiteral("IVA"),
+                               [](const data::Progress& p) { return IVA_IDX(p); });
     lists::registerModule({.prefix = kPrefix, .get = IVA_GET});
     lists::registerBrwPrint(QStringLiteral("IVA_STA"), IVA_STA);
     lists::registerBrwSearch(QStringLiteral("IVA_SRC"), IVA_SRC);

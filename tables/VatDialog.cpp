@@ -1,9 +1,9 @@
+#include "config/Settings.h"
 #include "lists/Dialogs.h"
 #include "lists/GridRows.h"
 #include "lists/Specs.h"
 #include "print/Rpt.h"
 #include "runtime/Globals.h"
-#include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
@@ -27,14 +27,17 @@ void fields(lists::DialogFrame& frame, VatBuffer& b, int mode) {
     rt::FormParent page = frame.parent(0);
     auto add = [&](double row, const char* label, rt::Binding var, int px, const char* picture,
                    std::function<bool()> when, std::function<bool()> valid, const char* field) {
-        int i = lists::SAYGET(row, QString::fromLatin1(label), kLabelWidth, std::move(var), px,
-                              page, QString::fromLatin1(picture), std::move(when),
-                              std::move(valid));
-        if (field) frame.form().fields[static_cast<std::size_t>(i)].length = vatModule().length(field);
+        int i =
+            lists::SAYGET(row, QString::fromLatin1(label), kLabelWidth, std::move(var), px, page,
+                          QString::fromLatin1(picture), std::move(when), std::move(valid));
+        if (field)
+            frame.form().fields[static_cast<std::size_t>(i)].length = vatModule().length(field);
     };
-    add(1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999", [mode] { return mode == 1; },
+    add(
+        1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999", [mode] { return mode == 1; },
         [&b] { return IVA_CHK(b.ACODIVA); }, nullptr);
-    add(2, "ALIQUOTA", rt::bind(b.AALIQUOTA), 48, "@E 99 %", editable,
+    add(
+        2, "ALIQUOTA", rt::bind(b.AALIQUOTA), 48, "@E 99 %", editable,
         [&b] { return rateAccepted(b); }, nullptr);
     add(3, "DESCRIZIONE", rt::bind(b.ADESIVA), 420, "@", editable, {}, "DESIVA");
     add(4, "CODICE EXPORT", rt::bind(b.AIVAEXP), 60, "@K!", editable, {}, "IVAEXP");
@@ -52,9 +55,12 @@ bool save(int mode, const lists::Context& context, const VatBuffer& b) {
     return lists::BRW_REG(mode, context, vatModule().writer(b));
 }
 
-QString companyHeading() {
-    // The settings' helpers sit in the configuration subsystem, reached by name.
-    return rt::callFunction(QStringLiteral("CFG_RAG"), {}, rt::Value(QString())).text();
+// The company heading above the window's title. A report drops a title block whose first line
+// is empty, so without a company name the title comes first.
+std::vector<print::TextCb> titleLines(const QString& title) {
+    const QString company = config::CFG_RAG();
+    if (company.isEmpty()) return {print::TextCb(title)};
+    return {print::TextCb(company), print::TextCb(title)};
 }
 
 }  // namespace
@@ -87,7 +93,7 @@ void IVA_STA(const lists::BrwContext& context, bool preview) {
     if (auto window = context->window.lock()) title = window->windowTitle();
 
     print::TReport::Spec spec;
-    spec.title = {print::TextCb(companyHeading()), print::TextCb(title)};
+    spec.title = titleLines(title);
     print::dateAndPageLines(spec, 3);
     spec.toPrinter = !preview;
     spec.preview = preview;
@@ -98,8 +104,10 @@ void IVA_STA(const lists::BrwContext& context, bool preview) {
         int size;
         bool right;
     };
-    const Column columns[] = {
-        {"Codice", 8, true}, {"Aliquota %", 8, true}, {"Descrizione", 50, false}, {"Cod.Export", 8, true}};
+    const Column columns[] = {{"Codice", 8, true},
+                              {"Aliquota %", 8, true},
+                              {"Descrizione", 50, false},
+                              {"Cod.Export", 8, true}};
     for (int c = 0; c < 4; ++c) {
         print::ColumnSpec col;
         col.title = {print::TextCb(QString::fromLatin1(columns[c].header))};

@@ -121,3 +121,17 @@ TEST(Settings, ADamagedFileIsAReadError) {
         EXPECT_TRUE(e.info().fileName.endsWith("CONFIG.MEM"));
     }
 }
+
+TEST(Settings, CompanyHeadingOfTheReports) {
+    test::TempDir dir;
+    EXPECT_EQ(config::CFG_RAG(), QString());  // no settings file
+    writeFile(dir.file("CONFIG.MEM"), {{"C_RAG1", QStringLiteral("ALFA      ")},
+                                       {"C_RAG2", QStringLiteral("   ")},
+                                       {"C_VIA", QStringLiteral("  ")},
+                                       {"C_CITTA", QStringLiteral("ROMA  ")}});
+    EXPECT_EQ(config::CFG_RAG(), QStringLiteral("ALFA - ROMA"));
+    writeFile(dir.file("CONFIG.MEM"), {{"C_RAG1", QStringLiteral(" ALFA ")},
+                                       {"C_RAG2", QStringLiteral("SRL")},
+                                       {"C_VIA", QStringLiteral("VIA PO 1")}});
+    EXPECT_EQ(config::CFG_RAG(), QStringLiteral("ALFA SRL - VIA PO 1"));
+}

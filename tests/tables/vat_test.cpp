@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/Settings.h"
 #include "data/Drivers.h"
 #include "lists/Brw.h"
 #include "lists/ListFixture.h"
@@ -58,8 +59,8 @@ class VatTest : public test::ListTest {
     // The menu item "Anagrafiche" → "Codici IVA", as the user chooses it.
     std::shared_ptr<lists::ListScreen> chooseMenuItem() {
         shell::MenuItem bar = shell::PRG_MENU();
-        const shell::MenuItem* item = bar.find(QStringLiteral("Anagrafiche"))
-                                          ->find(QStringLiteral("Codici IVA"));
+        const shell::MenuItem* item =
+            bar.find(QStringLiteral("Anagrafiche"))->find(QStringLiteral("Codici IVA"));
         EXPECT_TRUE(item && item->enabled());
         item->trigger();
         return frame.lastList();
@@ -68,7 +69,8 @@ class VatTest : public test::ListTest {
     // The record dialog: types the fields given (label → text) and presses the save button.
     void fillDialog(std::vector<std::pair<QString, QString>> entries, const QString& button) {
         forms.then([entries, button](test::FormSession& s) {
-            for (const auto& [label, text] : entries) EXPECT_TRUE(s.type(label, text)) << label.toStdString();
+            for (const auto& [label, text] : entries)
+                EXPECT_TRUE(s.type(label, text)) << label.toStdString();
             EXPECT_TRUE(s.press(button));
         });
     }
@@ -96,6 +98,7 @@ TEST_F(VatTest, TableIndexAndCreation) {
     {
         data::Table v(tables::kVatTable);
         v->goTop();
+        ASSERT_TRUE(v->lock());
         v->deleteRow();
         v->commit();
     }
@@ -182,8 +185,7 @@ TEST_F(VatTest, ARateBeyondItsFieldIsRefusedWithAMessage) {
         EXPECT_NE(s.shown("ALIQUOTA").trimmed(), QStringLiteral("100 %"));
     });
     list->key(Qt::Key_F1);
-    EXPECT_EQ(ui.texts("alert"),
-              QStringList{"L'aliquota deve essere compresa tra 0 e 99 !"});
+    EXPECT_EQ(ui.texts("alert"), QStringList{"L'aliquota deve essere compresa tra 0 e 99 !"});
     EXPECT_TRUE(tables::IVA_CHK(7));  // nothing was written
 }
 
@@ -194,7 +196,8 @@ TEST_F(VatTest, ModifyDeleteAndViewOfAStoredCode) {
     forms.then([](test::FormSession& s) {
         EXPECT_EQ(s.form().title, QStringLiteral("Modifica Codice IVA"));
         EXPECT_FALSE(s.enabled(s.field("CODICE")));
-        s.type("DESCRIZIONE", "ORDINARIA");
+        // The entry overwrites as it types: the rest of the old text is blanked.
+        s.type("DESCRIZIONE", QStringLiteral("ORDINARIA").leftJustified(50));
         EXPECT_TRUE(s.press("&AGGIORNA"));
     });
     list->key(Qt::Key_F2);
@@ -294,17 +297,20 @@ TEST_F(VatTest, ListPrintOfTheWindow) {
     print::RecordingPrinterSystem printers;
     printers.install();
     addStandardCodes();
+    config::Settings settings = config::Settings::read({{"C_RAG1", QString()}});
+    settings.set("C_RAG1", QStringLiteral("DEPOSITO ALFA"));
+    settings.save();
     auto list = chooseMenuItem();
     list->grid().goDown();
     EXPECT_TRUE(list->key(Qt::Key_F6));
     std::vector<rt::RecordedPage> pages = printers.printedPages();
     ASSERT_EQ(pages.size(), 1u);
     const rt::RecordedPage& page = pages.front();
-    for (const char* text : {"CODICI IVA", "Codice", "Aliquota %", "Descrizione", "Cod.Export",
-                             "IVA ORDINARIA 22%", "ESENTE ART.8", "22 %", "N3", "Pag.   1"})
-        EXPECT_TRUE(page.findTextContaining(QString::fromUtf8(text)))
-            << text << "\n"
-            << page.dump().toStdString();
+    for (const char* text :
+         {"DEPOSITO ALFA", "CODICI IVA", "Codice", "Aliquota %", "Descrizione", "Cod.Export",
+          "IVA ORDINARIA 22%", "ESENTE ART.8", "22 %", "N3", "Pag.   1"})
+        EXPECT_TRUE(page.findTextContaining(QString::fromUtf8(text))) << text << "\n"
+                                                                      << page.dump().toStdString();
     // Afterwards the list is back on the row it was on.
     EXPECT_EQ(cellOf(list->grid(), 0), QStringLiteral("8"));
 }
