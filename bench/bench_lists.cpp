@@ -194,10 +194,9 @@ lists::BrwSpec brwSpec(int rows) {
 }
 
 std::shared_ptr<lists::ListScreen> openBrw(Env& env, int rows) {
-    lists::registerBrwSearch(QStringLiteral("LST_SRC"), [](const lists::BrwContext& c,
-                                                           std::optional<QChar> key) {
-        lists::BRW_SRC(c, key);
-    });
+    lists::registerBrwSearch(
+        QStringLiteral("LST_SRC"),
+        [](const lists::BrwContext& c, std::optional<QChar> key) { lists::BRW_SRC(c, key); });
     lists::openBrowseWindow(brwSpec(rows));
     env.frame.last->grid().setVisibleRows(kVisibleRows);
     return env.frame.last;

@@ -50,7 +50,8 @@ class BrowseModel : public TableListModel {
 // the tag of the header click.
 Columns gridColumns(const BrwColumns& columns) {
     Columns out;
-    for (const BRW_COLDEF& c : columns) out.push_back({c.header, {}, c.width, c.right, c.order, {}});
+    for (const BRW_COLDEF& c : columns)
+        out.push_back({c.header, {}, c.width, c.right, c.order, {}});
     return out;
 }
 

@@ -72,9 +72,9 @@ using BrwContext = std::shared_ptr<BRW_CTX>;
 // What a module hands to open its list window or its pick dialog.
 struct BrwSpec {
     QString table;
-    int tag = 1;     // the tag the window opens on
-    QString title;   // the window's title; a pick dialog's title
-    QString icon;    // "IVA_ICO"
+    int tag = 1;    // the tag the window opens on
+    QString title;  // the window's title; a pick dialog's title
+    QString icon;   // "IVA_ICO"
     int fontPixels = 19;
     BrwColumns columns;
     QString prefix;  // with its final underscore: "IVA_"
@@ -117,8 +117,7 @@ bool pickFromBrowse(const QString& alias, const BrwSpec& spec);
 // ended (the last row when it ran past it). The table comes back positioned on the row taken
 // or chosen, or not open when nothing was. typed: the field's text; nullopt asks for it with
 // the search prompt "Seleziona " + label, label + " da ricercare:" (cancel: nothing).
-data::Table BRW_SEL(const std::optional<QString>& typed, const BrwSpec& spec,
-                    const QString& label);
+data::Table BRW_SEL(const std::optional<QString>& typed, const BrwSpec& spec, const QString& label);
 
 // ---- keys, menus, search, save, tooltips ----------------------------------------------
 

@@ -1,5 +1,5 @@
-#include "lists/Brw.h"
 #include "lists/Browse.h"
+#include "lists/Brw.h"
 #include "lists/Modules.h"
 #include "lists/PickList.h"
 
@@ -66,10 +66,14 @@ std::vector<MenuItem> recordItems(const BrwContext& c) {
     const QString prefix = c->prefix;
     auto dialog = [prefix] { return hasGet(prefix); };
     return {
-        item("&Nuovo\tF1", "XBINS_MEN", [c] { openRecord(c, 1); }, dialog),
-        item("&Modifica\tF2", "XBMOD_MEN", [c] { openRecord(c, 2); }, dialog),
-        item("&Cancella\tF3", "XBCAN_MEN", [c] { openRecord(c, 3); }, dialog),
-        item("M&ostra\tF4", "XBVIS_MEN", [c] { openRecord(c, 4); }, dialog),
+        item(
+            "&Nuovo\tF1", "XBINS_MEN", [c] { openRecord(c, 1); }, dialog),
+        item(
+            "&Modifica\tF2", "XBMOD_MEN", [c] { openRecord(c, 2); }, dialog),
+        item(
+            "&Cancella\tF3", "XBCAN_MEN", [c] { openRecord(c, 3); }, dialog),
+        item(
+            "M&ostra\tF4", "XBVIS_MEN", [c] { openRecord(c, 4); }, dialog),
         {},
     };
 }
@@ -98,16 +102,19 @@ BrwKey SEL_KEY(const BrwContext& context, int key, const QString& text) {
 std::vector<MenuItem> BRW_POP(const BrwContext& c) {
     std::vector<MenuItem> items = recordItems(c);
     auto printable = [c] { return c->printFunction.isEmpty() || hasBrwPrint(c->printFunction); };
-    items.push_back(item("&Anteprima\tF5", "XBANT_MEN", [c] { brwPrint(c, true); }, printable));
-    items.push_back(item("&Stampa\tF6", "XBSTA_MEN", [c] { brwPrint(c, false); }, printable));
+    items.push_back(item(
+        "&Anteprima\tF5", "XBANT_MEN", [c] { brwPrint(c, true); }, printable));
+    items.push_back(item(
+        "&Stampa\tF6", "XBSTA_MEN", [c] { brwPrint(c, false); }, printable));
     items.push_back({});
     if (!c->searchFunction.isEmpty()) {
         items.push_back(searchItem(c));
         items.push_back({});
     }
-    std::weak_ptr<ListWindow> window = c->window;
-    items.push_back(item("Chi&udi\tCTRL+F4", "XBEND_MEN", [window] {
-        if (auto w = window.lock()) w->closeWindow();
+    // The window is looked up when the item runs: the menu is built before the window is
+    // known to its context.
+    items.push_back(item("Chi&udi\tCTRL+F4", "XBEND_MEN", [c] {
+        if (auto w = c->window.lock()) w->closeWindow();
     }));
     return items;
 }
@@ -116,9 +123,8 @@ std::vector<MenuItem> SEL_POP(const BrwContext& c) {
     std::vector<MenuItem> items = recordItems(c);
     items.push_back(searchItem(c));
     items.push_back({});
-    std::weak_ptr<ListWindow> window = c->window;
-    items.push_back(item("&Seleziona\tINVIO", "XBSEL_MEN", [window] {
-        if (auto w = window.lock())
+    items.push_back(item("&Seleziona\tINVIO", "XBSEL_MEN", [c] {
+        if (auto w = c->window.lock())
             if (auto* pick = dynamic_cast<PickList*>(w.get())) pick->choose();
     }));
     return items;

@@ -81,8 +81,8 @@ bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title,
         col.data = {
             print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
         col.size = std::max(1, widths[static_cast<std::size_t>(c)]);
-        col.align = right[static_cast<std::size_t>(c)] ? QStringLiteral("RIGHT")
-                                                       : QStringLiteral("LEFT");
+        col.align =
+            right[static_cast<std::size_t>(c)] ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
         print::RPTADDCOLUMN(col);
     }
     std::unique_ptr<print::TXReport> report = print::RPTEND();

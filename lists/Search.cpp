@@ -50,10 +50,8 @@ bool XBRW_SRC(const Context& context, std::optional<QChar> firstKey) {
     const QString picture = QStringLiteral("XBSRC_BAR");
     if (context->registerVariant())
         return promptAndSeek(context, QStringLiteral("Ricerca Mittente/Destinatario"),
-                             QStringLiteral("Mittente/Destinatario da cercare:"), picture,
-                             firstKey, [&](const QString& entry) {
-                                 seekOn(context, 2, false, entry);
-                             });
+                             QStringLiteral("Mittente/Destinatario da cercare:"), picture, firstKey,
+                             [&](const QString& entry) { seekOn(context, 2, false, entry); });
     // A number searches the code, anything else (0 included) the text.
     const XBRW_SEEKSPEC spec = XBRW_SEEKSPEC::parse(context->seekSpec);
     return promptAndSeek(context, QStringLiteral("Ricerca ") + context->singular,
@@ -71,8 +69,7 @@ bool BRW_SRC(const BrwContext& context, std::optional<QChar> key) {
     // picture in the prompt.
     return promptAndSeek(context, QStringLiteral("Ricerca ") + context->firstLabel(),
                          context->firstLabel() + QStringLiteral(" da ricercare:"),
-                         context->prefix + QStringLiteral("GET"), key,
-                         [&](const QString& entry) {
+                         context->prefix + QStringLiteral("GET"), key, [&](const QString& entry) {
                              if (val(entry) != 0)
                                  seekOn(context, 1, true, entry);
                              else

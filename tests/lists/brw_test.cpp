@@ -25,7 +25,8 @@ class BrwTest : public test::ListTest {
             int code;
             const char* text;
             double value;
-        } rows[] = {{3, "ROSSI & FIGLI", 1.5}, {7, "BIANCHI", 22}, {15, "VERDI", 0}, {21, "NERI", 10}};
+        } rows[] = {
+            {3, "ROSSI & FIGLI", 1.5}, {7, "BIANCHI", 22}, {15, "VERDI", 0}, {21, "NERI", 10}};
         for (const Row& r : rows) {
             t->append();
             t->setNumber(0, r.code);
@@ -39,11 +40,11 @@ class BrwTest : public test::ListTest {
         lists::registerBrwPrint("TST_STA", [this](const lists::BrwContext&, bool preview) {
             prints.push_back(preview);
         });
-        lists::registerBrwSearch("TST_SRC", [this](const lists::BrwContext& c,
-                                                   std::optional<QChar> key) {
-            searchKeys << (key ? QString(*key) : QStringLiteral("-"));
-            lists::BRW_SRC(c, key);
-        });
+        lists::registerBrwSearch("TST_SRC",
+                                 [this](const lists::BrwContext& c, std::optional<QChar> key) {
+                                     searchKeys << (key ? QString(*key) : QStringLiteral("-"));
+                                     lists::BRW_SRC(c, key);
+                                 });
     }
     void TearDown() override {
         lists::unregisterModule("TST_");
@@ -138,13 +139,18 @@ TEST_F(BrwTest, ListWindowOpensWithItsBarCellsAndTags) {
                                      "Stampa", "Ricerca"}));
     EXPECT_EQ(tips[6], QStringLiteral("[F8] Ricerca Codice Prova"));
     // The module's cell texts, '&' doubled for the grid, in tag 1 order from the first row.
-    EXPECT_EQ(allRows(list->grid(), 1), (QStringList{"ROSSI && FIGLI", "BIANCHI", "VERDI", "NERI"}));
+    EXPECT_EQ(allRows(list->grid(), 1),
+              (QStringList{"ROSSI && FIGLI", "BIANCHI", "VERDI", "NERI"}));
     EXPECT_EQ(list->grid().model().cell(0), QStringLiteral("   3  "));
     EXPECT_EQ(list->grid().model().column(0).align, rt::CellAlign::Right);
-    // A header click selects the column's tag.
+    // A header click selects the column's tag and keeps the row.
     list->grid().headerClick(1);
     EXPECT_EQ(lists::selectedTag(list->context()->alias), 2);
-    EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("BIANCHI"));
+    EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("ROSSI && FIGLI"));
+    EXPECT_EQ(allRows(list->grid(), 1),
+              (QStringList{"BIANCHI", "NERI", "ROSSI && FIGLI", "VERDI"}));
+    list->grid().headerClick(0);
+    EXPECT_EQ(lists::selectedTag(list->context()->alias), 1);
     // The buttons run what their keys run; a double click opens the dialog in mode 2.
     for (int n = 1; n <= 6; ++n) EXPECT_TRUE(list->press(n));
     list->doubleClick();
@@ -163,10 +169,18 @@ TEST_F(BrwTest, ListWindowKeys) {
         bool used;
         std::vector<int> gets;
     } cases[] = {
-        {Qt::Key_F1, true, {1}},      {Qt::Key_Insert, true, {1}}, {Qt::Key_F2, true, {2}},
-        {Qt::Key_F3, true, {3}},      {Qt::Key_Delete, true, {3}}, {Qt::Key_F4, true, {4}},
-        {Qt::Key_Return, false, {}},  {Qt::Key_Enter, false, {}},  {Qt::Key_F9, false, {}},
-        {Qt::Key_F10, false, {}},     {Qt::Key_F11, false, {}},    {Qt::Key_F12, false, {}},
+        {Qt::Key_F1, true, {1}},
+        {Qt::Key_Insert, true, {1}},
+        {Qt::Key_F2, true, {2}},
+        {Qt::Key_F3, true, {3}},
+        {Qt::Key_Delete, true, {3}},
+        {Qt::Key_F4, true, {4}},
+        {Qt::Key_Return, false, {}},
+        {Qt::Key_Enter, false, {}},
+        {Qt::Key_F9, false, {}},
+        {Qt::Key_F10, false, {}},
+        {Qt::Key_F11, false, {}},
+        {Qt::Key_F12, false, {}},
         {Qt::Key_Escape, false, {}},
         // The keypad's digits and signs carry its modifier: they do nothing here.
         {Qt::Key_7 | int(Qt::KeypadModifier), false, {}},
@@ -202,7 +216,7 @@ TEST_F(BrwTest, SearchByCodeOnTagOneAndByTextOnTagTwo) {
         {Qt::Key_F8, "", "verdi", 2, "VERDI"},          // in capitals
         {Qt::Key_F8, "", "16", 1, "NERI"},              // not there: the row after it
         {Qt::Key_F8, "", "ZZZ", 2, "VERDI"},            // past the last key: the last row
-        {Qt::Key_2, "2", "", 1, "NERI"},
+        {Qt::Key_7, "7", "", 1, "BIANCHI"},             // a digit, prefilled
     };
     auto list = open();
     for (const Case& c : cases) {
@@ -214,11 +228,11 @@ TEST_F(BrwTest, SearchByCodeOnTagOneAndByTextOnTagTwo) {
         EXPECT_EQ(lists::selectedTag(list->context()->alias), c.tag) << c.typed.toStdString();
         EXPECT_EQ(cellOf(list->grid(), 1), QString::fromUtf8(c.row)) << c.typed.toStdString();
     }
-    EXPECT_EQ(searchKeys, (QStringList{"R", "-", "-", "-", "-", "-", "2"}));
+    EXPECT_EQ(searchKeys, (QStringList{"R", "-", "-", "-", "-", "-", "7"}));
     // Cancelled: nothing moves.
     forms.then([](test::FormSession& s) { s.press(QStringLiteral("&ANNULLA")); });
     EXPECT_FALSE(lists::BRW_SRC(brw(list)));
-    EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("NERI"));
+    EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("BIANCHI"));
 }
 
 TEST_F(BrwTest, WithoutSearchFunctionNoSearchAtAll) {
@@ -237,10 +251,9 @@ TEST_F(BrwTest, WithoutSearchFunctionNoSearchAtAll) {
 TEST_F(BrwTest, ListPopupRunsWhatItsKeysRunAndCloses) {
     auto list = open();
     std::vector<lists::MenuItem> popup = list->popup();
-    EXPECT_EQ(texts(popup),
-              (QStringList{"&Nuovo\tF1", "&Modifica\tF2", "&Cancella\tF3", "M&ostra\tF4", "",
-                           "&Anteprima\tF5", "&Stampa\tF6", "", "&Ricerca\tF8", "",
-                           "Chi&udi\tCTRL+F4"}));
+    EXPECT_EQ(texts(popup), (QStringList{"&Nuovo\tF1", "&Modifica\tF2", "&Cancella\tF3",
+                                         "M&ostra\tF4", "", "&Anteprima\tF5", "&Stampa\tF6", "",
+                                         "&Ricerca\tF8", "", "Chi&udi\tCTRL+F4"}));
     for (int i : {0, 1, 2, 3, 5, 6}) popup[static_cast<std::size_t>(i)].run();
     EXPECT_EQ(gets, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(prints, (std::vector<bool>{true, false}));
@@ -316,8 +329,7 @@ TEST_F(BrwTest, LookupTakesAnExactCodeAndOpensThePickDialogOtherwise) {
     EXPECT_EQ(picked(lists::BRW_SEL(QStringLiteral("16"), s, "Codice Prova")), "NERI");
     EXPECT_EQ(openedOn, QStringLiteral("NERI"));
     picks.then(noteAndChoose);
-    EXPECT_EQ(picked(lists::BRW_SEL(QStringLiteral("ros"), s, "Codice Prova")),
-              "ROSSI & FIGLI");
+    EXPECT_EQ(picked(lists::BRW_SEL(QStringLiteral("ros"), s, "Codice Prova")), "ROSSI & FIGLI");
     EXPECT_EQ(openedOn, QStringLiteral("ROSSI && FIGLI"));
     picks.then(noteAndChoose);
     EXPECT_EQ(picked(lists::BRW_SEL(QStringLiteral("ZZ"), s, "Codice Prova")), "VERDI");
@@ -359,9 +371,9 @@ TEST_F(BrwTest, NumberLiteralsAreRecognisedNeverEvaluated) {
     struct Case {
         const char* text;
         bool number;
-    } cases[] = {{"12", true},   {"  -3.50  ", true}, {"+.5", true},  {"7.", true},
-                 {"1+1", false}, {"2*3", false},      {"", false},    {"  ", false},
-                 {"1.2.3", false}, {"22 %", false},   {"abc", false}, {"1,50", false},
+    } cases[] = {{"12", true},     {"  -3.50  ", true}, {"+.5", true},  {"7.", true},
+                 {"1+1", false},   {"2*3", false},      {"", false},    {"  ", false},
+                 {"1.2.3", false}, {"22 %", false},     {"abc", false}, {"1,50", false},
                  {"- 3", false}};
     for (const Case& c : cases) EXPECT_EQ(lists::isNumberLiteral(c.text), c.number) << c.text;
 }
@@ -385,18 +397,17 @@ TEST_F(BrwTest, DefaultPrintOfAListWithoutItsOwn) {
     std::vector<rt::RecordedPage> pages = printers.printedPages();
     ASSERT_EQ(pages.size(), 1u);
     const rt::RecordedPage& page = pages.front();
-    for (const char* text : {"CODICI DI PROVA", "Codice", "Descrizione", "Valore",
-                             "ROSSI & FIGLI", "NERI", "22.0", "Pag.   1"})
-        EXPECT_TRUE(page.findTextContaining(QString::fromUtf8(text)))
-            << text << "\n"
-            << page.dump().toStdString();
+    for (const char* text : {"CODICI DI PROVA", "Codice", "Descrizione", "Valore", "ROSSI & FIGLI",
+                             "NERI", "22.0", "Pag.   1"})
+        EXPECT_TRUE(page.findTextContaining(QString::fromUtf8(text))) << text << "\n"
+                                                                      << page.dump().toStdString();
     EXPECT_TRUE(page.findTextContaining(QStringLiteral("Data: ") + rt::Date::today().toDisplay()));
     EXPECT_FALSE(page.findTextContaining(QStringLiteral("Pag.    1")));
     // The code column's first cell is a number: its cells end on one right edge; the text
     // column's start on one left edge.
-    const auto* three = page.findText(QStringLiteral("3"));
-    const auto* fifteen = page.findText(QStringLiteral("15"));
-    ASSERT_TRUE(three && fifteen);
+    const auto* three = page.findText(QStringLiteral("   3"));
+    const auto* fifteen = page.findText(QStringLiteral("  15"));
+    ASSERT_TRUE(three && fifteen) << page.dump().toStdString();
     EXPECT_EQ(three->align, rt::kSayRight);
     EXPECT_EQ(three->col, fifteen->col);
     EXPECT_LT(page.findText(QStringLiteral("ROSSI & FIGLI"))->row,
