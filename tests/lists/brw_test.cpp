@@ -410,8 +410,11 @@ TEST_F(BrwTest, DefaultPrintOfAListWithoutItsOwn) {
     ASSERT_TRUE(three && fifteen) << page.dump().toStdString();
     EXPECT_EQ(three->align, rt::kSayRight);
     EXPECT_EQ(three->col, fifteen->col);
-    EXPECT_LT(page.findText(QStringLiteral("ROSSI & FIGLI"))->row,
-              page.findText(QStringLiteral("NERI"))->row);
+    const auto* rossi = page.findText(QStringLiteral("  ROSSI & FIGLI"));
+    const auto* neri = page.findText(QStringLiteral("  NERI"));
+    ASSERT_TRUE(rossi && neri);
+    EXPECT_EQ(rossi->align, rt::kSayLeft);
+    EXPECT_LT(rossi->row, neri->row);
     // Afterwards the browse is back on its first row.
     EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("ROSSI && FIGLI"));
 }
