@@ -79,7 +79,7 @@ bool IVA_GET(const lists::GetRequest& request) {
     const QString title = lists::GET_DES(request.mode) + QLatin1Char(' ') + context->singular;
     auto action = [mode, context, &b] { return save(mode, context, b); };
     lists::DialogFrame frame =
-        lists::DIALOG(76, 9.5, title, context->icon, QStringLiteral("IVA"),
+        lists::DIALOG(76, 10, title, context->icon, QStringLiteral("IVA"),
                       {QStringLiteral(" Codice IVA ")}, mode, context, action, action, action);
     fields(frame, b, mode);
     rt::showForm(frame.form());
