@@ -66,8 +66,7 @@ void toCombo(lists::DialogFrame& frame, int i, const QStringList& items, int wid
 // Day counts are whole days from 0 to 999, as the table holds them; a sign is refused.
 bool daysInRange(int days) {
     if (days >= 0 && days <= 999) return true;
-    rt::ui().alert(
-        QStringLiteral("ATTENZIONE: I giorni di una rata vanno da 0 a 999 !"));
+    rt::ui().alert(QStringLiteral("ATTENZIONE: I giorni di una rata vanno da 0 a 999 !"));
     return false;
 }
 
@@ -81,10 +80,10 @@ void instalment(lists::DialogFrame& frame, const Conditions& c, int k, int& days
     const double row = 4 + (k + 1) / 2;
     const QString label = QString::number(k) + QStringLiteral("^ RATA - GG");
     const bool left = k % 2 == 1;
-    const int i = lists::SAYGET(row, label, left ? kLabelWidth : -static_cast<int>(kRightDaysEnd),
-                                rt::bind(days), kDaysWidth, frame.parent(0),
-                                QStringLiteral("@E 999"), c.byInstalments,
-                                [&days] { return daysInRange(days); });
+    const int i =
+        lists::SAYGET(row, label, left ? kLabelWidth : -static_cast<int>(kRightDaysEnd),
+                      rt::bind(days), kDaysWidth, frame.parent(0), QStringLiteral("@E 999"),
+                      c.byInstalments, [&days] { return daysInRange(days); });
     // The start combo follows the days field on its row.
     rt::FormField start = fieldAt(frame, i);
     start.kind = rt::FormField::Kind::Combo;
@@ -104,21 +103,23 @@ int fields(lists::DialogFrame& frame, PaymentTermBuffer& b, int mode) {
     Conditions c;
     c.editable = [mode] { return mode == 1 || mode == 2; };
     c.byInstalments = [mode, &b] {
-        return (mode == 1 || mode == 2) &&
-               QStringList({"D", "R", "T", "B"}).contains(b.ATIPPAG);
+        return (mode == 1 || mode == 2) && QStringList({"D", "R", "T", "B"}).contains(b.ATIPPAG);
     };
-    c.byTransfer = [mode, &b] { return (mode == 1 || mode == 2) && b.ATIPPAG == QLatin1String("B"); };
+    c.byTransfer = [mode, &b] {
+        return (mode == 1 || mode == 2) && b.ATIPPAG == QLatin1String("B");
+    };
     const rt::FormParent page = frame.parent(0);
 
-    const int code = lists::SAYGET(1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.ACODPAG), 48, page,
-                  QStringLiteral("@E 99999"), [mode] { return mode == 1; },
-                  [&b] { return PAG_CHK(b.ACODPAG); });
+    const int code = lists::SAYGET(
+        1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.ACODPAG), 48, page,
+        QStringLiteral("@E 99999"), [mode] { return mode == 1; },
+        [&b] { return PAG_CHK(b.ACODPAG); });
     const int kind = lists::SAYGET(2, QStringLiteral("TIPO DI PAGAMENTO"), kLabelWidth,
                                    kindBinding(b), 160, page, {}, c.editable);
     toCombo(frame, kind, kindTexts(), 160);
-    const int description = lists::SAYGET(3, QStringLiteral("DESCRIZIONE"), kLabelWidth,
-                                          rt::bind(b.ADESPAG), kLineWidth, page,
-                                          QStringLiteral("@!"), c.editable);
+    const int description =
+        lists::SAYGET(3, QStringLiteral("DESCRIZIONE"), kLabelWidth, rt::bind(b.ADESPAG),
+                      kLineWidth, page, QStringLiteral("@!"), c.editable);
     fieldAt(frame, description).length = paymentTermModule().length("DESPAG");
 
     rt::FormLabel heading;
@@ -134,8 +135,8 @@ int fields(lists::DialogFrame& frame, PaymentTermBuffer& b, int mode) {
     instalment(frame, c, 4, b.AGG4, b.AFM4);
 
     auto line = [&](double row, const QString& caption, QString& var, const char* field) {
-        const int i = lists::SAYGET(row, caption, kLabelWidth, rt::bind(var), kLineWidth, page,
-                                    {}, c.byTransfer);
+        const int i = lists::SAYGET(row, caption, kLabelWidth, rt::bind(var), kLineWidth, page, {},
+                                    c.byTransfer);
         fieldAt(frame, i).length = paymentTermModule().length(field);
         return i;
     };

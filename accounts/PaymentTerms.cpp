@@ -142,8 +142,8 @@ bool PAG_SEL(InstalmentBlock& block, QString& codeField) {
         {QStringLiteral("Descrizione"), QStringLiteral("DESPAG"), 60, false, 2, {}},
         {QStringLiteral("Codice"), QStringLiteral("CODPAG"), 10, true, 1, {}},
     };
-    data::Table chosen = lists::XBRW_SEL(rt::Value(codeField), kPaymentTermTable, columns,
-                                         kPrefix, kTitleSpec, kSeekSpec);
+    data::Table chosen = lists::XBRW_SEL(rt::Value(codeField), kPaymentTermTable, columns, kPrefix,
+                                         kTitleSpec, kSeekSpec);
     if (!chosen) return false;
     const PaymentTerm term = termOf(*chosen);
     applyTerm(block, term, date);

@@ -16,11 +16,11 @@ namespace {
 const QString kPrefix = QStringLiteral("XCOMU");
 constexpr int kLabelWidth = 150;
 
-// A field of another dialog takes a chosen value at the length it has; an empty one takes it
-// without its trailing blanks.
+// A field of another dialog takes a chosen value padded to the length it has, never cut: the
+// typed part of a name may be shorter than the name chosen.
 void fill(QString& target, const QString& value) {
     const QString text = rt::rtrim(value);
-    target = target.isEmpty() ? text : rt::padRight(text, target.size());
+    target = text.size() >= target.size() ? text : rt::padRight(text, target.size());
 }
 
 void addField(lists::DialogFrame& frame, int page, double row, const char* caption,
@@ -50,8 +50,7 @@ const lists::TableModule<MunicipalityBuffer>& municipalityModule() {
          {"CODCOM", 'C', 8, 0, &B::ACODCOM},
          {"CODPRV", 'C', 3, 0, &B::ACODPRV},
          {"CODREG", 'C', 2, 0, &B::ACODREG}},
-        {"CODICE", "COMUNE", "PROV", "CAP", "PROVINCIA", "REGIONE", "CODCOM", "CODPRV",
-         "CODREG"}};
+        {"CODICE", "COMUNE", "PROV", "CAP", "PROVINCIA", "REGIONE", "CODCOM", "CODPRV", "CODREG"}};
     return module;
 }
 

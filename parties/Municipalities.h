@@ -34,7 +34,7 @@ lists::Columns municipalityColumns();
 // The municipality picker behind a town field: an exact name is taken at once, otherwise
 // the pick list opens near the typed text. When a municipality is found or picked the town
 // gets its name, the province and the postcode (each when given) its abbreviation and
-// postcode, every one at the width it had (a blank field at the table's width), and the
+// postcode, each padded to the width it had (never cut), and the
 // result is true; otherwise nothing changes and the result is false.
 bool COMUNE(QString& town, QString* province = nullptr, QString* postcode = nullptr);
 

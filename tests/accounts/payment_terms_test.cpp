@@ -74,7 +74,7 @@ class PaymentTermsTest : public ListTest {
         t->selectTag(1);
         if (!t->seek(rt::Value(code), false)) return out;
         for (int i = 0; i < t->fieldCount(); ++i)
-            out[t->fieldName(i)] = rt::alltrim(t->get(i).text());
+            out[t->fieldName(i)] = rt::alltrim(t->get(i).toString());
         return out;
     }
 
@@ -97,8 +97,13 @@ class PaymentTermsTest : public ListTest {
                 b.ASCDIMP4.toFixed(2)};
     }
 
-    const Term riba{3, "RI.BA. 30/60/90", "R", {30, 60, 90, 0}, {"N", "N", "N", ""},
-                    "BANCA DEL TERMINE", "IT60X0542811101000000123456"};
+    const Term riba{3,
+                    "RI.BA. 30/60/90",
+                    "R",
+                    {30, 60, 90, 0},
+                    {"N", "N", "N", ""},
+                    "BANCA DEL TERMINE",
+                    "IT60X0542811101000000123456"};
 };
 
 TEST_F(PaymentTermsTest, NewTermTakesTheNextCodeAndFollowsTheEnablingRules) {
@@ -112,12 +117,11 @@ TEST_F(PaymentTermsTest, NewTermTakesTheNextCodeAndFollowsTheEnablingRules) {
         EXPECT_EQ(s.form().title, "Nuovo Pagamento");
         EXPECT_EQ(s.shown("CODICE"), "    1");  // the first on an empty table
         const int kind = s.field("TIPO DI PAGAMENTO");
-        EXPECT_EQ(s.form().fields[kind].items,
-                  QStringList({"CONTANTI", "RIMESSA DIRETTA", "RI.BA.", "TRATTA",
-                               "BONIFICO BANCARIO"}));
+        EXPECT_EQ(s.form().fields[kind].items, QStringList({"CONTANTI", "RIMESSA DIRETTA", "RI.BA.",
+                                                            "TRATTA", "BONIFICO BANCARIO"}));
         // Nothing chosen yet: no instalments, no bank lines.
-        for (const char* label : {"1^ RATA - GG", "4^ RATA - GG", "1^ RATA - GG DA", "BONIFICO",
-                                  "BONIFICO 2", "IBAN"})
+        for (const char* label :
+             {"1^ RATA - GG", "4^ RATA - GG", "1^ RATA - GG DA", "BONIFICO", "BONIFICO 2", "IBAN"})
             EXPECT_FALSE(s.enabled(s.field(label))) << label;
         s.set(kind, rt::Value("CONTANTI"));
         EXPECT_FALSE(s.enabled(s.field("1^ RATA - GG")));
@@ -195,13 +199,14 @@ TEST_F(PaymentTermsTest, CodesAreCheckedAndAChangeKeepsTheCausal) {
         EXPECT_EQ(s.focused(), code);
         s.type(code, "5");
         EXPECT_EQ(s.leave(), rt::Form::Leave::Done);
+        s.type("DESCRIZIONE", "tratta 30 gg");
         EXPECT_TRUE(s.press("&SALVA"));
     });
     list->press(1);
-    EXPECT_EQ(ui.texts(),
-              QStringList({QString::fromUtf8(
-                               "ATTENZIONE: Codice Pagamento già presente in archivio !"),
-                           "Pagamento Salvato !"}));
+    EXPECT_EQ(
+        ui.texts(),
+        QStringList({QString::fromUtf8("ATTENZIONE: Codice Pagamento già presente in archivio !"),
+                     "Pagamento Salvato !"}));
     EXPECT_EQ(codes(), (std::vector<int>{3, 5}));
 
     // A change: the code stays, the combos show the stored values, the causal is kept.
@@ -264,10 +269,10 @@ TEST_F(PaymentTermsTest, TwoWorkstationsAddingAtOnceNeverShareACode) {
         EXPECT_TRUE(s.press("&SALVA"));
     });
     list->press(1);
-    EXPECT_EQ(ui.texts(),
-              QStringList({QString::fromUtf8(
-                               "ATTENZIONE: Codice Pagamento già presente in archivio !"),
-                           "Pagamento Salvato !"}));
+    EXPECT_EQ(
+        ui.texts(),
+        QStringList({QString::fromUtf8("ATTENZIONE: Codice Pagamento già presente in archivio !"),
+                     "Pagamento Salvato !"}));
     EXPECT_EQ(codes(), (std::vector<int>{1, 2}));
     EXPECT_EQ(row(1)["DESPAG"], "ALTRA POSTAZIONE");
     EXPECT_EQ(row(2)["DESPAG"], "RIMESSA DIRETTA");
@@ -313,7 +318,8 @@ TEST_F(PaymentTermsTest, LookupTakesATypedCodeAtOnceAndSplitsOnTheDocumentDate) 
     ASSERT_TRUE(accounts::PAG_SEL(own, field));
     EXPECT_EQ(own.AIBAN, "IBAN DEL CLIENTE");
     EXPECT_TRUE(own.ABANCA1.isEmpty());
-    EXPECT_EQ(amounts(own), (std::vector<std::string>{"0.01", "0.00", "0.00", "0.00"}));
+    // A cent over three instalments: the remainder falls on the last one.
+    EXPECT_EQ(amounts(own), (std::vector<std::string>{"0.00", "0.00", "0.01", "0.00"}));
 
     // A term with a gap: the amount goes on the dated slot only.
     accounts::InstalmentBlock gap;
@@ -328,9 +334,7 @@ TEST_F(PaymentTermsTest, LookupTakesATypedCodeAtOnceAndSplitsOnTheDocumentDate) 
     // A description opens the list near it; closing it chooses nothing and changes nothing.
     accounts::InstalmentBlock untouched;
     field = "RIM";
-    picks.then([](lists::PickList& list) {
-        EXPECT_EQ(cellOf(list.grid(), 0), "RIMESSA 30 FM");
-    });
+    picks.then([](lists::PickList& list) { EXPECT_EQ(cellOf(list.grid(), 0), "RIMESSA 30 FM"); });
     EXPECT_FALSE(accounts::PAG_SEL(untouched, field));
     EXPECT_EQ(field, "RIM");
     EXPECT_EQ(untouched.ACODPAG, 0);
@@ -377,8 +381,8 @@ TEST_F(PaymentTermsTest, ListIsOrderedByDescriptionAndPrinted) {
     const std::vector<rt::RecordedPage> pages = printers.printedPages();
     ASSERT_EQ(pages.size(), 1u);
     const rt::RecordedPage& page = pages.front();
-    for (const char* text : {"Pagamenti - [ 2 Pagamenti ]", "Descrizione", "Codice", "CONTANTI",
-                             "RI.BA. 30/60/90"})
+    for (const char* text :
+         {"Pagamenti - [ 2 Pagamenti ]", "Descrizione", "Codice", "CONTANTI", "RI.BA. 30/60/90"})
         EXPECT_TRUE(page.findTextContaining(text)) << text << "\n" << page.dump().toStdString();
     EXPECT_LT(page.findText("CONTANTI")->row, page.findTextContaining("RI.BA.")->row);
 }

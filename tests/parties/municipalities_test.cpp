@@ -1,8 +1,8 @@
+#include "parties/Municipalities.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
 #include "lists/Dialogs.h"
 #include "lists/ListFixture.h"
-#include "parties/Municipalities.h"
 #include "parties/PartiesModule.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
@@ -61,7 +61,8 @@ TEST_F(MunicipalitiesTest, TableWithItsNineTagsIsCreatedAndRebuiltWithTheOthers)
             EXPECT_EQ(t->fieldName(i), fields[i]);
             EXPECT_EQ(t->fieldType(i), 'C');
             EXPECT_EQ(t->table().fields()[i].width, widths[i]);
-            EXPECT_EQ(t->table().tagInfo(i + 1).name, QString("VORKEL00%1").arg(i + 1).toStdString());
+            EXPECT_EQ(t->table().tagInfo(i + 1).name,
+                      QString("VORKEL00%1").arg(i + 1).toStdString());
             EXPECT_EQ(t->table().tagInfo(i + 1).keyExpr, std::string(fields[i]));
         }
     }
@@ -111,8 +112,8 @@ TEST_F(MunicipalitiesTest, PickerFillsTownProvinceAndPostcodeTogether) {
     EXPECT_EQ(province, "ME");
 
     // By name, as the configuration calls it, and in the town row of every record dialog.
-    EXPECT_TRUE(rt::callFunction("COMUNE", {rt::Value("ROMA"), rt::Value("  "), rt::Value("")})
-                    .logical());
+    EXPECT_TRUE(
+        rt::callFunction("COMUNE", {rt::Value("ROMA"), rt::Value("  "), rt::Value("")}).logical());
     rt::Form form;
     QString t(30, ' '), p(2, ' '), c(5, ' ');
     lists::GETCIT(1, rt::bind(t), rt::bind(p), rt::bind(c), 90, form.root());
@@ -133,11 +134,10 @@ TEST_F(MunicipalitiesTest, NewMunicipalityFromThePickListNeedsAName) {
     picks.then([this](lists::PickList& list) {
         forms.then([](FormSession& s) {
             EXPECT_EQ(s.form().pages, QStringList({" Comune ", " Codici "}));
-            EXPECT_TRUE(s.enter(s.field("COMUNE")));
-            EXPECT_EQ(s.leave(), rt::Form::Leave::Invalid);
-            s.type("C.A.P.", "00010");
+            EXPECT_TRUE(s.type("C.A.P.", "00010"));
             EXPECT_FALSE(s.press("&SALVA"));
             EXPECT_EQ(s.focused(), s.field("COMUNE"));
+            EXPECT_EQ(s.leave(), rt::Form::Leave::Invalid);
             EXPECT_TRUE(s.press("&ESCI"));
         });
         EXPECT_TRUE(list.key(Qt::Key_F1));
@@ -179,10 +179,10 @@ TEST_F(MunicipalitiesTest, NewMunicipalityFromThePickListNeedsAName) {
 
     data::Table t(parties::kMunicipalityTable);
     t->goTo(2);
-    const char* expected[][2] = {{"CODICE", "C116"},     {"COMUNE", "CASTEL GANDOLFO"},
-                                 {"PROV", "RM"},         {"CAP", "00073"},
-                                 {"PROVINCIA", "ROMA"},  {"REGIONE", "LAZIO"},
-                                 {"CODCOM", "058022"},   {"CODPRV", "058"},
+    const char* expected[][2] = {{"CODICE", "C116"},    {"COMUNE", "CASTEL GANDOLFO"},
+                                 {"PROV", "RM"},        {"CAP", "00073"},
+                                 {"PROVINCIA", "ROMA"}, {"REGIONE", "LAZIO"},
+                                 {"CODCOM", "058022"},  {"CODPRV", "058"},
                                  {"CODREG", "12"}};
     for (const auto& [field, value] : expected)
         EXPECT_EQ(rt::rtrim(t->get(field).text()), value) << field;
