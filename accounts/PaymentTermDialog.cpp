@@ -177,7 +177,7 @@ bool PAG_GET(const lists::GetRequest& request) {
         return lists::XBRW_REG(1, context, paymentTermModule().writer(b));
     };
     lists::DialogFrame frame =
-        lists::DIALOG(kDialogWidth, 14, request.title, context->icon, QStringLiteral("PAG"),
+        lists::DIALOG(kDialogWidth, 17, request.title, context->icon, QStringLiteral("PAG"),
                       {QStringLiteral(" Dati Pagamento ")}, mode, context, saveNew);
     frame.writeWith(paymentTermModule().writer(b));
     form = &frame.form();
