@@ -80,7 +80,7 @@ bool XCOMU_GET(const lists::GetRequest& request) {
     mode = shell::OPE_LIVE(mode);
 
     lists::DialogFrame frame =
-        lists::DIALOG(76, 11, request.title, context->icon, kPrefix,
+        lists::DIALOG(76, 14, request.title, context->icon, kPrefix,
                       {QStringLiteral(" Comune "), QStringLiteral(" Codici ")}, mode, context);
     frame.writeWith(municipalityModule().writer(b));
     auto editable = [mode] { return mode == 1 || mode == 2; };
