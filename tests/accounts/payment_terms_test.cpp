@@ -1,6 +1,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "accounts/AccountsModule.h"
 #include "accounts/PaymentTerms.h"
 #include "data/Drivers.h"
@@ -11,6 +13,7 @@
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "shell/MainMenu.h"
+#include "support/Checkers.h"
 
 using rt::Date;
 using rt::Decimal;
@@ -385,6 +388,39 @@ TEST_F(PaymentTermsTest, ListIsOrderedByDescriptionAndPrinted) {
          {"Pagamenti - [ 2 Pagamenti ]", "Descrizione", "Codice", "CONTANTI", "RI.BA. 30/60/90"})
         EXPECT_TRUE(page.findTextContaining(text)) << text << "\n" << page.dump().toStdString();
     EXPECT_LT(page.findText("CONTANTI")->row, page.findTextContaining("RI.BA.")->row);
+}
+
+// Other programs of the office read the table: python's dbfread sees the sixteen fields with
+// their types and widths, and the row the dialog wrote (the causal 0 on a new term).
+TEST_F(PaymentTermsTest, AnIndependentReaderSeesTheTable) {
+    if (!pythonHas("dbfread")) GTEST_SKIP() << "python3-dbfread non installato";
+    auto list = openList();
+    forms.then([](FormSession& s) {
+        s.set(s.field("TIPO DI PAGAMENTO"), rt::Value("RI.BA."));
+        s.type("DESCRIZIONE", "ri.ba. 30/60/90");
+        s.type("2^ RATA - GG", "60");
+        s.leave();
+        s.set(s.field("2^ RATA - GG DA"), rt::Value("Data Fattura"));
+        EXPECT_TRUE(s.press("&SALVA"));
+    });
+    list->press(1);
+    list.reset();
+    rt::closeAllAreas();
+    const std::string script = dir.file("check.py").toStdString();
+    std::ofstream(script) << "import dbfread\n"
+                             "t = dbfread.DBF('PAGAMENT.DBF', encoding='cp850')\n"
+                             "print(' '.join('%s%s%d.%d' % (f.name, f.type, f.length, "
+                             "f.decimal_count) for f in t.fields))\n"
+                             "r = list(t)[0]\n"
+                             "print(r['CODPAG'], r['DESPAG'], r['TIPPAG'], r['GG2'], r['FM2'], "
+                             "repr(r['IBAN'].strip()), r['CODCAU'])\n";
+    const std::string out = runCommand("cd '" + dir.path().toStdString() + "' && " + kPython +
+                                       " '" + script + "' 2>&1");
+    EXPECT_EQ(out,
+              "CODPAGN6.0 DESPAGC50.0 TIPPAGC1.0 GG1N3.0 FM1C1.0 GG2N3.0 FM2C1.0 GG3N3.0 "
+              "FM3C1.0 GG4N3.0 FM4C1.0 BANCA1C50.0 BANCA2C50.0 IBANC50.0 CODCAUN6.0 "
+              "DESCAUC40.0\n"
+              "1 RI.BA. 30/60/90 R 60 N '' 0\n");
 }
 
 }  // namespace

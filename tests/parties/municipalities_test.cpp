@@ -1,4 +1,6 @@
 #include "parties/Municipalities.h"
+#include <filesystem>
+
 #include "data/Drivers.h"
 #include "data/Table.h"
 #include "lists/Dialogs.h"
@@ -6,6 +8,7 @@
 #include "parties/PartiesModule.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
+#include "support/Checkers.h"
 
 namespace test {
 namespace {
@@ -197,6 +200,20 @@ TEST_F(MunicipalitiesTest, FiscalChecksAnswerByName) {
     EXPECT_TRUE(rt::callFunction("CF_CHK", {rt::Value("RSSMRA80A01H501X")}).logical());
     EXPECT_TRUE(rt::callFunction("CF_CHK", {rt::Value("RSSMRA80A01H501U")}).logical());
     EXPECT_EQ(ui.texts("yesno").size(), 2);
+}
+
+// Tags are chosen by number and the phone book may build the same file under other names:
+// index_dump reads tag 2 in name order.
+TEST_F(MunicipalitiesTest, IndexDumpReadsTheNameTagInOrder) {
+    if (!std::filesystem::exists(kIndexDump)) GTEST_SKIP() << "index_dump non installato";
+    add("ROMA", "RM", "00100");
+    add("ANCONA", "AN", "60100");
+    add("MILANO", "MI", "20100");
+    rt::closeAllAreas();
+    const std::string out =
+        runCommand(std::string(kIndexDump) + " --type char '" +
+                   dir.file("COMUNI.CDX").toStdString() + "' VORKEL002 2>/dev/null");
+    EXPECT_EQ(out, "ANCONA 2\nMILANO 3\nROMA 1\n");
 }
 
 }  // namespace
