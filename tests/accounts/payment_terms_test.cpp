@@ -95,6 +95,12 @@ class PaymentTermsTest : public ListTest {
         return frame.lastList();
     }
 
+    // The alerts of a code refused as taken, then of the save under another code.
+    static QStringList refusedThenSaved() {
+        return {QString::fromUtf8("ATTENZIONE: Codice Pagamento già presente in archivio !"),
+                QStringLiteral("Pagamento Salvato !")};
+    }
+
     static std::vector<std::string> amounts(const accounts::InstalmentBlock& b) {
         return {b.ASCDIMP1.toFixed(2), b.ASCDIMP2.toFixed(2), b.ASCDIMP3.toFixed(2),
                 b.ASCDIMP4.toFixed(2)};
@@ -206,10 +212,7 @@ TEST_F(PaymentTermsTest, CodesAreCheckedAndAChangeKeepsTheCausal) {
         EXPECT_TRUE(s.press("&SALVA"));
     });
     list->press(1);
-    EXPECT_EQ(
-        ui.texts(),
-        QStringList({QString::fromUtf8("ATTENZIONE: Codice Pagamento già presente in archivio !"),
-                     "Pagamento Salvato !"}));
+    EXPECT_EQ(ui.texts(), refusedThenSaved());
     EXPECT_EQ(codes(), (std::vector<int>{3, 5}));
 
     // A change: the code stays, the combos show the stored values, the causal is kept.
@@ -272,10 +275,7 @@ TEST_F(PaymentTermsTest, TwoWorkstationsAddingAtOnceNeverShareACode) {
         EXPECT_TRUE(s.press("&SALVA"));
     });
     list->press(1);
-    EXPECT_EQ(
-        ui.texts(),
-        QStringList({QString::fromUtf8("ATTENZIONE: Codice Pagamento già presente in archivio !"),
-                     "Pagamento Salvato !"}));
+    EXPECT_EQ(ui.texts(), refusedThenSaved());
     EXPECT_EQ(codes(), (std::vector<int>{1, 2}));
     EXPECT_EQ(row(1)["DESPAG"], "ALTRA POSTAZIONE");
     EXPECT_EQ(row(2)["DESPAG"], "RIMESSA DIRETTA");
