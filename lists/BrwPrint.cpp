@@ -75,22 +75,12 @@ bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title,
 
     print::RPTBEGIN(spec);
     for (int c = 0; c < model.columnCount() && c < static_cast<int>(widths.size()); ++c) {
-        print::ColumnSpec col;
         const QString header = model.column(c).header;
-        col.title = {print::TextCb(header.isEmpty() ? QStringLiteral("  ") : header)};
-        col.data = {
-            print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
-        col.size = std::max(1, widths[static_cast<std::size_t>(c)]);
-        col.align =
-            right[static_cast<std::size_t>(c)] ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
-        print::RPTADDCOLUMN(col);
+        addGridColumn(grid, c, header.isEmpty() ? QStringLiteral("  ") : header,
+                      widths[static_cast<std::size_t>(c)], right[static_cast<std::size_t>(c)]);
     }
     std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report || !report->hasDevice()) return false;
-    report->source = std::make_shared<GridRows>(grid);
-    report->source->goTop();
-    report->CellView();
-    report->Activate();
+    if (!printGridRows(report.get(), grid)) return false;
     grid->goTop();
     grid->refresh();
     return true;

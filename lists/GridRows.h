@@ -1,8 +1,13 @@
 #pragma once
+#include <QString>
 #include <memory>
 
 #include "print/ReportTypes.h"
 #include "runtime/ListModel.h"
+
+namespace print {
+class TXReport;
+}
 
 namespace lists {
 
@@ -26,5 +31,14 @@ class GridRows : public print::RowSource {
     std::shared_ptr<rt::Grid> grid_;
     bool end_ = false;
 };
+
+// Declares a column of the report being built (RPTBEGIN ... RPTEND) that prints grid column c
+// as the grid shows it, without its accelerator marks: size characters wide, right or left.
+void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& header, int size,
+                   bool right);
+
+// Prints the grid's rows from its first in cell view (grid, joined cells, separators). false
+// when the report has no device and nothing was printed.
+bool printGridRows(print::TXReport* report, const std::shared_ptr<rt::Grid>& grid);
 
 }  // namespace lists

@@ -23,10 +23,6 @@ std::vector<print::TextCb> titleLines(const QString& windowTitle) {
     return {print::TextCb(windowTitle), print::TextCb(QString())};
 }
 
-QString alignName(bool right) {
-    return right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
-}
-
 }  // namespace
 
 PrintWidths listPrintWidths(const Columns& columns, const std::vector<double>& pixelWidths) {
@@ -77,23 +73,12 @@ bool XBRW_REPORT(const Context& context, bool preview, const std::vector<int>& p
     spec.preview = preview;
     spec.name = title;
     print::RPTBEGIN(spec);
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const int c = chosen[i];
-        print::ColumnSpec col;
-        col.title = {print::TextCb(defs[i].header)};
-        col.data = {
-            print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
-        // Report columns are whole characters wide: the half character is dropped.
-        col.size = std::max(1, static_cast<int>(widths.widths[i]));
-        col.align = alignName(defs[i].right);
-        print::RPTADDCOLUMN(col);
-    }
+    // Report columns are whole characters wide: the half character is dropped.
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        addGridColumn(grid, chosen[i], defs[i].header, static_cast<int>(widths.widths[i]),
+                      defs[i].right);
     std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report || !report->hasDevice()) return false;
-    report->source = std::make_shared<GridRows>(grid);
-    report->source->goTop();
-    report->CellView();
-    report->Activate();
+    if (!printGridRows(report.get(), grid)) return false;
     grid->goTop();
     grid->refresh();
     return true;

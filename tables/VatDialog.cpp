@@ -108,23 +108,14 @@ void IVA_STA(const lists::BrwContext& context, bool preview) {
                               {"Aliquota %", 8, true},
                               {"Descrizione", 50, false},
                               {"Cod.Export", 8, true}};
-    for (int c = 0; c < 4; ++c) {
-        print::ColumnSpec col;
-        col.title = {print::TextCb(QString::fromLatin1(columns[c].header))};
-        col.data = {print::ValueCb(
-            [grid, c] { return rt::Value(lists::plainCellText(grid->model().cell(c))); })};
-        col.size = columns[c].size;
-        col.align = columns[c].right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
-        print::RPTADDCOLUMN(col);
-    }
+    for (int c = 0; c < 4; ++c)
+        lists::addGridColumn(grid, c, QString::fromLatin1(columns[c].header), columns[c].size,
+                             columns[c].right);
     std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report || !report->hasDevice()) return;
-    const rt::ListModel::Bookmark at = grid->model().bookmark();
+    if (!report) return;
     report->lPageTotal = false;
-    report->source = std::make_shared<lists::GridRows>(grid);
-    report->source->goTop();
-    report->CellView();
-    report->Activate();
+    const rt::ListModel::Bookmark at = grid->model().bookmark();
+    if (!lists::printGridRows(report.get(), grid)) return;
     grid->model().goTo(at);
     grid->refresh();
 }

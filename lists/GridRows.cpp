@@ -1,0 +1,30 @@
+#include "lists/GridRows.h"
+
+#include <algorithm>
+
+#include "lists/Specs.h"
+#include "print/Rpt.h"
+
+namespace lists {
+
+void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& header, int size,
+                   bool right) {
+    print::ColumnSpec col;
+    col.title = {print::TextCb(header)};
+    col.data = {
+        print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
+    col.size = std::max(1, size);
+    col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+    print::RPTADDCOLUMN(col);
+}
+
+bool printGridRows(print::TXReport* report, const std::shared_ptr<rt::Grid>& grid) {
+    if (!report || !report->hasDevice()) return false;
+    report->source = std::make_shared<GridRows>(grid);
+    report->source->goTop();
+    report->CellView();
+    report->Activate();
+    return true;
+}
+
+}  // namespace lists
