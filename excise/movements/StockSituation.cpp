@@ -177,7 +177,13 @@ void SIT_REPORT(const std::vector<QStringList>& rows, const QString& title) {
     auto source = std::make_shared<print::ArraySource>(std::move(values));
 
     print::TReport::Spec spec;
-    spec.title = {print::TextCb(companyHeading()), print::TextCb(title)};
+    // A title block whose first line is empty is not printed: without a company name the
+    // title stands first.
+    const QString company = companyHeading();
+    if (rt::alltrim(company).isEmpty())
+        spec.title = {print::TextCb(title), print::TextCb(QString())};
+    else
+        spec.title = {print::TextCb(company), print::TextCb(title)};
     spec.header = {print::TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
     spec.headerAlign = QStringLiteral("LEFT");
     spec.footer = {print::TextCb([](print::TReport& r) {
