@@ -242,10 +242,6 @@ bool MAKE_RGS(RegisterPrint& s) {
     return MAKE_RGS(s, registerLookups());
 }
 
-}  // namespace excise
-
-namespace excise {
-
 namespace {
 
 rt::FormLabel label(const QString& text, double row, double col) {
@@ -306,11 +302,12 @@ bool REG_MCS() {
     registers.items = ACC_A;
     registers.value = rt::bind(choice);
     // The register chosen becomes the print's at once, as the dialog shows it.
-    registers.valid = [&state, &choice] {
+    auto takeChoice = [&state, &choice] {
         if (choice >= 1 && choice <= static_cast<int>(ACC_X.size()))
             chooseRegister(state, ACC_X[static_cast<std::size_t>(choice - 1)]);
         return true;
     };
+    registers.valid = takeChoice;
     form.addField(registers);
 
     rt::FormField headings;
@@ -331,7 +328,8 @@ bool REG_MCS() {
     confirm.validatesFields = true;
     confirm.row = buttonRow;
     confirm.col = 1;
-    confirm.action = [&form, &confirmed] {
+    confirm.action = [&form, &confirmed, &takeChoice] {
+        takeChoice();  // whatever way the drop-down was changed
         confirmed = true;
         form.close(1);
     };
