@@ -155,6 +155,22 @@ TEST_F(RegisterRunTest, LinesAreNumberedUpToTheEndOfThePeriodAndPrinted) {
     EXPECT_EQ(companyLookups, 1);
 }
 
+TEST_F(RegisterRunTest, ReversedPeriodPrintsOneSheetOfCarriedStockAndNoRows) {
+    add("G", day(20, 2), 1000);
+    add("S", day(5), 200, "55", 9);
+    excise::RegisterPrint s = march();
+    s.AINIZ = day(10);
+    s.AFINE = day(1);
+    ASSERT_TRUE(excise::MAKE_RGS(s));
+    ASSERT_EQ(preview.pages.size(), 1u);
+    EXPECT_TRUE(rowsOf(preview.pages[0]).isEmpty());
+    // Everything before the start is carried, and numbered.
+    EXPECT_NE(preview.pages[0].findTextContaining("RIMANENZA FOGLIO PRECEDENTE │" +
+                                                  excise::RGS_QTA(n(1250 - 250)) + "│"),
+              nullptr);
+    EXPECT_EQ(s.NPROG, 2);
+}
+
 TEST_F(RegisterRunTest, RowLockedByAnotherWorkstationKeepsItsNumberAndStillPrints) {
     const auto first = add("C", day(3), 100, "1", 3);
     const auto second = add("C", day(4), 100, "2", 3);
