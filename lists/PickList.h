@@ -31,6 +31,8 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
         // The record keys, search, filter, tag switch and popup; without them only Enter
         // and the double click choose.
         bool recordKeys = false;
+        // What a double click does instead of choosing the row (a summary prints itself).
+        std::function<void(PickList&)> onDoubleClick;
     };
     PickList(Context context, Setup setup);
 
@@ -41,7 +43,12 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
 
     // A key on the grid, as the list screen takes them; true when it was used.
     virtual bool key(int key, const QString& text = {});
-    void doubleClick() { choose(); }
+    void doubleClick() {
+        if (setup_.onDoubleClick)
+            setup_.onDoubleClick(*this);
+        else
+            choose();
+    }
     virtual std::vector<MenuItem> popup();
 
     // Chooses the current row and closes; nothing happens when there is no row.
