@@ -39,7 +39,15 @@ double highestOfExclusive(xbase::Table& t, int field) {
 }
 
 qint64 nextAfterHighest(rt::WorkArea& area, const QString& field, int tag) {
-    const int i = area.fieldIndex(field);  // an unknown field is a Failure
+    const int i = area.fieldIndex(field);
+    if (i < 0) {
+        rt::ErrorInfo info;
+        info.kind = rt::ErrorInfo::Kind::Argument;
+        info.subsystem = QStringLiteral("BASE");
+        info.description = QStringLiteral("Campo inesistente: ") + area.alias() + "->" + field;
+        info.operation = QStringLiteral("NEXTCODE");
+        throw rt::Failure(info);
+    }
     xbase::Table& own = area.table();
     try {
         double highest = 0;
