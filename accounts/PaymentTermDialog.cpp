@@ -99,20 +99,18 @@ void instalment(lists::DialogFrame& frame, const Conditions& c, int k, int& days
 }
 
 // The fields in tab order; the result is the code field's index.
-int fields(lists::DialogFrame& frame, PaymentTermBuffer& b, int mode) {
+int fields(lists::DialogFrame& frame, PaymentTermBuffer& b, lists::RecordMode mode) {
     Conditions c;
-    c.editable = [mode] { return mode == 1 || mode == 2; };
+    c.editable = [mode] { return lists::edits(mode); };
     c.byInstalments = [mode, &b] {
-        return (mode == 1 || mode == 2) && QStringList({"D", "R", "T", "B"}).contains(b.ATIPPAG);
+        return lists::edits(mode) && QStringList({"D", "R", "T", "B"}).contains(b.ATIPPAG);
     };
-    c.byTransfer = [mode, &b] {
-        return (mode == 1 || mode == 2) && b.ATIPPAG == QLatin1String("B");
-    };
+    c.byTransfer = [mode, &b] { return lists::edits(mode) && b.ATIPPAG == QLatin1String("B"); };
     const rt::FormParent page = frame.parent(0);
 
     const int code = lists::SAYGET(
         1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.ACODPAG), 48, page,
-        QStringLiteral("@E 99999"), [mode] { return mode == 1; },
+        QStringLiteral("@E 99999"), [mode] { return mode == lists::RecordMode::New; },
         [&b] { return PAG_CHK(b.ACODPAG); });
     const int kind = lists::SAYGET(2, QStringLiteral("TIPO DI PAGAMENTO"), kLabelWidth,
                                    kindBinding(b), 160, page, {}, c.editable);
@@ -154,9 +152,9 @@ bool PAG_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    lists::RecordMode mode = request.mode;
     PaymentTermBuffer b = paymentTermModule().blank();
-    if (mode == 1) {
+    if (mode == lists::RecordMode::New) {
         b.ACODPAG = nextPaymentCode();
     } else {
         if (area->eof()) return false;
@@ -174,7 +172,7 @@ bool PAG_GET(const lists::GetRequest& request) {
             form->focusField(code);
             return false;
         }
-        return lists::XBRW_REG(1, context, paymentTermModule().writer(b));
+        return lists::XBRW_REG(lists::RecordMode::New, context, paymentTermModule().writer(b));
     };
     lists::DialogFrame frame =
         lists::DIALOG(kDialogWidth, 17, request.title, context->icon, QStringLiteral("PAG"),

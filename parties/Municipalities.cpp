@@ -71,9 +71,9 @@ bool XCOMU_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    lists::RecordMode mode = request.mode;
     MunicipalityBuffer b = municipalityModule().blank();
-    if (mode > 1) {
+    if (mode > lists::RecordMode::New) {
         if (area->eof()) return false;
         municipalityModule().load(b, *area);
     }
@@ -83,7 +83,7 @@ bool XCOMU_GET(const lists::GetRequest& request) {
         lists::DIALOG(76, 14, request.title, context->icon, kPrefix,
                       {QStringLiteral(" Comune "), QStringLiteral(" Codici ")}, mode, context);
     frame.writeWith(municipalityModule().writer(b));
-    auto editable = [mode] { return mode == 1 || mode == 2; };
+    auto editable = [mode] { return lists::edits(mode); };
     // A municipality without a name could never be found again by the town fields.
     auto named = [&b] {
         if (!rt::isBlank(b.ACOMUNE)) return true;

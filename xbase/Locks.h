@@ -19,6 +19,9 @@ namespace xbase {
 // Without one:
 //   DBF byte 0x40000000 + header length + (n - 1) x record length   row n
 //   DBF byte 0x40000000       append
+// Numbering (data::NextCode) holds the append lock from the moment a code "highest + 1" is
+// drawn until the row that carries it is appended: no workstation, ours or another program's,
+// can add a row meanwhile, so no two rows get the same code.
 //
 // Every table:
 //   DBF byte 0x3FFFFFFF       open mode: every open holds it, shared for a shared open and
@@ -35,7 +38,8 @@ namespace xbase {
 //
 // The row, open-mode and allocation locks fail at once when held elsewhere (the caller
 // retries, as R_LOCK and APRI_DB do); the append, index and allocation locks are held for
-// the duration of one write only, so the engine itself waits for them a few seconds.
+// the duration of one write only (numbering: one draw and its append), so the engine itself
+// waits for them a few seconds.
 namespace locks {
 
 inline constexpr std::uint64_t kHeader = 0x7FFFFFFE;

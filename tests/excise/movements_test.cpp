@@ -47,7 +47,7 @@ TEST_F(MovementTest, Tag1OrdersLoadsUnloadsBookStocksThenDocumentNumbers) {
         MovementBuffer b = movement(r.kind, day(r.day), "GASOLIO", "10"_dec);
         b.ACODTDC = "DAS";
         b.ANUMDOC = r.doc;
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
     EXPECT_EQ(rowsInTag(1), (std::vector<std::uint32_t>{5, 4, 3, 2, 1, 6}));
     EXPECT_EQ(excise::ORDMOV("G"), "Z");
@@ -57,13 +57,13 @@ TEST_F(MovementTest, Tag1OrdersLoadsUnloadsBookStocksThenDocumentNumbers) {
 
 TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
     MovementBuffer load = movement("C", day(1), "GASOLIO", "100"_dec, "118"_dec);
-    ASSERT_TRUE(save(1, load));
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "100"_dec);
     EXPECT_EQ(totals("GASOLIO")["KGESI"], "100"_dec);
 
     MovementBuffer changed = stored(1);
     changed.AQTKG = "120"_dec;
-    ASSERT_TRUE(save(2, changed, 1));
+    ASSERT_TRUE(save(lists::RecordMode::Modify, changed, 1));
     Totals t = totals("GASOLIO");
     EXPECT_EQ(t["KGCAR"], "120"_dec);
     EXPECT_EQ(t["KGESI"], "120"_dec);
@@ -73,14 +73,14 @@ TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
     MovementBuffer moved = stored(1);
     moved.ACODENE = "BENZINA";
     moved.AQTKG = "130"_dec;
-    ASSERT_TRUE(save(2, moved, 1));
+    ASSERT_TRUE(save(lists::RecordMode::Modify, moved, 1));
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "0"_dec);
     EXPECT_EQ(totals("GASOLIO")["LTCAR"], "0"_dec);
     EXPECT_EQ(totals("BENZINA")["KGCAR"], "130"_dec);
     EXPECT_EQ(totals("BENZINA")["LTCAR"], "118"_dec);
 
     MovementBuffer gone = stored(1);
-    ASSERT_TRUE(save(3, gone, 1));
+    ASSERT_TRUE(save(lists::RecordMode::Delete, gone, 1));
     EXPECT_EQ(totals("BENZINA")["KGCAR"], "0"_dec);
     EXPECT_EQ(totals("BENZINA")["KGESI"], "0"_dec);
     EXPECT_TRUE(rowsInTag(1).empty());
@@ -89,18 +89,18 @@ TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
 
 TEST_F(MovementTest, BookStockSetsAndDeletingClearsTheOpeningStock) {
     MovementBuffer unload = movement("S", day(2), "GASOLIO", "30"_dec, "36"_dec);
-    ASSERT_TRUE(save(1, unload));
+    ASSERT_TRUE(save(lists::RecordMode::New, unload));
     MovementBuffer first = movement("G", day(1), "GASOLIO", "500"_dec, "600"_dec);
-    ASSERT_TRUE(save(1, first));
+    ASSERT_TRUE(save(lists::RecordMode::New, first));
     MovementBuffer second = movement("G", day(3), "GASOLIO", "400"_dec, "480"_dec);
-    ASSERT_TRUE(save(1, second));
+    ASSERT_TRUE(save(lists::RecordMode::New, second));
     Totals t = totals("GASOLIO");
     EXPECT_EQ(t["KGINI"], "400"_dec);  // the last book stock saved
     EXPECT_EQ(t["KGESI"], "370"_dec);
     EXPECT_EQ(t["LTESI"], "444"_dec);
 
     MovementBuffer gone = stored(2);
-    ASSERT_TRUE(save(3, gone, 2));
+    ASSERT_TRUE(save(lists::RecordMode::Delete, gone, 2));
     t = totals("GASOLIO");
     EXPECT_EQ(t["KGINI"], "0"_dec);
     EXPECT_EQ(t["LTINI"], "0"_dec);
@@ -109,14 +109,14 @@ TEST_F(MovementTest, BookStockSetsAndDeletingClearsTheOpeningStock) {
 
 TEST_F(MovementTest, ARowLockedElsewhereIsNotSavedAndMovesNoTotals) {
     MovementBuffer load = movement("C", day(1), "GASOLIO", "100"_dec);
-    ASSERT_TRUE(save(1, load));
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
 
     // Another workstation holds the row: Cancel on the retry box.
     data::Table other(excise::kMovementTable);
     other->goTo(1);
     ASSERT_TRUE(other->lock());
-    for (int mode : {2, 3}) {
-        SCOPED_TRACE(mode);
+    for (lists::RecordMode mode : {lists::RecordMode::Modify, lists::RecordMode::Delete}) {
+        SCOPED_TRACE(lists::modeNumber(mode));
         MovementBuffer b = stored(1);
         b.AQTKG = "120"_dec;
         EXPECT_FALSE(save(mode, b, 1));
@@ -128,7 +128,7 @@ TEST_F(MovementTest, ARowLockedElsewhereIsNotSavedAndMovesNoTotals) {
 
 TEST_F(MovementTest, QuantitiesTooLargeForTheirFieldsAreToldAndNothingIsWritten) {
     MovementBuffer b = movement("C", day(1), "GASOLIO", Decimal::parseOrZero("12345678901.5"));
-    EXPECT_FALSE(save(1, b));
+    EXPECT_FALSE(save(lists::RecordMode::New, b));
     EXPECT_TRUE(rowsInTag(1).empty());
     EXPECT_TRUE(totals("GASOLIO")["KGCAR"].isZero());
     ASSERT_EQ(ui.texts("alert").size(), 1);
@@ -136,13 +136,13 @@ TEST_F(MovementTest, QuantitiesTooLargeForTheirFieldsAreToldAndNothingIsWritten)
 
     MovementBuffer dense = movement("C", day(1), "GASOLIO", "10"_dec);
     dense.ADENSITA = "1234"_dec;  // N 8.4 holds at most 999.9999
-    EXPECT_FALSE(save(1, dense));
+    EXPECT_FALSE(save(lists::RecordMode::New, dense));
     EXPECT_TRUE(rowsInTag(1).empty());
 }
 
 TEST_F(MovementTest, AMovementOfAnUnknownProductIsSavedWithoutTotals) {
     MovementBuffer b = movement("C", day(1), "NONESISTE", "10"_dec);
-    EXPECT_TRUE(save(1, b));
+    EXPECT_TRUE(save(lists::RecordMode::New, b));
     EXPECT_EQ(rowsInTag(1).size(), 1u);
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "0"_dec);
     // A product code that only begins like a stored one is another product.
@@ -153,11 +153,13 @@ TEST_F(MovementTest, AMovementOfAnUnknownProductIsSavedWithoutTotals) {
 TEST_F(MovementTest, SaveConfirmsUnlessSilent) {
     data::Table t(excise::kMovementTable);
     MovementBuffer b = movement("C", day(1), "GASOLIO", "10"_dec);
-    ASSERT_TRUE(excise::CAR_REG(1, excise::movementSaveContext("C", t.alias()), false, b));
+    ASSERT_TRUE(excise::CAR_REG(lists::RecordMode::New, excise::movementSaveContext("C", t.alias()),
+                                false, b));
     EXPECT_EQ(ui.texts("info"), QStringList{"Carico Contabile Salvato !"});
     ui.clear();
     MovementBuffer s = movement("S", day(1), "GASOLIO", "4"_dec);
-    ASSERT_TRUE(excise::SCA_REG(1, excise::movementSaveContext("S", t.alias()), true, s));
+    ASSERT_TRUE(excise::SCA_REG(lists::RecordMode::New, excise::movementSaveContext("S", t.alias()),
+                                true, s));
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_EQ(totals("GASOLIO")["KGESI"], "6"_dec);
     EXPECT_EQ(excise::movementSaveContext("X", t.alias()), nullptr);
@@ -202,8 +204,9 @@ TEST(CalcKgLt, EditabilityFollowsTheProductUnitAndTheMode) {
                           {"kg", 1, true, false}, {"LT", 2, false, true}, {"", 3, false, false},
                           {"", 4, false, false},  {"NR", 1, false, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(excise::kgEditable(c.unit, c.mode), c.kg) << c.unit << " " << c.mode;
-        EXPECT_EQ(excise::litresEditable(c.unit, c.mode), c.lt) << c.unit << " " << c.mode;
+        const lists::RecordMode mode = lists::recordMode(c.mode);
+        EXPECT_EQ(excise::kgEditable(c.unit, mode), c.kg) << c.unit << " " << c.mode;
+        EXPECT_EQ(excise::litresEditable(c.unit, mode), c.lt) << c.unit << " " << c.mode;
     }
 }
 
@@ -212,11 +215,11 @@ TEST_F(MovementTest, LineNumberCheck) {
     for (int prog : {5, 6}) {
         MovementBuffer b = movement("C", day(prog), "GASOLIO", "1"_dec);
         b.APROG = prog;
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
     MovementBuffer other = movement("C", day(1), "GASOLIO", "1"_dec, {}, "IT00TEST", "A2");
     other.APROG = 7;
-    ASSERT_TRUE(save(1, other));
+    ASSERT_TRUE(save(lists::RecordMode::New, other));
 
     struct Case {
         int number, old;
@@ -235,7 +238,7 @@ TEST_F(MovementTest, LineNumberCheck) {
 
 TEST_F(MovementTest, SentRowAsksBeforeChangeAndNoShowsItReadOnly) {
     MovementBuffer b = movement("C", day(1), "GASOLIO", "10"_dec);
-    ASSERT_TRUE(save(1, b));
+    ASSERT_TRUE(save(lists::RecordMode::New, b));
     {
         data::Table t(excise::kMovementTable);
         t->goTo(1);
@@ -252,16 +255,18 @@ TEST_F(MovementTest, SentRowAsksBeforeChangeAndNoShowsItReadOnly) {
 
     excise::MovementEntry entry;
     ui.answer(false);
-    ASSERT_TRUE(excise::openMovement(entry, 2, "C", context, "IT00TEST", "A1"));
-    EXPECT_EQ(entry.mode, 4);
+    ASSERT_TRUE(
+        excise::openMovement(entry, lists::RecordMode::Modify, "C", context, "IT00TEST", "A1"));
+    EXPECT_EQ(entry.mode, lists::RecordMode::View);
     EXPECT_EQ(entry.title, "Mostra Carico Contabile");
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].kind, "yesno");
     EXPECT_TRUE(ui.boxes()[0].text.endsWith("CONFERMI LA MODIFICA DEL MOVIMENTO ?"));
 
     ui.answer(true);
-    ASSERT_TRUE(excise::openMovement(entry, 3, "C", context, "IT00TEST", "A1"));
-    EXPECT_EQ(entry.mode, 3);
+    ASSERT_TRUE(
+        excise::openMovement(entry, lists::RecordMode::Delete, "C", context, "IT00TEST", "A1"));
+    EXPECT_EQ(entry.mode, lists::RecordMode::Delete);
     EXPECT_EQ(entry.title, "Cancella Carico Contabile");
     EXPECT_TRUE(ui.boxes().back().text.endsWith("CONFERMI LA CANCELLAZIONE DEL MOVIMENTO ?"));
 }
@@ -282,7 +287,7 @@ TEST_F(MovementTest, NewEntryTakesTheRegisterAndTheLayoutFlags) {
                           {"IT00NONE", "Z9", true, true, true, true}};
     for (const Case& c : cases) {
         excise::MovementEntry e;
-        ASSERT_TRUE(excise::openMovement(e, 1, "G", nullptr, c.code, c.proto));
+        ASSERT_TRUE(excise::openMovement(e, lists::RecordMode::New, "G", nullptr, c.code, c.proto));
         EXPECT_EQ(e.title, "Nuova Giacenza Contabile Iniziale");
         EXPECT_EQ(e.buffer.AMOV, "G");
         EXPECT_EQ(e.buffer.APROG, 0);
@@ -292,7 +297,7 @@ TEST_F(MovementTest, NewEntryTakesTheRegisterAndTheLayoutFlags) {
             << c.code;
     }
     excise::MovementEntry e;
-    ASSERT_TRUE(excise::openMovement(e, 1, "C", nullptr, "IT00TEST", "A1"));
+    ASSERT_TRUE(excise::openMovement(e, lists::RecordMode::New, "C", nullptr, "IT00TEST", "A1"));
     EXPECT_EQ(rt::alltrim(e.buffer.ADESACC), "GASOLIO AGRICOLO");
     EXPECT_EQ(rt::alltrim(e.buffer.ACODENE), "GASOLIO");
     EXPECT_EQ(rt::alltrim(e.buffer.ADESSTK), "SFUSO");
