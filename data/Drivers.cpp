@@ -38,8 +38,8 @@ Registrations& registry() {
 // The row counts of the last GEN_CDX that IND_DBF reports, and the tables it had to leave.
 struct KeptCounts {
     int registers = 0, customers = 0, suppliers = 0, products = 0, movements = 0;
-    QStringList skipped;        // titles of the tables left as they were
-    QStringList skippedMain;    // prefixes of the counted tables among them
+    QStringList skipped;      // titles of the tables left as they were
+    QStringList skippedMain;  // prefixes of the counted tables among them
 };
 KeptCounts& kept() {
     static KeptCounts k;
@@ -81,7 +81,8 @@ bool indexUsable(const QString& path, const std::vector<QString>* declared) {
 
 const std::vector<QString>* declaredKeys(const QString& table) {
     QString base = table;
-    const int cut = std::max(base.lastIndexOf(QLatin1Char('\\')), base.lastIndexOf(QLatin1Char('/')));
+    const int cut =
+        std::max(base.lastIndexOf(QLatin1Char('\\')), base.lastIndexOf(QLatin1Char('/')));
     if (cut >= 0) base = base.mid(cut + 1);
     auto it = registry().keys.constFind(base.toUpper());
     return it == registry().keys.constEnd() ? nullptr : &*it;

@@ -63,9 +63,8 @@ void takeStored(const rt::WorkArea& row, MovementBuffer& b) {
 bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
     if (mode < 1 || mode > 3) return false;
     if (mode != 3 && !numbersFit(b)) return false;
-    const bool wrote =
-        lists::XBRW_REG(mode, context, movementModule().writer(b), silent,
-                        [&b](const rt::WorkArea& row) { takeStored(row, b); });
+    const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent,
+                                       [&b](const rt::WorkArea& row) { takeStored(row, b); });
     // The totals follow the rows: a row that was not written moves nothing.
     if (!wrote) return false;
     // One open of ENERGIA for every posting of this save.
@@ -165,8 +164,8 @@ std::optional<std::pair<rt::Decimal, rt::Decimal>> latestBookStock(data::Table& 
 
 }  // namespace
 
-bool ProductTotals::post(int operation, const QString& kind, const QString& product,
-                         rt::Decimal kg, rt::Decimal litres) {
+bool ProductTotals::post(int operation, const QString& kind, const QString& product, rt::Decimal kg,
+                         rt::Decimal litres) {
     if (operation != 1 && operation != 3) return false;
     if (!tried_) {
         tried_ = true;

@@ -103,8 +103,7 @@ class ProductMoves {
         s.moved[i] = true;
     }
 
-    static void move(ProductTotals& totals, int operation, const QString& product,
-                     const Sums& s) {
+    static void move(ProductTotals& totals, int operation, const QString& product, const Sums& s) {
         if (s.moved[0]) totals.post(operation, QStringLiteral("C"), product, s.kg[0], s.lt[0]);
         if (s.moved[1]) totals.post(operation, QStringLiteral("S"), product, s.kg[1], s.lt[1]);
         if (s.bookStock) totals.post(operation, QStringLiteral("G"), product, {}, {});

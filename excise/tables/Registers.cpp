@@ -111,8 +111,8 @@ bool LOAD_INIT() {
         // that cannot be used (damaged, or without its tags) is left closed and the rows are
         // read in physical order, instead of a failed open that would end the program.
         const bool indexed = data::indexTrusted(kRegisterTable);
-        data::Table table = indexed ? data::Table(kRegisterTable)
-                                    : data::Table::withoutIndex(kRegisterTable);
+        data::Table table =
+            indexed ? data::Table(kRegisterTable) : data::Table::withoutIndex(kRegisterTable);
         if (rt::WorkArea* a = table.area()) {
             a->selectTag(indexed && a->table().hasIndex() ? 2 : 0);
             for (a->goTop(); !a->eof(); a->skip(1)) ACC_X.push_back(registerEntry(*a));

@@ -56,8 +56,8 @@ TEST_F(IndexFilesTest, QuilmarTableChecksAndRebuildsTheRegisterLines) {
         QProcess p;
         p.start(kTool, args);
         p.waitForFinished(30000);
-        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() +
-                                                              p.readAllStandardError()));
+        return std::make_pair(
+            p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
     };
     auto [status, out] = run({"reindex", "MOVIME.DBF"});
     EXPECT_EQ(status, 0) << out.toStdString();
@@ -103,7 +103,8 @@ TEST_F(IndexFilesTest, StartSurvivesADamagedRegisterIndex) {
         f.write(QByteArray(16, '\xFF'));  // root, free list and version point nowhere
     }
     EXPECT_TRUE(excise::LOAD_INIT());
-    EXPECT_EQ(excise::ACC_A, (QStringList{"IT00ALTRO/B2 - BENZINA", "IT00TEST/A1 - GASOLIO AGRICOLO"}));
+    EXPECT_EQ(excise::ACC_A,
+              (QStringList{"IT00ALTRO/B2 - BENZINA", "IT00TEST/A1 - GASOLIO AGRICOLO"}));
     EXPECT_TRUE(rt::openAreas().empty());
     data::GEN_DBF();
     EXPECT_TRUE(data::indexTrusted(excise::kRegisterTable));

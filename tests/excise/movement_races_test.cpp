@@ -173,8 +173,8 @@ TEST_F(RaceTest, ARowDeletedByAnotherWorkstationIsNeitherWrittenNorDeletedAgain)
         EXPECT_EQ(totals("GASOLIO")["KGESI"], "0"_dec);
         expectTotalsFollowTheRows();
         ASSERT_EQ(ui.texts("alert").size(), 1);
-        EXPECT_TRUE(ui.texts("alert")[0].contains(
-            QString::fromUtf8("cancellato da un'altra postazione")))
+        EXPECT_TRUE(
+            ui.texts("alert")[0].contains(QString::fromUtf8("cancellato da un'altra postazione")))
             << ui.texts("alert")[0].toStdString();
         EXPECT_TRUE(ui.texts("info").isEmpty());
     }

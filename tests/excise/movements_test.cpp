@@ -141,7 +141,7 @@ TEST_F(MovementTest, ASaveOpensTheProductsOnceAndClosesThemAfter) {
     };
     const std::uint64_t before = opens();
     ASSERT_TRUE(excise::MOV_REG(2, excise::movementSaveContext("C", t.alias()), true, b));
-    EXPECT_EQ(opens() - before, 2u);  // the save's one open, then the probe's
+    EXPECT_EQ(opens() - before, 2u);        // the save's one open, then the probe's
     EXPECT_EQ(rt::openAreas().size(), 1u);  // the movements' own table only
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "0"_dec);
     EXPECT_EQ(totals("BENZINA")["KGCAR"], "100"_dec);
