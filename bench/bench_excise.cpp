@@ -1,9 +1,10 @@
 // The excise register on 100,000 movements: every movement saved through the movement save
-// (the row appended with its four tags, the product totals of ENERGIA moved), then the
-// register's balance report over all of them to the preview's page files. Reports rows per
-// second of each and the memory the report adds while it runs, which must not grow with the
-// number of rows (the balances are carried from row to row, and every page leaves memory when it
-// ends).
+// (the row appended with its four tags, the product totals of ENERGIA moved), beside the same
+// rows appended straight through the table engine in the same run, which is as fast as a save
+// could be; then the register's balance report over all of them to the preview's page files.
+// Reports saves and engine appends per second with their ratio, the report's rows per second
+// and the memory the report adds while it runs, which must not grow with the number of rows
+// (the balances are carried from row to row, and every page leaves memory when it ends).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -24,6 +26,7 @@
 #include "runtime/CanvasRecorder.h"
 #include "runtime/Globals.h"
 #include "runtime/WorkArea.h"
+#include "xbase/Table.h"
 
 namespace {
 
@@ -118,19 +121,62 @@ void saveMovements(long count) {
     }
 }
 
+// The same rows appended to MOVIME through the engine alone, shared as the program opens it:
+// the row locked, its fields set, the row and its four tags written, unlocked.
+void appendMovements(long count) {
+    excise::registerMovementKeys();
+    auto t = xbase::Table::open("MOVIME.DBF");
+    auto field = [&t](const char* name) { return t->fieldIndex(name); };
+    const int mov = field("MOV"), date = field("DATAREG"), code = field("CODACC"),
+              proto = field("PROTO"), product = field("CODENE"), doc = field("CODTDC"),
+              number = field("NUMDOC"), dest = field("DESTINA"), kg = field("QTKG"),
+              lt = field("QTLT"), density = field("DENSITA");
+    const rt::Date first = rt::Date::fromYmd(2024, 1, 1);
+    for (long i = 0; i < count; ++i) {
+        t->append();
+        t->setFieldBytes(mov, i == 0 ? "G" : (i % 3 ? "C" : "S"));
+        t->setDate(date, static_cast<std::int32_t>(first.addDays(i * 365 / count).jdn()));
+        t->setFieldBytes(code, "IT00BENCH");
+        t->setFieldBytes(proto, "A1");
+        t->setFieldBytes(product, "GASOLIO");
+        t->setFieldBytes(doc, "DAS");
+        t->setFieldBytes(number, std::to_string(i + 1));
+        t->setFieldBytes(dest, "CLIENTE " + std::to_string(i % 500));
+        t->setNumber(kg, static_cast<double>(800 + i % 400));
+        t->setNumber(lt, static_cast<double>(1000 + i % 400));
+        t->setNumericText(density, "0.8355");
+        t->unlock();
+    }
+    t->close();
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Saves through MOV_REG and engine appends of the same rows, each into a fresh data folder,
+// in one run: their ratio is what the save costs over the engine's own work.
 void BM_SaveMovements(benchmark::State& state) {
     const long rows = state.range(0);
+    double saving = 0, appending = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Folder folder;
-        state.ResumeTiming();
-        saveMovements(rows);
-        state.PauseTiming();
-        rt::closeAllAreas();
-        state.ResumeTiming();
+        {
+            Folder folder;
+            appending += secondsOf([rows] { appendMovements(rows); });
+        }
+        {
+            Folder folder;
+            saving += secondsOf([rows] { saveMovements(rows); });
+            rt::closeAllAreas();
+        }
+        state.SetIterationTime(saving);
     }
-    state.counters["rows_per_second"] =
-        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    const double n = double(rows) * double(state.iterations());
+    state.counters["saves_per_second"] = n / saving;
+    state.counters["appends_per_second"] = n / appending;
+    state.counters["save_to_append"] = appending / saving;
 }
 
 void BM_PrintRegister(benchmark::State& state) {
@@ -196,7 +242,12 @@ void BM_MakeRegister(benchmark::State& state) {
         benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_SaveMovements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveMovements)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_PrintRegister)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeRegister)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

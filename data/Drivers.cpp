@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTime>
 
 #include "runtime/Frame.h"
@@ -26,6 +27,7 @@ struct Registrations {
     QHash<QString, CreatorEntry> creators;         // by prefix, upper case
     QHash<QString, IndexBuilder> builders;         // by prefix
     QHash<QString, Recomputation> recomputations;  // by name
+    QHash<QString, std::vector<QString>> keys;     // declared tag keys by table, upper case
 };
 
 Registrations& registry() {
@@ -33,19 +35,30 @@ Registrations& registry() {
     return r;
 }
 
-// The row counts of the last GEN_CDX that IND_DBF reports.
+// The row counts of the last GEN_CDX that IND_DBF reports, and the tables it had to leave.
 struct KeptCounts {
     int registers = 0, customers = 0, suppliers = 0, products = 0, movements = 0;
+    QStringList skipped;      // titles of the tables left as they were
+    QStringList skippedMain;  // prefixes of the counted tables among them
 };
 KeptCounts& kept() {
     static KeptCounts k;
     return k;
 }
 
-// Whether the index file can be read: a damaged one, or one sorted by a collation we do not
-// write, cannot. It is read under the index lock, so that a workstation writing it right now
-// is not taken for damage.
-bool indexReadable(const QString& path) {
+// Key expressions compare as the engine reads them: letter case and blanks do not matter.
+QString normalizedKey(const QString& key) {
+    QString out;
+    for (QChar c : key)
+        if (!c.isSpace()) out += c.toUpper();
+    return out;
+}
+
+// Whether the index file can be read and holds, by number, every tag its table's module
+// declares: a damaged one, one sorted by a collation we do not write, or one a tool left
+// without its tags, cannot be used. It is read under the index lock, so that a workstation
+// writing it right now is not taken for damage.
+bool indexUsable(const QString& path, const std::vector<QString>* declared) {
     const std::string file = QFile::encodeName(path).toStdString();
     try {
         xbase::File guard = xbase::File::open(file, xbase::File::Mode::ReadOnly);
@@ -53,17 +66,59 @@ bool indexReadable(const QString& path) {
             return true;
         xbase::CdxFile index;
         index.open(file, false);
+        if (!declared) return true;
+        if (index.tagCount() < static_cast<int>(declared->size())) return false;
+        for (std::size_t n = 0; n < declared->size(); ++n) {
+            const QString stored =
+                QString::fromStdString(index.tagInfo(static_cast<int>(n + 1)).keyExpr);
+            if (normalizedKey(stored) != normalizedKey((*declared)[n])) return false;
+        }
         return true;
     } catch (const xbase::Error& e) {
         return e.kind() != xbase::Error::Kind::Damaged;
     }
 }
 
-// An index file that cannot be read is rebuilt like a missing one: every open of its table
-// would fail, and at start that ends the program before "Verifica Archivi" can be reached.
-bool indexFileMissing(const QString& table) {
-    const QString path = indexFileOf(table);
-    return !QFile::exists(path) || !indexReadable(path);
+const std::vector<QString>* declaredKeys(const QString& table) {
+    QString base = table;
+    const int cut =
+        std::max(base.lastIndexOf(QLatin1Char('\\')), base.lastIndexOf(QLatin1Char('/')));
+    if (cut >= 0) base = base.mid(cut + 1);
+    auto it = registry().keys.constFind(base.toUpper());
+    return it == registry().keys.constEnd() ? nullptr : &*it;
+}
+
+// The index builders of these prefixes, in the drivers' order, in the box "Verifica
+// Archivi", then the recomputations of derived data.
+void rebuild(const QSet<QString>* only) {
+    auto box = rt::ui().meterBox(QStringLiteral("Verifica Archivi"));
+    box->setText(QString());
+    box->setPercent(0);
+    rt::closeAllAreas();
+    Progress progress = Progress::of(box.get());
+    KeptCounts counts;
+    QString current;
+    progress.setSkipped = [&counts, &current](const QString& title) {
+        if (!counts.skipped.contains(title)) counts.skipped << title;
+        if (!counts.skippedMain.contains(current)) counts.skippedMain << current;
+    };
+    for (const QString& prefix : indexBuilderOrder()) {
+        if (only && !only->contains(prefix)) continue;
+        auto it = registry().builders.constFind(prefix);
+        if (it == registry().builders.constEnd()) continue;
+        current = prefix;
+        const int rows = (*it)(progress);
+        if (prefix == QLatin1String("ACC")) counts.registers = rows;
+        if (prefix == QLatin1String("CLI")) counts.customers = rows;
+        if (prefix == QLatin1String("FOR")) counts.suppliers = rows;
+        if (prefix == QLatin1String("ENE")) counts.products = rows;
+        if (prefix == QLatin1String("MOV")) counts.movements = rows;
+    }
+    kept() = counts;
+    for (const QString& name : recomputationOrder()) {
+        auto it = registry().recomputations.constFind(name);
+        if (it != registry().recomputations.constEnd()) (*it)(progress);
+    }
 }
 
 }  // namespace
@@ -103,6 +158,15 @@ void registerRecomputation(const QString& name, Recomputation recompute) {
     registry().recomputations.insert(name.toUpper(), std::move(recompute));
 }
 
+void declareIndex(const QString& table, const std::vector<QString>& keys) {
+    registry().keys.insert(table.toUpper(), keys);
+}
+
+bool indexTrusted(const QString& table) {
+    const QString path = indexFileOf(table);
+    return QFile::exists(path) && indexUsable(path, declaredKeys(table));
+}
+
 void clearRegistrations() {
     registry() = Registrations();
     kept() = KeptCounts();
@@ -110,41 +174,26 @@ void clearRegistrations() {
 
 int GEN_DBF() {
     int total = 0;
-    bool missingIndex = false;
+    QSet<QString> missing;
     for (const QString& prefix : creatorOrder()) {
         auto it = registry().creators.constFind(prefix);
         if (it == registry().creators.constEnd()) continue;
-        total += it->run();
-        // The ledger and due-date creators do not count their index files; this covers them.
+        const int made = it->run();
+        total += made;
+        if (made > 0) missing.insert(prefix);
+        // The ledger and due-date creators do not count their index files; this covers them,
+        // and an index file that cannot be used counts as missing: every open of its table
+        // would fail, and at start that ends the program before "Verifica Archivi" is reached.
         for (const QString& table : it->tables)
-            if (indexFileMissing(table)) missingIndex = true;
+            if (!indexTrusted(table)) missing.insert(prefix);
     }
-    if (total > 0 || missingIndex) GEN_CDX();
+    // Only what is missing is rebuilt: the other index files are sound.
+    if (!missing.isEmpty()) rebuild(&missing);
     return total;
 }
 
 void GEN_CDX() {
-    auto box = rt::ui().meterBox(QStringLiteral("Verifica Archivi"));
-    box->setText(QString());
-    box->setPercent(0);
-    rt::closeAllAreas();
-    const Progress progress = Progress::of(box.get());
-    KeptCounts counts;
-    for (const QString& prefix : indexBuilderOrder()) {
-        auto it = registry().builders.constFind(prefix);
-        if (it == registry().builders.constEnd()) continue;
-        const int rows = (*it)(progress);
-        if (prefix == QLatin1String("ACC")) counts.registers = rows;
-        if (prefix == QLatin1String("CLI")) counts.customers = rows;
-        if (prefix == QLatin1String("FOR")) counts.suppliers = rows;
-        if (prefix == QLatin1String("ENE")) counts.products = rows;
-        if (prefix == QLatin1String("MOV")) counts.movements = rows;
-    }
-    kept() = counts;
-    for (const QString& name : recomputationOrder()) {
-        auto it = registry().recomputations.constFind(name);
-        if (it != registry().recomputations.constEnd()) (*it)(progress);
-    }
+    rebuild(nullptr);
 }
 
 void IND_DBF() {
@@ -159,15 +208,23 @@ void IND_DBF() {
     const QString elapsed =
         QTime(0, 0).addMSecs(static_cast<int>(clock.elapsed())).toString("hh:mm:ss");
     const KeptCounts& k = kept();
+    // A table left as it was has no count of its own: saying 0 would tell of rows lost.
+    auto count = [&k](const char* prefix, int rows, const char* what) {
+        if (k.skippedMain.contains(QLatin1String(prefix)))
+            return QString::fromLatin1(what) + QStringLiteral(": archivio non ricostruito");
+        return QString::number(rows) + QLatin1Char(' ') + QString::fromLatin1(what);
+    };
     QStringList lines;
     lines << QStringLiteral("Verifica Archivi e Ricostruzioni Indici completata in ") + elapsed +
                  QStringLiteral(" !")
-          << QStringLiteral("In Archivio ci sono:")
-          << QString::number(k.registers) + QStringLiteral(" CODICI ACCISE")
-          << QString::number(k.customers) + QStringLiteral(" CLIENTI")
-          << QString::number(k.suppliers) + QStringLiteral(" FORNITORI")
-          << QString::number(k.products) + QStringLiteral(" PRODOTTI")
-          << QString::number(k.movements) + QStringLiteral(" MOVIMENTI");
+          << QStringLiteral("In Archivio ci sono:") << count("ACC", k.registers, "CODICI ACCISE")
+          << count("CLI", k.customers, "CLIENTI") << count("FOR", k.suppliers, "FORNITORI")
+          << count("ENE", k.products, "PRODOTTI") << count("MOV", k.movements, "MOVIMENTI");
+    if (!k.skipped.isEmpty()) {
+        lines << QString()
+              << QStringLiteral("Archivi non ricostruiti perché in uso da un altro utente:");
+        lines << k.skipped;
+    }
     rt::ui().info(lines.join(QLatin1Char('\n')), title);
 }
 

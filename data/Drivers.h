@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "data/TableAccess.h"
 
@@ -21,17 +22,26 @@ using Recomputation = std::function<void(const Progress&)>;
 void registerCreator(const QString& prefix, Creator creator, const QStringList& tables = {});
 void registerIndexBuilder(const QString& prefix, IndexBuilder builder);
 void registerRecomputation(const QString& name, Recomputation recompute);
+// The key expressions of a table's tags 1, 2, … as its module declares them. At start an
+// index file that lacks one of them (by number) is rebuilt like a missing one.
+void declareIndex(const QString& table, const std::vector<QString>& keys);
+// Whether the table's index file is there, can be read, and holds every tag declared for the
+// table. A reader that runs before the start's rebuild opens the table without its index
+// when this is false.
+bool indexTrusted(const QString& table);
 // Forgets every registration (tests).
 void clearRegistrations();
 
-// Creates every missing table; rebuilds every index file when a table was created or an
-// index file is missing. Returns the creators' total.
+// Creates every missing table; rebuilds the index files of the tables that were created or
+// whose index file is missing, unreadable or short of a declared tag (those only, in the
+// drivers' order), then recomputes the derived data. Returns the creators' total.
 int GEN_DBF();
 // Closes every table, rebuilds every index file and recomputes the derived data in the box
 // "Verifica Archivi".
 void GEN_CDX();
 // The menu's "Verifica Archivi": asks, closes the child windows, runs GEN_CDX and tells how
-// long it took and how many rows the main tables hold.
+// long it took, how many rows the main tables hold and which tables it had to leave as they
+// were because another workstation had them open.
 void IND_DBF();
 
 // The creators and index builders in the order the drivers run them.

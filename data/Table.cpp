@@ -25,6 +25,10 @@ Table Table::forRebuild(const QString& name) {
     return Table(detail::openWithRetry(name, true, false), true);
 }
 
+Table Table::withoutIndex(const QString& name) {
+    return Table(detail::openWithRetry(name, false, false), true);
+}
+
 Table Table::borrowed(const QString& alias) {
     return Table(alias, false);
 }

@@ -56,6 +56,10 @@ class Table {
 
     // Exclusive, with the index file left closed: the rebuild that replaces it.
     static Table forRebuild(const QString& name);
+    // Shared, with the index file left closed: the rows in physical order for a reader that
+    // cannot trust the index file (damaged, or without the tags its module declares) before
+    // the start has rebuilt it. Only for reading: writes through it would miss the tags.
+    static Table withoutIndex(const QString& name);
 
   private:
     Table(const QString& alias, bool owned);

@@ -58,34 +58,40 @@ struct Rebuild {
 };
 
 int runRebuild(const Rebuild& r, const Progress& progress) {
-    // Exclusive use first: a table others have open keeps its index untouched.
+    // Exclusive use first: a table others have open keeps its index untouched, and the
+    // driver hears that it was left.
     Table table = Table::forRebuild(r.name);
     rt::WorkArea* a = table.area();
-    if (!a) return 0;
+    if (!a) {
+        progress.skip(r.title);
+        return 0;
+    }
     // The meter lets the display run, and what the user starts there may close every table:
     // the area is looked up again after each of its steps rather than used after it is gone.
     auto still = [&] {
         a = table.area();
         return a != nullptr;
     };
-    QFile::remove(indexFileOf(r.name));
     progress.text(QStringLiteral("Ricostruzione Indice ") + r.title +
                   QStringLiteral(" in corso ..."));
     progress.percent(0);
     if (!still()) return 0;
-    a->pack();
-    const int count = static_cast<int>(a->lastRec());
     const double step = r.tags.empty() ? 100.0 : 100.0 / static_cast<double>(r.tags.size());
     if (r.meterBeforeLoop) progress.percent(step);
+    if (!still()) return 0;
+    // Deleted rows are purged and every tag is built in one step, written beside the table
+    // and its index and put in place only once all of it is on disk: a tag that cannot be
+    // built, or a stop half-way, leaves the old index where it was, never a part of the new.
+    try {
+        a->table().pack(r.tags);
+    } catch (const xbase::Error& e) {
+        throw rt::Failure(
+            engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
+    }
+    const int count = static_cast<int>(a->lastRec());
     for (std::size_t i = 0; i < r.tags.size(); ++i) {
         progress.percent(step * static_cast<double>(i + 1));
         if (!still()) return count;
-        try {
-            a->table().addTag(r.tags[i]);
-        } catch (const xbase::Error& e) {
-            throw rt::Failure(
-                engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
-        }
     }
     if (!r.meterBeforeLoop) progress.percent(100);
     return count;

@@ -41,15 +41,20 @@ struct RetryClock {
 void setRetryClock(RetryClock clock);
 const RetryClock& retryClock();
 
-// The text line and the meter a rebuild reports to; either may be absent.
+// The text line and the meter a rebuild reports to, and who hears of a table the rebuild had
+// to leave as it was (another workstation had it open); any of them may be absent.
 struct Progress {
     std::function<void(const QString&)> setText;
     std::function<void(double)> setPercent;
+    std::function<void(const QString& title)> setSkipped;
     void text(const QString& s) const {
         if (setText) setText(s);
     }
     void percent(double p) const {
         if (setPercent) setPercent(p);
+    }
+    void skip(const QString& title) const {
+        if (setSkipped) setSkipped(title);
     }
     static Progress of(rt::MeterBox* box);
 };
@@ -80,8 +85,9 @@ struct TagEntry {
 };
 
 // Rebuilds NAME.CDX from the list: tags VORKEL001, VORKEL002 … in number order, after the
-// deleted rows are purged. Returns the row count after the purge. When the table cannot be
-// had for exclusive use it is left untouched, its index included, and 0 is returned.
+// deleted rows are purged. The new index replaces the old one only once every tag is built.
+// Returns the row count after the purge. When the table cannot be had for exclusive use it is
+// left untouched, its index included, 0 is returned and the progress hears of the skip.
 int CREA_CDX(const QString& name, const std::vector<TagEntry>& tags, const QString& title,
              const Progress& progress = {});
 

@@ -22,22 +22,22 @@ const QString kTemp = QStringLiteral("T_ARTICO");
 
 }  // namespace
 
-void GEN_TEMP() {
+bool GEN_TEMP() {
     auto box =
         rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio Temporanei in corso ..."));
     // The items first: without them there is nothing to copy and the old copy stays.
     Table items(kItems);
     rt::WorkArea* source = items.area();
-    if (!source) return;
+    if (!source) return false;
     // Another workstation still working on its copy keeps it: the copy is replaced only when
     // it can be had for exclusive use.
     if (tableExists(kTemp)) {
         Table probe(kTemp, Table::Access::Exclusive);
-        if (!probe) return;
+        if (!probe) return false;
         probe.close();
         // The retries of the open let the display run, which may have closed the items.
         source = items.area();
-        if (!source) return;
+        if (!source) return false;
     }
     try {
         xbase::DbfHeader layout = source->table().header();
@@ -51,9 +51,9 @@ void GEN_TEMP() {
     }
     Table temp(kTemp, Table::Access::Exclusive);
     rt::WorkArea* copy = temp.area();
-    if (!copy) return;
+    if (!copy) return false;
     source = items.area();  // again after this open's retries
-    if (!source) return;
+    if (!source) return false;
     try {
         copy->table().appendFrom(source->table());
         copy->table().addTag({"CODART1", "CODART", "", false, false});
@@ -61,6 +61,7 @@ void GEN_TEMP() {
     } catch (const xbase::Error& e) {
         report(e);
     }
+    return true;
 }
 
 }  // namespace data

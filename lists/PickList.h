@@ -118,6 +118,13 @@ int XARR_SEL(const std::vector<QStringList>& rows, const std::vector<ArrayColumn
 // singular + " Salvato !", "Modifiche Salvate !" or singular + " Cancellato !". The result
 // is true only when the row was written: a lock refused by another workstation writes
 // nothing and gives false, so what a caller posts after a save happens only after a write.
+// A change or delete works on the row as it is under its lock, read again when locked: a row
+// another workstation deleted meanwhile is told to the user and gives false. `stored` is
+// handed that row before anything is written to it (modes 2 and 3): what a caller posts off
+// the old values it takes from there, never from what its dialog loaded earlier.
+using RowReader = std::function<void(const rt::WorkArea& row)>;
+bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, bool quiet,
+              const RowReader& stored);
 bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, bool quiet = false);
 bool XBRW_REG(RecordMode mode, const Context& context, bool quiet = false);
 

@@ -81,6 +81,23 @@ void confirm(bool quiet, const QString& text) {
     if (!quiet) rt::ui().info(text, rt::PRG_TIT);
 }
 
+// Locks the current row for a change or a delete and looks at it as it is now: the lock reads
+// the row again, and a row another workstation deleted since the dialog loaded it is neither
+// written nor deleted a second time. The user hears of it whatever the quiet flag says: the
+// work was not saved. true when the row is locked and still there.
+bool lockStored(rt::WorkArea& area, const Context& context, RecordMode mode) {
+    if (area.eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
+    if (!area.deleted()) return true;
+    area.unlock();
+    context->refreshGrid();
+    rt::ui().alert(mode == RecordMode::Modify ? QStringLiteral("Il record è stato cancellato da un'altra postazione "
+                                              "!\nLe modifiche non sono state salvate.")
+                             : QStringLiteral("Il record era già stato cancellato da un'altra "
+                                              "postazione !"),
+                   rt::PRG_TIT);
+    return false;
+}
+
 }  // namespace
 
 bool XBRW_REG(RecordMode mode, const Context& context, bool quiet) {
@@ -88,6 +105,11 @@ bool XBRW_REG(RecordMode mode, const Context& context, bool quiet) {
 }
 
 bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, bool quiet) {
+    return XBRW_REG(mode, context, writer, quiet, RowReader());
+}
+
+bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, bool quiet,
+              const RowReader& stored) {
     if (!context || mode < RecordMode::New || mode > RecordMode::Delete) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
@@ -108,13 +130,15 @@ bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, 
             confirm(quiet, context->singular + QStringLiteral(" Salvato !"));
             return true;
         case RecordMode::Modify:
-            if (area->eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
+            if (!lockStored(*area, context, mode)) return false;
+            if (stored) stored(*area);
             writeRow(*area, context, writer, false);
             context->refreshGrid();
             confirm(quiet, QStringLiteral("Modifiche Salvate !"));
             return true;
         default:
-            if (area->eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
+            if (!lockStored(*area, context, mode)) return false;
+            if (stored) stored(*area);
             area->deleteRow();
             area->commit();
             area->unlock();

@@ -70,6 +70,9 @@ std::optional<Date> Date::parse(const QString& text) {
     }
     if (digits[0] == 0 && digits[1] == 0 && digits[2] == 0) return Date();  // "  -  -    "
     if (k != 2 || digits[0] == 0 || digits[1] == 0 || digits[2] == 0) return std::nullopt;
+    // A year of three digits is neither a two-digit year of this century nor a whole one:
+    // "024" is a slip of the finger, never the year 24.
+    if (digits[2] == 3) return std::nullopt;
     int year = part[2];
     if (digits[2] <= 2) year += 2000;
     Date d = fromYmd(year, part[1], part[0]);

@@ -175,6 +175,11 @@ class Table : public MemoSource {
     // ---- maintenance (exclusive use)
     // Removes deleted rows, reclaims memo space, rebuilds every tag.
     void pack();
+    // The same, giving the table an index of exactly these tags (none: no index file). The
+    // new index is written beside the old files and put in place with the packed table, so a
+    // stop leaves the table with its old index or with the new one, never without; the old
+    // index file is not read (a damaged one is replaced like any other).
+    void pack(const std::vector<TagDef>& tags);
     // Removes every row; the tags stay, empty.
     void zap();
     // Adds a tag built from the rows (deleted ones included), creating the index file when
@@ -259,6 +264,8 @@ class Table : public MemoSource {
     // Makes a rebuilt index the table's, keeping the selected tag.
     void installIndex(std::unique_ptr<CdxFile> index, std::vector<TagBuild>& builds);
     void rebuildIndex(const std::vector<TagDef>& defs);
+    // newTags nullptr: the tags of the index as it is.
+    void packRows(const std::vector<TagDef>* newTags);
 
     OpenOptions options_;
     File dbf_;

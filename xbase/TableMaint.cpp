@@ -306,6 +306,14 @@ bool settleStoppedPack(const std::string& dbfPath) {
 }
 
 void Table::pack() {
+    packRows(nullptr);
+}
+
+void Table::pack(const std::vector<TagDef>& tags) {
+    packRows(&tags);
+}
+
+void Table::packRows(const std::vector<TagDef>* newTags) {
     requireExclusive("L'eliminazione dei record cancellati");
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     commit();
@@ -314,9 +322,11 @@ void Table::pack() {
     const std::string fptPath = memo ? fpt_.path() : memoPathOf(dbfPath);
     const std::string cdxPath = cdx_ ? cdx_->path() : indexPathOf(dbfPath);
     // Every tag is compiled before anything is written: a tag that cannot be rebuilt leaves
-    // the table as it was.
-    const std::vector<TagDef> defs = indexTagDefs(cdxPath);
-    const bool indexed = cdx_ || File::exists(cdxPath);
+    // the table as it was. Tags given anew are all the index will hold: the old index file is
+    // not read, so a damaged one is replaced like any other.
+    const std::vector<TagDef> defs = newTags ? *newTags : indexTagDefs(cdxPath);
+    const bool hadIndex = cdx_ || File::exists(cdxPath);
+    const bool indexed = newTags ? !newTags->empty() : hadIndex;
     std::vector<TagBuild> builds = prepareTags(defs, header_.recordCount);
     removeWorkFiles(dbfPath);
 
@@ -337,6 +347,13 @@ void Table::pack() {
         lockWhole(out);
         std::vector<std::uint8_t> head(header_.headerSize);
         dbf_.readExact(0, head.data(), head.size());
+        if (newTags) {
+            if (indexed)
+                h.tableFlags |= DbfHeader::kStructuralIndex;
+            else
+                h.tableFlags &= static_cast<std::uint8_t>(~DbfHeader::kStructuralIndex);
+            head[28] = h.tableFlags;
+        }
         out.writeAt(0, head.data(), head.size());
 
         std::vector<std::uint8_t> batch;
@@ -421,6 +438,21 @@ void Table::pack() {
         installIndex(std::move(newIndex), builds);
     else if (newIndex)
         newIndex->close();
+    if (!indexed && hadIndex) {
+        // No tags given: the table goes on without an index file.
+        if (cdx_) {
+            dropEntries();
+            entries_.cursor = CdxCursor();
+            cursor_ = CdxCursor();
+            cursorSynced_ = false;
+            tag_ = 0;
+            cdx_->close();
+            cdx_.reset();
+            tags_.clear();
+        }
+        std::remove(cdxPath.c_str());
+    }
+    rowLocks_.withIndex = indexed;
     physicalFirst(true);
 }
 

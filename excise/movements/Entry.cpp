@@ -105,6 +105,8 @@ void loadMovementBuffer(MovementBuffer& b, const QString& alias) {
     b.OPROG = b.APROG;
     b.OCODENE = b.ACODENE;
     b.OCODENE2 = b.ACODENE2;
+    b.OCODACC = b.ACODACC;
+    b.OPROTO = b.APROTO;
     b.OQTKG = b.AQTKG;
     b.OQTLT = b.AQTLT;
 }

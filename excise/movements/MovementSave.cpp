@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "data/Table.h"
 #include "excise/movements/Movements.h"
@@ -44,23 +46,45 @@ bool numbersFit(const MovementBuffer& b) {
 
 }  // namespace
 
+// The values the row holds as read under its lock: what a change or a delete takes off the
+// product totals, and what later postings find in the buffer's old values.
+void takeStored(const rt::WorkArea& row, MovementBuffer& b) {
+    auto text = [&row](const char* f) { return row.get(QString::fromLatin1(f)).text(); };
+    b.OMOV = text("MOV");
+    b.OCODENE = text("CODENE");
+    b.OCODENE2 = text("CODENE2");
+    b.OCODACC = text("CODACC");
+    b.OPROTO = text("PROTO");
+    b.OQTKG = row.get(QStringLiteral("QTKG")).number();
+    b.OQTLT = row.get(QStringLiteral("QTLT")).number();
+    b.OPROG = static_cast<int>(row.get(QStringLiteral("PROG")).number().toInt());
+}
+
 bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
              MovementBuffer& b) {
     if (mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
     if (mode != lists::RecordMode::Delete && !numbersFit(b)) return false;
-    const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent);
+    const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent,
+                                       [&b](const rt::WorkArea& row) { takeStored(row, b); });
     // The totals follow the rows: a row that was not written moves nothing.
     if (!wrote) return false;
+    // One open of ENERGIA for every posting of this save.
+    ProductTotals totals;
     switch (mode) {
         case lists::RecordMode::New:
-            AGG_ENE(1, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
+            totals.post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);
             break;
         case lists::RecordMode::Modify:
-            AGG_ENE(3, b.OMOV, b.OCODENE, b.OCODENE2, b.OQTKG, b.OQTLT);
-            AGG_ENE(1, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
+            totals.post(3, b.OMOV, b.OCODENE, b.OQTKG, b.OQTLT);
+            // A book stock changed into another book stock of the same product: the first
+            // posting has already set its opening from the rows.
+            if (!(rt::alltrim(b.AMOV) == QLatin1String("G") &&
+                  rt::alltrim(b.OMOV) == QLatin1String("G") &&
+                  rt::alltrim(b.OCODENE) == rt::alltrim(b.ACODENE)))
+                totals.post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);
             break;
         default:
-            AGG_ENE(3, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
+            totals.post(3, b.OMOV, b.OCODENE, b.OQTKG, b.OQTLT);
             break;
     }
     return true;
@@ -108,10 +132,7 @@ struct Totals {
 bool applyMovement(Totals& t, int operation, const QString& kind, rt::Decimal kg, rt::Decimal lt) {
     const bool add = operation == 1;
     if (operation != 1 && operation != 3) return false;
-    if (kind == QLatin1String("G")) {
-        t.kgIni = add ? kg : rt::Decimal();
-        t.ltIni = add ? lt : rt::Decimal();
-    } else if (kind == QLatin1String("C")) {
+    if (kind == QLatin1String("C")) {
         t.kgCar += add ? kg : -kg;
         t.ltCar += add ? lt : -lt;
     } else if (kind == QLatin1String("S")) {
@@ -121,25 +142,62 @@ bool applyMovement(Totals& t, int operation, const QString& kind, rt::Decimal kg
     return true;
 }
 
+// The quantities of the product's latest book stock in tag-1 order (date, then loads, unloads
+// and book stocks of a day), zero when it has none: the opening stock the recomputation of the
+// product totals gives. nullopt when the register lines cannot be read.
+std::optional<std::pair<rt::Decimal, rt::Decimal>> latestBookStock(data::Table& lines,
+                                                                   const QString& product) {
+    if (!lines) {
+        registerMovementKeys();
+        lines = data::Table(kMovementTable);
+    }
+    rt::WorkArea* a = lines.area();
+    if (!a) return std::nullopt;
+    const int kindField = a->fieldIndex(QStringLiteral("MOV"));
+    const int productField = a->fieldIndex(QStringLiteral("CODENE"));
+    a->selectTag(1);
+    for (a->goBottom(); !a->eof() && !a->bof(); a->skip(-1)) {
+        if (rt::alltrim(a->get(kindField).text()) != QLatin1String("G") ||
+            rt::alltrim(a->get(productField).text()) != product)
+            continue;
+        return std::make_pair(a->get(QStringLiteral("QTKG")).number(),
+                              a->get(QStringLiteral("QTLT")).number());
+    }
+    return std::make_pair(rt::Decimal(), rt::Decimal());
+}
+
 }  // namespace
 
-bool AGG_ENE(int operation, const QString& kind, const QString& product, const QString& equivalent,
-             rt::Decimal kg, rt::Decimal litres) {
-    (void)equivalent;
-    data::Table table(kEnergyTable);
-    rt::WorkArea* a = table.area();
+bool ProductTotals::post(int operation, const QString& kind, const QString& product, rt::Decimal kg,
+                         rt::Decimal litres) {
+    if (operation != 1 && operation != 3) return false;
+    if (!tried_) {
+        tried_ = true;
+        products_ = data::Table(kEnergyTable);
+        if (products_) products_->selectTag(1);
+    }
+    rt::WorkArea* a = products_.area();
     if (!a) return false;
     const QString code = rt::alltrim(product);
-    a->selectTag(1);
     a->seek(rt::Value(code));
     if (a->eof() || rt::alltrim(a->get(QStringLiteral("CODENE")).text()) != code) return false;
-    if (!table.lockRow()) return false;
+    if (!products_.lockRow()) return false;
 
     auto n = [a](const char* f) { return a->get(QString::fromLatin1(f)).number(); };
     Totals t{n("KGINI"), n("KGCAR"), n("KGSCA"), n("LTINI"), n("LTCAR"), n("LTSCA")};
-    if (!applyMovement(t, operation, kind, kg, litres)) {
-        a->unlock();
-        return false;
+    const QString k = rt::alltrim(kind);
+    if (k == QLatin1String("G")) {
+        // Read while the product is locked, so that of two workstations saving book stocks
+        // the later one sets the opening from both rows.
+        const auto opening = latestBookStock(lines_, code);
+        if (!opening || !products_.area()) {
+            if (products_.area()) a->unlock();
+            return false;
+        }
+        t.kgIni = opening->first;
+        t.ltIni = opening->second;
+    } else {
+        applyMovement(t, operation, k, kg, litres);
     }
     const std::pair<const char*, rt::Decimal> values[] = {
         {"KGINI", t.kgIni}, {"KGCAR", t.kgCar},
@@ -148,9 +206,9 @@ bool AGG_ENE(int operation, const QString& kind, const QString& product, const Q
         {"LTSCA", t.ltSca}, {"LTESI", t.ltIni + t.ltCar - t.ltSca},
     };
     // All eight or none: a total the field could not hold leaves the product as it was.
-    const data::TableLayout products = energyLayout();
+    const data::TableLayout layout = energyLayout();
     for (const auto& [field, value] : values)
-        if (!products.fits(field, rt::Value(value))) {
+        if (!layout.fits(field, rt::Value(value))) {
             a->unlock();
             return false;
         }
@@ -158,6 +216,13 @@ bool AGG_ENE(int operation, const QString& kind, const QString& product, const Q
     a->commit();
     a->unlock();
     return true;
+}
+
+bool AGG_ENE(int operation, const QString& kind, const QString& product, const QString& equivalent,
+             rt::Decimal kg, rt::Decimal litres) {
+    (void)equivalent;
+    ProductTotals totals;
+    return totals.post(operation, kind, product, kg, litres);
 }
 
 }  // namespace excise

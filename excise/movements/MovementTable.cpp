@@ -1,7 +1,7 @@
+#include "data/KeyFunctions.h"
 #include "excise/movements/Movements.h"
 #include "lists/Browse.h"
 #include "runtime/Registry.h"
-#include "xbase/Expr.h"
 
 namespace excise {
 
@@ -65,12 +65,8 @@ QString ORDMOV(const QString& kind) {
 }
 
 void registerMovementKeys() {
-    xbase::registerCharFunction(
-        "ORDMOV", "C", 0,
-        [](const xbase::ExprValue* args, std::size_t count, xbase::ExprValue& out) {
-            std::string_view kind = count > 0 ? args[0].text : std::string_view();
-            out.setText(kind == "G" ? std::string_view("Z") : kind);
-        });
+    // One registry for the program and quilmar-table, so both build the same tag 1.
+    data::registerKeyFunctions();
 }
 
 int MOV_DB() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/Table.h"
 #include "data/TableAccess.h"
 #include "excise/tables/Registers.h"
 #include "lists/Modules.h"
@@ -59,7 +60,9 @@ struct MovementBuffer : RegisterFields {
             ADESNAZ = QString(50, ' '), ADESCNT = QString(50, ' '), ADESTDC = QString(50, ' '),
             ADESNOM = QString(50, ' ');
 
-    QString OMOV, OCODENE, OCODENE2;
+    // The stored row's values: loaded with the row, and taken again from the row as read
+    // under its lock when a change or a delete is saved.
+    QString OMOV, OCODENE, OCODENE2, OCODACC, OPROTO;
     int OPROG = 0;
     rt::Decimal OQTKG, OQTLT;
 
@@ -99,10 +102,27 @@ lists::Context movementSaveContext(const QString& kind, const QString& alias);
 // The title of a kind: "Carico Contabile", "Scarico Contabile", "Giacenza Contabile Iniziale".
 QString kindTitle(const QString& kind);
 
-// Product totals: operation 1 adds a movement of that kind, 3 removes it. true when the
+// Product totals: operation 1 adds a movement of that kind, 3 removes it. A book stock
+// ("G"), added or removed, sets the opening totals from the product's latest book-stock row in
+// tag-1 order (none: 0), so the opening stock is always the latest book stock whatever order
+// they were saved or deleted in; the quantities given are not used for it. true when the
 // product's row was found and written; the equivalent product is not used.
 bool AGG_ENE(int operation, const QString& kind, const QString& product, const QString& equivalent,
              rt::Decimal kg, rt::Decimal litres);
+
+// The product totals for one operation: ENERGIA is opened at the first posting and closed
+// when the operation ends, however many postings it makes (a change takes the old movement
+// off and puts the new one on; the register cascade moves several). post() is AGG_ENE.
+class ProductTotals {
+  public:
+    bool post(int operation, const QString& kind, const QString& product, rt::Decimal kg,
+              rt::Decimal litres);
+
+  private:
+    data::Table products_;
+    data::Table lines_;  // MOVIME, read for the latest book stock
+    bool tried_ = false;
+};
 
 // ---- validations of the entry fields ----------------------------------------------
 

@@ -44,12 +44,20 @@ bool PROG_CHK(int number, const QString& exciseCode, const QString& protocol, in
     if (!a) return true;
     a->selectTag(3);
     const QString code = rt::alltrim(exciseCode), proto = rt::alltrim(protocol);
-    a->seek(rt::Value(code + proto + QString::number(number).rightJustified(8)));
-    if (a->eof()) return true;
-    const bool sameRegister = rt::alltrim(a->get(QStringLiteral("CODACC")).text()) == code &&
-                              rt::alltrim(a->get(QStringLiteral("PROTO")).text()) == proto;
-    const int found = static_cast<int>(a->get(QStringLiteral("PROG")).number().toInt());
-    return !(sameRegister && found == number && found != oldNumber);
+    const QString number8 = QString::number(number).rightJustified(8);
+    const QString sought = code + proto + number8;
+    // Every row whose key begins with the sought one: another register whose code and
+    // protocol join to the same text ("IT00TESTA" + "1" and "IT00TEST" + "A1") may come first.
+    for (a->seek(rt::Value(sought)); !a->eof(); a->skip(1)) {
+        const QString rowCode = rt::alltrim(a->get(QStringLiteral("CODACC")).text());
+        const QString rowProto = rt::alltrim(a->get(QStringLiteral("PROTO")).text());
+        const int found = static_cast<int>(a->get(QStringLiteral("PROG")).number().toInt());
+        const QString key = rowCode + rowProto + QString::number(found).rightJustified(8);
+        if (!key.startsWith(sought)) break;
+        if (rowCode == code && rowProto == proto && found == number && found != oldNumber)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace excise

@@ -36,12 +36,20 @@ void rewriteRows(const QString& table, const RegisterChange& c,
         if (i >= 0) writes.emplace_back(i, s.value);
     }
     const QString oldCode = rt::alltrim(c.oldCode), oldProto = rt::alltrim(c.oldProtocol);
+    auto belongs = [&] {
+        return rt::alltrim(a->get(codeField).text()) == oldCode &&
+               rt::alltrim(a->get(protoField).text()) == oldProto;
+    };
     a->selectTag(0);
     for (a->goTop(); !a->eof(); a->skip(1)) {
-        if (rt::alltrim(a->get(codeField).text()) != oldCode ||
-            rt::alltrim(a->get(protoField).text()) != oldProto)
-            continue;
+        if (!belongs()) continue;
         if (!t.lockRow()) continue;  // stays with its old values
+        // The lock reads the row again: another workstation may have deleted it or moved it
+        // to another register since the scan read it.
+        if (a->deleted() || !belongs()) {
+            a->unlock();
+            continue;
+        }
         if (before) before(*a);
         for (const auto& [field, value] : writes) a->put(field, value);
         a->commit();
@@ -51,12 +59,15 @@ void rewriteRows(const QString& table, const RegisterChange& c,
 
 // A movement whose product the register's rewrite changes takes its quantities along, as a
 // movement modified by hand does: off the totals of the product it held, onto the new one.
-// The moves are summed per product and applied once the rows are written.
+// The moves are summed per product and applied once the rows are written, through one open of
+// the products; a book stock moved makes both products take their opening from their latest
+// book stock again.
 class ProductMoves {
   public:
     explicit ProductMoves(const QString& product)
         : product_(product), trimmed_(rt::alltrim(product)) {}
 
+    // The row as read under its lock, before its product is rewritten.
     void note(rt::WorkArea& a) {
         const QString held = a.get(QStringLiteral("CODENE")).text();
         if (rt::alltrim(held) == trimmed_) return;
@@ -68,8 +79,9 @@ class ProductMoves {
     }
 
     void apply() const {
-        for (const auto& [product, sums] : removed_) move(3, product, sums);
-        move(1, product_, added_);
+        ProductTotals totals;
+        for (const auto& [product, sums] : removed_) move(totals, 3, product, sums);
+        move(totals, 1, product_, added_);
     }
 
   private:
@@ -77,14 +89,11 @@ class ProductMoves {
         rt::Decimal kg[2], lt[2];  // loads, unloads
         bool moved[2] = {false, false};
         bool bookStock = false;
-        rt::Decimal bookKg, bookLt;  // the last book stock visited
     };
 
     static void add(Sums& s, const QString& kind, rt::Decimal kg, rt::Decimal lt) {
         if (kind == QLatin1String("G")) {
             s.bookStock = true;
-            s.bookKg = kg;
-            s.bookLt = lt;
             return;
         }
         const int i = kind == QLatin1String("C") ? 0 : kind == QLatin1String("S") ? 1 : -1;
@@ -94,10 +103,10 @@ class ProductMoves {
         s.moved[i] = true;
     }
 
-    static void move(int operation, const QString& product, const Sums& s) {
-        if (s.moved[0]) AGG_ENE(operation, QStringLiteral("C"), product, {}, s.kg[0], s.lt[0]);
-        if (s.moved[1]) AGG_ENE(operation, QStringLiteral("S"), product, {}, s.kg[1], s.lt[1]);
-        if (s.bookStock) AGG_ENE(operation, QStringLiteral("G"), product, {}, s.bookKg, s.bookLt);
+    static void move(ProductTotals& totals, int operation, const QString& product, const Sums& s) {
+        if (s.moved[0]) totals.post(operation, QStringLiteral("C"), product, s.kg[0], s.lt[0]);
+        if (s.moved[1]) totals.post(operation, QStringLiteral("S"), product, s.kg[1], s.lt[1]);
+        if (s.bookStock) totals.post(operation, QStringLiteral("G"), product, {}, {});
     }
 
     QString product_, trimmed_;

@@ -139,13 +139,19 @@ bool ACC_GET(const lists::GetRequest& request) {
 }
 
 bool ACC_REG(lists::RecordMode mode, const lists::Context& context, const RegisterBuffer& b) {
-    const bool wrote = lists::XBRW_REG(mode, context, registersModule().writer(b));
+    // The register the items and movements move from is the one the row holds under its lock:
+    // another workstation may have changed it since the dialog loaded it.
+    RegisterChange change;
+    change.oldCode = b.OCODACC;
+    change.oldProtocol = b.OPROTO;
+    const bool wrote = lists::XBRW_REG(
+        mode, context, registersModule().writer(b), false, [&change](const rt::WorkArea& row) {
+            change.oldCode = row.get(QStringLiteral("CODACC")).text();
+            change.oldProtocol = row.get(QStringLiteral("PROTO")).text();
+        });
     // The items and movements follow the register only once its own row holds the change:
     // a row that stayed locked elsewhere leaves everything as it was.
     if (wrote && mode == lists::RecordMode::Modify) {
-        RegisterChange change;
-        change.oldCode = b.OCODACC;
-        change.oldProtocol = b.OPROTO;
         change.TIPREG = b.ATIPREG;
         change.CODACC = b.ACODACC;
         change.PROTO = b.APROTO;

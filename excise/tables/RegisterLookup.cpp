@@ -13,12 +13,25 @@ namespace excise {
 namespace {
 
 // Tag 5 holds CODACC joined to PROTO: a seek of the trimmed code followed by the trimmed
-// protocol lands on the register, and the row is taken only when both really are equal.
+// protocol lands on the first key beginning with them, and the row is taken only when both
+// really are equal. Other registers can share that beginning ("IT00TESTA" with protocol "1"
+// before "IT00TEST" with "A1", "A12" beside "A1"), so every row whose key begins so is looked
+// at. When none is the register the table stays where the seek left it.
 bool seekRegister(rt::WorkArea& a, const QString& code, const QString& protocol) {
+    const QString c = rt::alltrim(code), p = rt::alltrim(protocol);
+    const QString sought = c + p;
     a.selectTag(5);
-    a.seek(rt::Value(rt::alltrim(code) + rt::alltrim(protocol)));
-    return !a.eof() && rt::alltrim(a.get(QStringLiteral("CODACC")).text()) == rt::alltrim(code) &&
-           rt::alltrim(a.get(QStringLiteral("PROTO")).text()) == rt::alltrim(protocol);
+    a.seek(rt::Value(sought));
+    if (a.eof()) return false;
+    const std::uint32_t landed = a.recno();
+    for (; !a.eof(); a.skip(1)) {
+        const QString stored = a.get(QStringLiteral("CODACC")).text();
+        const QString proto = a.get(QStringLiteral("PROTO")).text();
+        if (!(rt::rtrim(stored) + proto).startsWith(sought)) break;  // past the equal keys
+        if (rt::alltrim(stored) == c && rt::alltrim(proto) == p) return true;
+    }
+    a.goTo(landed);
+    return false;
 }
 
 void fillFromRow(rt::WorkArea& a, RegisterFields& b) {

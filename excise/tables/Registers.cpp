@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "data/Drivers.h"
 #include "data/Table.h"
 #include "lists/Browse.h"
+#include "runtime/Cp850.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
@@ -105,15 +107,25 @@ bool LOAD_INIT() {
     ACC_A.clear();
     if (!data::tableExists(kRegisterTable)) return true;
     {
-        data::Table table(kRegisterTable);
+        // At start this runs before the index files are checked and rebuilt: an index file
+        // that cannot be used (damaged, or without its tags) is left closed and the rows are
+        // read in physical order, instead of a failed open that would end the program.
+        const bool indexed = data::indexTrusted(kRegisterTable);
+        data::Table table =
+            indexed ? data::Table(kRegisterTable) : data::Table::withoutIndex(kRegisterTable);
         if (rt::WorkArea* a = table.area()) {
-            a->selectTag(a->table().hasIndex() ? 2 : 0);
+            a->selectTag(indexed && a->table().hasIndex() ? 2 : 0);
             for (a->goTop(); !a->eof(); a->skip(1)) ACC_X.push_back(registerEntry(*a));
         }
     }
-    std::stable_sort(
-        ACC_X.begin(), ACC_X.end(),
-        [](const RegisterEntry& x, const RegisterEntry& y) { return x.label < y.label; });
+    // Labels sort as their stored code page 850 bytes, as every list of the program sorts
+    // texts: accented letters after the plain ones, whatever their Unicode order.
+    std::vector<std::pair<std::string, RegisterEntry>> sorted;
+    for (RegisterEntry& e : ACC_X) sorted.emplace_back(rt::toCp850(e.label), std::move(e));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    ACC_X.clear();
+    for (auto& [key, e] : sorted) ACC_X.push_back(std::move(e));
     for (const RegisterEntry& e : ACC_X) ACC_A << e.label;
     rt::frame().rebuildMenu();
     return true;

@@ -1,6 +1,7 @@
 #include "data/Drivers.h"
 #include "DataFixture.h"
 #include "data/TempTables.h"
+#include "xbase/Cdx.h"
 
 namespace data {
 namespace {
@@ -55,12 +56,14 @@ TEST_F(DriversTest, GenDbfRunsTheCreatorsInOrderThenRebuildsWhenNeeded) {
     EXPECT_EQ(GEN_DBF(), 0);  // nothing missing: no rebuild
     EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB"}));
 
-    // An index file deleted: the creator counts 1 and every index file is rebuilt.
+    // An index file deleted: the creator counts 1 and that index file alone is rebuilt.
     QFile::remove("CLIENTI.CDX");
+    const QByteArray registers = bytes("ACCISE.CDX");
     log.clear();
     EXPECT_EQ(GEN_DBF(), 1);
-    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "ACC_IDX", "CLI_IDX", "MOV_IDX"}));
+    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "CLI_IDX"}));
     EXPECT_TRUE(QFile::exists("CLIENTI.CDX"));
+    EXPECT_EQ(bytes("ACCISE.CDX"), registers);
 
     // An index file that cannot be read is rebuilt like a missing one.
     {
@@ -70,8 +73,28 @@ TEST_F(DriversTest, GenDbfRunsTheCreatorsInOrderThenRebuildsWhenNeeded) {
     }
     log.clear();
     EXPECT_EQ(GEN_DBF(), 0);
-    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "ACC_IDX", "CLI_IDX", "MOV_IDX"}));
+    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "MOV_IDX"}));
     EXPECT_NE(rt::area(APRI_DB("MOVIME")), nullptr);
+    rt::closeAllAreas();
+
+    // So is one without the tags its module declares, or with another key in their place.
+    declareIndex("CLIENTI", {"NOME"});
+    {
+        xbase::CdxFile tagless;
+        tagless.create("CLIENTI.CDX");
+    }
+    log.clear();
+    EXPECT_EQ(GEN_DBF(), 0);
+    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "CLI_IDX"}));
+    EXPECT_TRUE(indexTrusted("CLIENTI"));
+    ASSERT_EQ(CREA_CDX("CLIENTI", {{1, "CODICE", {}}}, "Clienti"), 0);
+    EXPECT_FALSE(indexTrusted("CLIENTI"));
+    log.clear();
+    GEN_DBF();
+    EXPECT_EQ(log, (QStringList{"ACC_DB", "CLI_DB", "MOV_DB", "CLI_IDX"}));
+    // Letter case and blanks of a stored key do not matter.
+    declareIndex("CLIENTI", {"nome "});
+    EXPECT_TRUE(indexTrusted("CLIENTI"));
 }
 
 TEST_F(DriversTest, GenDbfChecksIndexFilesOfCreatorsThatDoNotCountThem) {
@@ -128,6 +151,36 @@ TEST_F(DriversTest, IndDbfPurgesDeletedRowsAndReportsTheCounts) {
     EXPECT_EQ(ui.openProgressBoxes(), 0);
     auto t = xbase::Table::open("CLIENTI.DBF");
     EXPECT_EQ(t->recordCount(), 2u);
+}
+
+// A table another workstation holds is left as it was, and the report says so instead of
+// counting it as rebuilt with no rows.
+TEST_F(DriversTest, IndDbfListsATableHeldElsewhereAsSkipped) {
+    registerModule("ACC", "ACCISE", {"R1", "R2"});
+    registerModule("CLI", "CLIENTI", {"ROSSI", "BIANCHI"});
+    registerModule("MOV", "MOVIME", {"M1"});
+    GEN_DBF();
+    const QByteArray cdx = bytes("CLIENTI.CDX");
+    auto other = xbase::Table::open("CLIENTI.DBF");  // another workstation has it open
+    ui.clear();
+    ui.answer(true);   // Confermi Verifica Archivi
+    ui.answer(false);  // the busy table: Cancel
+    IND_DBF();
+    EXPECT_EQ(ui.texts("retry"), QStringList{"L'Archivio CLIENTI è occupato da un altro utente !"});
+    EXPECT_EQ(ui.boxes().back().text,
+              "Verifica Archivi e Ricostruzioni Indici completata in 00:00:00 !\n"
+              "In Archivio ci sono:\n2 CODICI ACCISE\nCLIENTI: archivio non ricostruito\n"
+              "0 FORNITORI\n0 PRODOTTI\n1 MOVIMENTI\n\n"
+              "Archivi non ricostruiti perché in uso da un altro utente:\nCLIENTI");
+    EXPECT_EQ(bytes("CLIENTI.CDX"), cdx);
+
+    // Once free, it is rebuilt and counted again.
+    other->close();
+    ui.clear();
+    ui.answer(true);
+    IND_DBF();
+    EXPECT_TRUE(ui.boxes().back().text.contains("\n2 CLIENTI\n"));
+    EXPECT_FALSE(ui.boxes().back().text.contains("non ricostruit"));
 }
 
 class GenTempTest : public DataTest {
@@ -192,6 +245,24 @@ TEST_F(GenTempTest, ACopyInUseElsewhereIsLeftAlone) {
     GEN_TEMP();
     EXPECT_EQ(bytes("T_ARTICO.DBF"), before);
     EXPECT_TRUE(rt::openAreas().empty());
+}
+
+// The caller hears whether a fresh copy was made: an old copy is never taken for the new.
+TEST_F(GenTempTest, TellsItsCallerWhetherTheCopyWasMade) {
+    EXPECT_TRUE(GEN_TEMP());
+    {
+        auto inUse = xbase::Table::open("T_ARTICO.DBF");
+        ui.answer(false);
+        EXPECT_FALSE(GEN_TEMP());
+    }
+    EXPECT_TRUE(GEN_TEMP());
+    // The items held exclusively elsewhere: nothing to copy from.
+    xbase::OpenOptions ex;
+    ex.exclusive = true;
+    auto items = xbase::Table::open("ARTICOLI.DBF", ex);
+    ui.answer(false);
+    EXPECT_FALSE(GEN_TEMP());
+    EXPECT_TRUE(QFile::exists("T_ARTICO.DBF"));
 }
 
 }  // namespace

@@ -341,6 +341,29 @@ TEST_F(DataTest, ModuleBuiltTagsKeepTheirNames) {
     EXPECT_TRUE(t->tagInfo(2).descending);
 }
 
+// A rebuild puts its index in place only once every tag is built: a key it cannot build
+// leaves the table and its old index as they were, deleted rows included.
+TEST_F(DataTest, ARebuildThatCannotBuildEveryTagLeavesTheOldIndex) {
+    makeTable("TAB.DBF", {"B", "A", "C"});
+    ASSERT_EQ(CREA_CDX("TAB", {{1, "NOME", {}}, {2, "CODICE", {}}}, "Tab"), 3);
+    {
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        auto t = xbase::Table::open("TAB.DBF", o);
+        t->goTo(2);
+        t->deleteRow();
+    }
+    const QByteArray dbf = bytes("TAB.DBF"), cdx = bytes("TAB.CDX");
+    EXPECT_THROW(CREA_CDX("TAB", {{1, "NOME", {}}, {2, "NOSUCH", {}}}, "Tab"), rt::Failure);
+    EXPECT_TRUE(rt::openAreas().empty());
+    EXPECT_EQ(bytes("TAB.DBF"), dbf);
+    EXPECT_EQ(bytes("TAB.CDX"), cdx);
+    EXPECT_FALSE(QFile::exists("TAB.CDX.pack"));
+    auto t = xbase::Table::open("TAB.DBF");
+    EXPECT_EQ(t->tagCount(), 2);
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
 TEST_F(DataTest, AKeyThatCannotBeBuiltIsAFailureAndTheTableIsClosed) {
     makeTable("TAB.DBF", {"A"});
     EXPECT_THROW(CREA_CDX("TAB", {{1, "NOSUCH", {}}}, "Tab"), rt::Failure);

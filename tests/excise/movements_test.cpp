@@ -87,24 +87,64 @@ TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
     EXPECT_TRUE(ui.boxes().empty()) << ui.texts().join("|").toStdString();
 }
 
-TEST_F(MovementTest, BookStockSetsAndDeletingClearsTheOpeningStock) {
-    MovementBuffer unload = movement("S", day(2), "GASOLIO", "30"_dec, "36"_dec);
-    ASSERT_TRUE(save(lists::RecordMode::New, unload));
-    MovementBuffer first = movement("G", day(1), "GASOLIO", "500"_dec, "600"_dec);
-    ASSERT_TRUE(save(lists::RecordMode::New, first));
-    MovementBuffer second = movement("G", day(3), "GASOLIO", "400"_dec, "480"_dec);
-    ASSERT_TRUE(save(lists::RecordMode::New, second));
+// The opening stock is the latest book stock in tag-1 order, whatever order book stocks are
+// saved or deleted in.
+TEST_F(MovementTest, OpeningStockFollowsTheLatestBookStock) {
+    MovementBuffer late = movement("G", day(10), "GASOLIO", "500"_dec, "600"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, late));
+    MovementBuffer early = movement("G", day(1), "GASOLIO", "300"_dec, "360"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, early));
+    MovementBuffer load = movement("C", day(5), "GASOLIO", "100"_dec, "120"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
     Totals t = totals("GASOLIO");
-    EXPECT_EQ(t["KGINI"], "400"_dec);  // the last book stock saved
-    EXPECT_EQ(t["KGESI"], "370"_dec);
-    EXPECT_EQ(t["LTESI"], "444"_dec);
+    EXPECT_EQ(t["KGINI"], "500"_dec);
+    EXPECT_EQ(t["LTINI"], "600"_dec);
+    EXPECT_EQ(t["KGESI"], "600"_dec);
+    EXPECT_EQ(t["LTESI"], "720"_dec);
 
+    // Deleting the earlier one leaves the latest; a book stock and a load on one day: the
+    // book stock comes last.
     MovementBuffer gone = stored(2);
     ASSERT_TRUE(save(lists::RecordMode::Delete, gone, 2));
+    EXPECT_EQ(totals("GASOLIO")["KGINI"], "500"_dec);
+    EXPECT_EQ(totals("GASOLIO")["KGESI"], "600"_dec);
+    MovementBuffer sameDay = movement("C", day(10), "GASOLIO", "7"_dec, "8"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, sameDay));
+    MovementBuffer moved = stored(1);
+    moved.AQTKG = "450"_dec;
+    ASSERT_TRUE(save(lists::RecordMode::Modify, moved, 1));
+    EXPECT_EQ(totals("GASOLIO")["KGINI"], "450"_dec);
+
+    // A book stock changed into a load, and the last book stock deleted: no opening stock.
+    MovementBuffer changed = stored(1);
+    changed.AMOV = "C";
+    ASSERT_TRUE(save(lists::RecordMode::Modify, changed, 1));
     t = totals("GASOLIO");
     EXPECT_EQ(t["KGINI"], "0"_dec);
+    EXPECT_EQ(t["KGCAR"], "557"_dec);
+    EXPECT_EQ(t["KGESI"], "557"_dec);
     EXPECT_EQ(t["LTINI"], "0"_dec);
-    EXPECT_EQ(t["KGESI"], -"30"_dec);
+}
+
+// One save opens the products once, however many postings it makes, and closes them after.
+TEST_F(MovementTest, ASaveOpensTheProductsOnceAndClosesThemAfter) {
+    MovementBuffer load = movement("C", day(1), "GASOLIO", "100"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
+    data::Table t(excise::kMovementTable);
+    t->goTo(1);
+    MovementBuffer b;
+    excise::loadMovementBuffer(b, t.alias());
+    b.ACODENE = "BENZINA";
+    auto opens = [] {
+        data::Table probe(QStringLiteral("ENERGIA"));
+        return probe->generation();
+    };
+    const std::uint64_t before = opens();
+    ASSERT_TRUE(excise::MOV_REG(lists::RecordMode::Modify, excise::movementSaveContext("C", t.alias()), true, b));
+    EXPECT_EQ(opens() - before, 2u);        // the save's one open, then the probe's
+    EXPECT_EQ(rt::openAreas().size(), 1u);  // the movements' own table only
+    EXPECT_EQ(totals("GASOLIO")["KGCAR"], "0"_dec);
+    EXPECT_EQ(totals("BENZINA")["KGCAR"], "100"_dec);
 }
 
 TEST_F(MovementTest, ARowLockedElsewhereIsNotSavedAndMovesNoTotals) {

@@ -343,3 +343,56 @@ TEST_F(RegisterTest, LayoutPickerAndRegisterLookups) {
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+// Registers whose code and protocol join to the same key text: the lookups on tag 5 and the
+// line-number check on tag 3 of MOVIME look at every row with that key, not the first only.
+TEST_F(RegisterTest, LookupsCheckEveryRowWithAnEqualKey) {
+    addRegister({"IT00TESTA", "1", "PRIMO", "OLIMDA", "GASOLIO"});
+    addRegister({"IT00TEST", "A1", "SECONDO", "OLIMDA", "BENZINA"});
+    excise::LOAD_INIT();
+    excise::RegisterFields b;
+    EXPECT_TRUE(excise::ACC_AUTO("IT00TEST", "A1", b));
+    EXPECT_EQ(rt::alltrim(b.ADESACC), "SECONDO");
+    b.ACODACC = "IT00TEST";
+    b.APROTO = "A1";
+    EXPECT_TRUE(excise::ACC_SEL(b));
+    EXPECT_TRUE(picks.titles.isEmpty());
+    EXPECT_EQ(rt::alltrim(b.ACODENE), "BENZINA");
+    EXPECT_FALSE(excise::ACC_AUTO("IT00TEST", "A", b));
+    EXPECT_TRUE(rt::openAreas().empty());
+
+    // Line 5 of the first register, then line 5 of the second: the second's number is taken.
+    for (const char* code : {"IT00TESTA", "IT00TEST"}) {
+        MovementBuffer m = movement("C", day(1), "GASOLIO", "1"_dec, {}, code,
+                                    code == QLatin1String("IT00TEST") ? "A1" : "1");
+        m.APROG = 5;
+        ASSERT_TRUE(save(1, m));
+    }
+    EXPECT_FALSE(excise::PROG_CHK(5, "IT00TEST", "A1", 0));
+    EXPECT_TRUE(excise::PROG_CHK(5, "IT00TEST", "A1", 5));  // the row's own number
+    EXPECT_TRUE(excise::PROG_CHK(6, "IT00TEST", "A1", 0));
+    EXPECT_FALSE(excise::PROG_CHK(5, "IT00TESTA", "1", 0));
+}
+
+// The register list and the "Registri" menu sort their labels as the stored code page 850
+// text: "à" (0x85) before "É" (0x90), though Unicode has them the other way round.
+TEST_F(RegisterTest, LabelsSortInTheirStoredCodePage) {
+    addRegister({"C1", "1", QString::fromUtf8("PRODOTTO É"), "OLIMDA", "GASOLIO"});
+    addRegister({"C1", "1", QString::fromUtf8("PRODOTTO à"), "OLIMDA", "GASOLIO"});
+    excise::LOAD_INIT();
+    ASSERT_EQ(excise::ACC_A.size(), 5);
+    const QStringList labels = excise::ACC_A.mid(3);  // after the A and B registers
+    EXPECT_EQ(labels, (QStringList{QString::fromUtf8("C1/1 - PRODOTTO à"),
+                                   QString::fromUtf8("C1/1 - PRODOTTO É")}));
+    const shell::MenuItem bar = shell::PRG_MENU();
+    const shell::MenuItem& registers = popup(bar, "Registri");
+    ASSERT_GE(registers.items.size(), 5u);
+    EXPECT_EQ(registers.items[3].prompt, labels[0]);
+    EXPECT_EQ(registers.items[4].prompt, labels[1]);
+}
+
+}  // namespace
+}  // namespace test

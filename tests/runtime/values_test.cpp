@@ -69,6 +69,9 @@ TEST(Date, StoresShowsAndParses) {
     EXPECT_EQ(Date::parse("  -  -    "), Date());
     EXPECT_FALSE(Date::parse("31-04-2024"));
     EXPECT_FALSE(Date::parse("12-2024"));
+    // A year of three digits is refused, never read as the year 24.
+    EXPECT_FALSE(Date::parse("01-01-024"));
+    EXPECT_FALSE(Date::parse("01-01-024 "));  // as the entry mask leaves it
     EXPECT_EQ(Date::fromYmd(2000, 1, 1).jdn(), 2451545);
     EXPECT_EQ(Date::fromYmd(2024, 12, 16).dayOfWeek(), 1);  // a Monday
     EXPECT_EQ(Date::fromQDate(d.toQDate()), d);

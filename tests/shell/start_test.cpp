@@ -1,6 +1,7 @@
 #include <QDir>
 
 #include "ShellFixture.h"
+#include "config/Keys.h"
 #include "config/Secrets.h"
 #include "config/Settings.h"
 #include "data/Drivers.h"
@@ -120,6 +121,29 @@ TEST_F(StartChainTest, StartPasswordWithoutAPromptEndsTheRun) {
     saveSettings({{QStringLiteral("C_PSWD"), true}}, QStringLiteral("segreto"));
     shell::setPasswordPrompt({});
     EXPECT_FALSE(shell::PRG_START());
+}
+
+// A start password asked for with neither a password nor an access code to check it against
+// (a fresh installation): no answer could pass. The user is told the remedy instead of being
+// asked in vain, and the run still does not go on unchecked.
+TEST_F(StartChainTest, StartPasswordWithNothingToCheckItAgainstTellsTheRemedy) {
+    saveSettings({{QStringLiteral("C_PSWD"), true}});
+    typed = QStringLiteral("QUALSIASI");
+    EXPECT_FALSE(shell::PRG_START());
+    EXPECT_EQ(calls, QStringList({"GEN_DBF", "LOAD_IVA"}));
+    ASSERT_EQ(ui.texts("stop").size(), 1);
+    EXPECT_TRUE(ui.texts("stop")[0].contains(QStringLiteral("quilmar-chiavi codice")))
+        << ui.texts("stop")[0].toStdString();
+    EXPECT_EQ(ui.boxes()[0].title, rt::PRG_TIT);
+
+    // With the access code set, the prompt asks and the code lets the run go on.
+    ASSERT_TRUE(config::setAccessCode(QStringLiteral("accesso")));
+    calls.clear();
+    ui.clear();
+    typed = QStringLiteral("ACCESSO");
+    EXPECT_TRUE(shell::PRG_START());
+    EXPECT_EQ(calls, QStringList({"GEN_DBF", "LOAD_IVA", "PASSWORD", "CHK_SCA"}));
+    EXPECT_TRUE(ui.boxes().empty());
 }
 
 TEST_F(StartChainTest, OperatorLoginDecidesWhetherTheRunGoesOn) {

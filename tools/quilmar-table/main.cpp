@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "data/KeyFunctions.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
+    // The program's own key functions (ORDMOV of MOVIME): without them a tag that calls one
+    // could be neither checked nor rebuilt.
+    data::registerKeyFunctions();
     const std::string command = argv[1], path = argv[2];
     std::ios::sync_with_stdio(false);
     if (command == "info" && argc == 3) return tabletool::info(path, std::cout);
