@@ -87,7 +87,9 @@ int PageLayout::entryAt(double row, double col, const QString& name, const QStri
     const int width = catalogueWidth(name);
     if (chars == 0) chars = width > 0 ? width : std::max(pictureChars(picture), 1);
     rt::FormField f;
-    f.label = text.isEmpty() ? name : text;
+    // Found by its catalogue label where it has one, otherwise by its setting's name.
+    const QString own = catalogueLabel(name);
+    f.label = own.isEmpty() ? name : own;
     f.row = entryRow(row);
     f.col = col;
     f.width = entryPixels(chars);
@@ -178,6 +180,14 @@ int PageLayout::button(double row, double col, const QString& caption, int width
     b.action = std::move(action);
     b.when = std::move(when);
     return cf_.form->addButton(std::move(b));
+}
+
+int PageLayout::chooser(int field, std::function<void()> action, Condition when) {
+    const rt::FormField& f = cf_.form->fields.at(static_cast<std::size_t>(field));
+    const int b = button(f.row / rt::kFormFieldRows, after(field), QStringLiteral("..."), 24,
+                         std::move(action), std::move(when));
+    cf_.form->buttons.at(static_cast<std::size_t>(b)).height = f.height;
+    return b;
 }
 
 void PageLayout::group(const QString& title, double top, double left, double bottom, double right) {

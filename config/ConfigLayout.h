@@ -43,6 +43,8 @@ class PageLayout {
               std::optional<rt::Rgb> color = std::nullopt);
     int button(double row, double col, const QString& caption, int width,
                std::function<void()> action, Condition when = {});
+    // The "..." button just after a field, on its row, as tall as the field.
+    int chooser(int field, std::function<void()> action, Condition when = {});
     void group(const QString& title, double top, double left, double bottom, double right);
 
     // The column just after a field.

@@ -50,11 +50,11 @@ Condition picker(ConfigEdit& e, const char* function, std::initializer_list<cons
 }
 
 // Puts a chosen file into its field whole, however long its path: the field grows with it.
-void putPath(PageLayout& p, int field, const QString& name, const QString& path) {
-    rt::FormField& f = p.form().fields.at(static_cast<std::size_t>(field));
+void putPath(rt::Form& form, ConfigEdit& e, int field, const QString& name, const QString& path) {
+    rt::FormField& f = form.fields.at(static_cast<std::size_t>(field));
     if (path.size() > f.length) f.length = static_cast<int>(path.size());
-    p.edit().value(name) = rt::Value(rt::padRight(path, f.length));
-    p.form().refresh();
+    e.value(name) = rt::Value(rt::padRight(path, f.length));
+    form.refresh();
 }
 
 QString startOf(const QString& current) {
@@ -123,23 +123,20 @@ void telematicPage(PageLayout& p) {
     p.form().fields.at(static_cast<std::size_t>(edi)).password = true;
 
     const int program = p.entry(7, s("C_FIVER"));
-    p.button(entryRow(7) / rt::kFormFieldRows, p.after(program), QStringLiteral("..."), 24,
-             [&p, program] {
-                 ConfigEdit& ed = p.edit();
-                 const auto path =
-                     rt::ui().chooseFile(QStringLiteral("Seleziona il file del programma"),
-                                         {QStringLiteral("Programma FirmaVerifica (*.exe)"),
-                                          QStringLiteral("Tutti i file (*)")},
-                                         startOf(ed.text(s("C_FIVER"))));
-                 if (!path) return;
-                 if (!QFileInfo(*path).isExecutable()) {
-                     rt::ui().alert(QStringLiteral("Il file scelto non è un programma "
-                                                   "eseguibile:\n") +
-                                    *path);
-                     return;
-                 }
-                 putPath(p, program, s("C_FIVER"), *path);
-             });
+    p.chooser(program, [&form = p.form(), &ed = p.edit(), program] {
+        const auto path = rt::ui().chooseFile(
+            QStringLiteral("Seleziona il file del programma"),
+            {QStringLiteral("Programma FirmaVerifica (*.exe)"), QStringLiteral("Tutti i file (*)")},
+            startOf(ed.text(s("C_FIVER"))));
+        if (!path) return;
+        if (!QFileInfo(*path).isExecutable()) {
+            rt::ui().alert(QStringLiteral("Il file scelto non è un programma "
+                                          "eseguibile:\n") +
+                           *path);
+            return;
+        }
+        putPath(form, ed, program, s("C_FIVER"), *path);
+    });
 
     // The codes validated by their pickers, each with its read-only description beside it.
     const int office = p.entry(8.6, s("C_CODUFF"), kUpper, {}, [&e] {
@@ -228,36 +225,36 @@ void documentsPage(PageLayout& p) {
     p.bindTo(standardCheck, complement(standard, positioned));
 
     const Condition onStd = on(e, "C_FATSTD");
-    p.check(2.4, 5, s("C_STDINT"), onStd);
+    p.check(2.3, 5, s("C_STDINT"), onStd);
     const Condition letterhead = both(e, "C_FATSTD", "C_STDINT");
-    const int top = p.entryAt(2.4, 48, s("C_STDTOP"), QStringLiteral("9.9"), letterhead);
-    p.entryAt(2.4, p.after(top) + 16, s("C_STDBOT"), QStringLiteral("9.9"), letterhead);
+    const int top = p.entryAt(2.3, 48, s("C_STDTOP"), QStringLiteral("9.9"), letterhead);
+    p.entryAt(2.3, p.after(top) + 16, s("C_STDBOT"), QStringLiteral("9.9"), letterhead);
 
-    p.check(3.8, 5, s("C_STDEMF"), onStd);
+    p.check(3.6, 5, s("C_STDEMF"), onStd);
     const Condition logo = both(e, "C_FATSTD", "C_STDEMF");
-    const int file = p.entryAt(3.8, 36, s("C_EMFARC"), {}, logo, {}, 0, QString());
-    p.button(
-        entryRow(3.8) / rt::kFormFieldRows, p.after(file), QStringLiteral("..."), 24,
-        [&p, file] {
+    const int file = p.entryAt(3.6, 36, s("C_EMFARC"), {}, logo, {}, 0, QString());
+    p.chooser(
+        file,
+        [&form = p.form(), &ed = p.edit(), file] {
             const auto path =
                 rt::ui().chooseFile(QStringLiteral("Seleziona il file dell'intestazione"),
                                     {QStringLiteral("Enhanced Metafile (*.emf *.EMF)")},
-                                    startOf(p.edit().text(s("C_EMFARC"))));
-            if (path) putPath(p, file, s("C_EMFARC"), *path);
+                                    startOf(ed.text(s("C_EMFARC"))));
+            if (path) putPath(form, ed, file, s("C_EMFARC"), *path);
         },
         logo);
     double col = 27;
     for (const char* name : {"C_EMFLFT", "C_EMFTOP", "C_EMFWDT", "C_EMFHGH"}) {
-        const int f = p.entryAt(5, col, s(name), kCount, logo);
+        const int f = p.entryAt(4.9, col, s(name), kCount, logo);
         col = p.after(f) + 13;
     }
-    double row = 6.4;
+    double row = 6.2;
     for (const char* name : {"C_STDQTA", "C_STDPRE", "C_STDIMP", "C_STAIVA"}) {
         p.check(row, 5, s(name), onStd);
-        row += 1.2;
+        row += 1.25;
     }
 
-    const int per = p.check(11.6, 2, s("C_FATPER"));
+    const int per = p.check(11.3, 2, s("C_FATPER"));
     p.bindTo(per, complement(positioned, standard));
 
     // The layout editor, per document kind; until it is in the program its buttons stay
@@ -276,7 +273,7 @@ void documentsPage(PageLayout& p) {
         const QString kind = s(l.kind);
         const bool onlyPositioned = l.positionedOnly;
         p.button(
-            13.1, l.col, QString::fromUtf8(l.caption), 160,
+            entryRow(12.8) / rt::kFormFieldRows, l.col, QString::fromUtf8(l.caption), 160,
             [editor, kind] { rt::callFunction(editor, {rt::Value(kind)}); },
             [&e, editor, onlyPositioned] {
                 return rt::hasFunction(editor) && (!onlyPositioned || e.logical(s("C_FATPER")));
@@ -315,9 +312,9 @@ void printerPage(PageLayout& p, const QStringList& printers) {
                     .replace(QStringLiteral("coordinate "), QStringLiteral("coordinate\n")));
     p.form().fields.at(static_cast<std::size_t>(oil)).height = 2 * rt::GET_H;
 
-    p.check(11.2, 2, s("C_DASWIN"));
-    p.combo(11.2, printerColumn, s("C_PRNDAS"), itemsFor("C_PRNDAS"), 320, on(e, "C_DASWIN"));
-    p.entryAt(12.6, 45, s("C_STADAS"), kUpperClear, [&e] { return !e.logical(s("C_DASWIN")); });
+    p.check(11.4, 2, s("C_DASWIN"));
+    p.combo(11.4, printerColumn, s("C_PRNDAS"), itemsFor("C_PRNDAS"), 320, on(e, "C_DASWIN"));
+    p.entryAt(12.8, 45, s("C_STADAS"), kUpperClear, [&e] { return !e.logical(s("C_DASWIN")); });
 }
 
 void exportPage(PageLayout& p) {

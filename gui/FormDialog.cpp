@@ -216,7 +216,7 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
     // A check box shows its whole caption, on as many lines as it has.
     if (f.kind == Kind::Check) {
         minWidth = std::max(minWidth, w->sizeHint().width());
-        minHeight = std::max(minHeight, w->sizeHint().height());
+        minHeight = fm.height() * static_cast<int>(f.caption.count(QLatin1Char('\n')) + 1) + 2;
     }
     w->setGeometry(fieldRect(metrics_, f, QSize(minWidth, minHeight)));
     if (!f.tooltip.isEmpty()) w->setToolTip(f.tooltip);
