@@ -357,9 +357,9 @@ std::vector<QWidget*> FormDialog::focusChain() const {
     return out;
 }
 
-void FormDialog::moveFocus(int step) {
+void FormDialog::moveFocus(int step, QWidget* from) {
     if (closing_) return;
-    QWidget* from = current_ >= 0 ? fields_[current_] : QApplication::focusWidget();
+    if (!from) from = current_ >= 0 ? fields_[current_] : QApplication::focusWidget();
     if (!leaveCurrent()) return;  // the field keeps the focus
     // From where the focus was, even when that control has just turned disabled.
     const std::vector<QWidget*> all = controlsInOrder();
@@ -516,7 +516,13 @@ bool FormDialog::pageKey(QKeyEvent* event) {
             return false;
     }
     const int n = folder_->count();
-    if (n > 1) folder_->setCurrentIndex((folder_->currentIndex() + step + n) % n);
+    if (n < 2) return true;
+    // The field being edited is left first: refused, the page stays in view with it.
+    if (current_ >= 0 && !leaveCurrent()) {
+        refocusLater(current_);
+        return true;
+    }
+    folder_->setCurrentIndex((folder_->currentIndex() + step + n) % n);
     return true;
 }
 
@@ -563,7 +569,8 @@ void FormDialog::moveOn(int f) {
         if (!closing_ && fields_[f]->hasFocus()) arrive(f);
         return;
     }
-    moveFocus(1);
+    // From the field itself: a pick list its validation showed has taken the focus away.
+    moveFocus(1, fields_[f]);
 }
 
 void FormDialog::valueChanged(int f, const rt::Value& v) {

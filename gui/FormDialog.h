@@ -49,9 +49,10 @@ class FormDialog : public QDialog {
     // The controls the focus moves through, in order: the fields that can be edited on the
     // page in view, row by row and left to right, then the enabled buttons.
     std::vector<QWidget*> focusChain() const;
-    // Moves the focus step controls along the chain (back when negative), leaving the field
-    // being edited first.
-    void moveFocus(int step);
+    // Moves the focus step controls along the chain (back when negative) from the control
+    // `from` (the one holding the focus when none is given), leaving the field being edited
+    // first.
+    void moveFocus(int step, QWidget* from = nullptr);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,15 +7,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "config/ConfigDialog.h"
 #include "config/ConfigEdit.h"
 #include "config/Helpers.h"
 #include "gui/FormDialog.h"
+#include "runtime/Registry.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -159,6 +162,34 @@ TEST_F(ConfigDialogKeys, ChecksTurnWithSpaceAndDropDownsOpenFromTheKeyboard) {
     EXPECT_FALSE(dialog->fieldWidget(cf.field("C_STDINT"))->isEnabled());
     key(Qt::Key_Return);
     EXPECT_EQ(focusName(), "C_FATPER");
+}
+
+// A picker that shows its list in a window of its own: once a row is chosen, Enter goes on
+// from the code's field, wherever the focus was while the list was up.
+TEST_F(ConfigDialogKeys, EnterGoesOnFromTheCodeAfterAPickList) {
+    rt::registerFunction(QStringLiteral("SELE_RIC"), [](rt::Args& a) {
+        QDialog list;
+        auto* choice = new QPushButton(QStringLiteral("Scegli"), &list);
+        QObject::connect(choice, &QPushButton::clicked, &list, &QDialog::accept);
+        QTimer::singleShot(0, choice, [choice] {
+            choice->setFocus();
+            choice->click();
+        });
+        list.exec();
+        a[0] = rt::Value(QStringLiteral("C"));
+        a[1] = rt::Value(QStringLiteral("CANCELLAZIONE"));
+        return rt::Value(true);
+    });
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    while (focusName() != QLatin1String("C_TIPRIC")) key(Qt::Key_Tab);
+    key(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    key(Qt::Key_Return);
+    rt::unregisterFunction(QStringLiteral("SELE_RIC"));
+    dialog->activateWindow();  // back from the list
+    QApplication::processEvents();
+    EXPECT_EQ(edit.text("C_DESRIC"), QStringLiteral("CANCELLAZIONE").leftJustified(50));
+    EXPECT_EQ(focusName(), "C_CODNAZ");
 }
 
 TEST_F(ConfigDialogKeys, NoControlLiesOverAnotherOrOutsideItsPage) {
