@@ -3,6 +3,7 @@
 #include "config/Catalogue.h"
 #include "config/ConfigLayout.h"
 #include "config/Helpers.h"
+#include "config/Keys.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
@@ -104,10 +105,20 @@ bool CFG_PRG(const rt::Value& noPassword) {
                        rt::PRG_TIT);
         return false;
     }
-    // Without the access code prompt nobody can answer it: the dialog stays closed.
-    if (!given(noPassword) &&
-        !rt::callFunction(QStringLiteral("PASSWORD"), {}, rt::Value(false)).logical())
-        return false;
+    if (!given(noPassword)) {
+        // No code could ever be right: the user is told how the installation sets one.
+        if (!accessCodeSet()) {
+            rt::ui().alert(
+                QStringLiteral("Nessun codice di accesso è impostato per questa "
+                               "installazione.\nImpostarlo con il comando "
+                               "\"quilmar-chiavi codice\" nella cartella del "
+                               "programma."));
+            return false;
+        }
+        // Without the access code prompt nobody can answer it: the dialog stays closed.
+        if (!rt::callFunction(QStringLiteral("PASSWORD"), {}, rt::Value(false)).logical())
+            return false;
+    }
     ConfigEdit edit;
     ConfigForm cf = buildConfigForm(edit);
     rt::showForm(*cf.form);

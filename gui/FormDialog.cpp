@@ -240,6 +240,8 @@ int FormDialog::buttonOf(QObject* widget) const {
 bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
     const int f = fieldOf(watched);
     const int b = f < 0 ? buttonOf(watched) : -1;
+    if (qEnvironmentVariableIsSet("QDBG") && (f >= 0 || b >= 0) && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut))
+        fprintf(stderr, "ev %d f=%d b=%d cur=%d chk=%d key=%d\n", int(event->type()), f, b, current_, f>=0 && form_.fields[f].kind==Kind::Check ? int(static_cast<QCheckBox*>(fields_[f])->isChecked()) : -1, (event->type()==QEvent::KeyPress||event->type()==QEvent::KeyRelease) ? static_cast<QKeyEvent*>(event)->key() : 0);
     switch (event->type()) {
         case QEvent::FocusIn:
             if (f >= 0) {
@@ -250,6 +252,12 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyPress: {
             if ((f >= 0 || b >= 0) && pageKey(static_cast<QKeyEvent*>(event))) return true;
+            // A field can hold the focus without having had its FocusIn (the window taken back
+            // from a list it showed): it is entered before the key reaches it.
+            if (f >= 0 && f != current_ && !guard_ && !closing_) {
+                arrive(f);
+                if (f != current_) return true;
+            }
             const int key = static_cast<QKeyEvent*>(event)->key();
             const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
             if (f >= 0 && enter && form_.fields[f].kind != Kind::Edit &&
@@ -574,6 +582,8 @@ void FormDialog::moveOn(int f) {
 }
 
 void FormDialog::valueChanged(int f, const rt::Value& v) {
+    if (qEnvironmentVariableIsSet("QDBG")) fprintf(stderr, "valueChanged f=%d cur=%d v=%s label=%s\n", f, current_, qPrintable(v.toString()), qPrintable(form_.fields[f].label));
+    if (f != current_ && !guard_ && !closing_ && fields_[f]->hasFocus()) arrive(f);
     if (f != current_ || !form_.fieldEnabled(f)) {  // the focus could not come here
         refreshField(f);
         return;

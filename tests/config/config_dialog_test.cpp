@@ -110,6 +110,14 @@ TEST_F(ConfigDialogTest, FirstStartOpensTheDialogWithoutAccessCodeUntilItIsSaved
 }
 
 TEST_F(ConfigDialogTest, FromTheMenuTheAccessCodeAndTheRightsComeFirst) {
+    // An installation without an access code is told how to set one instead of being asked
+    // a code nobody knows.
+    EXPECT_FALSE(rt::callFunction(QStringLiteral("CFG_PRG")).logical());
+    EXPECT_TRUE(forms.titles().isEmpty());
+    ASSERT_EQ(ui.texts("alert").size(), 1);
+    EXPECT_TRUE(ui.texts("alert")[0].contains("quilmar-chiavi codice"));
+    ui.clear();
+
     ASSERT_TRUE(config::setAccessCode(QStringLiteral("entra")));
     auto code = [](const char* typed) {
         return [typed](test::FormSession& s) {
