@@ -240,8 +240,6 @@ int FormDialog::buttonOf(QObject* widget) const {
 bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
     const int f = fieldOf(watched);
     const int b = f < 0 ? buttonOf(watched) : -1;
-    if (qEnvironmentVariableIsSet("QDBG") && (f >= 0 || b >= 0) && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut))
-        fprintf(stderr, "ev %d f=%d b=%d cur=%d chk=%d key=%d\n", int(event->type()), f, b, current_, f>=0 && form_.fields[f].kind==Kind::Check ? int(static_cast<QCheckBox*>(fields_[f])->isChecked()) : -1, (event->type()==QEvent::KeyPress||event->type()==QEvent::KeyRelease) ? static_cast<QKeyEvent*>(event)->key() : 0);
     switch (event->type()) {
         case QEvent::FocusIn:
             if (f >= 0) {
@@ -582,7 +580,6 @@ void FormDialog::moveOn(int f) {
 }
 
 void FormDialog::valueChanged(int f, const rt::Value& v) {
-    if (qEnvironmentVariableIsSet("QDBG")) fprintf(stderr, "valueChanged f=%d cur=%d v=%s label=%s\n", f, current_, qPrintable(v.toString()), qPrintable(form_.fields[f].label));
     if (f != current_ && !guard_ && !closing_ && fields_[f]->hasFocus()) arrive(f);
     if (f != current_ || !form_.fieldEnabled(f)) {  // the focus could not come here
         refreshField(f);

@@ -38,9 +38,9 @@ void registerTablePickers() {
     rt::registerFunction(QStringLiteral("NAZ_SEL"), codePicker(SELE_NAZ));
     rt::registerFunction(QStringLiteral("SELE_RIC"), codePicker(SELE_RIC));
     // The record layout of the first register with this code (the defaults of a movement).
-    rt::registerFunction(QStringLiteral("ACC_TRK"), [](const rt::Args& a) {
+    rt::registerFunction(QStringLiteral("ACC_TRK"), [](rt::Args& a) {
         const RegisterEntry* e = findRegisterByCode(a.empty() ? QString() : a[0].text());
-        return rt::Value(e && e->size() > 1 ? rt::alltrim((*e)[1].text()) : QString());
+        return rt::Value(e ? rt::alltrim(e->CODTRK) : QString());
     });
 }
 
