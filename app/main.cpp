@@ -2,6 +2,8 @@
 #include <QTranslator>
 
 #include "accounts/AccountsModule.h"
+#include "config/ConfigDialog.h"
+#include "config/Helpers.h"
 #include "excise/movements/ExciseModule.h"
 #include "gui/ErrorDialog.h"
 #include "gui/ErrorDialogApp.h"
@@ -13,6 +15,7 @@
 #include "lists/PickList.h"
 #include "parties/PartiesModule.h"
 #include "print/PageHeap.h"
+#include "print/PrinterSystem.h"
 #include "runtime/WorkArea.h"
 #include "shell/ErrorSys.h"
 #include "shell/Operators.h"
@@ -28,10 +31,23 @@ void registerModules() {
     lists::installSaveProtocol();
     shell::registerShellActions();
     shell::registerOperators();
+    config::registerConfig();
     excise::registerExcise();
     parties::registerParties();
     tables::registerTables();
     accounts::registerAccounts();
+}
+
+// The configuration lists and routes the printers the printer layer knows.
+void sharePrinters() {
+    config::setPrinterSource({[] {
+                                  QStringList names;
+                                  for (const print::PrinterInfo& p :
+                                       print::printerSystem().printers())
+                                      names << p.name;
+                                  return names;
+                              },
+                              [] { return print::printerSystem().defaultPrinter(); }});
 }
 
 // Qt's own texts (the entry fields' context menu, the child windows' system menu, the
@@ -55,6 +71,7 @@ int main(int argc, char** argv) {
     gui::installErrorDialog();
     gui::installQtDialogs();
     gui::installPrinting();
+    sharePrinters();
     gui::installListViews();
     registerModules();
     int code = 0;

@@ -64,7 +64,10 @@ bool isEnciphered(const QString& stored) {
 }
 
 QString ediPassword() {
-    QString stored = Settings::read({{kEdiPass, QString()}}).text(kEdiPass);
+    return ediPasswordOf(Settings::read({{kEdiPass, QString()}}).text(kEdiPass));
+}
+
+QString ediPasswordOf(const QString& stored) {
     if (!isEnciphered(stored)) return stored;
     QByteArray data = QByteArray::fromHex(stored.mid(kCipherMark.size()).toLatin1());
     return decipherText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));

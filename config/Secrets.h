@@ -26,6 +26,8 @@ void setStartPassword(Settings& settings, const QString& typed);
 // key: the stored text is "#CIF#" followed by the enciphered bytes in capital hex. Any other
 // text is a password left in clear by an earlier version and is used as it stands.
 QString ediPassword();
+// The password a stored C_EDIPASS text stands for.
+QString ediPasswordOf(const QString& stored);
 void setEdiPassword(Settings& settings, const QString& password);
 bool isEnciphered(const QString& stored);
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -108,6 +109,15 @@ void FormDialog::build() {
             page->installEventFilter(this);  // clicks beside the fields
             pages_.push_back(page);
         }
+        connect(folder_, &QTabWidget::currentChanged, this, [this](int page) { pageShown(page); });
+    }
+    for (const rt::FormGroup& g : form_.groups) {
+        auto* box = new QGroupBox(g.title, pageWidget(g.page));
+        box->setFont(qtFont(g.font));
+        box->setGeometry(QRect(QPoint(metrics_.x(g.left), metrics_.y(g.top)),
+                               QPoint(metrics_.x(g.right), metrics_.y(g.bottom))));
+        box->setFocusPolicy(Qt::NoFocus);
+        box->installEventFilter(this);  // clicks beside the fields
     }
     for (const rt::FormImage& i : form_.images) {
         auto* l = new QLabel(pageWidget(i.page));
@@ -200,9 +210,15 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
     // was drawn for a narrower font.
     const int shortText =
         f.kind == Kind::Edit ? std::min<int>(form_.displayText(i).size(), kShortField) : 0;
-    const int minWidth =
+    int minWidth =
         shortText > 0 ? fm.horizontalAdvance(QString(shortText, QLatin1Char('0'))) + 6 : 0;
-    w->setGeometry(fieldRect(metrics_, f, QSize(minWidth, fm.height() + 2)));
+    int minHeight = fm.height() + 2;
+    // A check box shows its whole caption, on as many lines as it has.
+    if (f.kind == Kind::Check) {
+        minWidth = std::max(minWidth, w->sizeHint().width());
+        minHeight = fm.height() * static_cast<int>(f.caption.count(QLatin1Char('\n')) + 1) + 2;
+    }
+    w->setGeometry(fieldRect(metrics_, f, QSize(minWidth, minHeight)));
     if (!f.tooltip.isEmpty()) w->setToolTip(f.tooltip);
     applyColour(w, f.color, f.background);
     w->installEventFilter(this);
@@ -233,6 +249,13 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::KeyPress: {
+            if ((f >= 0 || b >= 0) && pageKey(static_cast<QKeyEvent*>(event))) return true;
+            // A field can hold the focus without having had its FocusIn (the window taken back
+            // from a list it showed): it is entered before the key reaches it.
+            if (f >= 0 && f != current_ && !guard_ && !closing_) {
+                arrive(f);
+                if (f != current_) return true;
+            }
             const int key = static_cast<QKeyEvent*>(event)->key();
             const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
             if (f >= 0 && enter && form_.fields[f].kind != Kind::Edit &&
@@ -340,9 +363,9 @@ std::vector<QWidget*> FormDialog::focusChain() const {
     return out;
 }
 
-void FormDialog::moveFocus(int step) {
+void FormDialog::moveFocus(int step, QWidget* from) {
     if (closing_) return;
-    QWidget* from = current_ >= 0 ? fields_[current_] : QApplication::focusWidget();
+    if (!from) from = current_ >= 0 ? fields_[current_] : QApplication::focusWidget();
     if (!leaveCurrent()) return;  // the field keeps the focus
     // From where the focus was, even when that control has just turned disabled.
     const std::vector<QWidget*> all = controlsInOrder();
@@ -411,7 +434,7 @@ void FormDialog::refocusLater(int f) {
     QTimer::singleShot(0, this, [this, f] {
         if (closing_ || f != current_) return;
         // The field may lie on a page the user has just left.
-        if (folder_ && form_.fields[f].page >= 0) folder_->setCurrentIndex(form_.fields[f].page);
+        showPageOf(f);
         guard_ = true;
         fields_[f]->setFocus(Qt::OtherFocusReason);
         guard_ = false;
@@ -465,12 +488,71 @@ void FormDialog::refreshAll() {
 void FormDialog::focusOn(int f) {
     if (f < 0 || f >= static_cast<int>(fields_.size())) return;
     if (current_ >= 0 && current_ != f) refreshField(current_);
-    if (folder_ && form_.fields[f].page >= 0) folder_->setCurrentIndex(form_.fields[f].page);
+    showPageOf(f);
     current_ = f;
     beginEditing(f);
     guard_ = true;
     fields_[f]->setFocus(Qt::OtherFocusReason);
     guard_ = false;
+}
+
+void FormDialog::showPageOf(int f) {
+    const int page = form_.fields[f].page;
+    if (!folder_ || page < 0 || folder_->currentIndex() == page) return;
+    turningPage_ = true;
+    folder_->setCurrentIndex(page);
+    turningPage_ = false;
+}
+
+bool FormDialog::pageKey(QKeyEvent* event) {
+    if (!folder_ || !(event->modifiers() & Qt::ControlModifier)) return false;
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Tab:
+            step = event->modifiers() & Qt::ShiftModifier ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        default:
+            return false;
+    }
+    const int n = folder_->count();
+    if (n < 2) return true;
+    // The field being edited is left first: refused, the page stays in view with it.
+    if (current_ >= 0 && !leaveCurrent()) {
+        refocusLater(current_);
+        return true;
+    }
+    folder_->setCurrentIndex((folder_->currentIndex() + step + n) % n);
+    return true;
+}
+
+void FormDialog::pageShown(int page) {
+    if (turningPage_ || closing_) return;
+    const int from = current_ >= 0 ? form_.fields[current_].page : -1;
+    if (current_ >= 0 && from >= 0 && from != page && !leaveCurrent()) {
+        // The field keeps the focus: its page comes back.
+        const int keep = current_;
+        showPageOf(keep);
+        refocusLater(keep);
+        return;
+    }
+    // The focus goes to the first control of the page in view, so that the keys typed next
+    // reach what the user sees.
+    for (QWidget* w : focusChain()) {
+        const int f = fieldOf(w);
+        if (f >= 0 && form_.fields[f].page == page) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    const std::vector<QWidget*> chain = focusChain();
+    if (!chain.empty()) chain.front()->setFocus(Qt::TabFocusReason);
 }
 
 void FormDialog::moveOn(int f) {
@@ -493,10 +575,12 @@ void FormDialog::moveOn(int f) {
         if (!closing_ && fields_[f]->hasFocus()) arrive(f);
         return;
     }
-    moveFocus(1);
+    // From the field itself: a pick list its validation showed has taken the focus away.
+    moveFocus(1, fields_[f]);
 }
 
 void FormDialog::valueChanged(int f, const rt::Value& v) {
+    if (f != current_ && !guard_ && !closing_ && fields_[f]->hasFocus()) arrive(f);
     if (f != current_ || !form_.fieldEnabled(f)) {  // the focus could not come here
         refreshField(f);
         return;
@@ -529,6 +613,7 @@ void FormDialog::reject() {
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event) {
+    if (pageKey(event)) return;
     // Up and Down move between the fields as Shift+Tab and Tab do.
     if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
         moveFocus(-1);

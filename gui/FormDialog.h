@@ -21,6 +21,9 @@ namespace gui {
 // the focus there. Enter on a focused button, or its Alt+letter, presses it; a press
 // completes the field being edited first, unless the button is a cancel button. On the last
 // field Enter presses the default button when the form has one. Esc is the cancel button.
+// Ctrl+Tab and Ctrl+PgDn turn to the next folder page, Ctrl+Shift+Tab and Ctrl+PgUp to the
+// previous one; a page turned to (by keys or a click on its tab) takes the focus on its first
+// field, once the field being edited was left.
 // A click elsewhere in the dialog hands what was typed to the variable at once.
 class FormDialog : public QDialog {
     Q_OBJECT
@@ -46,9 +49,10 @@ class FormDialog : public QDialog {
     // The controls the focus moves through, in order: the fields that can be edited on the
     // page in view, row by row and left to right, then the enabled buttons.
     std::vector<QWidget*> focusChain() const;
-    // Moves the focus step controls along the chain (back when negative), leaving the field
-    // being edited first.
-    void moveFocus(int step);
+    // Moves the focus step controls along the chain (back when negative) from the control
+    // `from` (the one holding the focus when none is given), leaving the field being edited
+    // first.
+    void moveFocus(int step, QWidget* from = nullptr);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +79,9 @@ class FormDialog : public QDialog {
     void refreshField(int field);
     void refocusLater(int field);
     void moveOn(int field);
+    void showPageOf(int field);
+    void pageShown(int page);
+    bool pageKey(QKeyEvent* event);
     void valueChanged(int field, const rt::Value& v);
     int fieldOf(QObject* widget) const;
 
@@ -91,6 +98,7 @@ class FormDialog : public QDialog {
     bool guard_ = false;
     bool closing_ = false;
     bool shown_ = false;
+    bool turningPage_ = false;
 };
 
 // The Qt host of forms: each form becomes a modal FormDialog over the active window.

@@ -1,6 +1,7 @@
 #include "gui/QtUi.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -192,6 +193,14 @@ std::unique_ptr<rt::ProgressBox> QtUi::boxMsg(const QString& title, const QStrin
 
 std::unique_ptr<rt::MeterBox> QtUi::meterBox(const QString& title) {
     return std::make_unique<MeterWindow>(title);
+}
+
+std::optional<QString> QtUi::chooseFile(const QString& title, const QStringList& filters,
+                                        const QString& start) {
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start,
+                                                      filters.join(QStringLiteral(";;")));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 void QtUi::processEvents() {

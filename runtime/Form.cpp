@@ -58,6 +58,11 @@ int Form::addImage(FormImage i) {
     return static_cast<int>(images.size()) - 1;
 }
 
+int Form::addGroup(FormGroup g) {
+    groups.push_back(std::move(g));
+    return static_cast<int>(groups.size()) - 1;
+}
+
 int Form::buttonIndex(const QString& caption) const {
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].caption == caption) return static_cast<int>(i);
@@ -199,7 +204,7 @@ Form::Leave Form::leaveField(int i, const PictureEditor& editor) {
 Form::Leave Form::setFieldValue(int i, const Value& v) {
     FormField& f = fields.at(i);
     if (f.value.set) f.value.set(v);
-    const bool ok = fieldAccepted(i) || runValid(i);
+    const bool ok = (!f.validEveryLeave && fieldAccepted(i)) || runValid(i);
     refresh();
     return ok ? Leave::Done : Leave::Invalid;
 }

@@ -90,6 +90,9 @@ struct FormField {
     // checked again: a picker runs once for what the user typed, never again at a later
     // leave or at the save.
     std::function<bool()> valid;
+    // The validation runs at every leave, also of a value it accepted before or that the
+    // form opened with: a field that may not be left empty once it is entered.
+    bool validEveryLeave = false;
     std::optional<Rgb> color;  // text colour, kept while disabled
     std::optional<Rgb> background;
     bool readOnly = false;
@@ -139,6 +142,15 @@ struct FormButton {
     FormFont font = buttonFont();
 };
 
+// A titled frame drawn around a group of controls, behind them; it takes no focus.
+// Rectangle in text rows and columns of the dialog font, relative to its page.
+struct FormGroup {
+    int page = -1;
+    QString title;
+    double top = 0, left = 0, bottom = 0, right = 0;
+    FormFont font = sayFont();
+};
+
 struct FormImage {
     int page = -1;
     QString resource;  // bitmap resource name ("CLI_GET")
@@ -184,6 +196,7 @@ class Form {
     std::vector<FormLabel> labels;
     std::vector<FormButton> buttons;
     std::vector<FormImage> images;
+    std::vector<FormGroup> groups;
     // Runs once when the form is first shown.
     std::function<void()> onShow;
     std::any userData;  // whatever the builder wants kept with the form
@@ -194,6 +207,7 @@ class Form {
     int addLabel(FormLabel l);
     int addButton(FormButton b);
     int addImage(FormImage i);
+    int addGroup(FormGroup g);
     // The index of the first button with this caption, -1 when none.
     int buttonIndex(const QString& caption) const;
     // The index of the first field with this label, -1 when none.

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace rt {
 
@@ -36,6 +38,13 @@ public:
                                                 const QString& line3 = {},
                                                 const QString& line4 = {}) = 0;
     virtual std::unique_ptr<MeterBox> meterBox(const QString& title) = 0;
+    // The file choice of an existing file: the chosen path, nullopt when the user cancels.
+    // filters: "Name (*.ext)" entries, the first preselected; start: a file or folder to
+    // start in (the current folder when empty). Without a display nothing is chosen.
+    virtual std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
+                                              const QString& start = {}) {
+        return std::nullopt;
+    }
     // Lets the display catch up during long work whose window takes the user's input (a
     // report's break button).
     virtual void processEvents() {}

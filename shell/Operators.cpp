@@ -99,6 +99,11 @@ void registerOperators() {
                          [](const rt::Args&) { return rt::Value(OPE_LOGIN()); });
     rt::registerFunction(QStringLiteral("INFO_OP"),
                          [](const rt::Args&) { return rt::Value(INFO_OP()); });
+    // The modules below the shell (the configuration) lower their mode by name.
+    rt::registerFunction(QStringLiteral("OPE_LIVE"), [](const rt::Args& a) {
+        const int mode = a.empty() ? 1 : static_cast<int>(a[0].number().toInt());
+        return rt::Value(OPE_LIVE(mode));
+    });
 }
 
 }  // namespace shell

@@ -10,6 +10,7 @@ void registerExciseTables() {
     registerRegisters();
     registerEnergy();
     registerCustomsTables();
+    registerTablePickers();
 }
 
 }  // namespace excise

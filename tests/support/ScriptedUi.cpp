@@ -41,6 +41,7 @@ bool ScriptedUi::shown(const QString& text) const {
 void ScriptedUi::clear() {
     boxes_.clear();
     answers_.clear();
+    files_.clear();
     meter_.clear();
     meterTexts_.clear();
 }
@@ -54,6 +55,17 @@ bool ScriptedUi::next(bool fallback) {
 
 void ScriptedUi::record(const QString& kind, const QString& title, const QString& text, bool a) {
     boxes_.push_back(Box{kind, rt::boxTitle(title), text, a});
+}
+
+std::optional<QString> ScriptedUi::chooseFile(const QString& title, const QStringList& filters,
+                                              const QString&) {
+    std::optional<QString> path;
+    if (!files_.empty()) {
+        path = files_.front();
+        files_.pop_front();
+    }
+    record("file", title, filters.join(QLatin1Char('\n')), path.has_value());
+    return path;
 }
 
 void ScriptedUi::alert(const QString& t, const QString& title) { record("alert", title, t); }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "runtime/Ui.h"
@@ -26,6 +27,10 @@ public:
     // Queue answers for the next questions, in order.
     void answer(bool a) { answers_.push_back(a); }
     void answers(std::initializer_list<bool> list) { answers_.insert(answers_.end(), list); }
+    // Queue the path the next file choice returns; nullopt cancels it. A file choice with
+    // nothing queued is cancelled. Each choice is recorded as a box of kind "file" whose
+    // text is its filters joined by '\n'.
+    void chooseNext(std::optional<QString> path) { files_.push_back(std::move(path)); }
 
     const std::vector<Box>& boxes() const { return boxes_; }
     // Texts of the boxes of one kind, or of all when kind is empty.
@@ -45,6 +50,8 @@ public:
                                             const QString& l2, const QString& l3,
                                             const QString& l4) override;
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
+    std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
+                                      const QString& start) override;
 
 private:
     friend class ScriptedProgress;
@@ -53,6 +60,7 @@ private:
     void record(const QString& kind, const QString& title, const QString& text, bool answer = false);
 
     std::deque<bool> answers_;
+    std::deque<std::optional<QString>> files_;
     std::vector<Box> boxes_;
     int openBoxes_ = 0;
     std::vector<double> meter_;
