@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "gui/FormFonts.h"
+#include "gui/GridView.h"
 #include "gui/PictureEdit.h"
 #include "gui/Pictures.h"
 
@@ -128,6 +129,8 @@ void FormDialog::build() {
         applyColour(l, lab.color, lab.background);
         labels_.push_back(l);
     }
+    for (size_t i = 0; i < form_.grids.size(); ++i)
+        grids_.push_back(makeGrid(static_cast<int>(i), pageWidget(form_.grids[i].page)));
     for (size_t i = 0; i < form_.fields.size(); ++i)
         fields_.push_back(makeField(static_cast<int>(i), pageWidget(form_.fields[i].page)));
     for (size_t i = 0; i < form_.buttons.size(); ++i) {
@@ -149,6 +152,23 @@ void FormDialog::build() {
         connect(w, &QPushButton::clicked, this, gui::guard([this, index] { pressButton(index); }));
         buttons_.push_back(w);
     }
+}
+
+GridView* FormDialog::makeGrid(int i, QWidget* parent) {
+    const rt::FormGrid& g = form_.grids[i];
+    const int pixels = g.fontPixels > 0 ? g.fontPixels : form_.font.size;
+    auto* view = new GridView(g.grid, pixels > 0 ? pixels : 14, parent);
+    view->setGeometry(
+        QRect(metrics_.x(g.col), metrics_.y(g.row), metrics_.px(g.width), metrics_.px(g.height)));
+    const int charWidth = QFontMetrics(view->font()).averageCharWidth();
+    std::vector<int> widths;
+    for (int chars : g.columnChars) widths.push_back(chars > 0 ? chars * charWidth + 8 : 0);
+    view->setColumnWidths(std::move(widths));
+    if (g.frozenColumns > 0) view->setFrozenColumns(g.frozenColumns);
+    if (g.onKey) view->setKeyHandler(g.onKey);
+    if (g.onDoubleClick) view->setDoubleClick(g.onDoubleClick);
+    if (g.onRightClick) view->setRowAction(g.onRightClick);
+    return view;
 }
 
 QWidget* FormDialog::makeField(int i, QWidget* parent) {
@@ -309,11 +329,14 @@ std::vector<QWidget*> FormDialog::controlsInOrder() const {
     std::vector<Item> items;
     for (QWidget* w : fields_)
         if (w->isVisibleTo(this)) items.push_back({w, QRect(w->mapTo(this, QPoint()), w->size())});
+    std::vector<QWidget*> out;
+    // A grid comes first: it is what the dialog is about, and the keys work on its rows.
+    for (QWidget* w : grids_)
+        if (w->isVisibleTo(this)) out.push_back(w);
     // Row by row from the top, and left to right within a row: a field belongs to the row
     // of the field above when its middle lies within that one's height.
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
-    std::vector<QWidget*> out;
     for (size_t i = 0; i < items.size();) {
         size_t end = i + 1;
         while (end < items.size() && items[end].r.center().y() <= items[i].r.bottom()) ++end;

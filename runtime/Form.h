@@ -9,6 +9,7 @@
 
 #include "runtime/Date.h"
 #include "runtime/Decimal.h"
+#include "runtime/ListModel.h"
 #include "runtime/PictureEditor.h"
 #include "runtime/Value.h"
 
@@ -147,6 +148,26 @@ struct FormImage {
     bool transparent = true;
 };
 
+// A grid of rows inside a dialog (a list of files, the records of a file): the rows come from
+// the grid's model; the dialog's keys, double click and right click on a row go to the
+// handlers. The grid is the first control the focus reaches.
+struct FormGrid {
+    int page = -1;
+    std::shared_ptr<Grid> grid;
+    double row = 0, col = 0;    // text rows and columns of the dialog font
+    int width = 0, height = 0;  // pixels of the original layout
+    int fontPixels = 0;         // 0: the dialog font's size
+    // Width of each column in characters of the grid font; a column without one shares what
+    // is left. With frozenColumns above 0 the grid scrolls sideways and those first columns
+    // stay in view.
+    std::vector<int> columnChars;
+    int frozenColumns = 0;
+    // Keys not used for moving (Enter, Del, letters ...); true when used.
+    std::function<bool(int key, const QString& text)> onKey;
+    std::function<void()> onDoubleClick;  // on a row
+    std::function<void()> onRightClick;   // on a row, after it became the current one
+};
+
 // Rectangle of the folder in text units.
 struct FolderRect {
     double top = 0, left = 0, bottom = 0, right = 0;
@@ -184,6 +205,7 @@ class Form {
     std::vector<FormLabel> labels;
     std::vector<FormButton> buttons;
     std::vector<FormImage> images;
+    std::vector<FormGrid> grids;
     // Runs once when the form is first shown.
     std::function<void()> onShow;
     std::any userData;  // whatever the builder wants kept with the form
@@ -194,6 +216,7 @@ class Form {
     int addLabel(FormLabel l);
     int addButton(FormButton b);
     int addImage(FormImage i);
+    int addGrid(FormGrid g);
     // The index of the first button with this caption, -1 when none.
     int buttonIndex(const QString& caption) const;
     // The index of the first field with this label, -1 when none.
