@@ -146,7 +146,7 @@ struct RunFolder {
         s.set(QStringLiteral("C_PROG"), rt::Value(1));
         s.set(QStringLiteral("C_CODSED"), rt::Value(QStringLiteral("001")));
         config::Settings file = config::Settings::read();
-        for (const auto& [name, var] : s.vars()) file.set(name, var.value);
+        for (const auto& [name, var] : s.vars()) file.set(name, var.value());
         file.save();
         data::clearRegistrations();
         excise::registerExcise();

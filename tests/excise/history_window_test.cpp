@@ -29,7 +29,8 @@ class HistoryWindowTest : public test::ExciseTest {
     void SetUp() override {
         ExciseTest::SetUp();
         config::Settings file = config::Settings::read();
-        for (const auto& [name, var] : test::senderSettings().vars()) file.set(name, var.value);
+        const config::Settings sender = test::senderSettings();
+        for (const auto& [name, var] : sender.vars()) file.set(name, var.value());
         file.save();
         QDir().mkpath(dir.file("TRACK"));
         write("AB120315.C07", kHeader + kA + kLoad);

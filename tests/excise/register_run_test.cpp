@@ -70,7 +70,7 @@ class RegisterRunTest : public test::ExciseTest {
     static void saveSettings(config::Settings s) {
         // Written into the data folder's file, whatever folder s was made for.
         config::Settings file = config::Settings::read();
-        for (const auto& [name, var] : s.vars()) file.set(name, var.value);
+        for (const auto& [name, var] : s.vars()) file.set(name, var.value());
         file.save();
     }
 
