@@ -1,10 +1,10 @@
 #include <QDir>
 #include <memory>
 
+#include "excise/movements/Balances.h"
 #include "excise/telematic/RegisterFileCheck.h"
 #include "excise/telematic/RegisterRun.h"
 #include "print/Rpt.h"
-#include "runtime/Registry.h"
 #include "runtime/Text.h"
 
 // The error report of the mandatory-field check: one line per gap, in the preview.
@@ -35,15 +35,18 @@ void showReport(const std::vector<TrackGap>& gaps, const TrackCheckTitles& t) {
     auto source = std::make_shared<print::ArraySource>(std::move(rows));
 
     print::TReport::Spec spec;
-    spec.title = {
-        print::TextCb(rt::callFunction(QStringLiteral("CFG_RAG"), {}, rt::Value(QString())).text()),
-        print::TextCb(QStringLiteral("Registro: ") + rt::alltrim(t.code) +
-                      QStringLiteral(" - Prot. ") + rt::alltrim(t.protocol)),
-        print::TextCb(QStringLiteral("Tracciato elaborato: ") +
-                      rt::alltrim(QDir::toNativeSeparators(t.shownPath))),
+    // A title whose first line is empty is not printed at all: without a company heading
+    // the register's line comes first.
+    const QString company = companyName();
+    if (!company.isEmpty()) spec.title.push_back(print::TextCb(company));
+    spec.title.push_back(print::TextCb(QStringLiteral("Registro: ") + rt::alltrim(t.code) +
+                                       QStringLiteral(" - Prot. ") + rt::alltrim(t.protocol)));
+    spec.title.push_back(print::TextCb(QStringLiteral("Tracciato elaborato: ") +
+                                       rt::alltrim(QDir::toNativeSeparators(t.shownPath))));
+    spec.title.push_back(
         print::TextCb(QStringLiteral("Elenco errori riscontrati nella generazione del "
                                      "tracciato IDOC dal ") +
-                      t.from.toDisplay() + QStringLiteral(" al ") + t.to.toDisplay())};
+                      t.from.toDisplay() + QStringLiteral(" al ") + t.to.toDisplay()));
     spec.header = {print::TextCb(QStringLiteral("Data: ") + rt::Date::today().toDisplay())};
     spec.footer = {print::TextCb([](print::TReport& r) {
         return QStringLiteral("Pag. ") + QString::number(r.nPage).rightJustified(3);

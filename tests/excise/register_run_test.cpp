@@ -142,6 +142,7 @@ TEST_F(RegisterRunTest, AKilogramRegisterIsWrittenCheckedAndMarkedSent) {
     ASSERT_EQ(preview.shows, 1);
     ASSERT_FALSE(preview.pages.empty());
     EXPECT_NE(preview.pages[0].findTextContaining("[quantita' in LT a 15°]"), nullptr);
+    EXPECT_NE(preview.pages[0].findText("ALFA SPA"), nullptr);
     EXPECT_NE(preview.pages[0].findTextContaining("Registro: IT00TEST - Prot. A1"), nullptr);
     EXPECT_NE(preview.pages[0].findTextContaining("Tracciato elaborato: " + path), nullptr);
     EXPECT_TRUE(ui.texts("yesno").join("|").contains("DATI OBBLIGATORI MANCANTI"));
