@@ -344,8 +344,9 @@ TEST_F(RegisterRunTest, TwoProcessesTakingNumbersAtOnceGetDistinctOnes) {
         if (children[c] == 0) {
             close(pipes[c][0]);
             for (int i = 0; i < kEach; ++i) {
-                const std::optional<Transmission> t =
-                    takeTransmission(proposedTransmission(), proposedTransmission());
+                // The number a dialog showed, left as it was.
+                const int shown = proposedTransmission();
+                const std::optional<Transmission> t = takeTransmission(shown, shown);
                 const unsigned char n = t ? static_cast<unsigned char>(t->number) : 0;
                 if (write(pipes[c][1], &n, 1) != 1) _exit(1);
             }
@@ -367,6 +368,49 @@ TEST_F(RegisterRunTest, TwoProcessesTakingNumbersAtOnceGetDistinctOnes) {
     EXPECT_EQ(std::set<int>(taken.begin(), taken.end()).size(), taken.size()) << "a number twice";
     EXPECT_EQ(cProg(), 7 + 2 * kEach);
     EXPECT_EQ(config::Settings::read().text("C_RAG1"), "ALFA SPA");
+}
+
+// Two workstations running the file of the same register at the same moment: each run takes
+// its own number, so neither file replaces the other.
+TEST_F(RegisterRunTest, TwoProcessesRunningTheFileAtOnceWriteTwoFiles) {
+    kgRegister("OLIMDA", "LT");
+    for (int d = 1; d <= 20; ++d) addMovement(load(day(d), "1000", "1196", "0.8361"));
+    int pipes[2][2];
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(pipe(pipes[c]), 0);
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            close(pipes[c][0]);
+            // Yes to the rows the other run already marked sent, and to any retry.
+            ui.answers({true, true, true, true, true, true});
+            TrackRun run = march();
+            const unsigned char n = TRK_GEN(run) ? static_cast<unsigned char>(run.T_PROG) : 0;
+            if (write(pipes[c][1], &n, 1) != 1) _exit(1);
+            _exit(0);
+        }
+        close(pipes[c][1]);
+    }
+    std::set<int> numbers;
+    for (int c = 0; c < 2; ++c) {
+        unsigned char n = 0;
+        EXPECT_EQ(read(pipes[c][0], &n, 1), 1);
+        close(pipes[c][0]);
+        int status = 0;
+        waitpid(children[c], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(n, 0) << "run " << c << " wrote no file";
+        numbers.insert(n);
+    }
+    EXPECT_EQ(numbers, (std::set<int>{7, 8}));
+    EXPECT_EQ(cProg(), 9);
+    for (int n : {7, 8}) {
+        const std::optional<TrackView> view = readTrackFile(expectedPath(n));
+        ASSERT_TRUE(view) << n;
+        EXPECT_EQ(view->records.size(), 22u) << n;
+    }
+    EXPECT_EQ(filesIn("TRACK").size(), 2u);  // no temporary file left
 }
 
 // The correction of a record of a kilogram register, from the file the run wrote: both parts
