@@ -152,6 +152,49 @@ TEST_F(RegisterRunTest, AKilogramRegisterIsWrittenCheckedAndMarkedSent) {
         ui.shown(QStringLiteral("Impossibile trovare il programma Firma e Verifica !\n\n")));
 }
 
+// The dialog opens on the first register, the whole previous month and the settings file's
+// number; a number of 0 is refused, and the register chosen in the drop-down is the one
+// written.
+TEST_F(RegisterRunTest, TheDialogsDefaultsAndChoices) {
+    const TrackRun january = trackRunDefaults(day(31, 1));
+    EXPECT_EQ(january.ADINI, day(1, 12, 2023));
+    EXPECT_EQ(january.ADFIN, day(31, 12, 2023));
+    EXPECT_EQ(trackRunDefaults(day(1, 3)).ADFIN, day(29, 2));
+
+    addRegister({"IT00TEST", "A1", "GASOLIO", "OLIMDA", "E430", "M", "LT"});
+    addRegister({"IT00OTHER", "B2", "BENZINA", "OLIMDA", "E430", "M", "LT"});
+    LOAD_INIT();
+    const rt::Date today = rt::Date::today();
+    const rt::Date first = rt::Date::fromYmd(today.year(), today.month(), 1);
+    addMovement(load(first.addDays(-3), "1000", "1196", "0.8361"));
+
+    bool refused = false;
+    forms.then([&](test::FormSession& s) {
+        EXPECT_EQ(s.form().title,
+                  "Tracciato E.D.I. Accise  - " + QDir::toNativeSeparators(dir.file("TRACK/")));
+        EXPECT_EQ(s.shown("PERIODO DAL"), first.addDays(-20).toDisplay().replace(0, 2, "01"));
+        EXPECT_EQ(s.shown("AL"), first.addDays(-1).toDisplay());
+        EXPECT_EQ(s.shown("PROGRESSIVO INVIO TELEMATICO:").trimmed(), "7");
+        ASSERT_EQ(ACC_A.size(), 2);  // in code order: the register without movements first
+        EXPECT_EQ(s.shown("REGISTRO"), ACC_A[0]);
+        EXPECT_TRUE(ACC_A[1].startsWith("IT00TEST"));
+        s.set(s.field("REGISTRO"), Value(2));
+        EXPECT_TRUE(s.type("PROGRESSIVO INVIO TELEMATICO:", "0"));
+        s.press("&CONFERMA");
+        refused = s.isOpen();
+        EXPECT_TRUE(s.type("PROGRESSIVO INVIO TELEMATICO:", "7"));
+        EXPECT_TRUE(s.press("&CONFERMA"));
+    });
+    EXPECT_TRUE(TRK_ACC());
+    EXPECT_TRUE(refused);
+    const QString name =
+        QStringLiteral("AB12%1.C07").arg(QString::fromStdString(today.dtos()).mid(4));
+    const std::optional<TrackView> view = readTrackFile(dir.file("TRACK/" + name));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->records.size(), 3u);
+    EXPECT_TRUE(view->records[2].line.starts_with("OLIMDAIT00TEST     "));
+}
+
 // Every way a run can end without a file leaves the earlier file of the same name, the sent
 // flags and the transmission number as they were, and no temporary file.
 TEST_F(RegisterRunTest, ARunThatEndsWithoutAFileChangesNothing) {
