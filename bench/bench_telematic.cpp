@@ -6,8 +6,9 @@
 // BM_RegisterFileRun is the whole run over a data folder: the register renumbered, its
 // movements of the period walked in MOVIME, the file written under its temporary name and
 // checked, renamed, and the rows marked sent. heap_growth_MB is the memory the run holds at its
-// largest above what it held before: the rows' list (record numbers) and buffers of fixed size,
-// never the file or the rows' contents.
+// largest above what it held before: with complete rows (argument 0) the rows' list (record
+// numbers) and buffers of fixed size, never the file or the rows' contents; with book stocks
+// (argument 1) also the gaps the check reports, which the report holds while it is shown.
 //
 //   bench_telematic [Google Benchmark options]
 #include <benchmark/benchmark.h>
@@ -139,7 +140,9 @@ class GoOn : public rt::Ui {
 struct RunFolder {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
-    RunFolder() {
+    // complete: every book stock written as a load, so the check finds nothing and the run
+    // goes through without a report.
+    explicit RunFolder(bool complete) {
         QDir::setCurrent(dir.path());
         rt::PRG_ARC = rt::PRG_DIR = dir.path() + QLatin1Char('/');
         config::Settings s = settings();
@@ -169,10 +172,25 @@ struct RunFolder {
                                 "NUMDOC", "DATDOC", "CODNAZ", "DESTINA", "CODCAU"};
         for (const excise::MovementRow& r : rows()) {
             t->append();
-            const rt::Value values[] = {r.TIPREG,  r.CODACC,    r.PROTO,  r.ANNO,   r.DATAREG,
-                                        r.MOV,     r.CODENE,    r.QTKG,   r.QTLT,   r.DENSITA,
-                                        r.STOCK,   r.CODTDC,    r.NUMDOC, r.DATDOC, r.CODNAZ,
-                                        r.DESTINA, rt::Value(1)};
+            const rt::Value values[] = {r.TIPREG,
+                                        r.CODACC,
+                                        r.PROTO,
+                                        r.ANNO,
+                                        r.DATAREG,
+                                        complete && r.MOV == QLatin1String("G")
+                                            ? rt::Value(QStringLiteral("C"))
+                                            : rt::Value(r.MOV),
+                                        r.CODENE,
+                                        r.QTKG,
+                                        r.QTLT,
+                                        r.DENSITA,
+                                        r.STOCK,
+                                        r.CODTDC,
+                                        r.NUMDOC,
+                                        r.DATDOC,
+                                        r.CODNAZ,
+                                        r.DESTINA,
+                                        rt::Value(1)};
             for (std::size_t i = 0; i < std::size(fields); ++i)
                 t->put(QString::fromLatin1(fields[i]), values[i]);
             t->commit();
@@ -183,7 +201,7 @@ struct RunFolder {
 };
 
 void BM_RegisterFileRun(benchmark::State& state) {
-    RunFolder folder;
+    RunFolder folder(state.range(0) == 0);
     GoOn ui;
     rt::setUi(&ui);
     double growth = 0;
@@ -213,7 +231,9 @@ void BM_RegisterFileRun(benchmark::State& state) {
     state.counters["heap_growth_MB"] = growth;
     state.SetItemsProcessed(state.iterations() * kMovements);
 }
-BENCHMARK(BM_RegisterFileRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: complete rows; 1: one row in ten a book stock, whose eleven gaps each go to the
+// report (the report's lines are held while it is shown, so the heap grows with the gaps).
+BENCHMARK(BM_RegisterFileRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

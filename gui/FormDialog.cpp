@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,7 +83,14 @@ FormDialog::FormDialog(rt::Form& form, QWidget* parent)
     if (!form.icon.isEmpty()) setWindowIcon(gui::icon(form.icon));
     setFont(qtFont(form.font));
     metrics_ = formMetrics(font());
-    setFixedSize(dialogSize(metrics_, form));
+    QSize size = dialogSize(metrics_, form);
+    if (form.desktopWidth > 0 || form.desktopHeight > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        if (form.desktopWidth > 0) size.setWidth(qRound(desktop.width() * form.desktopWidth));
+        if (form.desktopHeight > 0) size.setHeight(qRound(desktop.height() * form.desktopHeight));
+    }
+    setFixedSize(size);
     build();
     refreshAll();
 }
@@ -158,8 +167,12 @@ GridView* FormDialog::makeGrid(int i, QWidget* parent) {
     const rt::FormGrid& g = form_.grids[i];
     const int pixels = g.fontPixels > 0 ? g.fontPixels : form_.font.size;
     auto* view = new GridView(g.grid, pixels > 0 ? pixels : 14, parent);
-    view->setGeometry(
-        QRect(metrics_.x(g.col), metrics_.y(g.row), metrics_.px(g.width), metrics_.px(g.height)));
+    QRect r(metrics_.x(g.col), metrics_.y(g.row), metrics_.px(g.width), metrics_.px(g.height));
+    if (g.fill) {
+        const QSize room = parent == this ? size() : parent->contentsRect().size();
+        r.setSize(QSize(room.width() - 2 * r.x(), room.height() - 2 * r.y()));
+    }
+    view->setGeometry(r);
     const int charWidth = QFontMetrics(view->font()).averageCharWidth();
     std::vector<int> widths;
     for (int chars : g.columnChars) widths.push_back(chars > 0 ? chars * charWidth + 8 : 0);

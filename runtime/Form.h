@@ -162,6 +162,9 @@ struct FormGrid {
     // stay in view.
     std::vector<int> columnChars;
     int frozenColumns = 0;
+    // Takes the rest of its page or dialog from row and col, with the same margin on the
+    // right and at the bottom; width and height are then not used.
+    bool fill = false;
     // Keys not used for moving (Enter, Del, letters ...); true when used.
     std::function<bool(int key, const QString& text)> onKey;
     std::function<void()> onDoubleClick;  // on a row
@@ -191,6 +194,8 @@ class Form {
     QString title;
     QString icon;
     double width = 0, height = 0;  // columns and rows of the dialog font
+    // Above 0: the dialog takes these shares of the desktop instead of width and height.
+    double desktopWidth = 0, desktopHeight = 0;
     FormFont font = sayFont();
     bool centred = true;
     // The values the form opens with count as accepted by their fields' validations (a stored

@@ -40,13 +40,6 @@ const std::vector<rt::ListColumn>& fileColumns() {
     return columns;
 }
 
-// The dialog's size for a share of the desktop, in columns and rows of the dialog font.
-std::pair<double, double> desktopShare(double width, double height) {
-    const int w = rt::PRG_WDT > 0 ? rt::PRG_WDT : 1600;
-    const int h = rt::PRG_HGH > 0 ? rt::PRG_HGH : 1000;
-    return {w * width / rt::kFormColumnPixels, h * height / 17.0};
-}
-
 }  // namespace
 
 // ---- the file list --------------------------------------------------------------------
@@ -128,9 +121,9 @@ std::unique_ptr<rt::Form> historyWindow(const std::shared_ptr<TrackFileListModel
     list.row = 0.5;
     list.col = 1;
     list.width = 900;
-    list.height = 420;
+    list.height = 380;
     list.fontPixels = 16;
-    list.columnChars = {34, 14, 14, 12};
+    list.columnChars = {48, 20, 20, 0};
     list.onDoubleClick = show;
     list.onKey = [show, remove](int key, const QString&) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -171,7 +164,7 @@ std::unique_ptr<rt::Form> historyWindow(const std::shared_ptr<TrackFileListModel
 
     rt::FormImage picture;
     picture.resource = QStringLiteral("STO_GET");
-    picture.row = buttonRow - 0.6;
+    picture.row = buttonRow - 1.4;
     picture.col = f.width - 7;
     picture.width = picture.height = 48;
     f.addImage(picture);
@@ -250,9 +243,8 @@ std::unique_ptr<rt::Form> recordView(const QString& path,
     f.title = QStringLiteral("Mostra") + QStringLiteral(" Tracciato IDOC - ") +
               QDir::toNativeSeparators(path);
     f.icon = QStringLiteral("STO_ICO");
-    const auto [w, h] = desktopShare(0.95, 0.80);
-    f.width = w;
-    f.height = h;
+    f.desktopWidth = 0.95;
+    f.desktopHeight = 0.80;
 
     auto raw = [model] {
         if (model->atEnd()) return;
@@ -269,8 +261,7 @@ std::unique_ptr<rt::Form> recordView(const QString& path,
     grid.grid = std::make_shared<rt::Grid>(model);
     grid.row = 0.3;
     grid.col = 0.5;
-    grid.width = static_cast<int>((w - 1) * rt::kFormColumnPixels);
-    grid.height = static_cast<int>((h - 0.8) * 17.0);
+    grid.fill = true;
     grid.fontPixels = 14;
     for (const TrackColumn& c : trackViewColumns(model->view().layout))
         grid.columnChars.push_back(c.width);

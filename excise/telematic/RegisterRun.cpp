@@ -249,7 +249,7 @@ std::unique_ptr<rt::Form> trackDialog(TrackRun& run) {
 
     lists::SAYGET(0.6, QStringLiteral("PERIODO DAL"), 110, rt::bind(run.ADINI), 90, root, {}, {},
                   [&run] { return !run.ADINI.isEmpty(); });
-    lists::SAYGET(0.6, QStringLiteral("AL"), -36, rt::bind(run.ADFIN), 90, root, {}, {},
+    lists::SAYGET(0.6, QStringLiteral("AL"), -46, rt::bind(run.ADFIN), 90, root, {}, {},
                   [&run] { return !run.ADFIN.isEmpty(); });
 
     rt::FormField registers;

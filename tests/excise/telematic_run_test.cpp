@@ -52,7 +52,7 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class RegisterRunTest : public test::ExciseTest {
+class TelematicRunTest : public test::ExciseTest {
   protected:
     void SetUp() override {
         ExciseTest::SetUp();
@@ -115,7 +115,7 @@ class RegisterRunTest : public test::ExciseTest {
 // A kilogram register of one load: the file as built by hand from the record layouts, written
 // once the user goes on past the missing quantities in litres, then the row marked sent, the
 // number advanced and the file handed over.
-TEST_F(RegisterRunTest, AKilogramRegisterIsWrittenCheckedAndMarkedSent) {
+TEST_F(TelematicRunTest, AKilogramRegisterIsWrittenCheckedAndMarkedSent) {
     kgRegister();
     addMovement(load(day(5), "1234.5"));
     TrackRun run = march();
@@ -155,7 +155,7 @@ TEST_F(RegisterRunTest, AKilogramRegisterIsWrittenCheckedAndMarkedSent) {
 // The dialog opens on the first register, the whole previous month and the settings file's
 // number; a number of 0 is refused, and the register chosen in the drop-down is the one
 // written.
-TEST_F(RegisterRunTest, TheDialogsDefaultsAndChoices) {
+TEST_F(TelematicRunTest, TheDialogsDefaultsAndChoices) {
     const TrackRun january = trackRunDefaults(day(31, 1));
     EXPECT_EQ(january.ADINI, day(1, 12, 2023));
     EXPECT_EQ(january.ADFIN, day(31, 12, 2023));
@@ -197,7 +197,7 @@ TEST_F(RegisterRunTest, TheDialogsDefaultsAndChoices) {
 
 // Every way a run can end without a file leaves the earlier file of the same name, the sent
 // flags and the transmission number as they were, and no temporary file.
-TEST_F(RegisterRunTest, ARunThatEndsWithoutAFileChangesNothing) {
+TEST_F(TelematicRunTest, ARunThatEndsWithoutAFileChangesNothing) {
     kgRegister();
     addMovement(load(day(5), "1000"));
     const QString path = expectedPath(7);
@@ -267,7 +267,7 @@ TEST_F(RegisterRunTest, ARunThatEndsWithoutAFileChangesNothing) {
 // by another workstation keeps its number and is counted, is written into the file but not
 // marked sent. Quantities at the limits of their fields and negative ones are written as they
 // are.
-TEST_F(RegisterRunTest, LockedRowsAndQuantitiesAtTheLimits) {
+TEST_F(TelematicRunTest, LockedRowsAndQuantitiesAtTheLimits) {
     addRegister({"IT00TEST", "A1", "GASOLIO", "OLLUDA", "E430", "M", "LT"});
     LOAD_INIT();
     addMovement(load(day(20, 2), "1", "1", "1"));  // before the period
@@ -313,7 +313,7 @@ TEST_F(RegisterRunTest, LockedRowsAndQuantitiesAtTheLimits) {
 
 // A settings file without a user code: the user is told the file would not show in the history,
 // and No writes nothing; the office left blank is one of the check's gaps.
-TEST_F(RegisterRunTest, ASettingsFileWithoutUserCodeOrOffice) {
+TEST_F(TelematicRunTest, ASettingsFileWithoutUserCodeOrOffice) {
     kgRegister("OLIMDA", "LT");
     addMovement(load(day(5), "1000", "1196", "0.8361"));
     config::Settings s = config::Settings::read();
@@ -341,7 +341,7 @@ TEST_F(RegisterRunTest, ASettingsFileWithoutUserCodeOrOffice) {
 // The number is taken under the lock from the settings file as it is now: a number another
 // workstation used meanwhile is not used again, a number the user typed is, and the settings
 // another workstation saved meanwhile stay.
-TEST_F(RegisterRunTest, TheTransmissionNumberIsReadAfreshUnderTheLock) {
+TEST_F(TelematicRunTest, TheTransmissionNumberIsReadAfreshUnderTheLock) {
     const int proposed = proposedTransmission();
     ASSERT_EQ(proposed, 7);
     config::Settings other = config::Settings::read();
@@ -376,7 +376,7 @@ TEST_F(RegisterRunTest, TheTransmissionNumberIsReadAfreshUnderTheLock) {
 }
 
 // Two workstations taking numbers at the same moment never get the same one.
-TEST_F(RegisterRunTest, TwoProcessesTakingNumbersAtOnceGetDistinctOnes) {
+TEST_F(TelematicRunTest, TwoProcessesTakingNumbersAtOnceGetDistinctOnes) {
     constexpr int kEach = 40;
     int pipes[2][2];
     pid_t children[2];
@@ -415,7 +415,7 @@ TEST_F(RegisterRunTest, TwoProcessesTakingNumbersAtOnceGetDistinctOnes) {
 
 // Two workstations running the file of the same register at the same moment: each run takes
 // its own number, so neither file replaces the other.
-TEST_F(RegisterRunTest, TwoProcessesRunningTheFileAtOnceWriteTwoFiles) {
+TEST_F(TelematicRunTest, TwoProcessesRunningTheFileAtOnceWriteTwoFiles) {
     kgRegister("OLIMDA", "LT");
     for (int d = 1; d <= 20; ++d) addMovement(load(day(d), "1000", "1196", "0.8361"));
     int pipes[2][2];
@@ -459,7 +459,7 @@ TEST_F(RegisterRunTest, TwoProcessesRunningTheFileAtOnceWriteTwoFiles) {
 // The correction of a record of a kilogram register, from the file the run wrote: both parts
 // carry zeros in fields 14 and 15, the file takes the next number, and MOVIME with its sent
 // flags is not touched.
-TEST_F(RegisterRunTest, TheCorrectionOfAKilogramRegister) {
+TEST_F(TelematicRunTest, TheCorrectionOfAKilogramRegister) {
     kgRegister();
     addMovement(load(day(5), "1234.5"));
     TrackRun run = march();
