@@ -1,6 +1,7 @@
 #include "excise/movements/ExciseModule.h"
 
 #include "excise/movements/Movements.h"
+#include "excise/movements/RegisterRun.h"
 #include "excise/tables/TablesModule.h"
 #include "excise/telematic/RegisterRun.h"
 
@@ -9,6 +10,7 @@ namespace excise {
 void registerExcise() {
     registerExciseTables();
     registerMovements();
+    registerRegisterPrints();
     registerTelematic();
 }
 
