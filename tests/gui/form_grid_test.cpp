@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "gui/FormDialog.h"
@@ -92,3 +94,31 @@ TEST(FormGrid, AWideGridScrollsSidewaysAndTakesTheKeys) {
 }
 
 }  // namespace
+
+// A dialog sized as shares of the desktop, whatever its width and height in columns say, with a
+// grid that fills it up to the same margin it keeps on the left and at the top.
+TEST(FormGrid, ADialogOfADesktopShareWithAGridFillingIt) {
+    auto model = std::make_shared<rt::ArrayListModel>(
+        std::vector<QStringList>{{QStringLiteral("a")}},
+        std::vector<rt::ListColumn>{{QStringLiteral("A"), 0, rt::CellAlign::Left, 0, {}}});
+    rt::Form form;
+    form.width = 10;
+    form.height = 5;
+    form.desktopWidth = 0.5;
+    form.desktopHeight = 0.4;
+    rt::FormGrid grid;
+    grid.grid = std::make_shared<rt::Grid>(model);
+    grid.row = 0.5;
+    grid.col = 1;
+    grid.fill = true;
+    form.addGrid(std::move(grid));
+
+    gui::FormDialog dialog(form);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dialog.width(), qRound(desktop.width() * 0.5));
+    EXPECT_EQ(dialog.height(), qRound(desktop.height() * 0.4));
+    const QRect g = dialog.gridWidget(0)->geometry();
+    EXPECT_GT(g.x(), 0);
+    EXPECT_EQ(g.x() + g.right() + 1, dialog.width());
+    EXPECT_EQ(g.y() + g.bottom() + 1, dialog.height());
+}
