@@ -3,16 +3,37 @@
 // file read back by the mandatory-field check. Reported as movements per second
 // (items_per_second). One movement in ten is a book stock, whose gaps the check lists.
 //
+// BM_RegisterFileRun is the whole run over a data folder: the register renumbered, its
+// movements of the period walked in MOVIME, the file written under its temporary name and
+// checked, renamed, and the rows marked sent. heap_growth_MB is the memory the run holds at its
+// largest above what it held before: with complete rows (argument 0) the rows' list (record
+// numbers) and buffers of fixed size, never the file or the rows' contents; with book stocks
+// (argument 1) also the gaps the check reports, which the report holds while it is shown.
+//
 //   bench_telematic [Google Benchmark options]
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "config/Settings.h"
+#include "data/Drivers.h"
+#include "data/Table.h"
+#include "excise/movements/ExciseModule.h"
+#include "excise/movements/Movements.h"
+#include "excise/tables/Registers.h"
 #include "excise/telematic/RegisterFile.h"
 #include "excise/telematic/RegisterFileCheck.h"
+#include "excise/telematic/RegisterRun.h"
+#include "runtime/Globals.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
 
 namespace {
 
@@ -93,6 +114,126 @@ void BM_RegisterFileCheck(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMovements);
 }
 BENCHMARK(BM_RegisterFileCheck)->Unit(benchmark::kMillisecond);
+
+double heapInUseMegabytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1048576.0;
+}
+
+// Goes on at every question (the rows marked sent by the run before, the gaps of the book
+// stocks) and shows nothing.
+class GoOn : public rt::Ui {
+  public:
+    void alert(const QString&, const QString&) override {}
+    void stop(const QString&, const QString&) override {}
+    void info(const QString&, const QString&) override {}
+    bool yesNo(const QString&, const QString&, bool) override { return true; }
+    bool retryCancel(const QString&, const QString&) override { return false; }
+    std::unique_ptr<rt::ProgressBox> boxMsg(const QString&, const QString&, const QString&,
+                                            const QString&, const QString&) override {
+        return std::make_unique<rt::ProgressBox>();
+    }
+    std::unique_ptr<rt::MeterBox> meterBox(const QString&) override { return nullptr; }
+};
+
+// A data folder with the register and the period's movements written straight into MOVIME.
+struct RunFolder {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    // complete: every book stock written as a load, so the check finds nothing and the run
+    // goes through without a report.
+    explicit RunFolder(bool complete) {
+        QDir::setCurrent(dir.path());
+        rt::PRG_ARC = rt::PRG_DIR = dir.path() + QLatin1Char('/');
+        config::Settings s = settings();
+        s.set(QStringLiteral("C_PROG"), rt::Value(1));
+        s.set(QStringLiteral("C_CODSED"), rt::Value(QStringLiteral("001")));
+        config::Settings file = config::Settings::read();
+        for (const auto& [name, var] : s.vars()) file.set(name, var.value());
+        file.save();
+        data::clearRegistrations();
+        excise::registerExcise();
+        data::GEN_DBF();
+        {
+            data::Table t(excise::kRegisterTable);
+            t->append();
+            t->put(QStringLiteral("CODACC"), rt::Value(QStringLiteral("IT00ABC12345")));
+            t->put(QStringLiteral("PROTO"), rt::Value(QStringLiteral("123")));
+            t->put(QStringLiteral("DESACC"), rt::Value(QStringLiteral("GASOLIO")));
+            t->put(QStringLiteral("CODTRK"), rt::Value(QStringLiteral("OLIMDA")));
+            t->put(QStringLiteral("UM"), rt::Value(QStringLiteral("LT")));
+            t->commit();
+            t->unlock();
+        }
+        excise::LOAD_INIT();
+        data::Table t(excise::kMovementTable);
+        const char* fields[] = {"TIPREG", "CODACC", "PROTO",  "ANNO",    "DATAREG", "MOV",
+                                "CODENE", "QTKG",   "QTLT",   "DENSITA", "STOCK",   "CODTDC",
+                                "NUMDOC", "DATDOC", "CODNAZ", "DESTINA", "CODCAU"};
+        for (const excise::MovementRow& r : rows()) {
+            t->append();
+            const rt::Value values[] = {r.TIPREG,
+                                        r.CODACC,
+                                        r.PROTO,
+                                        r.ANNO,
+                                        r.DATAREG,
+                                        complete && r.MOV == QLatin1String("G")
+                                            ? rt::Value(QStringLiteral("C"))
+                                            : rt::Value(r.MOV),
+                                        r.CODENE,
+                                        r.QTKG,
+                                        r.QTLT,
+                                        r.DENSITA,
+                                        r.STOCK,
+                                        r.CODTDC,
+                                        r.NUMDOC,
+                                        r.DATDOC,
+                                        r.CODNAZ,
+                                        r.DESTINA,
+                                        rt::Value(1)};
+            for (std::size_t i = 0; i < std::size(fields); ++i)
+                t->put(QString::fromLatin1(fields[i]), values[i]);
+            t->commit();
+            t->unlock();
+        }
+    }
+    ~RunFolder() { QDir::setCurrent(previous); }
+};
+
+void BM_RegisterFileRun(benchmark::State& state) {
+    RunFolder folder(state.range(0) == 0);
+    GoOn ui;
+    rt::setUi(&ui);
+    double growth = 0;
+    bool written = true;
+    for (auto _ : state) {
+        excise::TrackRun run = excise::trackRunDefaults(rt::Date::fromYmd(2024, 2, 15));
+        run.ADINI = rt::Date::fromYmd(2024, 1, 1);
+        run.ADFIN = rt::Date::fromYmd(2024, 1, 31);
+        // The heap sampled while the run goes on: its largest value above the start.
+        const double before = heapInUseMegabytes();
+        std::atomic<bool> done{false};
+        std::atomic<double> peak{0};
+        std::thread sampler([&] {
+            while (!done) {
+                const double now = heapInUseMegabytes() - before;
+                if (now > peak) peak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        written = excise::TRK_GEN(run) && written;
+        done = true;
+        sampler.join();
+        growth = std::max(growth, peak.load());
+    }
+    rt::setUi(nullptr);
+    if (!written) state.SkipWithError("the run wrote no file");
+    state.counters["heap_growth_MB"] = growth;
+    state.SetItemsProcessed(state.iterations() * kMovements);
+}
+// Argument 0: complete rows; 1: one row in ten a book stock, whose eleven gaps each go to the
+// report (the report's lines are held while it is shown, so the heap grows with the gaps).
+BENCHMARK(BM_RegisterFileRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

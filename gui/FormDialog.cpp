@@ -6,17 +6,20 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 
 #include "gui/FormFonts.h"
+#include "gui/GridView.h"
 #include "gui/PictureEdit.h"
 #include "gui/Pictures.h"
 
@@ -81,7 +84,14 @@ FormDialog::FormDialog(rt::Form& form, QWidget* parent)
     if (!form.icon.isEmpty()) setWindowIcon(gui::icon(form.icon));
     setFont(qtFont(form.font));
     metrics_ = formMetrics(font());
-    setFixedSize(dialogSize(metrics_, form));
+    QSize size = dialogSize(metrics_, form);
+    if (form.desktopWidth > 0 || form.desktopHeight > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        if (form.desktopWidth > 0) size.setWidth(qRound(desktop.width() * form.desktopWidth));
+        if (form.desktopHeight > 0) size.setHeight(qRound(desktop.height() * form.desktopHeight));
+    }
+    setFixedSize(size);
     build();
     refreshAll();
 }
@@ -138,6 +148,8 @@ void FormDialog::build() {
         applyColour(l, lab.color, lab.background);
         labels_.push_back(l);
     }
+    for (size_t i = 0; i < form_.grids.size(); ++i)
+        grids_.push_back(makeGrid(static_cast<int>(i), pageWidget(form_.grids[i].page)));
     for (size_t i = 0; i < form_.fields.size(); ++i)
         fields_.push_back(makeField(static_cast<int>(i), pageWidget(form_.fields[i].page)));
     for (size_t i = 0; i < form_.buttons.size(); ++i) {
@@ -159,6 +171,27 @@ void FormDialog::build() {
         connect(w, &QPushButton::clicked, this, gui::guard([this, index] { pressButton(index); }));
         buttons_.push_back(w);
     }
+}
+
+GridView* FormDialog::makeGrid(int i, QWidget* parent) {
+    const rt::FormGrid& g = form_.grids[i];
+    const int pixels = g.fontPixels > 0 ? g.fontPixels : form_.font.size;
+    auto* view = new GridView(g.grid, pixels > 0 ? pixels : 14, parent);
+    QRect r(metrics_.x(g.col), metrics_.y(g.row), metrics_.px(g.width), metrics_.px(g.height));
+    if (g.fill) {
+        const QSize room = parent == this ? size() : parent->contentsRect().size();
+        r.setSize(QSize(room.width() - 2 * r.x(), room.height() - 2 * r.y()));
+    }
+    view->setGeometry(r);
+    const int charWidth = QFontMetrics(view->font()).averageCharWidth();
+    std::vector<int> widths;
+    for (int chars : g.columnChars) widths.push_back(chars > 0 ? chars * charWidth + 8 : 0);
+    view->setColumnWidths(std::move(widths));
+    if (g.frozenColumns > 0) view->setFrozenColumns(g.frozenColumns);
+    if (g.onKey) view->setKeyHandler(g.onKey);
+    if (g.onDoubleClick) view->setDoubleClick(g.onDoubleClick);
+    if (g.onRightClick) view->setRowAction(g.onRightClick);
+    return view;
 }
 
 QWidget* FormDialog::makeField(int i, QWidget* parent) {
@@ -332,11 +365,14 @@ std::vector<QWidget*> FormDialog::controlsInOrder() const {
     std::vector<Item> items;
     for (QWidget* w : fields_)
         if (w->isVisibleTo(this)) items.push_back({w, QRect(w->mapTo(this, QPoint()), w->size())});
+    std::vector<QWidget*> out;
+    // A grid comes first: it is what the dialog is about, and the keys work on its rows.
+    for (QWidget* w : grids_)
+        if (w->isVisibleTo(this)) out.push_back(w);
     // Row by row from the top, and left to right within a row: a field belongs to the row
     // of the field above when its middle lies within that one's height.
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
-    std::vector<QWidget*> out;
     for (size_t i = 0; i < items.size();) {
         size_t end = i + 1;
         while (end < items.size() && items[end].r.center().y() <= items[i].r.bottom()) ++end;

@@ -12,6 +12,8 @@ class QTabWidget;
 
 namespace gui {
 
+class GridView;
+
 // A Form shown as a Qt dialog: every control at the absolute position its text rows and
 // columns give in the dialog font, folder pages as tabs. Tab, Enter and Down move through
 // the fields that can be edited, in the order they are seen (row by row, left to right),
@@ -38,6 +40,7 @@ class FormDialog : public QDialog {
     QLabel* labelWidget(int i) const { return labels_.at(i); }
     QPushButton* buttonWidget(int i) const { return buttons_.at(i); }
     QLabel* imageWidget(int i) const { return images_.at(i); }
+    GridView* gridWidget(int i) const { return grids_.at(i); }
     QTabWidget* folder() const { return folder_; }
     // The field that holds the focus as far as the form is concerned; -1 for none.
     int currentField() const { return current_; }
@@ -68,6 +71,7 @@ class FormDialog : public QDialog {
     void build();
     QWidget* pageWidget(int page);
     QWidget* makeField(int i, QWidget* parent);
+    GridView* makeGrid(int i, QWidget* parent);
     void arrive(int field);
     bool complete();
     bool leaveCurrent();
@@ -94,6 +98,7 @@ class FormDialog : public QDialog {
     std::vector<QLabel*> labels_;
     std::vector<QPushButton*> buttons_;
     std::vector<QLabel*> images_;
+    std::vector<GridView*> grids_;
     int current_ = -1;
     bool guard_ = false;
     bool closing_ = false;

@@ -72,6 +72,17 @@ void GridView::setContextMenu(std::function<void(const QPoint&)> action) {
     contextMenu_ = std::move(action);
 }
 
+void GridView::setFrozenColumns(int n) {
+    sideways_ = true;
+    frozen_ = std::max(0, n);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, gui::guard([this](int v) {
+                offset_ = v;
+                viewport()->update();
+            }));
+    updateHorizontal();
+}
+
 std::vector<int> GridView::columnEdges() const {
     const int n = grid_->columnCount();
     std::vector<int> xs{0};
@@ -85,16 +96,41 @@ std::vector<int> GridView::columnEdges() const {
     const int room = viewport()->width();
     const int share = missing ? std::max(40, (room - given) / missing) : 0;
     // Percentages of the frame's width do not fit a window inside the frame: the columns
-    // shrink together, so the last one is never cut off (there is no horizontal scroll bar).
+    // shrink together, so the last one is never cut off. A grid that scrolls sideways keeps
+    // its widths instead, and the columns after the frozen ones move by the scroll.
     const int total = given + share * missing;
-    const double scale = total > room && room > 0 ? static_cast<double>(room) / total : 1.0;
+    const double scale =
+        !sideways_ && total > room && room > 0 ? static_cast<double>(room) / total : 1.0;
     double x = 0;
     for (int c = 0; c < n; ++c) {
         int w = c < static_cast<int>(widths_.size()) && widths_[c] > 0 ? widths_[c] : share;
         x += w * scale;
-        xs.push_back(static_cast<int>(x));
+        xs.push_back(static_cast<int>(x) - (sideways_ && c + 1 > frozen_ ? offset_ : 0));
     }
     return xs;
+}
+
+int GridView::frozenRight() const {
+    if (!sideways_ || frozen_ <= 0) return 0;
+    const std::vector<int> xs = columnEdges();
+    return xs[std::min<std::size_t>(static_cast<std::size_t>(frozen_), xs.size() - 1)];
+}
+
+void GridView::updateHorizontal() {
+    if (!sideways_) return;
+    const int saved = offset_;
+    offset_ = 0;
+    const int total = columnEdges().back();
+    offset_ = saved;
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setRange(0, std::max(0, total - viewport()->width()));
+    bar->setPageStep(std::max(1, viewport()->width() - frozenRight()));
+    bar->setSingleStep(40);
+}
+
+void GridView::scrollSideways(int dx) {
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(std::clamp(bar->value() + dx, bar->minimum(), bar->maximum()));
 }
 
 int GridView::lineAt(const QPoint& pos) const {
@@ -105,8 +141,12 @@ int GridView::lineAt(const QPoint& pos) const {
 
 int GridView::columnAt(int x) const {
     std::vector<int> xs = columnEdges();
-    for (std::size_t c = 1; c < xs.size(); ++c)
-        if (x < xs[c]) return static_cast<int>(c) - 1;
+    const int frozenEdge = frozenRight();
+    for (std::size_t c = 1; c < xs.size(); ++c) {
+        const bool frozen = static_cast<int>(c) <= frozen_ && sideways_;
+        if (!frozen && x < frozenEdge) continue;  // under the frozen band
+        if (x >= xs[c - 1] && x < xs[c]) return static_cast<int>(c) - 1;
+    }
     return -1;
 }
 
@@ -162,15 +202,45 @@ void GridView::scrollAction(int action) {
         this, [this] { updateScrollBar(); }, Qt::QueuedConnection);
 }
 
-void GridView::paintHeader(QPainter& p, const std::vector<int>& xs) {
-    const int w = viewport()->width();
-    p.fillRect(0, 0, w, rowHeight_, kHeader);
-    p.setPen(Qt::black);
-    for (int c = 0; c + 1 < static_cast<int>(xs.size()); ++c) {
-        QRect cell(xs[c] + kPad, 0, xs[c + 1] - xs[c] - 2 * kPad, rowHeight_);
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                   grid_->model().column(c).header);
+void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::Grid::Page& page,
+                            int first, int last) {
+    const int h = viewport()->height();
+    const int footer = h - rowHeight_;
+    last = std::min(last, static_cast<int>(xs.size()) - 1);
+    if (first >= last) return;
+    const int left = xs[first], right = xs[last];
+    p.fillRect(left, 0, right - left, rowHeight_, kHeader);
+    p.fillRect(left, footer, right - left, rowHeight_, kHeader);
+    for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
+        const int y = rowHeight_ * (line + 1);
+        if (line == page.current)
+            p.fillRect(left, y, right - left, rowHeight_, palette().highlight());
     }
+    for (int c = first; c < last; ++c) {
+        const rt::ListColumn column = grid_->model().column(c);
+        const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
+                          (column.align == rt::CellAlign::Right    ? Qt::AlignRight
+                           : column.align == rt::CellAlign::Center ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft);
+        const int width = xs[c + 1] - xs[c] - 2 * kPad;
+        p.setPen(Qt::black);
+        p.drawText(QRect(xs[c] + kPad, 0, width, rowHeight_),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, column.header);
+        if (!column.footer.isEmpty())
+            p.drawText(QRect(xs[c] + kPad, footer, width, rowHeight_),
+                       Qt::AlignHCenter | Qt::AlignVCenter, column.footer);
+        for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
+            const bool current = line == page.current;
+            p.setPen(current ? palette().highlightedText().color() : palette().text().color());
+            p.drawText(QRect(xs[c] + kPad, rowHeight_ * (line + 1), width, rowHeight_), flags,
+                       page.rows[line].value(c));
+        }
+    }
+    // Row lines under every row, the footer's line and full-height column dividers.
+    p.setPen(kLines);
+    for (int y = rowHeight_; y < footer; y += rowHeight_) p.drawLine(left, y, right, y);
+    p.drawLine(left, footer, right, footer);
+    for (int c = first + 1; c <= last; ++c) p.drawLine(xs[c] - 1, 0, xs[c] - 1, h);
 }
 
 void GridView::paintEvent(QPaintEvent*) {
@@ -179,39 +249,29 @@ void GridView::paintEvent(QPaintEvent*) {
     const int h = viewport()->height();
     p.fillRect(viewport()->rect(), palette().base());
     const std::vector<int> xs = columnEdges();
-    paintHeader(p, xs);
-
-    rt::Grid::Page page = grid_->page();
-    const int columns = grid_->columnCount();
-    for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
-        const int y = rowHeight_ * (line + 1);
-        const bool current = line == page.current;
-        if (current) p.fillRect(0, y, xs.back(), rowHeight_, palette().highlight());
-        p.setPen(current ? palette().highlightedText().color() : palette().text().color());
-        for (int c = 0; c < columns && c + 1 < static_cast<int>(xs.size()); ++c) {
-            QRect cell(xs[c] + kPad, y, xs[c + 1] - xs[c] - 2 * kPad, rowHeight_);
-            rt::CellAlign a = grid_->model().column(c).align;
-            int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
-                        (a == rt::CellAlign::Right    ? Qt::AlignRight
-                         : a == rt::CellAlign::Center ? Qt::AlignHCenter
-                                                      : Qt::AlignLeft);
-            const QString& text = page.rows[line][c];
-            p.drawText(cell, flags, text);
-        }
-    }
-
-    // Row lines under every row, the footer band and full-height column dividers.
+    const rt::Grid::Page page = grid_->page();
+    const int columns = static_cast<int>(xs.size()) - 1;
+    const int frozen = sideways_ ? std::min(frozen_, columns) : 0;
+    const int band = xs[frozen];
+    // The header and footer bands reach the window's right edge, as the rows' lines do.
+    p.fillRect(0, 0, w, rowHeight_, kHeader);
+    p.fillRect(0, h - rowHeight_, w, rowHeight_, kHeader);
     p.setPen(kLines);
-    const int footer = h - rowHeight_;
-    for (int y = rowHeight_; y < footer; y += rowHeight_) p.drawLine(0, y, w, y);
-    p.fillRect(0, footer, w, rowHeight_, kHeader);
-    p.drawLine(0, footer, w, footer);
-    for (std::size_t c = 1; c < xs.size(); ++c) p.drawLine(xs[c] - 1, 0, xs[c] - 1, h);
+    for (int y = rowHeight_; y < h - rowHeight_; y += rowHeight_) p.drawLine(0, y, w, y);
+    p.save();
+    p.setClipRect(QRect(band, 0, w - band, h));
+    paintColumns(p, xs, page, frozen, columns);
+    p.restore();
+    if (frozen > 0) {
+        p.fillRect(0, 0, band, h, palette().base());
+        paintColumns(p, xs, page, 0, frozen);
+    }
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateRows();
+    updateHorizontal();
 }
 
 bool GridView::viewportEvent(QEvent* event) {
@@ -245,6 +305,11 @@ void GridView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_End:
             grid_->goBottom();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!sideways_) break;
+            scrollSideways(event->key() == Qt::Key_Left ? -80 : 80);
             return;
         default:
             break;
@@ -294,7 +359,20 @@ void GridView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void GridView::setRowAction(std::function<void()> action) {
+    rowAction_ = std::move(action);
+}
+
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    if (rowAction_) {
+        if (event->reason() == QContextMenuEvent::Mouse) {
+            const int line = lineAt(event->pos());
+            if (line < 0) return;
+            grid_->selectLine(line);
+        }
+        if (!grid_->model().atEnd()) rowAction_();
+        return;
+    }
     if (contextMenu_) contextMenu_(event->globalPos());
 }
 

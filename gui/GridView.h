@@ -9,9 +9,11 @@
 namespace gui {
 
 // The grid of the list screens and pick lists over an rt::Grid: a header row, the rows the
-// window has room for, an empty footer row, full-height column dividers in light grey, the
-// whole current row highlighted and a vertical scroll bar only. It reads only the rows it
-// shows, so it is as quick on a million rows as on ten.
+// window has room for, a footer row (the columns' footers, usually empty), full-height column
+// dividers in light grey, the whole current row highlighted and a vertical scroll bar. It
+// reads only the rows it shows, so it is as quick on a million rows as on ten. Columns fit
+// the width, unless the grid scrolls sideways (setFrozenColumns): then they keep their widths,
+// Left and Right scroll, and the frozen first columns stay in view.
 class GridView : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -22,6 +24,9 @@ class GridView : public QAbstractScrollArea {
     rt::Grid& grid() { return *grid_; }
     // Column widths in pixels, in column order; columns without one share what is left.
     void setColumnWidths(std::vector<int> widths);
+    // Scrolls sideways with the first n columns always in view.
+    void setFrozenColumns(int n);
+    int horizontalOffset() const { return offset_; }
     const std::vector<int>& columnWidths() const { return widths_; }
     int rowHeight() const { return rowHeight_; }
     int headerHeight() const { return rowHeight_; }
@@ -33,6 +38,9 @@ class GridView : public QAbstractScrollArea {
     void setDoubleClick(std::function<void()> action);
     // A right click, at a global position.
     void setContextMenu(std::function<void(const QPoint&)> action);
+    // Instead of a menu, an action on one row: a right click on a row makes it the current
+    // one and runs it; the menu key runs it on the current row.
+    void setRowAction(std::function<void()> action);
 
     // The window-line at a point of the viewport (-1 above or below the rows).
     int lineAt(const QPoint& pos) const;
@@ -53,16 +61,25 @@ class GridView : public QAbstractScrollArea {
     void updateRows();
     void updateScrollBar();
     void scrollAction(int action);
-    void paintHeader(QPainter& p, const std::vector<int>& xs);
+    void paintColumns(QPainter& p, const std::vector<int>& xs, const rt::Grid::Page& page,
+                      int first, int last);
+    void updateHorizontal();
+    void scrollSideways(int dx);
     std::vector<int> columnEdges() const;
+    // The edges of the frozen columns' band: they do not scroll.
+    int frozenRight() const;
 
     std::shared_ptr<rt::Grid> grid_;
     std::vector<int> widths_;
     int rowHeight_ = 24;
     bool syncingBar_ = false;
+    bool sideways_ = false;
+    int frozen_ = 0;
+    int offset_ = 0;
     std::function<bool(int, const QString&)> keyHandler_;
     std::function<void()> doubleClick_;
     std::function<void(const QPoint&)> contextMenu_;
+    std::function<void()> rowAction_;
 };
 
 }  // namespace gui

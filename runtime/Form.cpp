@@ -63,6 +63,11 @@ int Form::addGroup(FormGroup g) {
     return static_cast<int>(groups.size()) - 1;
 }
 
+int Form::addGrid(FormGrid g) {
+    grids.push_back(std::move(g));
+    return static_cast<int>(grids.size()) - 1;
+}
+
 int Form::buttonIndex(const QString& caption) const {
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].caption == caption) return static_cast<int>(i);

@@ -9,6 +9,7 @@
 
 #include "runtime/Date.h"
 #include "runtime/Decimal.h"
+#include "runtime/ListModel.h"
 #include "runtime/PictureEditor.h"
 #include "runtime/Value.h"
 
@@ -159,6 +160,29 @@ struct FormImage {
     bool transparent = true;
 };
 
+// A grid of rows inside a dialog (a list of files, the records of a file): the rows come from
+// the grid's model; the dialog's keys, double click and right click on a row go to the
+// handlers. The grid is the first control the focus reaches.
+struct FormGrid {
+    int page = -1;
+    std::shared_ptr<Grid> grid;
+    double row = 0, col = 0;    // text rows and columns of the dialog font
+    int width = 0, height = 0;  // pixels of the original layout
+    int fontPixels = 0;         // 0: the dialog font's size
+    // Width of each column in characters of the grid font; a column without one shares what
+    // is left. With frozenColumns above 0 the grid scrolls sideways and those first columns
+    // stay in view.
+    std::vector<int> columnChars;
+    int frozenColumns = 0;
+    // Takes the rest of its page or dialog from row and col, with the same margin on the
+    // right and at the bottom; width and height are then not used.
+    bool fill = false;
+    // Keys not used for moving (Enter, Del, letters ...); true when used.
+    std::function<bool(int key, const QString& text)> onKey;
+    std::function<void()> onDoubleClick;  // on a row
+    std::function<void()> onRightClick;   // on a row, after it became the current one
+};
+
 // Rectangle of the folder in text units.
 struct FolderRect {
     double top = 0, left = 0, bottom = 0, right = 0;
@@ -182,6 +206,8 @@ class Form {
     QString title;
     QString icon;
     double width = 0, height = 0;  // columns and rows of the dialog font
+    // Above 0: the dialog takes these shares of the desktop instead of width and height.
+    double desktopWidth = 0, desktopHeight = 0;
     FormFont font = sayFont();
     bool centred = true;
     // The values the form opens with count as accepted by their fields' validations (a stored
@@ -197,6 +223,7 @@ class Form {
     std::vector<FormButton> buttons;
     std::vector<FormImage> images;
     std::vector<FormGroup> groups;
+    std::vector<FormGrid> grids;
     // Runs once when the form is first shown.
     std::function<void()> onShow;
     std::any userData;  // whatever the builder wants kept with the form
@@ -208,6 +235,7 @@ class Form {
     int addButton(FormButton b);
     int addImage(FormImage i);
     int addGroup(FormGroup g);
+    int addGrid(FormGrid g);
     // The index of the first button with this caption, -1 when none.
     int buttonIndex(const QString& caption) const;
     // The index of the first field with this label, -1 when none.

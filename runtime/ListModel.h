@@ -25,6 +25,8 @@ struct ListColumn {
     CellAlign align = CellAlign::Left;
     // The order a click on the header selects (a tag number); 0 none.
     int order = 0;
+    // Shown under the column in the grid's footer row; none by default.
+    QString footer;
 };
 
 class ListModel {

@@ -103,8 +103,6 @@ int BalanceRows::skip(int n) {
     return moved;
 }
 
-namespace {
-
 QString companyName() {
     if (!config::configExists()) return {};
     const config::Settings s = config::Settings::read(
@@ -112,6 +110,8 @@ QString companyName() {
     return rt::alltrim(rt::alltrim(s.text(QStringLiteral("C_RAG1"))) + QLatin1Char(' ') +
                        rt::alltrim(s.text(QStringLiteral("C_RAG2"))));
 }
+
+namespace {
 
 QString kindName(const QString& kind) {
     if (kind == QLatin1String("G")) return QStringLiteral("Gia");

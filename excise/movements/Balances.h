@@ -12,6 +12,10 @@
 // the same memory.
 namespace excise {
 
+// The company heading of the excise reports: C_RAG1 and C_RAG2 of the settings file, trimmed;
+// empty without one.
+QString companyName();
+
 struct BalanceLine {
     rt::Date date;
     QString kind;

@@ -3,6 +3,7 @@
 #include "excise/movements/Movements.h"
 #include "excise/movements/RegisterRun.h"
 #include "excise/tables/TablesModule.h"
+#include "excise/telematic/RegisterRun.h"
 
 namespace excise {
 
@@ -10,6 +11,7 @@ void registerExcise() {
     registerExciseTables();
     registerMovements();
     registerRegisterPrints();
+    registerTelematic();
 }
 
 }  // namespace excise

@@ -2,8 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "runtime/Globals.h"
 
@@ -40,30 +45,111 @@ QString singleLine(QString text) {
 }
 
 QString writeTrackFile(const QString& path, const std::string& bytes) {
-    // QSaveFile writes a temporary file in the same folder and renames it over path on commit;
-    // a failed write or an uncommitted file leaves path untouched. Unbuffered, so a short write
-    // (a full disk) shows in the count write() returns: a buffered flush at commit would not
-    // report it, and a cut file would be renamed over the earlier one.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    const auto reason = [&](const QString& error) {
-        return QStringLiteral("Impossibile scrivere il tracciato ") +
-               QDir::toNativeSeparators(path) + QStringLiteral(" :\n") + error;
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return reason(file.errorString());
-    const qint64 size = static_cast<qint64>(bytes.size());
-    const qint64 written = file.write(bytes.data(), size);
-    if (written != size) {
-        const QString error =
-            written < 0 ? file.errorString()
-                        : QStringLiteral("scrittura interrotta dopo %1 byte su %2 (disco pieno ?)")
-                              .arg(written)
-                              .arg(size);
-        file.cancelWriting();
-        return reason(error);
+    PendingTrackFile file(path);
+    QString error = file.open();
+    if (error.isEmpty()) error = file.write(bytes);
+    if (error.isEmpty()) error = file.finish();
+    if (error.isEmpty()) error = file.commit();
+    return error;
+}
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 65536;
+
+QString randomSuffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return s;
+}
+
+}  // namespace
+
+PendingTrackFile::PendingTrackFile(QString finalPath) : final_(std::move(finalPath)) {}
+
+PendingTrackFile::~PendingTrackFile() {
+    discard();
+}
+
+QString PendingTrackFile::reason(const QString& error) const {
+    return QStringLiteral("Impossibile scrivere il tracciato ") + QDir::toNativeSeparators(final_) +
+           QStringLiteral(" :\n") + error;
+}
+
+QString PendingTrackFile::open() {
+    // A name of its own, created only when it is not there: two workstations writing the same
+    // final name never share a temporary file.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        temporary_ = final_ + QLatin1Char('.') + randomSuffix();
+        file_.setFileName(temporary_);
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return QString();
+        if (QFileInfo::exists(temporary_)) continue;
+        break;
     }
-    if (!file.commit()) return reason(file.errorString());
+    failed_ = reason(file_.errorString());
+    temporary_.clear();
+    return failed_;
+}
+
+QString PendingTrackFile::flush() {
+    if (buffer_.empty()) return QString();
+    // Unbuffered, so a short write (a full disk) shows in the count write() returns.
+    const qint64 size = static_cast<qint64>(buffer_.size());
+    const qint64 written = file_.write(buffer_.data(), size);
+    buffer_.clear();
+    if (written == size) return QString();
+    failed_ = reason(written < 0
+                         ? file_.errorString()
+                         : QStringLiteral("scrittura interrotta dopo %1 byte su %2 (disco pieno ?)")
+                               .arg(written)
+                               .arg(size));
+    return failed_;
+}
+
+QString PendingTrackFile::write(std::string_view bytes) {
+    if (!failed_.isEmpty()) return failed_;
+    if (!file_.isOpen()) return failed_ = reason(QStringLiteral("file non aperto"));
+    if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
+    while (!bytes.empty()) {
+        const std::size_t take = std::min(bytes.size(), kWriteBuffer - buffer_.size());
+        buffer_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (buffer_.size() == kWriteBuffer && !flush().isEmpty()) return failed_;
+    }
     return QString();
+}
+
+QString PendingTrackFile::finish() {
+    if (!failed_.isEmpty()) return failed_;
+    if (!file_.isOpen()) return failed_ = reason(QStringLiteral("file non aperto"));
+    if (!flush().isEmpty()) return failed_;
+    if (::fsync(file_.handle()) != 0) failed_ = reason(QString::fromLocal8Bit(strerror(errno)));
+    file_.close();
+    return failed_;
+}
+
+QString PendingTrackFile::commit() {
+    if (!failed_.isEmpty()) return failed_;
+    if (file_.isOpen() || temporary_.isEmpty())
+        return failed_ = reason(QStringLiteral("file non completato"));
+    // rename() replaces the final name in one step: a reader sees the earlier file or the new
+    // one, never a part of either.
+    if (::rename(QFile::encodeName(temporary_).constData(),
+                 QFile::encodeName(final_).constData()) != 0)
+        return failed_ = reason(QString::fromLocal8Bit(strerror(errno)));
+    committed_ = true;
+    temporary_.clear();
+    return QString();
+}
+
+void PendingTrackFile::discard() {
+    if (file_.isOpen()) file_.close();
+    if (!committed_ && !temporary_.isEmpty()) QFile::remove(temporary_);
+    temporary_.clear();
+    buffer_.clear();
 }
 
 }  // namespace excise
