@@ -112,7 +112,8 @@ void saveMovements(long count) {
         b.AQTKG = rt::Decimal::fromInt(800 + i % 400);
         b.AQTLT = rt::Decimal::fromInt(1000 + i % 400);
         b.ADENSITA = rt::Decimal::parseOrZero("0.8355");
-        excise::MOV_REG(1, excise::movementSaveContext(kind, table.alias()), true, b);
+        excise::MOV_REG(lists::RecordMode::New, excise::movementSaveContext(kind, table.alias()),
+                        true, b);
     }
 }
 

@@ -14,13 +14,15 @@ SaveProtocol& protocol() {
 constexpr double kBandRows = 2.4;
 
 struct ModeButton {
-    int mode;
+    RecordMode mode;
     const char* caption;
 };
-const ModeButton kSaveButtons[] = {{1, "&SALVA"}, {2, "&AGGIORNA"}, {3, "&CANCELLA"}};
+const ModeButton kSaveButtons[] = {{RecordMode::New, "&SALVA"},
+                                   {RecordMode::Modify, "&AGGIORNA"},
+                                   {RecordMode::Delete, "&CANCELLA"}};
 const char* const kExit = "&ESCI";
 
-bool runDefaultSave(int mode, const std::any& context, const RowWriter& writer) {
+bool runDefaultSave(RecordMode mode, const std::any& context, const RowWriter& writer) {
     // Without a save protocol, or when it wrote nothing (a row locked by another
     // workstation), the dialog stays open with the user's entries rather than closing as if
     // it had saved.
@@ -38,16 +40,16 @@ rt::FormParent DialogFrame::parent(int i) {
     return dialog->root();
 }
 
-QStringList modeButtons(int mode) {
+QStringList modeButtons(RecordMode mode) {
     for (const auto& b : kSaveButtons)
         if (b.mode == mode) return {QString::fromUtf8(b.caption), QString::fromUtf8(kExit)};
-    if (mode == 4) return {QString::fromUtf8(kExit)};
+    if (mode == RecordMode::View) return {QString::fromUtf8(kExit)};
     return {};
 }
 
 DialogFrame DIALOG(double width, double height, const QString& title, const QString& icon,
-                   const QString& prefix, const QStringList& pages, int mode, std::any context,
-                   SaveAction saveNew, SaveAction saveModify, SaveAction remove,
+                   const QString& prefix, const QStringList& pages, RecordMode mode,
+                   std::any context, SaveAction saveNew, SaveAction saveModify, SaveAction remove,
                    const QString& picturePrefix) {
     DialogFrame frame;
     frame.dialog = std::make_unique<rt::Form>();
@@ -62,8 +64,8 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
     // A stored record's values stand until the user changes them: leaving a field unchanged
     // or saving runs no picker again. In delete and view mode Enter confirms or leaves at
     // once, as the button under the first focus says.
-    form.openValuesAccepted = mode >= 2;
-    if (mode == 3 || mode == 4) form.firstFocusButton = 0;
+    form.openValuesAccepted = mode != RecordMode::New;
+    if (mode == RecordMode::Delete || mode == RecordMode::View) form.firstFocusButton = 0;
     if (!pages.isEmpty()) {
         form.folder = {0.2, 0.5, height - kBandRows, width - 0.5};
         for (int i = 0; i < pages.size(); ++i) frame.folder.push_back(form.page(i));
@@ -86,8 +88,8 @@ DialogFrame DIALOG(double width, double height, const QString& title, const QStr
         } else {
             // A new or changed record is checked whole before it is written; a delete is
             // not held up by what the stored record holds.
-            b.validatesFields = mode != 3;
-            SaveAction own = actions[mode - 1];
+            b.validatesFields = mode != RecordMode::Delete;
+            SaveAction own = actions[modeNumber(mode) - 1];
             b.action = [&form, own, mode, context, writer = frame.writer_] {
                 if (own ? own() : runDefaultSave(mode, context, *writer)) form.close(1);
             };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "lists/RecordMode.h"
 #include "runtime/Decimal.h"
 #include "runtime/Form.h"
 #include "runtime/Ui.h"
@@ -32,11 +33,11 @@ using SaveAction = std::function<bool()>;
 using RowWriter = std::function<void(rt::WorkArea& row, bool appended)>;
 
 // The save protocol the mode buttons run when the caller gives no action of its own: the
-// list screen's module installs it (mode 1 new, 2 modify, 3 delete, the context the dialog
-// was given: the list's lists::Context, and the dialog's writer). false when nothing was
+// list screen's module installs it (the mode: New, Modify or Delete; the context the dialog
+// was given: the list's lists::Context; and the dialog's writer). false when nothing was
 // written; the dialog then stays open.
 using SaveProtocol =
-    std::function<bool(int mode, const std::any& context, const RowWriter& writer)>;
+    std::function<bool(RecordMode mode, const std::any& context, const RowWriter& writer)>;
 void setSaveProtocol(SaveProtocol protocol);
 // XBRW_REG over the dialog's lists::Context: the protocol in force until another is set.
 SaveProtocol listSaveProtocol();
@@ -59,12 +60,12 @@ struct DialogFrame {
 // for another mode) and the module picture (picturePrefix, else prefix, + "_GET") at its
 // right end. Show it with rt::showForm once the fields are added.
 DialogFrame DIALOG(double width, double height, const QString& title, const QString& icon,
-                   const QString& prefix, const QStringList& pages, int mode, std::any context = {},
-                   SaveAction saveNew = {}, SaveAction saveModify = {}, SaveAction remove = {},
-                   const QString& picturePrefix = {});
+                   const QString& prefix, const QStringList& pages, RecordMode mode,
+                   std::any context = {}, SaveAction saveNew = {}, SaveAction saveModify = {},
+                   SaveAction remove = {}, const QString& picturePrefix = {});
 
 // Captions of the mode buttons, left to right.
-QStringList modeButtons(int mode);
+QStringList modeButtons(RecordMode mode);
 
 // ---- rows and labelled fields ---------------------------------------------------------
 
@@ -101,7 +102,7 @@ bool GETCIT(double row, rt::Binding town, rt::Binding province, rt::Binding post
 // ---- small helpers --------------------------------------------------------------------
 
 // "Nuovo", "Modifica", "Cancella", "Visualizza" for modes 1 to 4; empty otherwise.
-QString GET_DES(int mode);
+QString GET_DES(RecordMode mode);
 
 // Italian number text ("1.234,56") as a number: ',' is the decimal point, '.' are dropped;
 // the leading number is taken and anything else gives 0, as a conversion of typed text.

@@ -55,7 +55,7 @@ bool ListScreen::press(int number) {
     return true;
 }
 
-void ListScreen::openRecord(int mode, const QString& verb, const QString& kind) {
+void ListScreen::openRecord(RecordMode mode, const QString& verb, const QString& kind) {
     GetRequest request;
     request.mode = mode;
     request.title = verb.isEmpty() ? QString() : verb + context_->singular;
@@ -92,30 +92,30 @@ void ListScreen::buildButtons(const Setup& setup) {
         // A new movement is an unload unless the drop-down asks for another kind.
         add(
             1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
-            [this] { openRecord(1, {}, QStringLiteral("S")); }, dialog);
+            [this] { openRecord(RecordMode::New, {}, QStringLiteral("S")); }, dialog);
         buttons_.back().dropDown = {
             {QStringLiteral("Carico Contabile"), QStringLiteral("CAR_MEN"),
-             [this] { openRecord(1, {}, QStringLiteral("C")); }, dialog},
+             [this] { openRecord(RecordMode::New, {}, QStringLiteral("C")); }, dialog},
             {QStringLiteral("Scarico Contabile"), QStringLiteral("SCA_MEN"),
-             [this] { openRecord(1, {}, QStringLiteral("S")); }, dialog},
+             [this] { openRecord(RecordMode::New, {}, QStringLiteral("S")); }, dialog},
             {},
             {QStringLiteral("Giacenza Contabile Iniziale"), QStringLiteral("GIA_MEN"),
-             [this] { openRecord(1, {}, QStringLiteral("G")); }, dialog},
+             [this] { openRecord(RecordMode::New, {}, QStringLiteral("G")); }, dialog},
         };
     } else {
         add(
             1, "Nuovo", QStringLiteral("[F1] Nuovo ") + one, "XBINS",
-            [this] { openRecord(1, QStringLiteral("Nuovo ")); }, dialog);
+            [this] { openRecord(RecordMode::New, QStringLiteral("Nuovo ")); }, dialog);
     }
     add(
         2, "Modifica", QStringLiteral("[F2] Modifica ") + one, "XBMOD",
-        [this] { openRecord(2, QStringLiteral("Modifica ")); }, dialog);
+        [this] { openRecord(RecordMode::Modify, QStringLiteral("Modifica ")); }, dialog);
     add(
         3, "Cancella", QStringLiteral("[F3] Cancella ") + one, "XBCAN",
-        [this] { openRecord(3, QStringLiteral("Cancella ")); }, dialog);
+        [this] { openRecord(RecordMode::Delete, QStringLiteral("Cancella ")); }, dialog);
     add(
         4, "Mostra", QStringLiteral("[F4] Mostra ") + one, "XBVIS",
-        [this] { openRecord(4, QStringLiteral("Mostra ")); }, dialog);
+        [this] { openRecord(RecordMode::View, QStringLiteral("Mostra ")); }, dialog);
     add(5, "Anteprima", QStringLiteral("[F5] Anteprima Stampa Elenco ") + many, "XBANT",
         [this] { XBRW_REPORT(context_, true, printColumns_); });
     add(6, "Stampa", QStringLiteral("[F6] Stampa Elenco ") + many, "XBSTA",

@@ -6,6 +6,7 @@
 
 #include "data/Table.h"
 #include "lists/Context.h"
+#include "lists/RecordMode.h"
 #include "runtime/Frame.h"
 
 namespace lists {
@@ -88,7 +89,7 @@ class ListScreen : public rt::ChildContent,
   private:
     void buildButtons(const Setup& setup);
     void buildPopup();
-    void openRecord(int mode, const QString& verb, const QString& kind = {});
+    void openRecord(RecordMode mode, const QString& verb, const QString& kind = {});
 
     Context context_;
     data::Table table_;

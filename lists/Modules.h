@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "lists/Context.h"
+#include "lists/RecordMode.h"
 
 // The table modules as the lists reach them. A list knows its module only by the short
 // prefix ("CLI", "OPE", "MOV") and builds the names of what it needs from it at run time:
@@ -15,7 +16,7 @@ namespace lists {
 
 // What a record dialog is opened with.
 struct GetRequest {
-    int mode = 4;   // 1 new, 2 modify, 3 delete, 4 view
+    RecordMode mode = RecordMode::View;
     QString title;  // "Nuovo " / "Modifica " / "Cancella " / "Mostra " + singular
     Context context;
     bool fromButton = false;  // opened from a list screen's button, key or popup

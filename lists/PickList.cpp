@@ -38,7 +38,7 @@ void PickList::closeWindow() {
     if (closer_) closer_();
 }
 
-void PickList::openRecord(int mode, const QString& verb) {
+void PickList::openRecord(RecordMode mode, const QString& verb) {
     GetRequest request;
     request.mode = mode;
     request.title = verb + context_->singular;
@@ -53,11 +53,15 @@ bool PickList::key(int key, const QString& text) {
     }
     if (!setup_.recordKeys) return false;
     static const struct {
-        int key, mode;
+        int key;
+        RecordMode mode;
         const char* verb;
-    } kRecordKeys[] = {{Qt::Key_F1, 1, "Nuovo "},        {Qt::Key_Insert, 1, "Nuovo "},
-                       {Qt::Key_F2, 2, "Modifica "},     {Qt::Key_F3, 3, "Cancella "},
-                       {Qt::Key_Delete, 3, "Cancella "}, {Qt::Key_F4, 4, "Mostra "}};
+    } kRecordKeys[] = {{Qt::Key_F1, RecordMode::New, "Nuovo "},
+                       {Qt::Key_Insert, RecordMode::New, "Nuovo "},
+                       {Qt::Key_F2, RecordMode::Modify, "Modifica "},
+                       {Qt::Key_F3, RecordMode::Delete, "Cancella "},
+                       {Qt::Key_Delete, RecordMode::Delete, "Cancella "},
+                       {Qt::Key_F4, RecordMode::View, "Mostra "}};
     for (const auto& k : kRecordKeys) {
         if (k.key != key) continue;
         if (!hasGet(context_->prefix)) return false;  // no dialog: nothing to open
@@ -87,16 +91,16 @@ bool PickList::key(int key, const QString& text) {
 std::vector<MenuItem> PickList::popup() {
     if (!setup_.recordKeys) return {};
     PickList* self = this;
-    auto record = [self](const char* text, const char* bitmap, int mode, const char* verb) {
+    auto record = [self](const char* text, const char* bitmap, RecordMode mode, const char* verb) {
         return MenuItem{QString::fromUtf8(text), QString::fromUtf8(bitmap),
                         [self, mode, verb] { self->openRecord(mode, QString::fromUtf8(verb)); },
                         [self] { return hasGet(self->context_->prefix); }};
     };
     return {
-        record("&Nuovo\tF1", "XBINS_MEN", 1, "Nuovo "),
-        record("&Modifica\tF2", "XBMOD_MEN", 2, "Modifica "),
-        record("&Cancella\tF3", "XBCAN_MEN", 3, "Cancella "),
-        record("M&ostra\tF4", "XBVIS_MEN", 4, "Mostra "),
+        record("&Nuovo\tF1", "XBINS_MEN", RecordMode::New, "Nuovo "),
+        record("&Modifica\tF2", "XBMOD_MEN", RecordMode::Modify, "Modifica "),
+        record("&Cancella\tF3", "XBCAN_MEN", RecordMode::Delete, "Cancella "),
+        record("M&ostra\tF4", "XBVIS_MEN", RecordMode::View, "Mostra "),
         {},
         {QStringLiteral("&Ricerca\tF8"), QStringLiteral("XBSRC_MEN"),
          [self] { XBRW_SRC(self->context_); }},

@@ -48,7 +48,7 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
     void setCloser(std::function<void()> closer) { closer_ = std::move(closer); }
 
   private:
-    void openRecord(int mode, const QString& verb);
+    void openRecord(RecordMode mode, const QString& verb);
     Context context_;
     Setup setup_;
     bool chosen_ = false;
@@ -107,8 +107,8 @@ int XARR_SEL(const std::vector<QStringList>& rows, const std::vector<ArrayColumn
 // singular + " Salvato !", "Modifiche Salvate !" or singular + " Cancellato !". The result
 // is true only when the row was written: a lock refused by another workstation writes
 // nothing and gives false, so what a caller posts after a save happens only after a write.
-bool XBRW_REG(int mode, const Context& context, const RowWriter& writer, bool quiet = false);
-bool XBRW_REG(int mode, const Context& context, bool quiet = false);
+bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, bool quiet = false);
+bool XBRW_REG(RecordMode mode, const Context& context, bool quiet = false);
 
 // Installs XBRW_REG as the save protocol of the record dialog frame.
 void installSaveProtocol();

@@ -83,19 +83,20 @@ void confirm(bool quiet, const QString& text) {
 
 }  // namespace
 
-bool XBRW_REG(int mode, const Context& context, bool quiet) {
+bool XBRW_REG(RecordMode mode, const Context& context, bool quiet) {
     return XBRW_REG(mode, context, RowWriter(), quiet);
 }
 
-bool XBRW_REG(int mode, const Context& context, const RowWriter& writer, bool quiet) {
-    if (!context || mode < 1 || mode > 3) return false;
+bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, bool quiet) {
+    if (!context || mode < RecordMode::New || mode > RecordMode::Delete) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
     const Module* m = module(context->prefix);
-    if (mode != 3 && !writer && (!m || !m->repl)) return false;  // nothing could fill the row
+    if (mode != RecordMode::Delete && !writer && (!m || !m->repl))
+        return false;  // nothing could fill the row
 
     switch (mode) {
-        case 1:
+        case RecordMode::New:
             if (!area->append()) {
                 rt::ui().alert(QStringLiteral("L'Archivio è occupato da un altro utente !\n"
                                               "Il record non è stato salvato."),
@@ -106,7 +107,7 @@ bool XBRW_REG(int mode, const Context& context, const RowWriter& writer, bool qu
             context->refreshGrid();
             confirm(quiet, context->singular + QStringLiteral(" Salvato !"));
             return true;
-        case 2:
+        case RecordMode::Modify:
             if (area->eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
             writeRow(*area, context, writer, false);
             context->refreshGrid();
@@ -124,7 +125,7 @@ bool XBRW_REG(int mode, const Context& context, const RowWriter& writer, bool qu
 }
 
 SaveProtocol listSaveProtocol() {
-    return [](int mode, const std::any& context, const RowWriter& writer) {
+    return [](RecordMode mode, const std::any& context, const RowWriter& writer) {
         const Context* c = std::any_cast<Context>(&context);
         return c && XBRW_REG(mode, *c, writer);
     };

@@ -6,8 +6,8 @@
 
 namespace lists {
 
-QString GET_DES(int mode) {
-    switch (mode) {
+QString GET_DES(RecordMode mode) {
+    switch (modeNumber(mode)) {
         case 1:
             return QStringLiteral("Nuovo");
         case 2:

@@ -16,11 +16,11 @@ namespace shell {
 inline const QString kOperatorTable = QStringLiteral("OPERATOR");
 constexpr int kPasswordLength = 10;
 
-// The mode the logged operator is allowed for `mode` (1 new, 2 modify, 3 delete, 4 view).
+// The mode the logged operator is allowed for `mode`: the mode itself, or View.
 // accounting: the accounting right is asked (no caller does); super: only the SUPER operator
 // (level 9) may do it.
-int OPE_LIVE(int mode, std::optional<bool> accounting = std::nullopt,
-             std::optional<bool> super = std::nullopt);
+lists::RecordMode OPE_LIVE(lists::RecordMode mode, std::optional<bool> accounting = std::nullopt,
+                           std::optional<bool> super = std::nullopt);
 // The name of a rights level; empty for a level that has none.
 QString OPE_INF(int level);
 // The status-bar text of the logged operator.

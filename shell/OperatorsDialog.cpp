@@ -7,6 +7,8 @@
 
 namespace shell {
 
+using lists::RecordMode;
+
 namespace {
 
 using Buffer = OperatorBuffer;
@@ -43,16 +45,16 @@ void newOperatorPage(lists::DialogFrame& frame, Buffer& b) {
     passwordField(frame, 1 + 3 * kStep, QStringLiteral("PASSWORD"), b.password);
 }
 
-void storedOperatorPage(lists::DialogFrame& frame, Buffer& b, int mode) {
+void storedOperatorPage(lists::DialogFrame& frame, Buffer& b, RecordMode mode) {
     int code = lists::SAYGET(1, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.code), 40,
                              frame.parent(0), QStringLiteral("@E 999"));
     frame.form().fields[static_cast<std::size_t>(code)].readOnly = true;
     // The old password opens the record: name, password and level change only after it.
     auto unlocked = [&b, mode] {
-        return mode < 3 && rt::alltrim(b.typedOld) == rt::alltrim(b.stored);
+        return lists::edits(mode) && rt::alltrim(b.typedOld) == rt::alltrim(b.stored);
     };
     double row = 1 + kStep;
-    if (mode == 2 || mode == 3) {
+    if (mode == RecordMode::Modify || mode == RecordMode::Delete) {
         int old = passwordField(frame, row, QStringLiteral("VECCHIA PASSWORD"), b.typedOld);
         row += kStep;
         frame.form().fields[static_cast<std::size_t>(old)].valid = [&b] {
@@ -99,18 +101,18 @@ bool OPE_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    RecordMode mode = request.mode;
 
     // Blank as declared: a blank password is not enciphered (that would make a cipher key).
     Buffer b;
-    if (mode > 1) {
+    if (mode > RecordMode::New) {
         if (area->eof()) return false;
         operatorsModule().load(b, *area);
     }
     // Everyone edits his own record (a new one too while nobody is logged in); the
     // others' records only the SUPER operator.
     if (b.code == rt::PRG_CDOP) {
-        if (mode == 3 || mode == 4) mode = 4;
+        if (mode == RecordMode::Delete) mode = RecordMode::View;
     } else {
         mode = OPE_LIVE(mode, std::nullopt, true);
     }
@@ -119,7 +121,7 @@ bool OPE_GET(const lists::GetRequest& request) {
         60, 16, request.title, context->icon, QStringLiteral("OPE"),
         {QStringLiteral(" Operatore "), QStringLiteral(" Info Livello ")}, mode, context);
     frame.writeWith(operatorsModule().writer(b));
-    if (mode == 1)
+    if (mode == RecordMode::New)
         newOperatorPage(frame, b);
     else
         storedOperatorPage(frame, b, mode);

@@ -7,26 +7,28 @@
 
 namespace shell {
 
-int OPE_LIVE(int mode, std::optional<bool> accounting, std::optional<bool> super) {
+using lists::RecordMode;
+
+RecordMode OPE_LIVE(RecordMode mode, std::optional<bool> accounting, std::optional<bool> super) {
     const int level = rt::PRG_LVOP;
     switch (level) {
         case 0:
-            mode = 4;
+            mode = RecordMode::View;
             break;
         case 1:
-            if (mode > 1) mode = 4;
+            if (mode > RecordMode::New) mode = RecordMode::View;
             break;
         case 2:
-            if (mode > 2) mode = 4;
+            if (mode > RecordMode::Modify) mode = RecordMode::View;
             break;
         case 4:
-            if (!accounting || !*accounting) mode = 4;
+            if (!accounting || !*accounting) mode = RecordMode::View;
             break;
         default:
             break;
     }
-    if (accounting && level < 4) mode = 4;
-    if (super && level < 9) mode = 4;
+    if (accounting && level < 4) mode = RecordMode::View;
+    if (super && level < 9) mode = RecordMode::View;
     return mode;
 }
 
@@ -58,7 +60,7 @@ QString INFO_OP() {
 }
 
 bool OPE_ALLOWED() {
-    if (OPE_LIVE(1) != 4) return true;
+    if (OPE_LIVE(RecordMode::New) != RecordMode::View) return true;
     rt::ui().alert(
         QStringLiteral(
             "Non si dispone delle autorizzazioni necessarie a compiere questa operazione"),

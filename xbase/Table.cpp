@@ -263,6 +263,7 @@ void Table::releaseAll() {
 
 void Table::close() {
     if (!dbf_.isOpen()) return;
+    numberingLocked_ = false;  // closing the file drops it
     try {
         flush();
         if (cdx_ && indexDirty_) cdx_->flush();

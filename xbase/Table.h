@@ -146,6 +146,13 @@ class Table : public MemoSource {
     bool rowLocked() const { return lockedRow_ != 0 && lockedRow_ == recno_; }
     // Writes the pending row, memos and index.
     void commit();
+    // The numbering lock (locks::kNumbering): held while a code "highest + 1" is drawn and the
+    // row that carries it is appended, so two workstations never draw the same code. Waits up
+    // to the short-lock wait; false when another open keeps it. Dropped by unlockNumbering()
+    // and by close, never by unlock().
+    bool lockNumbering();
+    void unlockNumbering();
+    bool numberingLocked() const { return numberingLocked_; }
     // commit() and asks the system to put the files on disk.
     void sync();
 
@@ -308,6 +315,7 @@ class Table : public MemoSource {
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 
     std::uint32_t lockedRow_ = 0;
+    bool numberingLocked_ = false;
     locks::RowLocks rowLocks_;
     bool local_ = false;  // the files lie on a local disk
     std::function<bool(const Table&)> filter_;

@@ -242,6 +242,20 @@ void Table::unlock() {
     releaseAll();
 }
 
+bool Table::lockNumbering() {
+    if (!dbf_.isOpen() || options_.readOnly) return false;
+    if (numberingLocked_) return true;
+    if (!locks::waitLock(dbf_, locks::kNumbering, File::LockType::Exclusive, options_.lockWait))
+        return false;
+    numberingLocked_ = true;
+    return true;
+}
+
+void Table::unlockNumbering() {
+    if (numberingLocked_ && dbf_.isOpen()) dbf_.unlock(locks::kNumbering, 1);
+    numberingLocked_ = false;
+}
+
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     flush();

@@ -13,6 +13,8 @@
 
 namespace excise {
 
+using lists::RecordMode;
+
 namespace {
 
 QHash<QString, EntryForm>& entryForms() {
@@ -24,13 +26,13 @@ QString description(const QString& text) {
     return rt::padRight(text, 50);
 }
 
-QString titleWord(int mode, const QString& kind) {
+QString titleWord(RecordMode mode, const QString& kind) {
     switch (mode) {
-        case 1:
+        case RecordMode::New:
             return kind == QLatin1String("G") ? QStringLiteral("Nuova") : QStringLiteral("Nuovo");
-        case 2:
+        case RecordMode::Modify:
             return QStringLiteral("Modifica");
-        case 3:
+        case RecordMode::Delete:
             return QStringLiteral("Cancella");
         default:
             return QStringLiteral("Mostra");
@@ -39,12 +41,13 @@ QString titleWord(int mode, const QString& kind) {
 
 // A row already sent to the customs agency is changed only when the user confirms (No is
 // preselected); otherwise it is shown read-only.
-int askForSentRow(int mode) {
-    if (mode != 2 && mode != 3) return mode;
-    const QString what =
-        mode == 2 ? QStringLiteral("La modifica") : QStringLiteral("La cancellazione");
-    const QString confirm = mode == 2 ? QStringLiteral("CONFERMI LA MODIFICA DEL MOVIMENTO ?")
-                                      : QStringLiteral("CONFERMI LA CANCELLAZIONE DEL MOVIMENTO ?");
+RecordMode askForSentRow(RecordMode mode) {
+    if (mode != RecordMode::Modify && mode != RecordMode::Delete) return mode;
+    const QString what = mode == RecordMode::Modify ? QStringLiteral("La modifica")
+                                                    : QStringLiteral("La cancellazione");
+    const QString confirm = mode == RecordMode::Modify
+                                ? QStringLiteral("CONFERMI LA MODIFICA DEL MOVIMENTO ?")
+                                : QStringLiteral("CONFERMI LA CANCELLAZIONE DEL MOVIMENTO ?");
     const QString text =
         QStringLiteral("ATTENZIONE: IL MOVIMENTO E' STATO TRASMESSO ALL'AGENZIA DELLE DOGANE.\n") +
         what +
@@ -52,7 +55,7 @@ int askForSentRow(int mode) {
             " potrebbe comportare un disallineamento dei dati con il servizio "
             "telematico dell'agenzia dogane.\n\n") +
         confirm;
-    return rt::ui().yesNo(text, rt::PRG_TIT, false) ? mode : 4;
+    return rt::ui().yesNo(text, rt::PRG_TIT, false) ? mode : RecordMode::View;
 }
 
 QString counterpartName(const QString& kind, int code) {
@@ -120,28 +123,29 @@ void setLayoutFlags(MovementBuffer& b) {
     }
 }
 
-bool MovementEntry::save(int saveMode, bool silent) {
+bool MovementEntry::save(RecordMode saveMode, bool silent) {
     if (kind == QLatin1String("C")) return CAR_REG(saveMode, context, silent, buffer);
     if (kind == QLatin1String("S")) return SCA_REG(saveMode, context, silent, buffer);
     if (kind == QLatin1String("G")) return GIA_REG(saveMode, context, silent, buffer);
     return false;
 }
 
-bool openMovement(MovementEntry& entry, int mode, const QString& kind,
+bool openMovement(MovementEntry& entry, RecordMode mode, const QString& kind,
                   const lists::Context& context, const QString& exciseCode,
                   const QString& protocol) {
     entry.kind = kind;
     entry.context = context;
     newMovementBuffer(entry.buffer, kind);
     rt::WorkArea* area = context ? rt::area(context->alias) : nullptr;
-    if (mode == 1 && !rt::isBlank(exciseCode)) ACC_AUTO(exciseCode, protocol, entry.buffer);
-    if (mode > 1) {
+    if (mode == RecordMode::New && !rt::isBlank(exciseCode))
+        ACC_AUTO(exciseCode, protocol, entry.buffer);
+    if (mode > RecordMode::New) {
         if (!area || area->eof()) return false;
         loadMovementBuffer(entry.buffer, context->alias);
     }
     setLayoutFlags(entry.buffer);
     mode = shell::OPE_LIVE(mode);
-    if (mode > 1 && entry.buffer.ATRACK) mode = askForSentRow(mode);
+    if (mode > RecordMode::New && entry.buffer.ATRACK) mode = askForSentRow(mode);
     entry.mode = mode;
     entry.title = titleWord(mode, kind) + QLatin1Char(' ') + kindTitle(kind);
     return true;
@@ -153,7 +157,7 @@ void setEntryForm(const QString& kind, EntryForm form) {
 
 namespace {
 
-bool getKind(const QString& kind, int mode, const lists::Context& context,
+bool getKind(const QString& kind, RecordMode mode, const lists::Context& context,
              const QString& exciseCode, const QString& protocol) {
     MovementEntry entry;
     if (!openMovement(entry, mode, kind, context, exciseCode, protocol)) return false;
@@ -164,16 +168,16 @@ bool getKind(const QString& kind, int mode, const lists::Context& context,
 
 }  // namespace
 
-bool CAR_GET(int mode, const QString&, const lists::Context& context, const QString& exciseCode,
-             const QString& protocol) {
+bool CAR_GET(RecordMode mode, const QString&, const lists::Context& context,
+             const QString& exciseCode, const QString& protocol) {
     return getKind(QStringLiteral("C"), mode, context, exciseCode, protocol);
 }
-bool SCA_GET(int mode, const QString&, const lists::Context& context, const QString& exciseCode,
-             const QString& protocol) {
+bool SCA_GET(RecordMode mode, const QString&, const lists::Context& context,
+             const QString& exciseCode, const QString& protocol) {
     return getKind(QStringLiteral("S"), mode, context, exciseCode, protocol);
 }
-bool GIA_GET(int mode, const QString&, const lists::Context& context, const QString& exciseCode,
-             const QString& protocol) {
+bool GIA_GET(RecordMode mode, const QString&, const lists::Context& context,
+             const QString& exciseCode, const QString& protocol) {
     return getKind(QStringLiteral("G"), mode, context, exciseCode, protocol);
 }
 
@@ -181,9 +185,9 @@ bool MOV_GET(const lists::GetRequest& request) {
     const lists::Context& context = request.context;
     rt::WorkArea* area = context ? rt::area(context->alias) : nullptr;
     if (!area) return false;
-    const int mode = shell::OPE_LIVE(request.mode);
+    const RecordMode mode = shell::OPE_LIVE(request.mode);
     QString kind = request.kind;
-    if (mode > 1) {
+    if (mode > RecordMode::New) {
         if (area->eof()) return false;
         kind = rt::alltrim(area->get(QStringLiteral("MOV")).text());
     }

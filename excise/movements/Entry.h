@@ -13,18 +13,19 @@ namespace excise {
 
 struct MovementEntry {
     QString kind;  // "C", "S", "G"
-    int mode = 4;  // after the rights and the sent-row question
+    // After the rights and the sent-row question.
+    lists::RecordMode mode = lists::RecordMode::View;
     QString title;
     lists::Context context;
     MovementBuffer buffer;
 
-    // The kind's save (CAR_REG, SCA_REG, GIA_REG) of the buffer with the context, in one of
-    // the modes 1 to 3.
-    bool save(int saveMode, bool silent = false);
+    // The kind's save (CAR_REG, SCA_REG, GIA_REG) of the buffer with the context: New,
+    // Modify or Delete.
+    bool save(lists::RecordMode saveMode, bool silent = false);
 };
 
 // Prepares the entry; false when the mode asks for the current row and the list has none.
-bool openMovement(MovementEntry& entry, int mode, const QString& kind,
+bool openMovement(MovementEntry& entry, lists::RecordMode mode, const QString& kind,
                   const lists::Context& context, const QString& exciseCode,
                   const QString& protocol);
 
@@ -42,12 +43,12 @@ using EntryForm = std::function<void(MovementEntry&)>;
 void setEntryForm(const QString& kind, EntryForm form);
 
 // CAR_GET, SCA_GET, GIA_GET: prepare and show the entry of the kind. false when there is
-// no current row for a mode above 1.
-bool CAR_GET(int mode, const QString& title, const lists::Context& context,
+// no current row for a mode other than New.
+bool CAR_GET(lists::RecordMode mode, const QString& title, const lists::Context& context,
              const QString& exciseCode, const QString& protocol);
-bool SCA_GET(int mode, const QString& title, const lists::Context& context,
+bool SCA_GET(lists::RecordMode mode, const QString& title, const lists::Context& context,
              const QString& exciseCode, const QString& protocol);
-bool GIA_GET(int mode, const QString& title, const lists::Context& context,
+bool GIA_GET(lists::RecordMode mode, const QString& title, const lists::Context& context,
              const QString& exciseCode, const QString& protocol);
 
 }  // namespace excise

@@ -44,17 +44,18 @@ bool numbersFit(const MovementBuffer& b) {
 
 }  // namespace
 
-bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
-    if (mode < 1 || mode > 3) return false;
-    if (mode != 3 && !numbersFit(b)) return false;
+bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& b) {
+    if (mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
+    if (mode != lists::RecordMode::Delete && !numbersFit(b)) return false;
     const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent);
     // The totals follow the rows: a row that was not written moves nothing.
     if (!wrote) return false;
     switch (mode) {
-        case 1:
+        case lists::RecordMode::New:
             AGG_ENE(1, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
             break;
-        case 2:
+        case lists::RecordMode::Modify:
             AGG_ENE(3, b.OMOV, b.OCODENE, b.OCODENE2, b.OQTKG, b.OQTLT);
             AGG_ENE(1, b.AMOV, b.ACODENE, b.ACODENE2, b.AQTKG, b.AQTLT);
             break;
@@ -65,13 +66,16 @@ bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffe
     return true;
 }
 
-bool CAR_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+bool CAR_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& b) {
     return MOV_REG(mode, context, silent, b);
 }
-bool SCA_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+bool SCA_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& b) {
     return MOV_REG(mode, context, silent, b);
 }
-bool GIA_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& b) {
+bool GIA_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& b) {
     return MOV_REG(mode, context, silent, b);
 }
 

@@ -81,14 +81,18 @@ bool MOV_GET(const lists::GetRequest& request);
 // moves the product totals: off the stored values, onto the new ones. The totals follow
 // only a row that was written. silent: no confirmation message. false when nothing was
 // written (a lock refused, a value too large for its field).
-bool MOV_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& buffer);
+bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& buffer);
 // Every field of the buffer but TRACK into the current row.
 void MOV_REPL(const QString& alias, const MovementBuffer& buffer);
 
 // The saves of the three kinds, entry points of the dialogs and of the warehouse posting.
-bool CAR_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& buffer);
-bool SCA_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& buffer);
-bool GIA_REG(int mode, const lists::Context& context, bool silent, MovementBuffer& buffer);
+bool CAR_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& buffer);
+bool SCA_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& buffer);
+bool GIA_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& buffer);
 // The context a save without a list needs: the open MOVIME work area, the kind's prefix
 // ("CAR", "SCA", "GIA") and its title ("Carico Contabile" …). An unknown kind gives nullptr.
 lists::Context movementSaveContext(const QString& kind, const QString& alias);
@@ -108,8 +112,8 @@ bool AGG_ENE(int operation, const QString& kind, const QString& product, const Q
 bool CALC_KGLT(rt::Decimal& kg, rt::Decimal& litres, rt::Decimal& density, bool bothEditable);
 // Whether the kg or litres field of a movement of this unit may be edited in this mode:
 // kg when the unit is blank or "KG", litres (and the density) when blank or "LT".
-bool kgEditable(const QString& unit, int mode);
-bool litresEditable(const QString& unit, int mode);
+bool kgEditable(const QString& unit, lists::RecordMode mode);
+bool litresEditable(const QString& unit, lists::RecordMode mode);
 
 // The line number of a row of the register: refused below 0 and when another row of the
 // register holds it (a row whose number is not the edited row's own oldNumber).

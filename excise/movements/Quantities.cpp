@@ -14,12 +14,12 @@ bool unitIs(const QString& unit, const char* which) {
 
 }  // namespace
 
-bool kgEditable(const QString& unit, int mode) {
-    return (mode == 1 || mode == 2) && unitIs(unit, "KG");
+bool kgEditable(const QString& unit, lists::RecordMode mode) {
+    return lists::edits(mode) && unitIs(unit, "KG");
 }
 
-bool litresEditable(const QString& unit, int mode) {
-    return (mode == 1 || mode == 2) && unitIs(unit, "LT");
+bool litresEditable(const QString& unit, lists::RecordMode mode) {
+    return lists::edits(mode) && unitIs(unit, "LT");
 }
 
 bool CALC_KGLT(rt::Decimal& kg, rt::Decimal& litres, rt::Decimal& density, bool bothEditable) {

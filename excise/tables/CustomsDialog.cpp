@@ -26,9 +26,9 @@ bool filled(const rt::Value& v) {
 constexpr int kLabelWidth = 150;
 constexpr double kDialogWidth = 76;
 
-void addEntries(const CustomsMember& m, lists::DialogFrame& frame, CustomsBuffer& b, int mode,
-                std::uint32_t ownRecno) {
-    auto editable = [mode] { return mode == 1 || mode == 2; };
+void addEntries(const CustomsMember& m, lists::DialogFrame& frame, CustomsBuffer& b,
+                lists::RecordMode mode, std::uint32_t ownRecno) {
+    auto editable = [mode] { return lists::edits(mode); };
     const rt::Value storedCode = b.values.front();
     double row = 1;
     for (const CustomsEntry& e : m.entries) {
@@ -47,7 +47,7 @@ void addEntries(const CustomsMember& m, lists::DialogFrame& frame, CustomsBuffer
             const QString prefix = QString::fromLatin1(m.prefix);
             valid = [&var, prefix, storedCode, ownRecno, mode] {
                 if (!filled(var)) return false;
-                if (mode == 2 && var == storedCode) return true;
+                if (mode == lists::RecordMode::Modify && var == storedCode) return true;
                 return customsCodeFree(prefix, var, ownRecno);
             };
         } else if (e.required) {
@@ -67,11 +67,11 @@ bool customsGet(const QString& prefix, const lists::GetRequest& request) {
     if (!m || !context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    lists::RecordMode mode = request.mode;
 
     CustomsBuffer b = m->module.blank();
     std::uint32_t ownRecno = 0;
-    if (mode > 1) {
+    if (mode > lists::RecordMode::New) {
         if (area->eof()) return false;
         m->module.load(b, *area);
         ownRecno = area->recno();

@@ -53,8 +53,8 @@ void totalsGrid(rt::Form& form, const EnergyBuffer& b) {
     }
 }
 
-void fields(lists::DialogFrame& frame, EnergyBuffer& b, int mode) {
-    auto editable = [mode] { return mode == 1 || mode == 2; };
+void fields(lists::DialogFrame& frame, EnergyBuffer& b, lists::RecordMode mode) {
+    auto editable = [mode] { return lists::edits(mode); };
     auto required = [](QString& v) { return [&v] { return !rt::isBlank(v); }; };
     rt::FormParent page = frame.parent(0);
     auto add = [&](double row, const char* caption, const char* field, QString& var, int px,
@@ -79,9 +79,9 @@ bool ENE_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    lists::RecordMode mode = request.mode;
     EnergyBuffer b = energyModule().blank();
-    if (mode > 1) {
+    if (mode > lists::RecordMode::New) {
         if (area->eof()) return false;
         energyModule().load(b, *area);
     }

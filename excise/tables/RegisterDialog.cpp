@@ -37,10 +37,10 @@ void load(rt::WorkArea& a, RegisterBuffer& b) {
 
 struct Page {
     lists::DialogFrame& frame;
-    int mode;
+    lists::RecordMode mode;
     rt::FormParent parent() { return frame.parent(0); }
     std::function<bool()> inModes12() {
-        return [m = mode] { return m == 1 || m == 2; };
+        return [m = mode] { return lists::edits(m); };
     }
     // A field of the row; its entry length is the field's width.
     int field(double row, const char* label, const char* name, rt::Binding var, int px,
@@ -117,19 +117,20 @@ bool ACC_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
-    if (mode > 1 && area->eof()) return false;
+    lists::RecordMode mode = request.mode;
+    if (mode > lists::RecordMode::New && area->eof()) return false;
     RegisterBuffer b;
-    if (mode > 1) load(*area, b);
+    if (mode > lists::RecordMode::New) load(*area, b);
     mode = shell::OPE_LIVE(mode);
 
-    auto save = [context, &b](int m) {
+    auto save = [context, &b](lists::RecordMode m) {
         return [context, m, &b] { return ACC_REG(m, context, b); };
     };
     lists::DialogFrame frame = lists::DIALOG(
         100, 18, request.title, context->icon, QStringLiteral("ACC"),
         {QStringLiteral(" Codice Accisa "), QStringLiteral(" Annotazioni Importanti ")}, mode,
-        context, save(1), save(2), save(3));
+        context, save(lists::RecordMode::New), save(lists::RecordMode::Modify),
+        save(lists::RecordMode::Delete));
     registerPage(Page{frame, mode}, b);
     notesPage(frame);
 
@@ -137,11 +138,11 @@ bool ACC_GET(const lists::GetRequest& request) {
     return true;
 }
 
-bool ACC_REG(int mode, const lists::Context& context, const RegisterBuffer& b) {
+bool ACC_REG(lists::RecordMode mode, const lists::Context& context, const RegisterBuffer& b) {
     const bool wrote = lists::XBRW_REG(mode, context, registersModule().writer(b));
     // The items and movements follow the register only once its own row holds the change:
     // a row that stayed locked elsewhere leaves everything as it was.
-    if (wrote && mode == 2) {
+    if (wrote && mode == lists::RecordMode::Modify) {
         RegisterChange change;
         change.oldCode = b.OCODACC;
         change.oldProtocol = b.OPROTO;

@@ -96,7 +96,7 @@ void ACC_BRW();
 bool ACC_GET(const lists::GetRequest& request);
 // The dialog's save of its buffer: the row first, then (modify) the rows of the old code and
 // protocol, then the register list. true when the register row was written.
-bool ACC_REG(int mode, const lists::Context& context, const RegisterBuffer& buffer);
+bool ACC_REG(lists::RecordMode mode, const lists::Context& context, const RegisterBuffer& buffer);
 // The buffer into the current row of alias; the line number only into a new row (the
 // telematic run may have renumbered the register while the dialog was open).
 void ACC_REPL(const QString& alias, const RegisterBuffer& buffer, bool appended);

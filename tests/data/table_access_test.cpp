@@ -1,7 +1,10 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <functional>
 #include <thread>
 
@@ -380,6 +383,79 @@ TEST_F(DataTest, ATableHandleClosesAtScopeEndAndTurnsStaleWhenItsAreaIsReused) {
     EXPECT_FALSE(stale.lockRow());
     stale.close();  // closes nothing of the other open
     EXPECT_TRUE(other);
+}
+
+// A close that cannot write the table's pending row (a memo that no longer fits the disk)
+// reaches the error handler when the handle goes at the end of its scope, and is raised by an
+// explicit close(). The disk is made full in a child process: its file size limit is set to
+// the memo file's size, so the memo's new blocks are refused (EFBIG) as on a full disk.
+TEST_F(DataTest, AFailedCloseIsReportedNeverSwallowed) {
+    xbase::createDbf("NOTE.DBF", {{"CODICE", 'N', 6, 0}, {"NOTA", 'M', 10, 0}});
+    {
+        auto t = xbase::Table::open("NOTE.DBF");
+        t->append();
+        t->setNumber(0, 1);
+        t->append();
+        t->setNumber(0, 2);
+        t->close();
+    }
+    const std::string fpt = (dir.path() + "/NOTE.FPT").toStdString();
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(report[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        QStringList heard;
+        rt::setFailureHandler([&heard](const rt::ErrorInfo& info) {
+            heard << info.operation + "|" + QString::number(info.osCode) + "|" +
+                         QFileInfo(info.fileName).fileName();
+            return rt::FailureChoice::Default;
+        });
+        auto fillMemo = [](Table& t, std::uint32_t row) {
+            t->goTo(row);
+            if (!t.lockRow()) _exit(3);
+            t->put("NOTA", rt::Value(QString(4000, QLatin1Char('X'))));
+        };
+        struct stat st;
+        if (::stat(fpt.c_str(), &st) != 0) _exit(2);
+        const rlimit full{static_cast<rlim_t>(st.st_size), RLIM_INFINITY};
+        QString line;
+        {
+            Table t("NOTE");
+            fillMemo(t, 1);
+            setrlimit(RLIMIT_FSIZE, &full);
+        }  // the scope's end: the handler hears of it
+        line += QString::number(heard.size()) + ";" + heard.join(',') + ";";
+        {
+            Table t("NOTE");
+            fillMemo(t, 2);
+            try {
+                t.close();
+                line += "closed";
+            } catch (const rt::Failure& f) {
+                line += "raised:" + f.info().operation;
+            }
+            line += t ? ":open" : ":gone";
+        }
+        line += ";" + QString::number(heard.size()) + ";" + QString::number(rt::openAreas().size());
+        const QByteArray out = line.toUtf8();
+        if (write(report[1], out.constData(), static_cast<std::size_t>(out.size())) < 0) _exit(4);
+        _exit(0);
+    }
+    close(report[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    close(report[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // One report from the scope's end, naming the close, the refused write (EFBIG, 27) and the
+    // memo file; the explicit close raises its failure and leaves the handle closed; the
+    // handler heard nothing more and no area stayed in use.
+    EXPECT_EQ(QString::fromUtf8(got), "1;DBCLOSEAREA|27|NOTE.FPT;raised:DBCLOSEAREA:gone;1;0");
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ TEST_F(FilesTest, RecordDialogsNeedACurrentRowExceptForNew) {
         context->prefix = c.prefix;
         context->exciseCode = "IT00TEST";
         context->protocol = "A1";
-        for (int mode : {2, 3, 4}) {
+        for (auto mode :
+             {lists::RecordMode::Modify, lists::RecordMode::Delete, lists::RecordMode::View}) {
             lists::GetRequest r;
             r.mode = mode;
             r.context = context;
-            EXPECT_FALSE(lists::callGet(c.prefix, r)) << mode;
+            EXPECT_FALSE(lists::callGet(c.prefix, r)) << lists::modeNumber(mode);
         }
     }
     EXPECT_TRUE(forms.titles().isEmpty());

@@ -56,12 +56,12 @@ TEST_F(MovementListTest, EntryButtonsOpenTheKindOfTheRowAndSaveThroughIt) {
     QStringList opened;
     for (const char* k : {"C", "S", "G"})
         excise::setEntryForm(k, [&opened](excise::MovementEntry& e) {
-            opened << e.kind + QString::number(e.mode) + ":" + e.title;
-            if (e.mode == 1) {
+            opened << e.kind + QString::number(lists::modeNumber(e.mode)) + ":" + e.title;
+            if (e.mode == lists::RecordMode::New) {
                 e.buffer.ADATAREG = ExciseTest::day(3);
                 e.buffer.AQTKG = "5"_dec;
                 e.buffer.ADESTINA = "NUOVO";
-                EXPECT_TRUE(e.save(1, true));
+                EXPECT_TRUE(e.save(lists::RecordMode::New, true));
             }
         });
     // The new button's drop-down asks for a load; the button alone for an unload.

@@ -153,11 +153,13 @@ TEST_F(MovementTest, AMovementOfAnUnknownProductIsSavedWithoutTotals) {
 TEST_F(MovementTest, SaveConfirmsUnlessSilent) {
     data::Table t(excise::kMovementTable);
     MovementBuffer b = movement("C", day(1), "GASOLIO", "10"_dec);
-    ASSERT_TRUE(excise::CAR_REG(1, excise::movementSaveContext("C", t.alias()), false, b));
+    ASSERT_TRUE(excise::CAR_REG(lists::RecordMode::New, excise::movementSaveContext("C", t.alias()),
+                                false, b));
     EXPECT_EQ(ui.texts("info"), QStringList{"Carico Contabile Salvato !"});
     ui.clear();
     MovementBuffer s = movement("S", day(1), "GASOLIO", "4"_dec);
-    ASSERT_TRUE(excise::SCA_REG(1, excise::movementSaveContext("S", t.alias()), true, s));
+    ASSERT_TRUE(excise::SCA_REG(lists::RecordMode::New, excise::movementSaveContext("S", t.alias()),
+                                true, s));
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_EQ(totals("GASOLIO")["KGESI"], "6"_dec);
     EXPECT_EQ(excise::movementSaveContext("X", t.alias()), nullptr);
@@ -202,8 +204,9 @@ TEST(CalcKgLt, EditabilityFollowsTheProductUnitAndTheMode) {
                           {"kg", 1, true, false}, {"LT", 2, false, true}, {"", 3, false, false},
                           {"", 4, false, false},  {"NR", 1, false, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(excise::kgEditable(c.unit, c.mode), c.kg) << c.unit << " " << c.mode;
-        EXPECT_EQ(excise::litresEditable(c.unit, c.mode), c.lt) << c.unit << " " << c.mode;
+        const lists::RecordMode mode = lists::recordMode(c.mode);
+        EXPECT_EQ(excise::kgEditable(c.unit, mode), c.kg) << c.unit << " " << c.mode;
+        EXPECT_EQ(excise::litresEditable(c.unit, mode), c.lt) << c.unit << " " << c.mode;
     }
 }
 
@@ -252,16 +255,18 @@ TEST_F(MovementTest, SentRowAsksBeforeChangeAndNoShowsItReadOnly) {
 
     excise::MovementEntry entry;
     ui.answer(false);
-    ASSERT_TRUE(excise::openMovement(entry, 2, "C", context, "IT00TEST", "A1"));
-    EXPECT_EQ(entry.mode, 4);
+    ASSERT_TRUE(
+        excise::openMovement(entry, lists::RecordMode::Modify, "C", context, "IT00TEST", "A1"));
+    EXPECT_EQ(entry.mode, lists::RecordMode::View);
     EXPECT_EQ(entry.title, "Mostra Carico Contabile");
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].kind, "yesno");
     EXPECT_TRUE(ui.boxes()[0].text.endsWith("CONFERMI LA MODIFICA DEL MOVIMENTO ?"));
 
     ui.answer(true);
-    ASSERT_TRUE(excise::openMovement(entry, 3, "C", context, "IT00TEST", "A1"));
-    EXPECT_EQ(entry.mode, 3);
+    ASSERT_TRUE(
+        excise::openMovement(entry, lists::RecordMode::Delete, "C", context, "IT00TEST", "A1"));
+    EXPECT_EQ(entry.mode, lists::RecordMode::Delete);
     EXPECT_EQ(entry.title, "Cancella Carico Contabile");
     EXPECT_TRUE(ui.boxes().back().text.endsWith("CONFERMI LA CANCELLAZIONE DEL MOVIMENTO ?"));
 }
@@ -282,7 +287,7 @@ TEST_F(MovementTest, NewEntryTakesTheRegisterAndTheLayoutFlags) {
                           {"IT00NONE", "Z9", true, true, true, true}};
     for (const Case& c : cases) {
         excise::MovementEntry e;
-        ASSERT_TRUE(excise::openMovement(e, 1, "G", nullptr, c.code, c.proto));
+        ASSERT_TRUE(excise::openMovement(e, lists::RecordMode::New, "G", nullptr, c.code, c.proto));
         EXPECT_EQ(e.title, "Nuova Giacenza Contabile Iniziale");
         EXPECT_EQ(e.buffer.AMOV, "G");
         EXPECT_EQ(e.buffer.APROG, 0);
@@ -292,7 +297,7 @@ TEST_F(MovementTest, NewEntryTakesTheRegisterAndTheLayoutFlags) {
             << c.code;
     }
     excise::MovementEntry e;
-    ASSERT_TRUE(excise::openMovement(e, 1, "C", nullptr, "IT00TEST", "A1"));
+    ASSERT_TRUE(excise::openMovement(e, lists::RecordMode::New, "C", nullptr, "IT00TEST", "A1"));
     EXPECT_EQ(rt::alltrim(e.buffer.ADESACC), "GASOLIO AGRICOLO");
     EXPECT_EQ(rt::alltrim(e.buffer.ACODENE), "GASOLIO");
     EXPECT_EQ(rt::alltrim(e.buffer.ADESSTK), "SFUSO");

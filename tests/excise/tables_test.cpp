@@ -257,7 +257,8 @@ TEST_F(TablesTest, VerifyArchivesCountsRegistersProductsAndMovements) {
     {
         data::Table t(excise::kMovementTable);
         t->goTo(2);
-        ASSERT_TRUE(excise::MOV_REG(3, excise::movementSaveContext("C", t.alias()), true, gone));
+        ASSERT_TRUE(excise::MOV_REG(lists::RecordMode::Delete,
+                                    excise::movementSaveContext("C", t.alias()), true, gone));
     }
     ui.clear();
     ui.answer(true);

@@ -42,10 +42,11 @@ struct Fixture {
     int fCode, fAmount, fFlag, fNote;
 
     Fixture() {
-        frame = lists::DIALOG(60, 16, "Prova", "", "NAZ", {" Pagina "}, 1, {}, [this] {
-            ++saved;
-            return true;
-        });
+        frame = lists::DIALOG(60, 16, "Prova", "", "NAZ", {" Pagina "}, lists::RecordMode::New, {},
+                              [this] {
+                                  ++saved;
+                                  return true;
+                              });
         auto p = frame.parent();
         fCode = lists::SAYGET(1, "CODICE", 100, rt::bind(code), 90, p, "@!", {},
                               [this] { return !code.trimmed().isEmpty(); });
@@ -396,11 +397,11 @@ TEST_F(FormDialogTest, DeleteAndViewModesStartOnTheirButton) {
     for (int mode : {3, 4}) {
         QString code = "IT   ";
         int removed = 0;
-        lists::DialogFrame frame =
-            lists::DIALOG(50, 10, "Prova", "", "NAZ", {}, mode, {}, {}, {}, [&removed] {
-                ++removed;
-                return true;
-            });
+        lists::DialogFrame frame = lists::DIALOG(50, 10, "Prova", "", "NAZ", {},
+                                                 lists::recordMode(mode), {}, {}, {}, [&removed] {
+                                                     ++removed;
+                                                     return true;
+                                                 });
         lists::SAYGET(1, "CODICE", 100, rt::bind(code), 60, frame.parent(), "@!");
         FormDialog d(frame.form());
         frame.form().attach(d.view());
@@ -454,7 +455,7 @@ TEST_F(FormDialogTest, PickersRunOnceAndNeverAtTheSave) {
         QString unit = mode == 1 ? "  " : "KG";
         int picks = 0, saved = 0;
         lists::DialogFrame frame = lists::DIALOG(
-            50, 10, "Prova", "", "ACC", {}, mode, {},
+            50, 10, "Prova", "", "ACC", {}, lists::recordMode(mode), {},
             [&saved] {
                 ++saved;
                 return true;

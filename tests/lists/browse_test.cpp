@@ -272,7 +272,8 @@ TEST_F(BrowseTest, KeysButtonsAndPopupReachTheRecordDialog) {
     list->popup()[1].run();  // "&Modifica\tF2"
     ASSERT_EQ(calls.size(), 6u);
     const int modes[] = {1, 2, 2, 3, 4, 2};
-    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].mode, modes[i]);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(lists::modeNumber(calls[i].mode), modes[i]) << i;
     EXPECT_EQ(calls[0].title, QStringLiteral("Nuovo Cliente"));
     EXPECT_EQ(calls[3].title, QStringLiteral("Cancella Cliente"));
     EXPECT_EQ(calls[4].title, QStringLiteral("Mostra Cliente"));

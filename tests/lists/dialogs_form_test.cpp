@@ -33,7 +33,7 @@ struct RecordDialog {
 
     explicit RecordDialog(int m) : mode(m) {
         frame = lists::DIALOG(
-            60, 20, "Nuovo Causale", "", "CCA", {" Causali Carico "}, mode, {},
+            60, 20, "Nuovo Causale", "", "CCA", {" Causali Carico "}, lists::recordMode(mode), {},
             [this] { return saves.push_back(1), true; },
             [this] { return saves.push_back(2), true; });
         auto editable = [this] { return mode < 3; };

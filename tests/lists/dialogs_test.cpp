@@ -22,11 +22,12 @@ struct SaveLog {
     std::vector<std::pair<int, int>> calls;  // mode, context
     int writers = 0;                         // calls that received the dialog's writer
     SaveLog() {
-        lists::setSaveProtocol([this](int mode, const std::any& ctx, const lists::RowWriter& w) {
-            calls.emplace_back(mode, std::any_cast<int>(ctx));
-            if (w) ++writers;
-            return true;
-        });
+        lists::setSaveProtocol(
+            [this](lists::RecordMode mode, const std::any& ctx, const lists::RowWriter& w) {
+                calls.emplace_back(lists::modeNumber(mode), std::any_cast<int>(ctx));
+                if (w) ++writers;
+                return true;
+            });
     }
     ~SaveLog() { lists::setSaveProtocol(lists::listSaveProtocol()); }
 };
@@ -44,7 +45,7 @@ TEST(Dialog, ButtonsOfEachMode) {
         {5, {}},
     };
     for (const auto& c : cases) {
-        auto frame = DIALOG(60, 20, "Titolo", "", "NAZ", {" Nazione "}, c.mode);
+        auto frame = DIALOG(60, 20, "Titolo", "", "NAZ", {" Nazione "}, lists::recordMode(c.mode));
         QStringList shown;
         for (const auto& b : frame.form().buttons) {
             shown << b.caption;
@@ -59,12 +60,13 @@ TEST(Dialog, SaveButtonsRunTheProtocolAndClose) {
     SaveLog log;
     FormDriver driver;
     for (int mode : {1, 2, 3}) {
-        auto frame = DIALOG(60, 20, "T", "", "NAZ", {}, mode, std::any(40 + mode));
+        auto frame =
+            DIALOG(60, 20, "T", "", "NAZ", {}, lists::recordMode(mode), std::any(40 + mode));
         // The module hands its writer to the frame after the buttons exist: the save
         // still receives it.
         if (mode == 2) frame.writeWith([](rt::WorkArea&, bool) {});
         driver.then([mode](FormSession& s) {
-            ASSERT_TRUE(s.press(lists::modeButtons(mode).first()));
+            ASSERT_TRUE(s.press(lists::modeButtons(lists::recordMode(mode)).first()));
             EXPECT_FALSE(s.isOpen());
         });
         EXPECT_EQ(rt::showForm(frame.form()), 1);
@@ -77,7 +79,7 @@ TEST(Dialog, ExitLeavesWithoutSavingEvenWhenAFieldIsRefused) {
     SaveLog log;
     FormDriver driver;
     QString code(10, ' ');
-    auto frame = DIALOG(60, 20, "T", "", "NAZ", {" Nazione "}, 1);
+    auto frame = DIALOG(60, 20, "T", "", "NAZ", {" Nazione "}, lists::RecordMode::New);
     lists::SAYGET(1, "CODICE", 80, rt::bind(code), 60, frame.parent(), "@!", {},
                   [&code] { return !code.trimmed().isEmpty(); });
     driver.then([](FormSession& s) {
@@ -94,7 +96,7 @@ TEST(Dialog, OwnActionsDecideWhetherTheDialogCloses) {
     SaveLog log;
     FormDriver driver;
     int attempts = 0;
-    auto frame = DIALOG(60, 20, "T", "", "MBUO", {}, 1, {}, [&attempts] {
+    auto frame = DIALOG(60, 20, "T", "", "MBUO", {}, lists::RecordMode::New, {}, [&attempts] {
         return ++attempts == 2;  // the first attempt finds the record incomplete
     });
     driver.then([](FormSession& s) {
@@ -111,7 +113,7 @@ TEST(Dialog, OwnActionsDecideWhetherTheDialogCloses) {
 TEST(Dialog, NothingWrittenKeepsTheDialogOpen) {
     FormDriver driver;
     lists::setSaveProtocol({});
-    auto frame = DIALOG(60, 20, "T", "", "NAZ", {}, 3);
+    auto frame = DIALOG(60, 20, "T", "", "NAZ", {}, lists::RecordMode::Delete);
     driver.then([](FormSession& s) {
         s.press("&CANCELLA");  // no save protocol installed
         EXPECT_TRUE(s.isOpen());
@@ -119,8 +121,9 @@ TEST(Dialog, NothingWrittenKeepsTheDialogOpen) {
     EXPECT_EQ(rt::showForm(frame.form()), 0);
 
     // A row locked by another workstation: the protocol writes nothing.
-    lists::setSaveProtocol([](int, const std::any&, const lists::RowWriter&) { return false; });
-    auto edit = DIALOG(60, 20, "T", "", "NAZ", {}, 2);
+    lists::setSaveProtocol(
+        [](lists::RecordMode, const std::any&, const lists::RowWriter&) { return false; });
+    auto edit = DIALOG(60, 20, "T", "", "NAZ", {}, lists::RecordMode::Modify);
     driver.then([](FormSession& s) {
         s.press("&AGGIORNA");
         EXPECT_TRUE(s.isOpen());
@@ -131,7 +134,8 @@ TEST(Dialog, NothingWrittenKeepsTheDialogOpen) {
 
 TEST(Dialog, FolderPagesAndModulePicture) {
     auto frame = DIALOG(70, 22, "Nuovo Registro", "ACC_ICO", "ACC",
-                        {" Codice Accisa ", " Annotazioni Importanti "}, 1, {}, {}, {}, {}, "MDA");
+                        {" Codice Accisa ", " Annotazioni Importanti "}, lists::RecordMode::New, {},
+                        {}, {}, {}, "MDA");
     ASSERT_EQ(frame.folder.size(), 2u);
     EXPECT_EQ(frame.folder[1].page, 1);
     EXPECT_EQ(frame.form().pages.size(), 2);
@@ -142,7 +146,7 @@ TEST(Dialog, FolderPagesAndModulePicture) {
     EXPECT_EQ(frame.font.face, "Lucida Console");
     EXPECT_EQ(frame.font.size, 18);
 
-    auto plain = DIALOG(40, 10, "T", "", "NAZ", {}, 4);
+    auto plain = DIALOG(40, 10, "T", "", "NAZ", {}, lists::RecordMode::View);
     EXPECT_TRUE(plain.folder.empty());
     EXPECT_EQ(plain.parent(0).page, -1);
     EXPECT_EQ(plain.form().images[0].resource, "NAZ_GET");
@@ -224,7 +228,7 @@ TEST(SayGet, TownRowFillsThroughThePicker) {
 
 TEST(SmallHelpers, ModeNamesAndItalianNumbers) {
     const char* names[] = {"", "Nuovo", "Modifica", "Cancella", "Visualizza", ""};
-    for (int m = 0; m <= 5; ++m) EXPECT_EQ(lists::GET_DES(m), QString(names[m]));
+    for (int m = 0; m <= 5; ++m) EXPECT_EQ(lists::GET_DES(lists::recordMode(m)), QString(names[m]));
 
     const struct {
         const char* text;

@@ -177,11 +177,11 @@ TEST_F(PickTest, WithoutPrefixOnlyEnterAndDoubleClickChoose) {
     });
     EXPECT_FALSE(select(rt::Value(QStringLiteral("    ")), "N1/C2", {}, "CLI"));
     ASSERT_EQ(gets.size(), 3u);
-    EXPECT_EQ(gets[0].mode, 1);
+    EXPECT_EQ(gets[0].mode, lists::RecordMode::New);
     EXPECT_EQ(gets[0].title, QStringLiteral("Nuovo Cliente"));
     EXPECT_FALSE(gets[0].fromButton);
     EXPECT_EQ(gets[1].title, QStringLiteral("Cancella Cliente"));
-    EXPECT_EQ(gets[2].mode, 4);
+    EXPECT_EQ(gets[2].mode, lists::RecordMode::View);
     EXPECT_EQ(gets[0].context->columns.size(), 2u);
     lists::unregisterModule("CLI");
 }

@@ -10,6 +10,7 @@
 
 namespace {
 
+using lists::RecordMode;
 using test::allRows;
 
 // A module of nations: the record buffer and its _REPL.
@@ -62,7 +63,7 @@ class SaveTest : public test::ListTest {
 };
 
 TEST_F(SaveTest, NewModifyDeleteWithTheirMessages) {
-    EXPECT_TRUE(lists::XBRW_REG(1, context));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::New, context));
     EXPECT_EQ(nations(), (QStringList{"ITALIA", "FRANCIA"}));
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].kind, QStringLiteral("info"));
@@ -70,26 +71,26 @@ TEST_F(SaveTest, NewModifyDeleteWithTheirMessages) {
     EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("QUILMAR"));
 
     name = "SPAGNA";
-    EXPECT_TRUE(lists::XBRW_REG(2, context));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::Modify, context));
     EXPECT_EQ(nations(), (QStringList{"ITALIA", "SPAGNA"}));
     EXPECT_EQ(ui.texts("info").back(), QStringLiteral("Modifiche Salvate !"));
 
-    EXPECT_TRUE(lists::XBRW_REG(3, context));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::Delete, context));
     EXPECT_EQ(nations(), QStringList{"ITALIA"});
     EXPECT_EQ(ui.texts("info").back(), QStringLiteral("Nazione Cancellato !"));
 
     // The rows are on file for every other open of the table.
     auto other = shared("NAZIONI");
     EXPECT_EQ(other->recordCount(), 2u);
-    EXPECT_FALSE(lists::XBRW_REG(4, context));
+    EXPECT_FALSE(lists::XBRW_REG(RecordMode::View, context));
     EXPECT_EQ(ui.boxes().size(), 3u);
 }
 
 TEST_F(SaveTest, QuietModeShowsNothing) {
-    EXPECT_TRUE(lists::XBRW_REG(1, context, true));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::New, context, true));
     name = "SPAGNA";
-    EXPECT_TRUE(lists::XBRW_REG(2, context, true));
-    EXPECT_TRUE(lists::XBRW_REG(3, context, true));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::Modify, context, true));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::Delete, context, true));
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_EQ(nations(), QStringList{"ITALIA"});
 }
@@ -99,8 +100,8 @@ TEST_F(SaveTest, RowLockedElsewhereWritesNothing) {
     other->goTop();
     ASSERT_TRUE(other->lockRow());
     name = "GERMANIA";
-    EXPECT_FALSE(lists::XBRW_REG(2, context));
-    EXPECT_FALSE(lists::XBRW_REG(3, context));
+    EXPECT_FALSE(lists::XBRW_REG(RecordMode::Modify, context));
+    EXPECT_FALSE(lists::XBRW_REG(RecordMode::Delete, context));
     other->unlock();
     EXPECT_EQ(nations(), QStringList{"ITALIA"});
     // The user was asked to retry (and declined); no confirmation followed.
@@ -110,9 +111,9 @@ TEST_F(SaveTest, RowLockedElsewhereWritesNothing) {
 
 TEST_F(SaveTest, FailedModuleLeavesNoHalfWrittenRow) {
     failRepl = true;
-    for (int mode : {1, 2}) {
+    for (auto mode : {RecordMode::New, RecordMode::Modify}) {
         EXPECT_THROW(lists::XBRW_REG(mode, context), std::runtime_error);
-        EXPECT_EQ(nations(), QStringList{"ITALIA"}) << mode;
+        EXPECT_EQ(nations(), QStringList{"ITALIA"}) << lists::modeNumber(mode);
     }
     {  // as another workstation reads the file
         auto t = shared("NAZIONI");
@@ -122,24 +123,25 @@ TEST_F(SaveTest, FailedModuleLeavesNoHalfWrittenRow) {
     EXPECT_TRUE(ui.texts("info").isEmpty());
     // Nothing stays locked: the next save goes through.
     failRepl = false;
-    EXPECT_TRUE(lists::XBRW_REG(2, context, true));
+    EXPECT_TRUE(lists::XBRW_REG(RecordMode::Modify, context, true));
     EXPECT_EQ(nations(), QStringList{"FRANCIA"});
 }
 
 TEST_F(SaveTest, NothingToSaveWithoutModuleOrRow) {
     context->prefix = "XXX";
-    EXPECT_FALSE(lists::XBRW_REG(1, context));
+    EXPECT_FALSE(lists::XBRW_REG(RecordMode::New, context));
     context->prefix = "NAZ";
     rt::area(alias)->goBottom();
     rt::area(alias)->skip(1);  // past the last row
-    EXPECT_FALSE(lists::XBRW_REG(2, context));
-    EXPECT_FALSE(lists::XBRW_REG(1, nullptr));
+    EXPECT_FALSE(lists::XBRW_REG(RecordMode::Modify, context));
+    EXPECT_FALSE(lists::XBRW_REG(RecordMode::New, nullptr));
     EXPECT_EQ(nations(), QStringList{"ITALIA"});
 }
 
 TEST_F(SaveTest, RecordDialogButtonsSaveThroughTheProtocol) {
     forms.then([](test::FormSession& s) { EXPECT_TRUE(s.press(QStringLiteral("&SALVA"))); });
-    lists::DialogFrame frame = lists::DIALOG(40, 10, "Nuovo Nazione", {}, "NAZ", {}, 1, context);
+    lists::DialogFrame frame =
+        lists::DIALOG(40, 10, "Nuovo Nazione", {}, "NAZ", {}, RecordMode::New, context);
     EXPECT_EQ(rt::showForm(frame.form()), 1);
     EXPECT_EQ(nations(), (QStringList{"ITALIA", "FRANCIA"}));
     EXPECT_EQ(ui.texts("info"), QStringList{"Nazione Salvato !"});

@@ -19,19 +19,23 @@ TEST(OperatorRights, LevelsAndModes) {
         {0, 4, 4, 4, 4, 4, 4}, {1, 1, 4, 4, 4, 4, 4}, {2, 1, 2, 4, 4, 4, 4}, {3, 1, 2, 3, 4, 4, 4},
         {4, 4, 4, 4, 4, 1, 4}, {5, 1, 2, 3, 4, 1, 4}, {9, 1, 2, 3, 4, 1, 1}, {7, 1, 2, 3, 4, 1, 4},
     };
+    using lists::modeNumber;
+    using lists::RecordMode;
     const int saved = rt::PRG_LVOP;
     for (const auto& row : table) {
         rt::PRG_LVOP = row[0];
         for (int mode = 1; mode <= 4; ++mode)
-            EXPECT_EQ(shell::OPE_LIVE(mode), row[mode]) << "level " << row[0] << " mode " << mode;
-        EXPECT_EQ(shell::OPE_LIVE(1, true), row[5]) << "level " << row[0];
-        EXPECT_EQ(shell::OPE_LIVE(1, std::nullopt, true), row[6]) << "level " << row[0];
+            EXPECT_EQ(modeNumber(shell::OPE_LIVE(lists::recordMode(mode))), row[mode])
+                << "level " << row[0] << " mode " << mode;
+        EXPECT_EQ(modeNumber(shell::OPE_LIVE(RecordMode::New, true)), row[5]) << "level " << row[0];
+        EXPECT_EQ(modeNumber(shell::OPE_LIVE(RecordMode::New, std::nullopt, true)), row[6])
+            << "level " << row[0];
     }
     // An accounting flag given but empty still asks for the accounting right.
     rt::PRG_LVOP = 4;
-    EXPECT_EQ(shell::OPE_LIVE(2, false), 4);
+    EXPECT_EQ(shell::OPE_LIVE(RecordMode::Modify, false), RecordMode::View);
     rt::PRG_LVOP = 3;
-    EXPECT_EQ(shell::OPE_LIVE(2, false), 4);
+    EXPECT_EQ(shell::OPE_LIVE(RecordMode::Modify, false), RecordMode::View);
     rt::PRG_LVOP = saved;
 }
 

@@ -1,0 +1,103 @@
+#include "data/Numbering.h"
+
+#include <cmath>
+
+#include "data/TableAccess.h"
+#include "runtime/Failure.h"
+#include "runtime/WorkArea.h"
+#include "xbase/Error.h"
+#include "xbase/Table.h"
+
+namespace data {
+
+namespace {
+
+double highestIn(xbase::Table& t, int field, int tag) {
+    if (tag > 0) {
+        t.selectTag(tag);
+        t.goBottom();
+        return t.eof() ? 0 : t.fieldNumber(field);
+    }
+    double highest = 0;
+    t.selectTag(0);
+    t.forEach([&](xbase::Table& row) { highest = std::max(highest, row.fieldNumber(field)); });
+    return highest;
+}
+
+// Every row of a table this process holds exclusively, whatever its filter and order: no
+// other open can be made beside it, and nobody else can append meanwhile.
+double highestOfExclusive(xbase::Table& t, int field) {
+    const std::uint32_t at = t.recno();
+    double highest = 0;
+    const std::uint32_t rows = t.recordCount();
+    for (std::uint32_t n = 1; n <= rows; ++n) {
+        t.goTo(n);
+        if (!t.deleted()) highest = std::max(highest, t.fieldNumber(field));
+    }
+    t.goTo(at);
+    return highest;
+}
+
+qint64 nextAfterHighest(rt::WorkArea& area, const QString& field, int tag) {
+    const int i = area.fieldIndex(field);  // an unknown field is a Failure
+    xbase::Table& own = area.table();
+    try {
+        double highest = 0;
+        if (own.exclusive()) {
+            highest = highestOfExclusive(own, i);
+        } else {
+            xbase::OpenOptions options;
+            auto reader = xbase::Table::open(own.path(), options);
+            highest = highestIn(*reader, i, tag);
+        }
+        return static_cast<qint64>(std::llround(highest)) + 1;
+    } catch (const xbase::Error& e) {
+        throw rt::Failure(
+            engineError(e, rt::ErrorInfo::Kind::ReadError, QStringLiteral("NEXTCODE")));
+    }
+}
+
+}  // namespace
+
+NextCode::NextCode(const Table& table, const QString& field, int tag)
+    : table_(Table::borrowed(table.alias())) {
+    rt::WorkArea& area = *table_;  // a handle that is not open is a Failure
+    if (!area.table().lockNumbering()) {
+        rt::setNetErr(true);
+        return;
+    }
+    held_ = true;
+    try {
+        code_ = nextAfterHighest(area, field, tag);
+    } catch (...) {
+        area.table().unlockNumbering();
+        held_ = false;
+        throw;
+    }
+}
+
+NextCode::~NextCode() {
+    try {
+        release();
+    } catch (const rt::Failure& f) {
+        rt::handleFailure(f.info());
+    }
+}
+
+void NextCode::release() {
+    if (!held_) return;
+    held_ = false;
+    rt::WorkArea* area = table_.area();
+    if (!area) return;
+    struct Unlock {
+        xbase::Table& t;
+        ~Unlock() { t.unlockNumbering(); }
+    } unlock{area->table()};
+    area->commit();
+}
+
+qint64 peekNextCode(const Table& table, const QString& field, int tag) {
+    return nextAfterHighest(*table, field, tag);
+}
+
+}  // namespace data

@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+#include "data/Table.h"
+
+namespace data {
+
+// The one allocator of codes "highest + 1" (suppliers, customers, consignees, reports of
+// receipt, warehouse rows): the next code is drawn under the table's numbering lock, which
+// every workstation of the program takes for the same draw, and the lock is held until the
+// row carrying the code is written, so two workstations never draw the same code.
+//
+//     data::Table t(kSuppliers.table);
+//     data::NextCode next(t, "CODFOR", 1);   // tag 1 orders CODFOR; 0 reads every row
+//     if (!next) return busy();              // another workstation kept the lock
+//     if (!t->append()) return busy();
+//     t->put("CODFOR", next.code());         // and the rest of the row
+//     next.release();                        // writes the row, then lets the next draw in
+//
+// The highest code is read through an open of its own, so the caller's order, position and
+// filter stay as they are and a filtered list still numbers after every row. Deleted rows
+// do not count: the code of a deleted last row is given again, as a purge would give it.
+class NextCode {
+  public:
+    // Takes the numbering lock of the open table (waiting the engine's short wait)
+    // and reads the highest `field`: the last row in tag `tag` order (an ascending tag on
+    // the code), or the highest of every row when tag is 0. Failures of the engine are
+    // raised as rt::Failure.
+    NextCode(const Table& table, const QString& field, int tag = 0);
+    // release(); a failure to write the row goes to the error handler.
+    ~NextCode();
+    NextCode(const NextCode&) = delete;
+    NextCode& operator=(const NextCode&) = delete;
+
+    // The lock is held: false when another workstation kept it past the wait (the network
+    // error condition is set), and after release().
+    explicit operator bool() const { return held_; }
+    // Highest + 1; 1 for an empty table.
+    qint64 code() const { return code_; }
+    // Writes the table's pending row and lets the next draw in. A failed write is raised as
+    // rt::Failure, the lock released all the same. When the table was closed meanwhile, its
+    // close wrote the row and dropped the lock.
+    void release();
+
+  private:
+    Table table_;  // borrowed: stale once the caller's open ends
+    bool held_ = false;
+    qint64 code_ = 0;
+};
+
+// The code a new row would get now, read without the lock: what a record dialog shows when
+// it opens. The save draws it again with NextCode.
+qint64 peekNextCode(const Table& table, const QString& field, int tag = 0);
+
+}  // namespace data

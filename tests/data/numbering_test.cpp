@@ -1,0 +1,154 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "DataFixture.h"
+#include "data/Numbering.h"
+#include "data/Table.h"
+
+namespace data {
+namespace {
+
+using test::DataTest;
+
+class NumberingTest : public DataTest {
+  protected:
+    // CLIENTI with codes 1 … n and tag 1 on the code.
+    void makeNumbered(const std::vector<std::string>& names) {
+        makeTable("CLIENTI.DBF", names);
+        ASSERT_EQ(CREA_CDX("CLIENTI", {{1, "CODICE", {}}}, "Clienti"),
+                  static_cast<int>(names.size()));
+    }
+
+    // Draws a code, appends the row that carries it and writes it.
+    static qint64 addRow(Table& t, const QString& name) {
+        NextCode next(t, "CODICE", 1);
+        if (!next || !t->append()) return 0;
+        t->put("CODICE", rt::Value(next.code()));
+        t->put("NOME", rt::Value(name));
+        next.release();
+        return next.code();
+    }
+};
+
+TEST_F(NumberingTest, TheNextCodeFollowsEveryRowWhateverTheCallersOrderAndFilter) {
+    makeNumbered({"ROSSI", "BIANCHI", "VERDI"});
+    Table t("CLIENTI");
+    ASSERT_TRUE(t);
+    for (int tag : {1, 0}) EXPECT_EQ(peekNextCode(t, "CODICE", tag), 4) << "tag " << tag;
+
+    // The list shows one row in name order: the draw still numbers after every row and
+    // leaves the list as it was.
+    t->selectTag(0);
+    t->setFilter(QStringLiteral("CODICE = 1"));
+    t->goTop();
+    EXPECT_EQ(addRow(t, "NERI"), 4);
+    t->goTop();
+    EXPECT_EQ(t->get("NOME").toString().trimmed(), "ROSSI");
+    EXPECT_EQ(t->selectedTag(), 0);
+    t->clearFilter();
+    EXPECT_EQ(addRow(t, "GIALLI"), 5);
+
+    // A deleted last row gives its code again; a row deleted below it changes nothing.
+    t->goTo(5);
+    ASSERT_TRUE(t.lockRow());
+    t->deleteRow();
+    t->unlock();
+    t->goTo(2);
+    ASSERT_TRUE(t.lockRow());
+    t->deleteRow();
+    t->unlock();
+    for (int tag : {1, 0}) EXPECT_EQ(peekNextCode(t, "CODICE", tag), 5) << "tag " << tag;
+
+    // An exclusive open reads its own rows, filter or not.
+    t.close();
+    Table ex("CLIENTI", Table::Access::Exclusive);
+    ex->setFilter(QStringLiteral("CODICE = 1"));
+    EXPECT_EQ(addRow(ex, "BLU"), 5);
+}
+
+TEST_F(NumberingTest, AnEmptyTableStartsAtOneAndAnUnknownFieldIsAFailure) {
+    makeNumbered({});
+    Table t("CLIENTI");
+    EXPECT_EQ(peekNextCode(t, "CODICE", 1), 1);
+    EXPECT_EQ(addRow(t, "ROSSI"), 1);
+    EXPECT_THROW(NextCode(t, "NOSUCH"), rt::Failure);
+    EXPECT_FALSE(t->table().numberingLocked());  // the failed draw let the lock go
+    Table closed;
+    EXPECT_THROW(NextCode(closed, "CODICE"), rt::Failure);
+}
+
+// Another workstation keeps the lock: the draw gives up after the engine's wait with the
+// network error condition, and succeeds once the lock is let go.
+TEST_F(NumberingTest, ALockHeldElsewhereRefusesTheDraw) {
+    makeNumbered({"ROSSI"});
+    rt::setEngineLockWait(std::chrono::milliseconds(0));
+    Table t("CLIENTI");
+    rt::setEngineLockWait(xbase::locks::kShortWait);
+    auto other = xbase::Table::open("CLIENTI.DBF");
+    ASSERT_TRUE(other->lockNumbering());
+    {
+        NextCode next(t, "CODICE", 1);
+        EXPECT_FALSE(next);
+        EXPECT_TRUE(rt::netErr());
+    }
+    other->unlockNumbering();
+    EXPECT_EQ(addRow(t, "BIANCHI"), 2);
+}
+
+// Two workstations add rows at the same moment, 500 each: every code is drawn once, with no
+// gap, and the index agrees with the rows.
+TEST_F(NumberingTest, TwoProcessesDrawingAtOnceNeverShareACode) {
+    makeNumbered({});
+    constexpr int kEach = 500;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (const char* name : {"PRIMO", "SECONDO"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            if (read(go[0], &c, 1) != 0) _exit(5);  // both start when the pipe closes
+            int status = 0;
+            try {
+                Table t("CLIENTI");
+                for (int i = 0; i < kEach && status == 0; ++i)
+                    if (addRow(t, QString::fromLatin1(name)) == 0) status = 2;
+            } catch (const std::exception& e) {
+                fprintf(stderr, "child: %s\n", e.what());
+                status = 3;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    auto t = xbase::Table::open("CLIENTI.DBF");
+    std::vector<qint64> codes;
+    std::map<std::string, int> byName;
+    t->forEach([&](xbase::Table& row) {
+        codes.push_back(static_cast<qint64>(row.fieldNumber(0)));
+        ++byName[std::string(row.fieldBytes(1).substr(0, row.fieldBytes(1).find(' ')))];
+    });
+    std::sort(codes.begin(), codes.end());
+    std::vector<qint64> expected(2 * kEach);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(byName["PRIMO"], kEach);
+    EXPECT_EQ(byName["SECONDO"], kEach);
+    EXPECT_EQ(t->verifyIndex(), "");
+}
+
+}  // namespace
+}  // namespace data
