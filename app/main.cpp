@@ -10,6 +10,7 @@
 #include "gui/QtUi.h"
 #include "lists/Dialogs.h"
 #include "lists/PickList.h"
+#include "parties/Customers.h"
 #include "print/PageHeap.h"
 #include "runtime/WorkArea.h"
 #include "shell/ErrorSys.h"
@@ -26,6 +27,7 @@ void registerModules() {
     shell::registerShellActions();
     shell::registerOperators();
     excise::registerExcise();
+    parties::registerSuppliersAndCustomers();
 }
 
 // Qt's own texts (the entry fields' context menu, the child windows' system menu, the

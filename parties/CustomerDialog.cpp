@@ -37,8 +37,9 @@ void destinationPage(PartyPage& page, CustomerBuffer& b) {
     page.field(3, "", "DES2", rt::bind(b.ADES2), 400, {}, {}, 16);
     page.field(4, "", "DES3", rt::bind(b.ADES3), 400, {}, {}, 16);
     excise::note(page.parent, QStringLiteral("Codice Pagamento"), 6, 2, excise::kDarkBlue);
-    page.field(7, "", nullptr, rt::bind(b.ASRCPAG), 48, QStringLiteral("@!"),
-               [&b] { return pickPaymentTerm(b); }, 16);
+    page.field(
+        7, "", nullptr, rt::bind(b.ASRCPAG), 48, QStringLiteral("@!"),
+        [&b] { return pickPaymentTerm(b); }, 16);
     page.frame.form().fields.back().length = 5;
     excise::displayField(page.parent, 7, excise::columnAfter(16, 48), 400, rt::bind(b.ADESPAG));
 }
@@ -50,9 +51,9 @@ bool CLI_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    lists::RecordMode mode = request.mode;
     CustomerBuffer b = customerModule().blank();
-    if (mode > 1) {
+    if (mode != lists::RecordMode::New) {
         if (area->eof()) return false;
         customerModule().load(b, *area);
     } else {
@@ -67,10 +68,11 @@ bool CLI_GET(const lists::GetRequest& request) {
         context, [context, &b] { return saveNewCustomer(context, b); });
     frame.writeWith(customerModule().writer(b));
     auto length = [](const char* name) { return customerModule().length(name); };
-    const bool editable = mode == 1 || mode == 2;
+    const bool editable = lists::edits(mode);
     PartyPage first{frame, frame.parent(0), editable, length};
-    partyRows(first, b, b.ADESCLI, "DESCLI", [&b] { return CLI_PIVA(b.APIVA, b.ACODCLI); },
-              [&b] { return CLI_CF(b.ACODFISC, b.ACODCLI); });
+    partyRows(
+        first, b, b.ADESCLI, "DESCLI", [&b] { return CLI_PIVA(b.APIVA, b.ACODCLI); },
+        [&b] { return CLI_CF(b.ACODFISC, b.ACODCLI); });
     first.field(10, "SITO WEB", "WEB", rt::bind(b.AWEB), 400);
     first.field(11, "CODICE DITTA", "CODITTA", rt::bind(b.ACODITTA), 80, QStringLiteral("@!"));
     codeRow(first, 11, b.ACODCLI, -68);

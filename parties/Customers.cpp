@@ -44,8 +44,12 @@ struct Column {
 lists::Columns columnsOf(std::initializer_list<Column> columns) {
     lists::Columns out;
     for (const Column& c : columns)
-        out.push_back({QString::fromUtf8(c.header), QString::fromLatin1(c.field), c.width, c.right,
-                       c.tag, {}});
+        out.push_back({QString::fromUtf8(c.header),
+                       QString::fromLatin1(c.field),
+                       c.width,
+                       c.right,
+                       c.tag,
+                       {}});
     return out;
 }
 
@@ -85,15 +89,15 @@ lists::Columns pickColumns() {
 }
 
 DuplicateCheck customerCheck(bool vat) {
-    return {kCustomerTable,
-            vat ? 7 : 8,
-            vat ? QStringLiteral("PIVA") : QStringLiteral("CODFISC"),
-            QStringLiteral("CODCLI"),
-            QStringLiteral("DESCLI"),
-            vat ? QStringLiteral("Partita IVA") : QStringLiteral("Codice Fiscale"),
-            QStringLiteral("Codice Cliente: "),
-            vat ? QStringLiteral("Controllo Partita IVA")
-                : QStringLiteral("Controllo Codice Fiscale")};
+    return {
+        kCustomerTable,
+        vat ? 7 : 8,
+        vat ? QStringLiteral("PIVA") : QStringLiteral("CODFISC"),
+        QStringLiteral("CODCLI"),
+        QStringLiteral("DESCLI"),
+        vat ? QStringLiteral("Partita IVA") : QStringLiteral("Codice Fiscale"),
+        QStringLiteral("Codice Cliente: "),
+        vat ? QStringLiteral("Controllo Partita IVA") : QStringLiteral("Controllo Codice Fiscale")};
 }
 
 // "Partita IVA: " and the number, else "Codice Fiscale: " and the code, else empty.
@@ -149,7 +153,8 @@ AddressLines CLI_DATI(const CustomerBuffer& c) {
     const QString fiscal = fiscalLine(rt::alltrim(c.APIVA), rt::alltrim(c.ACODFISC));
     if (!second.isEmpty()) return {name, second, street, town, fiscal};
     const QString phone = rt::alltrim(c.ATELEFONO);
-    return {name, street, town, fiscal, phone.isEmpty() ? QString() : QStringLiteral("Tel. ") + phone};
+    return {name, street, town, fiscal,
+            phone.isEmpty() ? QString() : QStringLiteral("Tel. ") + phone};
 }
 
 bool CLI_SEL(const QString& field, CustomerBlock& block) {
@@ -171,10 +176,11 @@ bool CLI_CHG(CustomerBlock& block, rt::Form* dialog) {
     return true;
 }
 
-QString customerTitle(int mode) {
+QString customerTitle(lists::RecordMode mode) {
     static const char* const titles[] = {"Nuovo Cliente", "Modifica Cliente", "Cancella Cliente",
                                          "Mostra Cliente"};
-    return mode >= 1 && mode <= 4 ? QString::fromLatin1(titles[mode - 1]) : QString();
+    const int n = lists::modeNumber(mode);
+    return n >= 1 && n <= 4 ? QString::fromLatin1(titles[n - 1]) : QString();
 }
 
 qint64 nextCustomerCode() {

@@ -63,7 +63,7 @@ bool CLI_SEL(const QString& field, CustomerBlock& block);
 // customer and, when the document's dialog is given, its fields shown again.
 bool CLI_CHG(CustomerBlock& block, rt::Form* dialog = nullptr);
 
-QString customerTitle(int mode);
+QString customerTitle(lists::RecordMode mode);
 qint64 nextCustomerCode();
 bool saveNewCustomer(const lists::Context& context, CustomerBuffer& buffer, bool quiet = false);
 

@@ -45,8 +45,7 @@ QString duplicateWarning(const DuplicateCheck& check, const QString& value, qint
     // Every row with the value is looked at, not only the first: the record's own row may
     // come first in the tag and hide a later one of another code.
     for (; !t->eof() && trimmed(*t, check.field) == wanted; t->skip(1))
-        if (t->get(check.codeField).number().toInt() != ownCode)
-            return describe(check, *t, wanted);
+        if (t->get(check.codeField).number().toInt() != ownCode) return describe(check, *t, wanted);
     return {};
 }
 

@@ -23,12 +23,18 @@ template <class B>
 std::vector<lists::Field<B>> partyFields() {
     using P = PartyFields;
     using lists::Repl;
-    return {{"DESAGG", 'C', 50, 0, &P::ADESAGG},    {"VIA", 'C', 50, 0, &P::AVIA},
-            {"CITTA", 'C', 30, 0, &P::ACITTA},      {"PROV", 'C', 2, 0, &P::APROV},
-            {"CAP", 'C', 5, 0, &P::ACAP},           {"PIVA", 'C', 11, 0, &P::APIVA},
-            {"CODFISC", 'C', 16, 0, &P::ACODFISC},  {"TELEFONO", 'C', 50, 0, &P::ATELEFONO},
-            {"FAX", 'C', 50, 0, &P::AFAX},          {"CELL", 'C', 50, 0, &P::ACELL},
-            {"EMAIL", 'C', 50, 0, &P::AEMAIL},      {"WEB", 'C', 50, 0, &P::AWEB},
+    return {{"DESAGG", 'C', 50, 0, &P::ADESAGG},
+            {"VIA", 'C', 50, 0, &P::AVIA},
+            {"CITTA", 'C', 30, 0, &P::ACITTA},
+            {"PROV", 'C', 2, 0, &P::APROV},
+            {"CAP", 'C', 5, 0, &P::ACAP},
+            {"PIVA", 'C', 11, 0, &P::APIVA},
+            {"CODFISC", 'C', 16, 0, &P::ACODFISC},
+            {"TELEFONO", 'C', 50, 0, &P::ATELEFONO},
+            {"FAX", 'C', 50, 0, &P::AFAX},
+            {"CELL", 'C', 50, 0, &P::ACELL},
+            {"EMAIL", 'C', 50, 0, &P::AEMAIL},
+            {"WEB", 'C', 50, 0, &P::AWEB},
             {"DARE", 'N', 14, 2, &P::ADARE, Repl::Never},
             {"AVERE", 'N', 14, 2, &P::AAVERE, Repl::Never},
             {"SALDO", 'N', 14, 2, &P::ASALDO, Repl::Never}};

@@ -30,7 +30,7 @@ bool saveNumbered(const lists::Context& context, const QString& codeField, int& 
         }
         code = static_cast<int>(next.code());
         // Quiet: no box may wait for the user while every workstation's draw waits on the lock.
-        if (!lists::XBRW_REG(1, context, writer, true)) {
+        if (!lists::XBRW_REG(lists::RecordMode::New, context, writer, true)) {
             code = shown;
             return false;
         }
@@ -50,7 +50,7 @@ bool saveNumbered(const lists::Context& context, const QString& codeField, int& 
 }
 
 void registerForward(const QString& prefix, std::function<bool(const lists::GetRequest&)> get,
-                     std::function<QString(int)> title) {
+                     std::function<QString(lists::RecordMode)> title) {
     lists::Module m;
     m.prefix = prefix;
     m.get = [get = std::move(get), title = std::move(title)](const lists::GetRequest& request) {

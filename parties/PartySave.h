@@ -24,6 +24,6 @@ bool saveNumbered(const lists::Context& context, const QString& codeField, int& 
 // Registers the module `prefix` ("FRR_", "CLL_") of the older pick lists: its record dialog is
 // get with the title title(mode).
 void registerForward(const QString& prefix, std::function<bool(const lists::GetRequest&)> get,
-                     std::function<QString(int)> title);
+                     std::function<QString(lists::RecordMode)> title);
 
 }  // namespace parties

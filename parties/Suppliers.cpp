@@ -53,21 +53,25 @@ lists::Columns supplierColumns(bool pick) {
     };
     lists::Columns out;
     for (const Column& c : columns)
-        out.push_back({QString::fromUtf8(c.header), QString::fromLatin1(c.field),
-                       pick ? c.pick : c.list, c.right, c.tag, {}});
+        out.push_back({QString::fromUtf8(c.header),
+                       QString::fromLatin1(c.field),
+                       pick ? c.pick : c.list,
+                       c.right,
+                       c.tag,
+                       {}});
     return out;
 }
 
 DuplicateCheck supplierCheck(bool vat) {
-    return {kSupplierTable,
-            vat ? 7 : 8,
-            vat ? QStringLiteral("PIVA") : QStringLiteral("CODFISC"),
-            QStringLiteral("CODFOR"),
-            QStringLiteral("DESFOR"),
-            vat ? QStringLiteral("Partita IVA") : QStringLiteral("Codice Fiscale"),
-            QStringLiteral("Codice Fornitore: "),
-            vat ? QStringLiteral("Controllo Partita IVA")
-                : QStringLiteral("Controllo Codice Fiscale")};
+    return {
+        kSupplierTable,
+        vat ? 7 : 8,
+        vat ? QStringLiteral("PIVA") : QStringLiteral("CODFISC"),
+        QStringLiteral("CODFOR"),
+        QStringLiteral("DESFOR"),
+        vat ? QStringLiteral("Partita IVA") : QStringLiteral("Codice Fiscale"),
+        QStringLiteral("Codice Fornitore: "),
+        vat ? QStringLiteral("Controllo Partita IVA") : QStringLiteral("Controllo Codice Fiscale")};
 }
 
 }  // namespace
@@ -128,10 +132,11 @@ bool FOR_SEL(const QString& field, SupplierPick& pick) {
     return true;
 }
 
-QString supplierTitle(int mode) {
+QString supplierTitle(lists::RecordMode mode) {
     static const char* const titles[] = {"Nuovo Fornitore", "Modifica Fornitore",
                                          "Cancella Fornitore", "Mostra Fornitore"};
-    return mode >= 1 && mode <= 4 ? QString::fromLatin1(titles[mode - 1]) : QString();
+    const int n = lists::modeNumber(mode);
+    return n >= 1 && n <= 4 ? QString::fromLatin1(titles[n - 1]) : QString();
 }
 
 qint64 nextSupplierCode() {
@@ -139,11 +144,10 @@ qint64 nextSupplierCode() {
 }
 
 bool saveNewSupplier(const lists::Context& context, SupplierBuffer& buffer, bool quiet) {
-    return saveNumbered(context, QStringLiteral("CODFOR"), buffer.ACODFOR,
-                        [&buffer](rt::WorkArea& row, bool appended) {
-                            writeSupplier(row, buffer, appended);
-                        },
-                        quiet);
+    return saveNumbered(
+        context, QStringLiteral("CODFOR"), buffer.ACODFOR,
+        [&buffer](rt::WorkArea& row, bool appended) { writeSupplier(row, buffer, appended); },
+        quiet);
 }
 
 void registerSuppliers() {

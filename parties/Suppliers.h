@@ -51,7 +51,7 @@ struct SupplierPick {
 bool FOR_SEL(const QString& field, SupplierPick& pick);
 
 // The dialog's title of a mode from the older pick lists: "Nuovo Fornitore" …
-QString supplierTitle(int mode);
+QString supplierTitle(lists::RecordMode mode);
 
 // The next supplier code as the dialog shows it when it opens.
 qint64 nextSupplierCode();
