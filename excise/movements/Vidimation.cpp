@@ -136,7 +136,7 @@ bool VID_REG() {
     const double width = 64, height = 13;
     lists::DialogFrame frame = lists::DIALOG(
         width, height, QStringLiteral("Vidimazione Registro Accise"), QStringLiteral("VID_ICO"),
-        QStringLiteral("VID"), {QStringLiteral(" Vidimazione Registro ")}, 0);
+        QStringLiteral("VID"), {QStringLiteral(" Vidimazione Registro ")}, lists::RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent page = frame.parent(0);
 
