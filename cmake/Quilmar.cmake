@@ -5,6 +5,13 @@ function(quilmar_glob_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Sources compiled on their own in a unity build, because a name in their anonymous
+# namespace is also used by another file of their folder (QUILMAR_UNITY). Paths relative
+# to the calling folder; call it where the files' target is made.
+function(quilmar_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Precompiled headers: the Qt and standard headers nearly every file of a layer includes.
 # They cut the build on small machines by parsing those headers once per target.
 set(QUILMAR_PCH_CORE <QString> <QStringList> <QHash> <QFile> <QFileInfo> <QDir> <functional>

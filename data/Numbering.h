@@ -7,9 +7,10 @@
 namespace data {
 
 // The one allocator of codes "highest + 1" (suppliers, customers, consignees, reports of
-// receipt, warehouse rows): the next code is drawn under the table's numbering lock, which
-// every workstation of the program takes for the same draw, and the lock is held until the
-// row carrying the code is written, so two workstations never draw the same code.
+// receipt, warehouse rows): the next code is drawn under the table's append lock, the one
+// every workstation takes to add a row (ours for every append and every draw, other xBase
+// programs for theirs), and the lock is held until the row carrying the code is appended and
+// written, so no row can be added between the draw and its row and no two rows share a code.
 //
 //     data::Table t(kSuppliers.table);
 //     data::NextCode next(t, "CODFOR", 1);   // tag 1 orders CODFOR; 0 reads every row

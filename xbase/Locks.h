@@ -19,6 +19,9 @@ namespace xbase {
 // Without one:
 //   DBF byte 0x40000000 + header length + (n - 1) x record length   row n
 //   DBF byte 0x40000000       append
+// Numbering (data::NextCode) holds the append lock from the moment a code "highest + 1" is
+// drawn until the row that carries it is appended: no workstation, ours or another program's,
+// can add a row meanwhile, so no two rows get the same code.
 //
 // Every table:
 //   DBF byte 0x3FFFFFFF       open mode: every open holds it, shared for a shared open and
@@ -29,22 +32,18 @@ namespace xbase {
 //                             what other programs take for their opens (local disks only)
 //   CDX byte 0x7FFFFFFE       index (shared to read, exclusive to write); after taking it the
 //                             index rereads its version counter and drops stale pages
-//   DBF byte 0x3FFFFFFE       numbering (exclusive): held while a code "highest + 1" is
-//                             drawn and the row carrying it appended (data::NextCode), so
-//                             two workstations never draw the same code. Ours alone: other
-//                             programs neither take nor conflict with it
 //   FPT byte 0                memo allocation (exclusive): held while a memo is appended, as
 //                             other programs do; byte 0x7FFFFFFE with it, which earlier
 //                             versions of this program locked
 //
 // The row, open-mode and allocation locks fail at once when held elsewhere (the caller
-// retries, as R_LOCK and APRI_DB do); the append, index, allocation and numbering locks are
-// held for the duration of one write only, so the engine itself waits for them a few seconds.
+// retries, as R_LOCK and APRI_DB do); the append, index and allocation locks are held for
+// the duration of one write only (numbering: one draw and its append), so the engine itself
+// waits for them a few seconds.
 namespace locks {
 
 inline constexpr std::uint64_t kHeader = 0x7FFFFFFE;
 inline constexpr std::uint64_t kOpenMode = 0x3FFFFFFF;
-inline constexpr std::uint64_t kNumbering = 0x3FFFFFFE;
 inline constexpr std::uint64_t kIndex = 0x7FFFFFFE;
 inline constexpr std::uint64_t kMemoAllocation = 0;
 inline constexpr std::uint64_t kMemoAllocationOwn = 0x7FFFFFFE;

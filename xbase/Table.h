@@ -146,10 +146,11 @@ class Table : public MemoSource {
     bool rowLocked() const { return lockedRow_ != 0 && lockedRow_ == recno_; }
     // Writes the pending row, memos and index.
     void commit();
-    // The numbering lock (locks::kNumbering): held while a code "highest + 1" is drawn and the
-    // row that carries it is appended, so two workstations never draw the same code. Waits up
-    // to the short-lock wait; false when another open keeps it. Dropped by unlockNumbering()
-    // and by close, never by unlock().
+    // The numbering lock: the append lock, kept from the draw of a code "highest + 1" until
+    // the row that carries it is appended (append() keeps it), so no other open, ours or
+    // another program's, adds a row meanwhile. Waits up to the short-lock wait; false when
+    // another open keeps it. Dropped by unlockNumbering() and by close, never by unlock().
+    // An exclusive open needs no lock: nobody else can append.
     bool lockNumbering();
     void unlockNumbering();
     bool numberingLocked() const { return numberingLocked_; }

@@ -245,14 +245,16 @@ void Table::unlock() {
 bool Table::lockNumbering() {
     if (!dbf_.isOpen() || options_.readOnly) return false;
     if (numberingLocked_) return true;
-    if (!locks::waitLock(dbf_, locks::kNumbering, File::LockType::Exclusive, options_.lockWait))
+    if (!options_.exclusive &&
+        !locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Exclusive, options_.lockWait))
         return false;
     numberingLocked_ = true;
     return true;
 }
 
 void Table::unlockNumbering() {
-    if (numberingLocked_ && dbf_.isOpen()) dbf_.unlock(locks::kNumbering, 1);
+    if (numberingLocked_ && !options_.exclusive && dbf_.isOpen())
+        dbf_.unlock(rowLocks_.append(), 1);
     numberingLocked_ = false;
 }
 
@@ -271,7 +273,8 @@ void Table::append() {
                         "Impossibile aggiungere un record: l'archivio " + path() +
                             " è bloccato da un altro utente");
         }
-        header = locks::Held(dbf_, rowLocks_.append());
+        // Taken again by the open that holds it for numbering: it stays held after the row.
+        if (!numberingLocked_) header = locks::Held(dbf_, rowLocks_.append());
         std::uint32_t before = header_.recordCount;
         refreshCount();
         if (header_.recordCount < before) header_.recordCount = before;

@@ -96,6 +96,23 @@ TEST_F(NumberingTest, ALockHeldElsewhereRefusesTheDraw) {
     }
     other->unlockNumbering();
     EXPECT_EQ(addRow(t, "BIANCHI"), 2);
+
+    // The lock of a draw is the one every workstation takes to add a row: while it is held,
+    // no other open appends, and the row of the draw itself goes in.
+    xbase::OpenOptions quick;
+    quick.lockWait = std::chrono::milliseconds(0);
+    auto third = xbase::Table::open("CLIENTI.DBF", quick);
+    {
+        NextCode next(t, "CODICE", 1);
+        ASSERT_TRUE(next);
+        EXPECT_THROW(third->append(), xbase::Error);
+        ASSERT_TRUE(t->append());
+        t->put("CODICE", rt::Value(next.code()));
+        EXPECT_THROW(third->append(), xbase::Error);  // still held after the row
+    }
+    third->append();  // let go at the end of the draw
+    third->close();
+    EXPECT_EQ(peekNextCode(t, "CODICE", 0), 4);
 }
 
 // Two workstations add rows at the same moment, 500 each: every code is drawn once, with no

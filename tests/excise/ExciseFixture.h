@@ -137,7 +137,7 @@ class ExciseTest : public ListTest {
 
     // Saves a buffer silently as the warehouse does: MOVIME opened, the kind's context, the
     // kind's save. For modes 2 and 3 the row with this record number is made current.
-    bool save(int mode, excise::MovementBuffer& b, std::uint32_t recno = 0) {
+    bool save(lists::RecordMode mode, excise::MovementBuffer& b, std::uint32_t recno = 0) {
         excise::registerMovementKeys();
         data::Table t(excise::kMovementTable);
         if (!t) return false;

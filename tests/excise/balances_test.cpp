@@ -47,7 +47,7 @@ class BalanceTest : public ExciseTest {
         b.AQTLA = rt::Decimal::parseOrZero(la);
         b.ADENSITA = rt::Decimal::parseOrZero(density);
         b.ADESTINA = QStringLiteral("CLIENTE %1").arg(d);
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
 
     void fill() {

@@ -30,7 +30,7 @@ class FilesTest : public ExciseTest {
         b.ANUMDOC = doc;
         b.ADATDOC = day(d);
         b.ADESTINA = "ROSSI à";
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
 };
 

@@ -19,7 +19,7 @@ class MovementListTest : public ExciseTest {
                                              std::tuple("S", 1, "A1"), std::tuple("C", 1, "A2")}) {
             MovementBuffer b = movement(kind, day(d), "GASOLIO", "10"_dec, {}, "IT00TEST", proto);
             b.ADESTINA = QStringLiteral("DEST %1%2").arg(kind).arg(d);
-            EXPECT_TRUE(save(1, b));
+            EXPECT_TRUE(save(lists::RecordMode::New, b));
         }
     }
     void TearDown() override {

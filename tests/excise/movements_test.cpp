@@ -47,7 +47,7 @@ TEST_F(MovementTest, Tag1OrdersLoadsUnloadsBookStocksThenDocumentNumbers) {
         MovementBuffer b = movement(r.kind, day(r.day), "GASOLIO", "10"_dec);
         b.ACODTDC = "DAS";
         b.ANUMDOC = r.doc;
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
     EXPECT_EQ(rowsInTag(1), (std::vector<std::uint32_t>{5, 4, 3, 2, 1, 6}));
     EXPECT_EQ(excise::ORDMOV("G"), "Z");
@@ -57,13 +57,13 @@ TEST_F(MovementTest, Tag1OrdersLoadsUnloadsBookStocksThenDocumentNumbers) {
 
 TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
     MovementBuffer load = movement("C", day(1), "GASOLIO", "100"_dec, "118"_dec);
-    ASSERT_TRUE(save(1, load));
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "100"_dec);
     EXPECT_EQ(totals("GASOLIO")["KGESI"], "100"_dec);
 
     MovementBuffer changed = stored(1);
     changed.AQTKG = "120"_dec;
-    ASSERT_TRUE(save(2, changed, 1));
+    ASSERT_TRUE(save(lists::RecordMode::Modify, changed, 1));
     Totals t = totals("GASOLIO");
     EXPECT_EQ(t["KGCAR"], "120"_dec);
     EXPECT_EQ(t["KGESI"], "120"_dec);
@@ -73,14 +73,14 @@ TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
     MovementBuffer moved = stored(1);
     moved.ACODENE = "BENZINA";
     moved.AQTKG = "130"_dec;
-    ASSERT_TRUE(save(2, moved, 1));
+    ASSERT_TRUE(save(lists::RecordMode::Modify, moved, 1));
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "0"_dec);
     EXPECT_EQ(totals("GASOLIO")["LTCAR"], "0"_dec);
     EXPECT_EQ(totals("BENZINA")["KGCAR"], "130"_dec);
     EXPECT_EQ(totals("BENZINA")["LTCAR"], "118"_dec);
 
     MovementBuffer gone = stored(1);
-    ASSERT_TRUE(save(3, gone, 1));
+    ASSERT_TRUE(save(lists::RecordMode::Delete, gone, 1));
     EXPECT_EQ(totals("BENZINA")["KGCAR"], "0"_dec);
     EXPECT_EQ(totals("BENZINA")["KGESI"], "0"_dec);
     EXPECT_TRUE(rowsInTag(1).empty());
@@ -89,18 +89,18 @@ TEST_F(MovementTest, NewChangedAndDeletedLoadsKeepTheProductTotalsInLine) {
 
 TEST_F(MovementTest, BookStockSetsAndDeletingClearsTheOpeningStock) {
     MovementBuffer unload = movement("S", day(2), "GASOLIO", "30"_dec, "36"_dec);
-    ASSERT_TRUE(save(1, unload));
+    ASSERT_TRUE(save(lists::RecordMode::New, unload));
     MovementBuffer first = movement("G", day(1), "GASOLIO", "500"_dec, "600"_dec);
-    ASSERT_TRUE(save(1, first));
+    ASSERT_TRUE(save(lists::RecordMode::New, first));
     MovementBuffer second = movement("G", day(3), "GASOLIO", "400"_dec, "480"_dec);
-    ASSERT_TRUE(save(1, second));
+    ASSERT_TRUE(save(lists::RecordMode::New, second));
     Totals t = totals("GASOLIO");
     EXPECT_EQ(t["KGINI"], "400"_dec);  // the last book stock saved
     EXPECT_EQ(t["KGESI"], "370"_dec);
     EXPECT_EQ(t["LTESI"], "444"_dec);
 
     MovementBuffer gone = stored(2);
-    ASSERT_TRUE(save(3, gone, 2));
+    ASSERT_TRUE(save(lists::RecordMode::Delete, gone, 2));
     t = totals("GASOLIO");
     EXPECT_EQ(t["KGINI"], "0"_dec);
     EXPECT_EQ(t["LTINI"], "0"_dec);
@@ -109,14 +109,14 @@ TEST_F(MovementTest, BookStockSetsAndDeletingClearsTheOpeningStock) {
 
 TEST_F(MovementTest, ARowLockedElsewhereIsNotSavedAndMovesNoTotals) {
     MovementBuffer load = movement("C", day(1), "GASOLIO", "100"_dec);
-    ASSERT_TRUE(save(1, load));
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
 
     // Another workstation holds the row: Cancel on the retry box.
     data::Table other(excise::kMovementTable);
     other->goTo(1);
     ASSERT_TRUE(other->lock());
-    for (int mode : {2, 3}) {
-        SCOPED_TRACE(mode);
+    for (lists::RecordMode mode : {lists::RecordMode::Modify, lists::RecordMode::Delete}) {
+        SCOPED_TRACE(lists::modeNumber(mode));
         MovementBuffer b = stored(1);
         b.AQTKG = "120"_dec;
         EXPECT_FALSE(save(mode, b, 1));
@@ -128,7 +128,7 @@ TEST_F(MovementTest, ARowLockedElsewhereIsNotSavedAndMovesNoTotals) {
 
 TEST_F(MovementTest, QuantitiesTooLargeForTheirFieldsAreToldAndNothingIsWritten) {
     MovementBuffer b = movement("C", day(1), "GASOLIO", Decimal::parseOrZero("12345678901.5"));
-    EXPECT_FALSE(save(1, b));
+    EXPECT_FALSE(save(lists::RecordMode::New, b));
     EXPECT_TRUE(rowsInTag(1).empty());
     EXPECT_TRUE(totals("GASOLIO")["KGCAR"].isZero());
     ASSERT_EQ(ui.texts("alert").size(), 1);
@@ -136,13 +136,13 @@ TEST_F(MovementTest, QuantitiesTooLargeForTheirFieldsAreToldAndNothingIsWritten)
 
     MovementBuffer dense = movement("C", day(1), "GASOLIO", "10"_dec);
     dense.ADENSITA = "1234"_dec;  // N 8.4 holds at most 999.9999
-    EXPECT_FALSE(save(1, dense));
+    EXPECT_FALSE(save(lists::RecordMode::New, dense));
     EXPECT_TRUE(rowsInTag(1).empty());
 }
 
 TEST_F(MovementTest, AMovementOfAnUnknownProductIsSavedWithoutTotals) {
     MovementBuffer b = movement("C", day(1), "NONESISTE", "10"_dec);
-    EXPECT_TRUE(save(1, b));
+    EXPECT_TRUE(save(lists::RecordMode::New, b));
     EXPECT_EQ(rowsInTag(1).size(), 1u);
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "0"_dec);
     // A product code that only begins like a stored one is another product.
@@ -215,11 +215,11 @@ TEST_F(MovementTest, LineNumberCheck) {
     for (int prog : {5, 6}) {
         MovementBuffer b = movement("C", day(prog), "GASOLIO", "1"_dec);
         b.APROG = prog;
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
     MovementBuffer other = movement("C", day(1), "GASOLIO", "1"_dec, {}, "IT00TEST", "A2");
     other.APROG = 7;
-    ASSERT_TRUE(save(1, other));
+    ASSERT_TRUE(save(lists::RecordMode::New, other));
 
     struct Case {
         int number, old;
@@ -238,7 +238,7 @@ TEST_F(MovementTest, LineNumberCheck) {
 
 TEST_F(MovementTest, SentRowAsksBeforeChangeAndNoShowsItReadOnly) {
     MovementBuffer b = movement("C", day(1), "GASOLIO", "10"_dec);
-    ASSERT_TRUE(save(1, b));
+    ASSERT_TRUE(save(lists::RecordMode::New, b));
     {
         data::Table t(excise::kMovementTable);
         t->goTo(1);

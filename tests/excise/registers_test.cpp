@@ -50,7 +50,7 @@ class RegisterTest : public ExciseTest {
     void addMovements() {
         for (const char* proto : {"A1234/1", "A1234/2", "A1234/1"}) {
             MovementBuffer b = movement("C", day(1), "GASOLIO", "1"_dec, {}, "A1234", proto);
-            ASSERT_TRUE(save(1, b));
+            ASSERT_TRUE(save(lists::RecordMode::New, b));
         }
     }
 };
@@ -172,9 +172,9 @@ TEST_F(RegisterTest, ChangingTheProductMovesTheTotalsAndKeepsTheLineNumberOfTheR
     addMovements();  // 1 kg loads of GASOLIO: two on A1234/1, one on A1234/2
     MovementBuffer unload =
         movement("S", day(2), "GASOLIO", "0.4"_dec, "0.5"_dec, "A1234", "A1234/1");
-    ASSERT_TRUE(save(1, unload));
+    ASSERT_TRUE(save(lists::RecordMode::New, unload));
     MovementBuffer stock = movement("G", day(3), "GASOLIO", "50"_dec, "60"_dec, "A1234", "A1234/1");
-    ASSERT_TRUE(save(1, stock));
+    ASSERT_TRUE(save(lists::RecordMode::New, stock));
     excise::LOAD_INIT();
     auto list = listOn("A1234/1");
     ASSERT_TRUE(list);

@@ -206,7 +206,7 @@ TEST_F(TablesTest, ProductDialogNeverWritesTheTotals) {
     addRegister({"IT00TEST", "A1", "GASOLIO", "OLIMDA", "GASOLIO"});
     addProduct("GASOLIO", "LT");
     excise::MovementBuffer b = movement("C", day(1), "GASOLIO", "850"_dec, "1000"_dec);
-    ASSERT_TRUE(save(1, b));
+    ASSERT_TRUE(save(lists::RecordMode::New, b));
     auto list = openList("ENE_BRW");
     ASSERT_TRUE(list);
     ASSERT_TRUE(moveTo(*list, "CODENE", rt::Value("GASOLIO")));
@@ -251,7 +251,7 @@ TEST_F(TablesTest, VerifyArchivesCountsRegistersProductsAndMovements) {
     addProduct("GASOLIO");
     for (int d = 1; d <= 3; ++d) {
         excise::MovementBuffer b = movement("C", day(d), "GASOLIO", "1"_dec);
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
     excise::MovementBuffer gone = movement("C", day(1), "GASOLIO", "1"_dec);
     {
