@@ -16,7 +16,6 @@ namespace {
 // description. A blank code (or 0) leaves the customer without terms; it opens no list.
 bool pickPaymentTerm(CustomerBuffer& b) {
     if (lists::val(b.ASRCPAG) == 0) {
-        b.ASRCPAG = QString(5, QLatin1Char(' '));
         b.ACODPAG = 0;
         b.ADESPAG = rt::padRight(QString(), 50);
         return true;
@@ -63,7 +62,7 @@ bool CLI_GET(const lists::GetRequest& request) {
     mode = shell::OPE_LIVE(mode);
 
     lists::DialogFrame frame = lists::DIALOG(
-        80, 17, request.title, context->icon, QStringLiteral("CLI"),
+        72, 17, request.title, context->icon, QStringLiteral("CLI"),
         {QStringLiteral(" Anagrafica Cliente "), QStringLiteral(" Luogo Destinazione ")}, mode,
         context, [context, &b] { return saveNewCustomer(context, b); });
     frame.writeWith(customerModule().writer(b));

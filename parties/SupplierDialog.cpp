@@ -22,7 +22,7 @@ bool FOR_GET(const lists::GetRequest& request) {
     mode = shell::OPE_LIVE(mode);
 
     lists::DialogFrame frame =
-        lists::DIALOG(80, 17, request.title, context->icon, QStringLiteral("FOR"),
+        lists::DIALOG(72, 17, request.title, context->icon, QStringLiteral("FOR"),
                       {QStringLiteral(" Anagrafica Fornitore ")}, mode, context,
                       [context, &b] { return saveNewSupplier(context, b); });
     // Modify and delete go through the list's save protocol with this dialog's buffer.

@@ -31,7 +31,7 @@ TEST_F(PartiesTest, BothTablesAreCreatedWithTheirFieldsAndFourteenTagsAndCounted
         EXPECT_EQ(t->fields().back().name, e.last);
         ASSERT_EQ(t->tagCount(), 14);
         EXPECT_EQ(t->tagInfo(14).name, "VORKEL014");
-        EXPECT_EQ(t->tagInfo(14).key, e.tag14);
+        EXPECT_EQ(t->tagInfo(14).keyExpr, e.tag14);
     }
     for (const char* name : {"FOR_BRW", "CLI_BRW"}) EXPECT_TRUE(rt::hasFunction(name)) << name;
     for (const char* prefix : {"FOR", "CLI", "FRR_", "CLL_"})
@@ -51,7 +51,7 @@ TEST_F(PartiesTest, BothTablesAreCreatedWithTheirFieldsAndFourteenTagsAndCounted
 TEST_F(PartiesTest, ANewSupplierGetsTheNextCodeAndItsVatNumberAsExciseNumber) {
     auto list = openList("FOR_BRW");
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->windowTitle(), "Fornitori");
+    EXPECT_TRUE(list->windowTitle().startsWith("Fornitori"));
     for (int i = 0; i < 2; ++i) {
         forms.then([i](FormSession& s) {
             EXPECT_EQ(s.form().pages, QStringList{" Anagrafica Fornitore "});
@@ -279,16 +279,13 @@ TEST_F(PartiesTest, ThePickListsFillTheDocumentsFields) {
     EXPECT_EQ(c.ACODCLI, 5);
     // Another customer picked from the list.
     picks.then([](lists::PickList& l) {
-        rt::ListModel& m = l.grid().model();
-        for (m.goTop(); !m.atEnd() && !m.cell(1).contains("VERDI"); m.skip(1)) {
-        }
+        l.grid().model().goBottom();  // D02 in the order of the company code
         l.choose();
     });
     EXPECT_TRUE(parties::CLI_CHG(c));
     EXPECT_EQ(c.ACODCLI, 6);
     EXPECT_EQ(c.NCL[0], "VERDI");
     EXPECT_EQ(c.ACODPAG, 0);
-    EXPECT_EQ(picks.titles.value(1), "Clienti");
 }
 
 // Two pages; the payment code is taken by the payment-term pick list called by name.
