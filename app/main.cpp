@@ -1,6 +1,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "accounts/AccountsModule.h"
 #include "excise/movements/ExciseModule.h"
 #include "gui/ErrorDialog.h"
 #include "gui/ErrorDialogApp.h"
@@ -10,7 +11,7 @@
 #include "gui/QtUi.h"
 #include "lists/Dialogs.h"
 #include "lists/PickList.h"
-#include "parties/Customers.h"
+#include "parties/PartiesModule.h"
 #include "print/PageHeap.h"
 #include "runtime/WorkArea.h"
 #include "shell/ErrorSys.h"
@@ -27,7 +28,8 @@ void registerModules() {
     shell::registerShellActions();
     shell::registerOperators();
     excise::registerExcise();
-    parties::registerSuppliersAndCustomers();
+    parties::registerParties();
+    accounts::registerAccounts();
 }
 
 // Qt's own texts (the entry fields' context menu, the child windows' system menu, the

@@ -19,6 +19,7 @@
 #include "data/Table.h"
 #include "excise/movements/ExciseModule.h"
 #include "excise/movements/Movements.h"
+#include "excise/movements/RegisterRun.h"
 #include "print/PrinterSystem.h"
 #include "runtime/CanvasRecorder.h"
 #include "runtime/Globals.h"
@@ -171,8 +172,33 @@ void BM_PrintRegister(benchmark::State& state) {
     state.counters["resident_growth_MB"] = resident;
 }
 
+// The register print as the user starts it, on a year of one register: the walk of MOVIME
+// that numbers every line under its lock (the first print writes them all), the carried
+// totals, the sorted lines and the sheets drawn to the preview's page files.
+void BM_MakeRegister(benchmark::State& state) {
+    const long rows = state.range(0);
+    Folder folder;
+    saveMovements(rows);
+    rt::closeAllAreas();
+    QTemporaryDir temp;
+    qputenv("TEMP", temp.path().toLocal8Bit());
+    DiscardingPrinters printers;
+    print::setPrinterSystem(&printers);
+    for (auto _ : state) {
+        excise::RegisterPrint print;
+        excise::chooseRegister(print, excise::ACC_X.front());
+        print.AINIZ = rt::Date::fromYmd(2024, 1, 2);
+        print.AFINE = rt::Date::fromYmd(2024, 12, 31);
+        excise::MAKE_RGS(print, excise::RegisterLookups());
+    }
+    print::setPrinterSystem(nullptr);
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_SaveMovements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintRegister)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeRegister)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

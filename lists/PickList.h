@@ -28,6 +28,8 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
         // The record keys, search, filter, tag switch and popup; without them only Enter
         // and the double click choose.
         bool recordKeys = false;
+        // What a double click does instead of choosing the row (a summary prints itself).
+        std::function<void(PickList&)> onDoubleClick;
     };
     PickList(Context context, Setup setup);
 
@@ -37,7 +39,12 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
     rt::Grid& grid() { return *context_->grid; }
 
     bool key(int key, const QString& text = {});
-    void doubleClick() { choose(); }
+    void doubleClick() {
+        if (setup_.onDoubleClick)
+            setup_.onDoubleClick(*this);
+        else
+            choose();
+    }
     std::vector<MenuItem> popup();
 
     // Chooses the current row and closes; nothing happens when there is no row.

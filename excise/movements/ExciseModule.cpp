@@ -1,6 +1,7 @@
 #include "excise/movements/ExciseModule.h"
 
 #include "excise/movements/Movements.h"
+#include "excise/movements/RegisterRun.h"
 #include "excise/tables/TablesModule.h"
 
 namespace excise {
@@ -8,6 +9,7 @@ namespace excise {
 void registerExcise() {
     registerExciseTables();
     registerMovements();
+    registerRegisterPrints();
 }
 
 }  // namespace excise

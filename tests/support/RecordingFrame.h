@@ -22,6 +22,8 @@ class RecordingFrame : public rt::Frame {
     int clientWidth() const override { return width; }
     int clientHeight() const override { return height; }
     void rebuildMenu() override { ++menuRebuilds; }
+    // Counted only: the children stay for the tests that look at them afterwards.
+    void closeAllChildren() override { ++closeAllCalls; }
     void refreshStatusBar() override { ++statusRefreshes; }
     bool openDocument(const QString& path) override {
         opened << path;
@@ -35,7 +37,7 @@ class RecordingFrame : public rt::Frame {
 
     std::vector<std::shared_ptr<rt::ChildContent>> children;
     QStringList opened;
-    int width = 1000, height = 700, menuRebuilds = 0, statusRefreshes = 0;
+    int width = 1000, height = 700, menuRebuilds = 0, statusRefreshes = 0, closeAllCalls = 0;
     bool openSucceeds = true;
 };
 
