@@ -154,7 +154,7 @@ bool PAG_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    int mode = lists::modeNumber(request.mode);
     PaymentTermBuffer b = paymentTermModule().blank();
     if (mode == 1) {
         b.ACODPAG = nextPaymentCode();
@@ -163,7 +163,7 @@ bool PAG_GET(const lists::GetRequest& request) {
         paymentTermModule().load(b, *area);
         b.ATIPDES = PAG_TIPO(b.ATIPPAG);
     }
-    mode = shell::OPE_LIVE(mode);
+    mode = lists::modeNumber(shell::OPE_LIVE(lists::recordMode(mode)));
 
     // A new term's code is checked once more as it is saved: another workstation may have
     // taken it since the user left the field.
@@ -174,11 +174,11 @@ bool PAG_GET(const lists::GetRequest& request) {
             form->focusField(code);
             return false;
         }
-        return lists::XBRW_REG(1, context, paymentTermModule().writer(b));
+        return lists::XBRW_REG(lists::RecordMode::New, context, paymentTermModule().writer(b));
     };
-    lists::DialogFrame frame =
-        lists::DIALOG(kDialogWidth, 17, request.title, context->icon, QStringLiteral("PAG"),
-                      {QStringLiteral(" Dati Pagamento ")}, mode, context, saveNew);
+    lists::DialogFrame frame = lists::DIALOG(
+        kDialogWidth, 17, request.title, context->icon, QStringLiteral("PAG"),
+        {QStringLiteral(" Dati Pagamento ")}, lists::recordMode(mode), context, saveNew);
     frame.writeWith(paymentTermModule().writer(b));
     form = &frame.form();
     code = fields(frame, b, mode);

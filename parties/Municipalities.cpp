@@ -71,17 +71,17 @@ bool XCOMU_GET(const lists::GetRequest& request) {
     if (!context) return false;
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
-    int mode = request.mode;
+    int mode = lists::modeNumber(request.mode);
     MunicipalityBuffer b = municipalityModule().blank();
     if (mode > 1) {
         if (area->eof()) return false;
         municipalityModule().load(b, *area);
     }
-    mode = shell::OPE_LIVE(mode);
+    mode = lists::modeNumber(shell::OPE_LIVE(lists::recordMode(mode)));
 
-    lists::DialogFrame frame =
-        lists::DIALOG(76, 14, request.title, context->icon, kPrefix,
-                      {QStringLiteral(" Comune "), QStringLiteral(" Codici ")}, mode, context);
+    lists::DialogFrame frame = lists::DIALOG(
+        76, 14, request.title, context->icon, kPrefix,
+        {QStringLiteral(" Comune "), QStringLiteral(" Codici ")}, lists::recordMode(mode), context);
     frame.writeWith(municipalityModule().writer(b));
     auto editable = [mode] { return mode == 1 || mode == 2; };
     // A municipality without a name could never be found again by the town fields.

@@ -285,7 +285,7 @@ bool REG_MCS() {
 
     const double width = 66, height = 11;
     lists::DialogFrame frame = lists::DIALOG(width, height, kTitle, QStringLiteral("RAC_ICO"),
-                                             QStringLiteral("RAC"), {}, 0);
+                                             QStringLiteral("RAC"), {}, lists::RecordMode::None);
     rt::Form& form = frame.form();
 
     form.addLabel(label(QStringLiteral("STAMPA  dal"), 0.6, 2));
