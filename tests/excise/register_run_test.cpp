@@ -60,7 +60,7 @@ class RegisterRunTest : public ExciseTest {
         b.ANUMDOC = QString(document).leftJustified(21);
         b.ADATDOC = date;
         b.ACODNOM = party;
-        EXPECT_TRUE(save(1, b));
+        EXPECT_TRUE(save(lists::RecordMode::New, b));
         data::Table t(excise::kMovementTable);
         return t->lastRec();
     }
@@ -256,7 +256,7 @@ TEST_F(RegisterRunTest, UnloadOfAnInvoiceWithItsDasPrintsTheDasNumberAndDate) {
         b.ANUMDOC = QString("700").leftJustified(21);
         b.ADATDOC = day(7);
         b.ACODNOM = 9;
-        ASSERT_TRUE(save(1, b));
+        ASSERT_TRUE(save(lists::RecordMode::New, b));
     }
     excise::RegisterPrint s = march();
     ASSERT_TRUE(excise::MAKE_RGS(s));
