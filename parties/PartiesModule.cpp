@@ -1,5 +1,6 @@
 #include "parties/PartiesModule.h"
 
+#include "parties/Customers.h"
 #include "parties/FiscalChecks.h"
 #include "parties/Municipalities.h"
 #include "runtime/Registry.h"
@@ -8,6 +9,7 @@ namespace parties {
 
 void registerParties() {
     registerMunicipalities();
+    registerSuppliersAndCustomers();
     // (field): true when the code is accepted as right or confirmed by the user.
     rt::registerFunction(QStringLiteral("CF_CHK"), [](const rt::Args& a) {
         return rt::Value(CF_CHK(a.empty() ? QString() : a[0].text()));

@@ -2,8 +2,9 @@
 
 namespace parties {
 
-// Registers the parties at program start: the municipalities with their town picker, and the
-// fiscal-code and VAT-number checks that lower subsystems (the configuration) call by name.
+// Registers the parties at program start: the municipalities with their town picker, the
+// suppliers and customers, and the fiscal-code and VAT-number checks that lower subsystems
+// (the configuration) call by name.
 void registerParties();
 
 }  // namespace parties
