@@ -63,19 +63,4 @@ rt::Value setting(const QString& name, const rt::Value& defaultValue) {
     return Settings::read({{name, defaultValue}}).value(name);
 }
 
-QString CFG_RAG() {
-    if (!configExists()) return {};
-    const QString names[] = {QStringLiteral("C_RAG1"), QStringLiteral("C_RAG2"),
-                             QStringLiteral("C_VIA"), QStringLiteral("C_CITTA")};
-    const Settings s = Settings::read({{names[0], QString()},
-                                       {names[1], QString()},
-                                       {names[2], QString()},
-                                       {names[3], QString()}});
-    QString line = rt::alltrim(rt::alltrim(s.text(names[0])) + QLatin1Char(' ') +
-                               rt::alltrim(s.text(names[1])));
-    for (const QString& more : {s.text(names[2]), s.text(names[3])})
-        if (!rt::isBlank(more)) line += QStringLiteral(" - ") + rt::alltrim(more);
-    return line;
-}
-
 }  // namespace config

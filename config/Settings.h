@@ -61,8 +61,4 @@ class Settings {
 // One setting read afresh: the file's value, else the default.
 rt::Value setting(const QString& name, const rt::Value& defaultValue);
 
-// The company heading line of the reports: the two name lines, then " - " and the street and
-// " - " and the town when they are given. Empty without a settings file.
-QString CFG_RAG();
-
 }  // namespace config

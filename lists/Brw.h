@@ -148,7 +148,7 @@ bool BRW_SRC(const BrwContext& context, std::optional<QChar> key = std::nullopt)
 // The save protocol of the record dialogs of this pattern: XBRW_REG with the first label in
 // its messages. writer: the dialog's (TableModule::writer); without one prefix + "REPL" is
 // called by name. true only when the row was written.
-bool BRW_REG(int mode, const Context& context, const RowWriter& writer = {});
+bool BRW_REG(RecordMode mode, const Context& context, const RowWriter& writer = {});
 
 // The tooltip of toolbar button 1 to 7; empty for any other number.
 QString TIPS(int number, const BRW_CTX& context);

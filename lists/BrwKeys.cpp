@@ -7,21 +7,21 @@ namespace lists {
 
 namespace {
 
-// The record dialog mode of F1/Ins, F2, F3/Del and F4; 0 for any other key.
-int recordMode(int key) {
+// The record dialog mode of F1/Ins, F2, F3/Del and F4; None for any other key.
+RecordMode keyMode(int key) {
     switch (key) {
         case Qt::Key_F1:
         case Qt::Key_Insert:
-            return 1;
+            return RecordMode::New;
         case Qt::Key_F2:
-            return 2;
+            return RecordMode::Modify;
         case Qt::Key_F3:
         case Qt::Key_Delete:
-            return 3;
+            return RecordMode::Delete;
         case Qt::Key_F4:
-            return 4;
+            return RecordMode::View;
         default:
-            return 0;
+            return RecordMode::None;
     }
 }
 
@@ -30,7 +30,7 @@ bool searchKey(int key) {
     return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
 }
 
-BrwKey openRecord(const BrwContext& context, int mode) {
+BrwKey openRecord(const BrwContext& context, RecordMode mode) {
     if (!hasGet(context->prefix)) return BrwKey::Ignored;
     GetRequest request;
     request.mode = mode;
@@ -45,7 +45,8 @@ BrwKey search(const BrwContext& context, std::optional<QChar> key) {
 
 // The keys both windows share; nullopt for the others.
 std::optional<BrwKey> commonKey(const BrwContext& context, int key, const QString& text) {
-    if (int mode = recordMode(key)) return openRecord(context, mode);
+    if (RecordMode mode = keyMode(key); mode != RecordMode::None)
+        return openRecord(context, mode);
     if (key == Qt::Key_F8) return search(context, std::nullopt);
     if (key == Qt::Key_Space) {
         switchTag(context);
@@ -67,13 +68,13 @@ std::vector<MenuItem> recordItems(const BrwContext& c) {
     auto dialog = [prefix] { return hasGet(prefix); };
     return {
         item(
-            "&Nuovo\tF1", "XBINS_MEN", [c] { openRecord(c, 1); }, dialog),
+            "&Nuovo\tF1", "XBINS_MEN", [c] { openRecord(c, RecordMode::New); }, dialog),
         item(
-            "&Modifica\tF2", "XBMOD_MEN", [c] { openRecord(c, 2); }, dialog),
+            "&Modifica\tF2", "XBMOD_MEN", [c] { openRecord(c, RecordMode::Modify); }, dialog),
         item(
-            "&Cancella\tF3", "XBCAN_MEN", [c] { openRecord(c, 3); }, dialog),
+            "&Cancella\tF3", "XBCAN_MEN", [c] { openRecord(c, RecordMode::Delete); }, dialog),
         item(
-            "M&ostra\tF4", "XBVIS_MEN", [c] { openRecord(c, 4); }, dialog),
+            "M&ostra\tF4", "XBVIS_MEN", [c] { openRecord(c, RecordMode::View); }, dialog),
         {},
     };
 }
@@ -151,7 +152,7 @@ QString TIPS(int number, const BRW_CTX& c) {
     }
 }
 
-bool BRW_REG(int mode, const Context& context, const RowWriter& writer) {
+bool BRW_REG(RecordMode mode, const Context& context, const RowWriter& writer) {
     return XBRW_REG(mode, context, writer);
 }
 

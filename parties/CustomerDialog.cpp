@@ -22,7 +22,7 @@ bool pickPaymentTerm(CustomerBuffer& b) {
     }
     rt::Args fields{rt::Value(b.ASRCPAG), rt::Value(b.ADESPAG)};
     // Without the payment terms in this build the code is taken as typed.
-    if (!rt::callFunction(QStringLiteral("PAG_SEL"), fields, rt::Value(true)).logical())
+    if (!rt::callFunctionOn(QStringLiteral("PAG_SEL"), fields, rt::Value(true)).logical())
         return false;
     if (fields.size() >= 1) b.ASRCPAG = fields[0].text();
     if (fields.size() >= 2) b.ADESPAG = rt::padRight(fields[1].text(), 50);

@@ -102,7 +102,7 @@ void registerOperators() {
     // The modules below the shell (the configuration) lower their mode by name.
     rt::registerFunction(QStringLiteral("OPE_LIVE"), [](const rt::Args& a) {
         const int mode = a.empty() ? 1 : static_cast<int>(a[0].number().toInt());
-        return rt::Value(OPE_LIVE(mode));
+        return rt::Value(lists::modeNumber(OPE_LIVE(lists::recordMode(mode))));
     });
 }
 

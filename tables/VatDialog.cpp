@@ -1,3 +1,4 @@
+#include "config/Helpers.h"
 #include "config/Settings.h"
 #include "lists/Dialogs.h"
 #include "lists/GridRows.h"
@@ -22,8 +23,8 @@ bool rateAccepted(const VatBuffer& b) {
     return false;
 }
 
-void fields(lists::DialogFrame& frame, VatBuffer& b, int mode) {
-    auto editable = [mode] { return mode == 1 || mode == 2; };
+void fields(lists::DialogFrame& frame, VatBuffer& b, lists::RecordMode mode) {
+    auto editable = [mode] { return lists::edits(mode); };
     rt::FormParent page = frame.parent(0);
     auto add = [&](double row, const char* label, rt::Binding var, int px, const char* picture,
                    std::function<bool()> when, std::function<bool()> valid, const char* field) {
@@ -34,7 +35,7 @@ void fields(lists::DialogFrame& frame, VatBuffer& b, int mode) {
             frame.form().fields[static_cast<std::size_t>(i)].length = vatModule().length(field);
     };
     add(
-        1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999", [mode] { return mode == 1; },
+        1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999", [mode] { return mode == lists::RecordMode::New; },
         [&b] { return IVA_CHK(b.ACODIVA); }, nullptr);
     add(
         2, "ALIQUOTA", rt::bind(b.AALIQUOTA), 48, "@E 99 %", editable,
@@ -45,8 +46,8 @@ void fields(lists::DialogFrame& frame, VatBuffer& b, int mode) {
 
 // The save of the dialog's buttons. A new code is looked up once more as it is written: another
 // workstation may have added it since the field accepted it.
-bool save(int mode, const lists::Context& context, const VatBuffer& b) {
-    if (mode == 1 && !IVA_CHK(b.ACODIVA)) {
+bool save(lists::RecordMode mode, const lists::Context& context, const VatBuffer& b) {
+    if (mode == lists::RecordMode::New && !IVA_CHK(b.ACODIVA)) {
         rt::ui().alert(QStringLiteral("Il Codice IVA ") + QString::number(b.ACODIVA) +
                            QStringLiteral(" è già presente in archivio !"),
                        rt::PRG_TIT);
@@ -71,11 +72,11 @@ bool IVA_GET(const lists::GetRequest& request) {
     rt::WorkArea* area = rt::area(context->alias);
     if (!area) return false;
     VatBuffer b = vatModule().blank();
-    if (request.mode > 1) {
+    if (request.mode > lists::RecordMode::New) {
         if (area->eof()) return false;
         vatModule().load(b, *area);
     }
-    const int mode = shell::OPE_LIVE(request.mode);
+    const lists::RecordMode mode = shell::OPE_LIVE(request.mode);
     const QString title = lists::GET_DES(request.mode) + QLatin1Char(' ') + context->singular;
     auto action = [mode, context, &b] { return save(mode, context, b); };
     lists::DialogFrame frame =

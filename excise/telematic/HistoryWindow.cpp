@@ -415,7 +415,8 @@ std::unique_ptr<rt::Form> correctionDialog(TrackCorrection& b) {
     lists::DialogFrame frame = lists::DIALOG(
         width, height, QStringLiteral("Ritrasmissione Movimento di ") + word,
         QStringLiteral("STO_ICO"), QStringLiteral("STO"),
-        {QStringLiteral("RETTIFICA ") + QLatin1Char(' ') + word + QLatin1Char(' ')}, 0);
+        {QStringLiteral("RETTIFICA ") + QLatin1Char(' ') + word + QLatin1Char(' ')},
+        lists::RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent page = frame.parent(0);
     auto never = [] { return false; };

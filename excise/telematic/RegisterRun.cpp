@@ -243,7 +243,7 @@ std::unique_ptr<rt::Form> trackDialog(TrackRun& run) {
         lists::DIALOG(width, height,
                       QStringLiteral("Tracciato E.D.I. Accise ") + QStringLiteral(" - ") +
                           QDir::toNativeSeparators(run.folder),
-                      QStringLiteral("TRK_ICO"), QStringLiteral("TRK"), {}, 0);
+                      QStringLiteral("TRK_ICO"), QStringLiteral("TRK"), {}, lists::RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent root = frame.parent();
 

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "config/Catalogue.h"
+#include "config/Helpers.h"
 #include "config/Settings.h"
 #include "runtime/Failure.h"
 #include "support/TempDir.h"

@@ -34,7 +34,7 @@ class BrwTest : public test::ListTest {
             t->setNumber(2, r.value);
         }
         lists::registerModule({.prefix = "TST_", .get = [this](const lists::GetRequest& r) {
-                                   gets.push_back(r.mode);
+                                   gets.push_back(lists::modeNumber(r.mode));
                                    return true;
                                }});
         lists::registerBrwPrint("TST_STA", [this](const lists::BrwContext&, bool preview) {
