@@ -26,7 +26,7 @@ class IndexFilesTest : public ExciseTest {
         const std::pair<const char*, int> rows[] = {{"S", 9}, {"G", 1}, {"C", 1}, {"C", 5}};
         for (const auto& [kind, d] : rows) {
             MovementBuffer b = movement(kind, day(d), "GASOLIO", "10"_dec);
-            ASSERT_TRUE(save(1, b));
+            ASSERT_TRUE(save(lists::RecordMode::New, b));
         }
         rt::setFailureHandler([this](const rt::ErrorInfo& info) {
             failures << info.description;

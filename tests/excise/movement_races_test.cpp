@@ -120,13 +120,13 @@ class RaceTest : public ExciseTest {
 // 120 the row holds off the loads, not the 100 its dialog loaded.
 TEST_F(RaceTest, AChangeSavedAfterAnotherWorkstationsChangeMovesTheTotalsFromTheStoredRow) {
     MovementBuffer load = movement("C", day(1), "GASOLIO", "100"_dec, "118"_dec);
-    ASSERT_TRUE(save(1, load));
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
     ASSERT_TRUE(rt::openAreas().empty());
     Workstation b({[this] {
         MovementBuffer theirs = stored(1);
         theirs.AQTKG = "120"_dec;
         theirs.AQTLT = "140"_dec;
-        return save(2, theirs, 1);
+        return save(lists::RecordMode::Modify, theirs, 1);
     }});
     ASSERT_TRUE(b.started());
 
@@ -135,7 +135,7 @@ TEST_F(RaceTest, AChangeSavedAfterAnotherWorkstationsChangeMovesTheTotalsFromThe
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "120"_dec);
     mine.AQTKG = "150"_dec;
     mine.AQTLT = "175"_dec;
-    EXPECT_TRUE(save(2, mine, 1));
+    EXPECT_TRUE(save(lists::RecordMode::Modify, mine, 1));
 
     EXPECT_EQ(stored(1).AQTKG, "150"_dec);
     EXPECT_EQ(totals("GASOLIO")["KGCAR"], "150"_dec);
@@ -147,18 +147,18 @@ TEST_F(RaceTest, AChangeSavedAfterAnotherWorkstationsChangeMovesTheTotalsFromThe
 // B deletes the row; A then saves a change of it, or deletes it too. Nothing is written or
 // deleted again, A is told, and the totals keep what the rows hold.
 TEST_F(RaceTest, ARowDeletedByAnotherWorkstationIsNeitherWrittenNorDeletedAgain) {
-    for (int mode : {2, 3}) {
-        SCOPED_TRACE(mode);
+    for (lists::RecordMode mode : {lists::RecordMode::Modify, lists::RecordMode::Delete}) {
+        SCOPED_TRACE(lists::modeNumber(mode));
         ui.clear();
         MovementBuffer load = movement("C", day(1), "GASOLIO", "50"_dec, "60"_dec);
-        ASSERT_TRUE(save(1, load));
+        ASSERT_TRUE(save(lists::RecordMode::New, load));
         data::Table last(excise::kMovementTable);
         const std::uint32_t recno = last->lastRec();
         last.close();
         ASSERT_TRUE(rt::openAreas().empty());
         Workstation b({[this, recno] {
             MovementBuffer theirs = stored(recno);
-            return save(3, theirs, recno);
+            return save(lists::RecordMode::Delete, theirs, recno);
         }});
         ASSERT_TRUE(b.started());
 
@@ -184,33 +184,33 @@ TEST_F(RaceTest, ARowDeletedByAnotherWorkstationIsNeitherWrittenNorDeletedAgain)
 // stock the rows hold.
 TEST_F(RaceTest, BookStocksChangedAndDeletedFromTwoWorkstationsKeepTheOpeningOfTheRows) {
     MovementBuffer load = movement("C", day(5), "GASOLIO", "100"_dec, "120"_dec);
-    ASSERT_TRUE(save(1, load));
+    ASSERT_TRUE(save(lists::RecordMode::New, load));
     MovementBuffer early = movement("G", day(1), "GASOLIO", "300"_dec, "360"_dec);
-    ASSERT_TRUE(save(1, early));
+    ASSERT_TRUE(save(lists::RecordMode::New, early));
     MovementBuffer late = movement("G", day(10), "GASOLIO", "500"_dec, "600"_dec);
-    ASSERT_TRUE(save(1, late));
+    ASSERT_TRUE(save(lists::RecordMode::New, late));
     ASSERT_TRUE(rt::openAreas().empty());
     Workstation b({[this] {
                        MovementBuffer theirs = stored(3);
                        theirs.AQTKG = "550"_dec;
-                       return save(2, theirs, 3);
+                       return save(lists::RecordMode::Modify, theirs, 3);
                    },
                    [this] {
                        MovementBuffer theirs = stored(2);
-                       return save(3, theirs, 2);
+                       return save(lists::RecordMode::Delete, theirs, 2);
                    }});
     ASSERT_TRUE(b.started());
 
     MovementBuffer mine = stored(3);
     ASSERT_TRUE(b.next());
     mine.AQTKG = "450"_dec;
-    EXPECT_TRUE(save(2, mine, 3));
+    EXPECT_TRUE(save(lists::RecordMode::Modify, mine, 3));
     EXPECT_EQ(totals("GASOLIO")["KGINI"], "450"_dec);
     expectTotalsFollowTheRows();
 
     MovementBuffer gone = stored(2);
     ASSERT_TRUE(b.next());
-    EXPECT_FALSE(save(3, gone, 2));
+    EXPECT_FALSE(save(lists::RecordMode::Delete, gone, 2));
     EXPECT_EQ(totals("GASOLIO")["KGINI"], "450"_dec);
     EXPECT_EQ(totals("GASOLIO")["KGESI"], "550"_dec);
     expectTotalsFollowTheRows();

@@ -369,7 +369,7 @@ TEST_F(RegisterTest, LookupsCheckEveryRowWithAnEqualKey) {
         MovementBuffer m = movement("C", day(1), "GASOLIO", "1"_dec, {}, code,
                                     code == QLatin1String("IT00TEST") ? "A1" : "1");
         m.APROG = 5;
-        ASSERT_TRUE(save(1, m));
+        ASSERT_TRUE(save(lists::RecordMode::New, m));
     }
     EXPECT_FALSE(excise::PROG_CHK(5, "IT00TEST", "A1", 0));
     EXPECT_TRUE(excise::PROG_CHK(5, "IT00TEST", "A1", 5));  // the row's own number

@@ -349,20 +349,20 @@ TEST_F(BrwTest, SaveProtocolSpeaksOfTheFirstLabelAndSaysWhetherItWrote) {
         if (appended) row.put("CODICE", 40);
         row.put("DESCR", QStringLiteral("GIALLI"));
     };
-    EXPECT_TRUE(lists::BRW_REG(1, c, writer));
+    EXPECT_TRUE(lists::BRW_REG(lists::RecordMode::New, c, writer));
     EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("GIALLI"));  // the new row stays current
-    EXPECT_TRUE(lists::BRW_REG(2, c, writer));
-    EXPECT_TRUE(lists::BRW_REG(3, c, writer));
+    EXPECT_TRUE(lists::BRW_REG(lists::RecordMode::Modify, c, writer));
+    EXPECT_TRUE(lists::BRW_REG(lists::RecordMode::Delete, c, writer));
     EXPECT_EQ(ui.texts("info"), (QStringList{"Codice Prova Salvato !", "Modifiche Salvate !",
                                              "Codice Prova Cancellato !"}));
-    EXPECT_FALSE(lists::BRW_REG(4, c, writer));
+    EXPECT_FALSE(lists::BRW_REG(lists::RecordMode::View, c, writer));
     // A row another workstation holds: nothing written, no message, false.
     list->grid().goTop();
     auto other = shared("CODICI");
     other->goTo(1);
     ASSERT_TRUE(other->lockRow());
     ui.clear();
-    EXPECT_FALSE(lists::BRW_REG(2, c, writer));
+    EXPECT_FALSE(lists::BRW_REG(lists::RecordMode::Modify, c, writer));
     EXPECT_TRUE(ui.texts("info").isEmpty());
     EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("ROSSI && FIGLI"));
 }

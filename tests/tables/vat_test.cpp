@@ -331,7 +331,7 @@ TEST_F(VatTest, TwoProcessesAddCodesAtOnce) {
             b.ACODIVA = first + i;
             b.AALIQUOTA = rt::Decimal::fromInt(i % 30);
             b.ADESIVA = QStringLiteral("ALIQUOTA %1").arg(first + i);
-            if (!lists::BRW_REG(1, context, tables::vatModule().writer(b))) return false;
+            if (!lists::BRW_REG(lists::RecordMode::New, context, tables::vatModule().writer(b))) return false;
         }
         return true;
     };
