@@ -86,13 +86,21 @@ inline QStringList allRows(rt::Grid& grid, int c) {
 class ListTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        oldArc_ = rt::PRG_ARC;
+        oldDir_ = rt::PRG_DIR;
         rt::PRG_ARC = dir.path() + QLatin1Char('/');
         rt::PRG_DIR = rt::PRG_ARC;
         rt::PRG_TIT = QStringLiteral("QUILMAR");
         rt::PRG_CDOP = 0;
         rt::PRG_LVOP = 9;
     }
-    void TearDown() override { rt::closeAllAreas(); }
+    // The folders go back to what they were: later tests of the same binary must not find
+    // their files in this test's folder, removed by then.
+    void TearDown() override {
+        rt::closeAllAreas();
+        rt::PRG_ARC = oldArc_;
+        rt::PRG_DIR = oldDir_;
+    }
 
     std::string path(const QString& table) const { return rt::toCp850(rt::PRG_ARC + table); }
 
@@ -119,6 +127,7 @@ class ListTest : public ::testing::Test {
     }
 
     TempDir dir;
+    QString oldArc_, oldDir_;
     ScriptedUi ui;
     FormDriver forms;
     PickDriver picks;
