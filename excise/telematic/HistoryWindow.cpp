@@ -412,11 +412,11 @@ std::unique_ptr<rt::Form> correctionDialog(TrackCorrection& b) {
     const QString kind = rt::alltrim(b.AMOV);
     const QString word = kindWord(kind);
     const double width = 92, height = 25;
-    lists::DialogFrame frame = lists::DIALOG(
-        width, height, QStringLiteral("Ritrasmissione Movimento di ") + word,
-        QStringLiteral("STO_ICO"), QStringLiteral("STO"),
-        {QStringLiteral("RETTIFICA ") + QLatin1Char(' ') + word + QLatin1Char(' ')},
-        lists::RecordMode::None);
+    lists::DialogFrame frame =
+        lists::DIALOG(width, height, QStringLiteral("Ritrasmissione Movimento di ") + word,
+                      QStringLiteral("STO_ICO"), QStringLiteral("STO"),
+                      {QStringLiteral("RETTIFICA ") + QLatin1Char(' ') + word + QLatin1Char(' ')},
+                      lists::RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent page = frame.parent(0);
     auto never = [] { return false; };
@@ -576,22 +576,11 @@ bool TRACK2_MOD(const TrackRecord& record, const TrackCorrection& buffer) {
     }
     const QString code = record.field(2).text();
     const TrackCheckTitles titles{code, rt::alltrim(record.field(9).text()), path, today, today};
-    if (!TRK_VERTRK(file.temporaryPath(), titles) &&
-        !rt::ui().yesNo(
-            QStringLiteral("ATTENZIONE: DATI OBBLIGATORI MANCANTI NELLA GENERAZIONE "
-                           "DEL TRACCIATO DI CORREZIONE !") +
-                kCr + kCr +
-                QStringLiteral("PROSEGUIRE UGUALMENTE NELLA GENERAZIONE DEL TRACCIATO ?"),
-            title, false)) {
-        file.discard();
-        giveBackTransmission(*number);
+    if (!acceptTrackFile(file, titles,
+                         QStringLiteral("ATTENZIONE: DATI OBBLIGATORI MANCANTI NELLA GENERAZIONE "
+                                        "DEL TRACCIATO DI CORREZIONE !"),
+                         title, *number))
         return false;
-    }
-    if (const QString failed = file.commit(); !failed.isEmpty()) {
-        giveBackTransmission(*number);
-        rt::ui().alert(failed, title);
-        return false;
-    }
     rt::ui().info(QStringLiteral("TRACCIATO TELEMATICO DI CORREZIONE MOVIMENTO") + kCr +
                       QStringLiteral("DEL REGISTRO ") + rt::alltrim(code) +
                       QStringLiteral(" GENERATO CON SUCCESSO.") + kCr + kCr +

@@ -239,11 +239,11 @@ void takeRegister(TrackRun& run, const RegisterEntry& e) {
 
 std::unique_ptr<rt::Form> trackDialog(TrackRun& run) {
     const double width = 62, height = 11;
-    lists::DialogFrame frame =
-        lists::DIALOG(width, height,
-                      QStringLiteral("Tracciato E.D.I. Accise ") + QStringLiteral(" - ") +
-                          QDir::toNativeSeparators(run.folder),
-                      QStringLiteral("TRK_ICO"), QStringLiteral("TRK"), {}, lists::RecordMode::None);
+    lists::DialogFrame frame = lists::DIALOG(
+        width, height,
+        QStringLiteral("Tracciato E.D.I. Accise ") + QStringLiteral(" - ") +
+            QDir::toNativeSeparators(run.folder),
+        QStringLiteral("TRK_ICO"), QStringLiteral("TRK"), {}, lists::RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent root = frame.parent();
 
@@ -338,6 +338,25 @@ long renumberRegister(const QString& code, const QString& protocol) {
     return n;
 }
 
+bool acceptTrackFile(PendingTrackFile& file, const TrackCheckTitles& titles, const QString& missing,
+                     const QString& title, const Transmission& number) {
+    if (!TRK_VERTRK(file.temporaryPath(), titles) &&
+        !rt::ui().yesNo(
+            missing + kCr + kCr +
+                QStringLiteral("PROSEGUIRE UGUALMENTE NELLA GENERAZIONE DEL TRACCIATO ?"),
+            title, false)) {
+        file.discard();
+        giveBackTransmission(number);
+        return false;
+    }
+    if (const QString failed = file.commit(); !failed.isEmpty()) {
+        giveBackTransmission(number);
+        rt::ui().alert(failed, title);
+        return false;
+    }
+    return true;
+}
+
 bool TRK_GEN(TrackRun& run) {
     registerMovementKeys();
     const QString title = runTitle(run);
@@ -394,22 +413,12 @@ bool TRK_GEN(TrackRun& run) {
         return false;
     }
     const TrackCheckTitles titles{run.ACODACC, run.ACODPRT, path, run.ADINI, run.ADFIN};
-    if (!TRK_VERTRK(file.temporaryPath(), titles) &&
-        !rt::ui().yesNo(
+    if (!acceptTrackFile(
+            file, titles,
             QStringLiteral(
-                "ATTENZIONE: DATI OBBLIGATORI MANCANTI NELLA GENERAZIONE DEL TRACCIATO !") +
-                kCr + kCr +
-                QStringLiteral("PROSEGUIRE UGUALMENTE NELLA GENERAZIONE DEL TRACCIATO ?"),
-            title, false)) {
-        file.discard();
-        giveBackTransmission(*number);
+                "ATTENZIONE: DATI OBBLIGATORI MANCANTI NELLA GENERAZIONE DEL TRACCIATO !"),
+            title, *number))
         return false;
-    }
-    if (const QString failed = file.commit(); !failed.isEmpty()) {
-        giveBackTransmission(*number);
-        rt::ui().alert(failed, title);
-        return false;
-    }
     markSent(t, rows);
     t.close();
 

@@ -67,6 +67,16 @@ struct TrackCheckTitles {
 };
 bool TRK_VERTRK(const QString& path, const TrackCheckTitles& titles);
 
+class PendingTrackFile;
+struct Transmission;
+// The end of a telematic file written and finished under its temporary name: the check above,
+// then, when it found data missing, `missing` + "PROSEGUIRE UGUALMENTE NELLA GENERAZIONE DEL
+// TRACCIATO ?" (No preselected), then the rename over the final name. A No or a failed rename
+// gives the transmission number back and leaves an earlier file of the name as it was. true
+// when the file took its final name.
+bool acceptTrackFile(PendingTrackFile& file, const TrackCheckTitles& titles, const QString& missing,
+                     const QString& title, const Transmission& number);
+
 // Registers the telematic functions the menu calls by name: TRK_ACC, OPEN_FIRMA, DBSTO_TRACK,
 // OPEN_EDI and OPEN_EMCS.
 void registerTelematic();
