@@ -7,6 +7,7 @@
 #include "DataFixture.h"
 #include "data/Numbering.h"
 #include "data/Table.h"
+#include "support/AtOnce.h"
 
 namespace data {
 namespace {
@@ -120,36 +121,14 @@ TEST_F(NumberingTest, ALockHeldElsewhereRefusesTheDraw) {
 TEST_F(NumberingTest, TwoProcessesDrawingAtOnceNeverShareACode) {
     makeNumbered({});
     constexpr int kEach = 500;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (const char* name : {"PRIMO", "SECONDO"}) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(go[1]);
-            char c;
-            if (read(go[0], &c, 1) != 0) _exit(5);  // both start when the pipe closes
-            int status = 0;
-            try {
-                Table t("CLIENTI");
-                for (int i = 0; i < kEach && status == 0; ++i)
-                    if (addRow(t, QString::fromLatin1(name)) == 0) status = 2;
-            } catch (const std::exception& e) {
-                fprintf(stderr, "child: %s\n", e.what());
-                status = 3;
-            }
-            _exit(status);
-        }
-        children.push_back(pid);
-    }
-    close(go[0]);
-    close(go[1]);
-    for (pid_t pid : children) {
-        int status = -1;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    const char* names[] = {"PRIMO", "SECONDO"};
+    for (int status : ::test::runAtOnce(2, [&](int who) {
+             Table t("CLIENTI");
+             for (int i = 0; i < kEach; ++i)
+                 if (addRow(t, QString::fromLatin1(names[who])) == 0) return 2;
+             return 0;
+         }))
+        EXPECT_EQ(status, 0);
 
     auto t = xbase::Table::open("CLIENTI.DBF");
     std::vector<qint64> codes;

@@ -6,6 +6,7 @@
 
 #include "PartiesFixture.h"
 #include "runtime/Form.h"
+#include "support/AtOnce.h"
 #include "xbase/Table.h"
 
 namespace test {
@@ -345,44 +346,22 @@ TEST_F(PartiesTest, TheOlderPickListsOpenTheDialogsWithTheirTitles) {
 // Two workstations save new suppliers at the same moment, 200 each: every code is given once.
 TEST_F(PartiesTest, TwoProcessesSavingSuppliersAtOnceGetDistinctCodes) {
     constexpr int kEach = 200;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (const char* name : {"PRIMO", "SECONDO"}) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(go[1]);
-            char c;
-            if (read(go[0], &c, 1) != 0) _exit(5);  // both start when the pipe closes
-            int status = 0;
-            try {
-                data::Table t(parties::kSupplierTable);
-                auto context = std::make_shared<lists::XBRW_CTX>();
-                context->alias = t.alias();
-                context->prefix = "FOR";
-                context->singular = "Fornitore";
-                for (int i = 0; i < kEach && status == 0; ++i) {
-                    parties::SupplierBuffer b = parties::supplierModule().blank();
-                    b.ACODFOR = static_cast<int>(parties::nextSupplierCode());
-                    b.ADESFOR = QString::fromLatin1(name);
-                    if (!parties::saveNewSupplier(context, b, true)) status = 2;
-                }
-            } catch (const std::exception& e) {
-                fprintf(stderr, "child: %s\n", e.what());
-                status = 3;
-            }
-            _exit(status);
-        }
-        children.push_back(pid);
-    }
-    close(go[0]);
-    close(go[1]);
-    for (pid_t pid : children) {
-        int status = -1;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    const char* names[] = {"PRIMO", "SECONDO"};
+    for (int status : test::runAtOnce(2, [&](int who) {
+             data::Table t(parties::kSupplierTable);
+             auto context = std::make_shared<lists::XBRW_CTX>();
+             context->alias = t.alias();
+             context->prefix = "FOR";
+             context->singular = "Fornitore";
+             for (int i = 0; i < kEach; ++i) {
+                 parties::SupplierBuffer b = parties::supplierModule().blank();
+                 b.ACODFOR = static_cast<int>(parties::nextSupplierCode());
+                 b.ADESFOR = QString::fromLatin1(names[who]);
+                 if (!parties::saveNewSupplier(context, b, true)) return 2;
+             }
+             return 0;
+         }))
+        EXPECT_EQ(status, 0);
     auto t = shared(parties::kSupplierTable);
     std::vector<qint64> codes;
     t->forEach(
