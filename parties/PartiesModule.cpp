@@ -11,7 +11,7 @@ namespace parties {
 void registerParties() {
     registerMunicipalities();
     registerSuppliersAndCustomers();
-    registerItemTable();
+    registerItems();
     // (field): true when the code is accepted as right or confirmed by the user.
     rt::registerFunction(QStringLiteral("CF_CHK"), [](const rt::Args& a) {
         return rt::Value(CF_CHK(a.empty() ? QString() : a[0].text()));
