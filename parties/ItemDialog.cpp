@@ -39,7 +39,7 @@ QString padDescription(const QString& s) {
     return rt::padRight(s, std::max<int>(kItemDescription, static_cast<int>(s.size())));
 }
 
-void describe(ItemForm& f) {
+void describeItem(ItemForm& f) {
     ItemBuffer& b = f.b;
     f.desIva =
         padDescription(rt::callFunction(QStringLiteral("SRC_IVA"), {rt::Value(b.ACODIVA)}).text());
@@ -246,7 +246,7 @@ class ItemPages {
             frame_.form().addLabel(l);
             shown(page, row, 74, 150, rt::bind(*c.value), qty, kItemNavy);
             frame_.form().fields.back().align = rt::Align::Right;
-            row += 1.2;
+            row += 1.1;
         }
     }
 
@@ -332,14 +332,14 @@ bool ART_GET(const lists::GetRequest& request) {
     if (request.mode > lists::RecordMode::New) {
         if (area->eof()) return false;
         itemModule().load(f.b, *area);
-        describe(f);
+        describeItem(f);
     }
     const lists::RecordMode mode = shell::OPE_LIVE(request.mode);
     const QString title = lists::GET_DES(request.mode) + QLatin1Char(' ') + context->singular;
     auto writer = [&f](rt::WorkArea& row, bool appended) { writeItem(row, f.b, appended); };
     auto action = [mode, context, writer] { return lists::BRW_REG(mode, context, writer); };
     lists::DialogFrame frame = lists::DIALOG(
-        100, 19, title, context->icon, QStringLiteral("ART"),
+        100, 21, title, context->icon, QStringLiteral("ART"),
         {QStringLiteral(" Anagrafica Prodotto "), QStringLiteral(" Descrizione in Fattura "),
          QStringLiteral(" Registro Accise ")},
         mode, context, action, action, action);
