@@ -135,9 +135,9 @@ TEST_F(ReceiptsTest, TablesAreCreatedWithTheirFieldsAndTags) {
     EXPECT_EQ(f[0].name, "TRACK");
     EXPECT_EQ(f[0].type, 'L');
     EXPECT_EQ(f[7].name, "NOMEARC");
-    EXPECT_EQ(f[7].length, 21);
+    EXPECT_EQ(f[7].width, 21u);
     EXPECT_EQ(f[15].name, "CODIDE");
-    EXPECT_EQ(f[15].length, 18);
+    EXPECT_EQ(f[15].width, 18u);
     EXPECT_EQ(f[26].name, "CODDES2");
     EXPECT_EQ(f[37].name, "LINGUA2");
     ASSERT_EQ(reports->tagCount(), 7);
