@@ -253,6 +253,8 @@ TEST_F(ReceiptsTest, NewReportIsEnteredThroughItsPickersAndSaved) {
         EXPECT_TRUE(ui.texts("alert").value(0).startsWith("PROGRESSIVO ARC 100 NON AMMESSO !"));
         s.type("Prog. ARC n.", "3");
         EXPECT_EQ(s.leave(), rt::Form::Leave::Done);
+        // A code without its protocol opens the register list on it.
+        picks.then([](lists::PickList& list) { list.choose(); });
         s.type("CODICE ACCISA", "IT00ABC12345");
         EXPECT_EQ(s.leave(), rt::Form::Leave::Done);
         s.type("DESTINATARIO", "1");
@@ -274,7 +276,8 @@ TEST_F(ReceiptsTest, NewReportIsEnteredThroughItsPickersAndSaved) {
         EXPECT_FALSE(s.isOpen());
     });
     list->press(1);
-    EXPECT_EQ(picks.titles, QStringList{"Archivio Destinatari - F1=Ins - F2=Mod - F3=Can"});
+    ASSERT_EQ(picks.titles.size(), 2);
+    EXPECT_EQ(picks.titles[1], "Archivio Destinatari - F1=Ins - F2=Mod - F3=Can");
     EXPECT_EQ(reportField("TRACK").logical(), false);
     EXPECT_EQ(rt::rtrim(reportField("NOMEARC").text()), "24ITD0000000000123456");
     EXPECT_EQ(reportField("PROGARC").number().toInt(), 3);
