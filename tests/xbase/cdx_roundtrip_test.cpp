@@ -465,11 +465,42 @@ TEST(CdxRoundTrip, ABuildPacksItsLeavesFull) {
     int leaves = 0;
     for (std::size_t page = 2048; page + 512 <= bytes.size(); page += 512) {
         const std::uint8_t* p = &bytes[page];
-        const std::uint32_t right = p[8] | (p[9] << 8) | (p[10] << 16) | (std::uint32_t(p[11]) << 24);
+        const std::uint32_t right =
+            p[8] | (p[9] << 8) | (p[10] << 16) | (std::uint32_t(p[11]) << 24);
         if ((p[0] & 2) == 0 || right == 0xFFFFFFFF) continue;  // not a leaf, or the last one
         ++leaves;
         const int free = p[12] | (p[13] << 8), entryBytes = p[23];
         EXPECT_LT(free, entryBytes + keyLength) << "foglia a " << page;
     }
     EXPECT_GT(leaves, 100);
+}
+
+// A long walk that lets the pages it read go now and then reads them again where it left off,
+// and changes not written yet stay through it.
+TEST(CdxRoundTrip, PagesLetGoDuringAWalkAreReadAgainAndUnwrittenChangesStay) {
+    TempDir d;
+    CdxFile f;
+    f.create(d.file("T.CDX"));
+    CdxKeyBuffer b(10, CdxKeyKind::Character);
+    for (std::uint32_t r = 1; r <= 5000; ++r) b.add("K" + std::to_string(100000 + r), r);
+    f.addTag("CODICE", "CODICE", "", false, false, 10, CdxKeyKind::Character, b);
+    f.close();
+    f.open(d.file("T.CDX"), true);
+    for (std::uint32_t r = 5001; r <= 5300; ++r)
+        ASSERT_TRUE(f.insert(1, "K" + std::to_string(100000 + (r % 97) * 50), r));
+    const std::vector<Entry> expected = walk(f, 1);
+    ASSERT_EQ(expected.size(), 5300u);
+    std::vector<Entry> walked;
+    CdxCursor c = f.cursor(1);
+    for (bool ok = c.first(); ok; ok = c.next()) {
+        walked.push_back({std::string(c.key()), c.recno()});
+        if (walked.size() % 100 == 0) f.releasePages();
+    }
+    EXPECT_EQ(walked, expected);
+    f.releasePages();
+    f.flush();
+    f.close();
+    f.open(d.file("T.CDX"), false);
+    f.verify();
+    EXPECT_EQ(walk(f, 1), expected);
 }
