@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 #include "ExciseFixture.h"
@@ -10,6 +12,7 @@
 #include "excise/telematic/Consignees.h"
 #include "excise/telematic/Handover.h"
 #include "excise/telematic/Receipts.h"
+#include "support/AtOnce.h"
 #include "xbase/Table.h"
 
 using namespace excise;
@@ -404,6 +407,38 @@ TEST_F(ReceiptsTest, ASentReportIsChangedOnlyWhenConfirmed) {
     list->press(2);
     EXPECT_EQ(rt::rtrim(reportField("NOTE").text()), "rettifica");
     EXPECT_TRUE(reportField("TRACK").logical());  // the save never touches the sent flag
+}
+
+// Two workstations adding consignees at once: every row gets a code of its own, and the index
+// holds them all.
+TEST_F(ReceiptsTest, TwoProcessesSavingConsigneesAtOnceGetDistinctCodes) {
+    constexpr int kEach = 150;
+    for (int status : test::runAtOnce(2, [](int who) {
+             data::Table t(kConsigneeTable);
+             auto context = std::make_shared<lists::XBRW_CTX>();
+             context->alias = t.alias();
+             context->prefix = "DNS";
+             for (int i = 0; i < kEach; ++i) {
+                 ConsigneeBuffer b = consigneeModule().blank();
+                 b.ACODDES = static_cast<int>(nextConsigneeCode());
+                 b.ADESDES = who == 0 ? "PRIMO" : "SECONDO";
+                 b.APIVA = kVat;
+                 if (!saveNewConsignee(context, b, true)) return 2;
+             }
+             return 0;
+         }))
+        EXPECT_EQ(status, 0);
+    auto t = xbase::Table::open(path(kConsigneeTable));
+    std::vector<qint64> codes;
+    t->forEach([&](xbase::Table& row) {
+        codes.push_back(static_cast<qint64>(row.fieldNumber(1)));
+        EXPECT_EQ(std::string(row.fieldBytes(0)), kVat.toStdString() + "  ");  // ACCISA
+    });
+    std::sort(codes.begin(), codes.end());
+    std::vector<qint64> expected(2 * kEach);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(t->verifyIndex(), "");
 }
 
 }  // namespace
