@@ -256,14 +256,6 @@ void CdxFile::releaseBuildMemory() {
     impl_->sortMemory.release();
 }
 
-void CdxFile::releasePages() {
-    Impl& m = *impl_;
-    m.cache.forEach([&m](Node& n) {
-        if (!n.dirty) m.forget(n.offset);
-    });
-    std::vector<std::unique_ptr<Node>>().swap(m.spareNodes);
-}
-
 bool CdxFile::insert(int n, std::string_view key, std::uint32_t recno) {
     Impl& m = *impl_;
     Tree& t = m.tag(n);

@@ -170,10 +170,6 @@ class CdxFile {
     void revalidate();
     // Writes dirty pages and headers and bumps the version counter; nothing when clean.
     void flush();
-    // Lets go of the decoded pages that hold no change, and of the spare ones kept for reuse: a
-    // walk through a whole large tag calls it now and then, so that what it read once is not
-    // kept. Pages are read again when next needed; changes not yet written stay.
-    void releasePages();
     std::uint32_t version() const;
 
     // Walks every tag and checks order, links and counts; throws Error(Damaged) on the first

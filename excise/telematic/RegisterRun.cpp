@@ -17,8 +17,6 @@
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "shell/Operators.h"
-#include "xbase/Cdx.h"
-#include "xbase/Table.h"
 
 namespace excise {
 
@@ -118,16 +116,6 @@ class MovementFields {
     int index_[kCount];
 };
 
-// A walk over a whole register reads every page of the tags it passes through; the index keeps
-// what it read, so the pages are let go every so many rows: the run's memory then stays the
-// same however many rows the register has.
-constexpr std::size_t kRowsBetweenReleases = 4096;
-
-void releaseWalkPages(rt::WorkArea& a, std::size_t row) {
-    if (row % kRowsBetweenReleases != kRowsBetweenReleases - 1) return;
-    if (xbase::CdxFile* index = a.table().index()) index->releasePages();
-}
-
 // The movements of the register dated within the period, in tag 1 order: their record
 // numbers (REC_X), and whether any is already marked sent.
 struct PeriodRows {
@@ -144,8 +132,7 @@ PeriodRows periodRows(data::Table& t, const TrackRun& run) {
     // Tag 1 begins with the date: the walk starts at the period's first day and stops after
     // its last.
     a.seek(rt::Value(QString::fromStdString(run.ADINI.dtos())), true);
-    for (std::size_t row = 0; !a.eof(); a.skip(1), ++row) {
-        releaseWalkPages(a, row);
+    for (; !a.eof(); a.skip(1)) {
         const rt::Date d = f.date();
         if (d > run.ADFIN) break;
         if (d < run.ADINI || !f.ofRegister(code, protocol)) continue;
@@ -188,7 +175,6 @@ QString writeRows(PendingTrackFile& file, data::Table& t, const TrackRun& run,
     rt::WorkArea& a = *t;
     const MovementFields f(a);
     for (std::size_t i = 0; i < rows.records.size() && error.isEmpty(); ++i) {
-        releaseWalkPages(a, i);
         a.goTo(rows.records[i]);
         error = file.write(writer(f.read(), common, settings));
     }
@@ -201,9 +187,8 @@ QString writeRows(PendingTrackFile& file, data::Table& t, const TrackRun& run,
 void markSent(data::Table& t, const PeriodRows& rows) {
     if (!t) return;
     const int track = MovementFields(*t).trackField();
-    for (std::size_t i = 0; i < rows.records.size(); ++i) {
-        releaseWalkPages(*t, i);
-        t->goTo(rows.records[i]);
+    for (std::uint32_t recno : rows.records) {
+        t->goTo(recno);
         if (t->get(track).logical() || !t.lockRow()) continue;
         t->put(track, rt::Value(true));
         t->commit();
@@ -339,9 +324,7 @@ long renumberRegister(const QString& code, const QString& protocol) {
     const QString c = rt::alltrim(code), p = rt::alltrim(protocol);
     long n = 0;
     t->selectTag(1);
-    std::size_t row = 0;
-    for (t->goTop(); !t->eof(); t->skip(1), ++row) {
-        releaseWalkPages(*t, row);
+    for (t->goTop(); !t->eof(); t->skip(1)) {
         if (!f.ofRegister(c, p)) continue;
         ++n;
         // A row that already holds its number is not written again.

@@ -475,32 +475,26 @@ TEST(CdxRoundTrip, ABuildPacksItsLeavesFull) {
     EXPECT_GT(leaves, 100);
 }
 
-// A long walk that lets the pages it read go now and then reads them again where it left off,
-// and changes not written yet stay through it.
-TEST(CdxRoundTrip, PagesLetGoDuringAWalkAreReadAgainAndUnwrittenChangesStay) {
+// A walk through a tag far larger than the pages kept decoded lets the pages behind it go and
+// reads them again when it turns back; changes not written yet stay through it.
+TEST(CdxRoundTrip, AWalkThroughALargeTagKeepsItsUnwrittenChanges) {
     TempDir d;
     CdxFile f;
     f.create(d.file("T.CDX"));
     CdxKeyBuffer b(10, CdxKeyKind::Character);
-    for (std::uint32_t r = 1; r <= 5000; ++r) b.add("K" + std::to_string(100000 + r), r);
+    for (std::uint32_t r = 1; r <= 120000; ++r) b.add("K" + std::to_string(1000000 + r), r);
     f.addTag("CODICE", "CODICE", "", false, false, 10, CdxKeyKind::Character, b);
     f.close();
     f.open(d.file("T.CDX"), true);
-    for (std::uint32_t r = 5001; r <= 5300; ++r)
-        ASSERT_TRUE(f.insert(1, "K" + std::to_string(100000 + (r % 97) * 50), r));
-    const std::vector<Entry> expected = walk(f, 1);
-    ASSERT_EQ(expected.size(), 5300u);
-    std::vector<Entry> walked;
-    CdxCursor c = f.cursor(1);
-    for (bool ok = c.first(); ok; ok = c.next()) {
-        walked.push_back({std::string(c.key()), c.recno()});
-        if (walked.size() % 100 == 0) f.releasePages();
-    }
-    EXPECT_EQ(walked, expected);
-    f.releasePages();
+    for (std::uint32_t r = 120001; r <= 120300; ++r)
+        ASSERT_TRUE(f.insert(1, "K" + std::to_string(1000000 + (r % 97) * 1200), r));
+    const std::vector<Entry> forward = walk(f, 1);
+    ASSERT_EQ(forward.size(), 120300u);
+    for (std::size_t i = 1; i < forward.size(); ++i) ASSERT_LE(forward[i - 1].key, forward[i].key);
+    EXPECT_EQ(walkBack(f, 1), forward);
     f.flush();
     f.close();
     f.open(d.file("T.CDX"), false);
     f.verify();
-    EXPECT_EQ(walk(f, 1), expected);
+    EXPECT_EQ(walk(f, 1), forward);
 }
