@@ -54,6 +54,7 @@ void TRK_818(const lists::Context& context) {
     if (!area || area->eof()) return;
     const QString path = TRK_DAARAP(context->alias, rt::Date::today());
     if (path.isEmpty()) return;
+    context->refreshGrid();  // the report shows as sent
     rt::ui().info(QStringLiteral("TRACCIATO TELEMATICO IE818 GENERATO CON SUCCESSO.\n\n"
                                  "Il file del tracciato è stato creato in ") +
                       QDir::toNativeSeparators(path) + QStringLiteral("\n\n"),

@@ -113,7 +113,7 @@ bool RAP_GET(const lists::GetRequest& request) {
                [&r] { return !r.DATAARC.isEmpty(); });
     page.field(
         1, "Riferimento ARC", rt::bind(r.NOMEARC), 200, upper,
-        [&r] { return !rt::isBlank(r.NOMEARC); }, -62, "NOMEARC");
+        [&r] { return !rt::isBlank(r.NOMEARC); }, -72, "NOMEARC");
     // A report holds at most 99 items: a larger number would not fit its piece of the file.
     page.field(2, "Prog. ARC n.", rt::bind(r.PROGARC), 60, QStringLiteral("@E 999999"),
                [&r] { return checkItemNumber(r.PROGARC); });
@@ -150,7 +150,7 @@ bool RAP_GET(const lists::GetRequest& request) {
                [&r] { return !r.DATAARR.isEmpty(); });
     page.field(15.8, "Esito Ricezione", rt::bind(r.ESITO), 30, QStringLiteral("@E 99"),
                [&b] { return SELE_ESITO(b.report.ESITO, b.ADESESI); });
-    page.shown(15.8, 30, rt::bind(b.ADESESI), 400);
+    page.shown(15.8, 24, rt::bind(b.ADESESI), 400);
     page.field(17, "Note Aggiuntive", rt::bind(r.NOTE), 560, {}, {}, kReceiptLabelWidth, "NOTE");
 
     rt::showForm(frame.form());
