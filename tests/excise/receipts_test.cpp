@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <numeric>
 #include <string>
@@ -35,13 +36,21 @@ class ReceiptsTest : public test::ExciseTest {
         config::Settings s = test::senderSettings();
         s.set("C_PROG", Value(7));
         s.set("C_DESUFF", Value("UFFICIO DI MILANO"));
+        // The signing program the file is handed to.
+        QDir().mkpath(dir.file("firma"));
+        QFile program(dir.file("firma/firma.sh"));
+        if (program.open(QIODevice::WriteOnly)) program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        s.set("C_FIVER", Value(dir.file("firma/firma.sh")));
         config::Settings file = config::Settings::read();
         for (const auto& [name, var] : s.vars()) file.set(name, var.value());
         file.save();
         addRegister({"IT00ABC12345", "123", "GASOLIO", "OLIMDA", "E430"});
+        appendRow("UFFICI", {{"CODUFF", "IT079100"}, {"DESUFF", "UFFICIO DI MILANO"}});
         LOAD_INIT();
-        setProgramStarter([this](const QString&, const QStringList& args, const QString&) {
-            handedOver << args;
+        setProgramStarter([this](const QString& program, const QStringList&, const QString&) {
+            handedOver << program;
             return true;
         });
     }
@@ -324,6 +333,9 @@ TEST_F(ReceiptsTest, TheIe818FileIsWrittenIntoTrack818AndTheReportMarkedSent) {
               "Il file del tracciato è stato creato in " +
                   path + "\n\n");
     EXPECT_EQ(list->grid().model().cell(0).trimmed(), "OK");
+    // Handed to the signing program.
+    EXPECT_EQ(handedOver, QStringList{dir.file("firma/firma.sh")});
+    EXPECT_TRUE(QFileInfo::exists(dir.file("firma/dafirmare/" + name)));
 
     // Again: the already-sent question, No preselected; No writes nothing.
     ui.clear();
@@ -382,7 +394,7 @@ TEST_F(ReceiptsTest, RefusedRunsWriteNothing) {
     ASSERT_FALSE(written.isEmpty());
     const QByteArray bytes = fileBytes(written);
     EXPECT_TRUE(bytes.contains("\t99\tIT00ABC12345      \t")) << bytes.toStdString();
-    EXPECT_TRUE(bytes.endsWith("\t1\t\t\t\t\t\t\t000\t\t\t\t\t\t\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.endsWith("\t1\t\t\t\t\t\t\t\t000\t\t\t\t\t\t\r\n")) << bytes.toStdString();
 }
 
 // A sent report opened to be changed asks first; No shows it read-only.
@@ -401,7 +413,7 @@ TEST_F(ReceiptsTest, ASentReportIsChangedOnlyWhenConfirmed) {
     ui.answer(true);
     forms.then([](test::FormSession& s) {
         EXPECT_EQ(s.form().title, "Modifica Rapporto Ricezione IE818");
-        s.type("Note Aggiuntive", "rettifica");
+        s.type("Note Aggiuntive", QString("rettifica").leftJustified(50));
         EXPECT_TRUE(s.press("&AGGIORNA"));
     });
     list->press(2);

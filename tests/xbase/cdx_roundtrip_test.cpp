@@ -491,7 +491,12 @@ TEST(CdxRoundTrip, AWalkThroughALargeTagKeepsItsUnwrittenChanges) {
     const std::vector<Entry> forward = walk(f, 1);
     ASSERT_EQ(forward.size(), 120300u);
     for (std::size_t i = 1; i < forward.size(); ++i) ASSERT_LE(forward[i - 1].key, forward[i].key);
-    EXPECT_EQ(walkBack(f, 1), forward);
+    std::vector<Entry> backward;
+    CdxCursor c = f.cursor(1);
+    for (bool ok = c.last(); ok; ok = c.prev())
+        backward.push_back({std::string(c.key()), c.recno()});
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
     f.flush();
     f.close();
     f.open(d.file("T.CDX"), false);
