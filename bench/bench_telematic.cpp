@@ -142,7 +142,7 @@ struct RunFolder {
     QString previous = QDir::currentPath();
     // complete: every book stock written as a load, so the check finds nothing and the run
     // goes through without a report.
-    explicit RunFolder(bool complete) {
+    RunFolder(bool complete, int count) {
         QDir::setCurrent(dir.path());
         rt::PRG_ARC = rt::PRG_DIR = dir.path() + QLatin1Char('/');
         config::Settings s = settings();
@@ -170,7 +170,8 @@ struct RunFolder {
         const char* fields[] = {"TIPREG", "CODACC", "PROTO",  "ANNO",    "DATAREG", "MOV",
                                 "CODENE", "QTKG",   "QTLT",   "DENSITA", "STOCK",   "CODTDC",
                                 "NUMDOC", "DATDOC", "CODNAZ", "DESTINA", "CODCAU"};
-        for (const excise::MovementRow& r : rows()) {
+        for (int i = 0; i < count; ++i) {
+            const excise::MovementRow& r = rows()[static_cast<std::size_t>(i)];
             t->append();
             const rt::Value values[] = {r.TIPREG,
                                         r.CODACC,
@@ -201,7 +202,8 @@ struct RunFolder {
 };
 
 void BM_RegisterFileRun(benchmark::State& state) {
-    RunFolder folder(state.range(0) == 0);
+    const int count = static_cast<int>(state.range(1));
+    RunFolder folder(state.range(0) == 0, count);
     GoOn ui;
     rt::setUi(&ui);
     double growth = 0;
@@ -229,11 +231,18 @@ void BM_RegisterFileRun(benchmark::State& state) {
     rt::setUi(nullptr);
     if (!written) state.SkipWithError("the run wrote no file");
     state.counters["heap_growth_MB"] = growth;
-    state.SetItemsProcessed(state.iterations() * kMovements);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-// Argument 0: complete rows; 1: one row in ten a book stock, whose eleven gaps each go to the
-// report (the report's lines are held while it is shown, so the heap grows with the gaps).
-BENCHMARK(BM_RegisterFileRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// First argument 0: complete rows; 1: one row in ten a book stock, whose eleven gaps each go to
+// the report (the report's lines are held while it is shown, so the heap grows with the gaps).
+// Second argument: the movements of the period. With complete rows the growth is the same for a
+// quarter of the rows as for all of them but for the rows' list, four bytes a row.
+BENCHMARK(BM_RegisterFileRun)
+    ->Args({0, kMovements / 4})
+    ->Args({0, kMovements})
+    ->Args({1, kMovements})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

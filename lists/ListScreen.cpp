@@ -190,6 +190,10 @@ void ListScreen::buildPopup() {
         {QStringLiteral("Chiudi &finestra\tESC"), QStringLiteral("XBEND_MEN"),
          [this] { closeWindow(); }},
     };
+    // The buttons some lists add have no key of their own: the popup, which the keyboard
+    // opens too, offers them.
+    if (button(10))
+        popup_.insert(popup_.end() - 2, item("&Tracciato Telematico IE818", "TRK_MEN", 10));
 }
 
 bool ListScreen::disabledKey(int key) const {

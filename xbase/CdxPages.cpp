@@ -15,10 +15,16 @@ namespace xbase {
 using namespace cdx;
 
 namespace {
-// Clean pages kept decoded; past this many the clean ones are dropped between operations.
+// Changed pages held back; past half this many they are written out between operations.
 constexpr std::size_t kCacheLimit = 16384;
+// Clean pages kept decoded; past this many the clean ones are dropped between operations. A
+// decoded page holds its keys at full length, several times the 512 bytes it takes on disk:
+// a walk through a whole tag of a large table (the register's movements of a year) must not
+// keep every page it read, so the bound is what a descent and the pages near the current ones
+// need, not the size of the index.
+constexpr std::size_t kCleanLimit = 1024;
 // Decoded pages kept for reuse once dropped, with the room their entries took.
-constexpr std::size_t kSpareLimit = kCacheLimit / 4;
+constexpr std::size_t kSpareLimit = kCleanLimit / 4;
 // Offsets of index pages must stay below the lock bytes every workstation uses.
 constexpr std::uint64_t kMaxFileSize = 0x7FF00000;
 }  // namespace
@@ -154,12 +160,13 @@ void CdxFile::Impl::trimCache() {
     // Changes held back too long are written out: callers change the index only while they
     // hold its lock for writing, so an early flush is always allowed.
     if (dirtyPages.size() > kCacheLimit / 2 && writable) flush();
-    if (cache.size() <= kCacheLimit + dirtyPages.size()) return;
+    if (cache.size() <= kCleanLimit + dirtyPages.size()) return;
     // Leaves go first: every descent passes through the interior pages above them, which are
     // few (one for every 8 to 60 pages below).
+    const std::size_t keep = kCleanLimit / 2 + dirtyPages.size();
     for (bool leaves : {true, false}) {
         cache.forEach([&](Node& n) {
-            if (cache.size() > kCacheLimit / 2 && !n.dirty && n.leaf() == leaves) forget(n.offset);
+            if (cache.size() > keep && !n.dirty && n.leaf() == leaves) forget(n.offset);
         });
     }
 }

@@ -39,6 +39,14 @@ QString titleWord(RecordMode mode, const QString& kind) {
     }
 }
 
+QString counterpartName(const QString& kind, int code) {
+    return rt::callFunction(QStringLiteral("SRC_NOM"), {rt::Value(kind), rt::Value(code)},
+                            rt::Value(QString()))
+        .text();
+}
+
+}  // namespace
+
 // A row already sent to the customs agency is changed only when the user confirms (No is
 // preselected); otherwise it is shown read-only.
 RecordMode askForSentRow(RecordMode mode) {
@@ -57,14 +65,6 @@ RecordMode askForSentRow(RecordMode mode) {
         confirm;
     return rt::ui().yesNo(text, rt::PRG_TIT, false) ? mode : RecordMode::View;
 }
-
-QString counterpartName(const QString& kind, int code) {
-    return rt::callFunction(QStringLiteral("SRC_NOM"), {rt::Value(kind), rt::Value(code)},
-                            rt::Value(QString()))
-        .text();
-}
-
-}  // namespace
 
 void newMovementBuffer(MovementBuffer& b, const QString& kind) {
     b = MovementBuffer();

@@ -29,6 +29,11 @@ bool openMovement(MovementEntry& entry, lists::RecordMode mode, const QString& k
                   const lists::Context& context, const QString& exciseCode,
                   const QString& protocol);
 
+// A row already sent to the customs agency (a movement, a report of receipt) is changed or
+// deleted only when the user confirms, No preselected: the mode, or View when not confirmed.
+// Any other mode is returned as it is.
+lists::RecordMode askForSentRow(lists::RecordMode mode);
+
 // A new movement's buffer: today's date, the kind, no line number or link, numbers 0,
 // texts blank, and the request type and nation of the settings.
 void newMovementBuffer(MovementBuffer& buffer, const QString& kind);

@@ -78,7 +78,7 @@ bool acceptTrackFile(PendingTrackFile& file, const TrackCheckTitles& titles, con
                      const QString& title, const Transmission& number);
 
 // Registers the telematic functions the menu calls by name: TRK_ACC, OPEN_FIRMA, DBSTO_TRACK,
-// OPEN_EDI and OPEN_EMCS.
+// OPEN_EDI and OPEN_EMCS; the consignees (DNS) and the reports of receipt (RAP) with TRK_818.
 void registerTelematic();
 
 }  // namespace excise

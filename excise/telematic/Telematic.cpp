@@ -1,11 +1,15 @@
+#include "excise/telematic/Consignees.h"
 #include "excise/telematic/Handover.h"
 #include "excise/telematic/HistoryWindow.h"
+#include "excise/telematic/Receipts.h"
 #include "excise/telematic/RegisterRun.h"
 #include "runtime/Registry.h"
 
 namespace excise {
 
 void registerTelematic() {
+    registerConsignees();
+    registerReceipts();
     rt::registerFunction(QStringLiteral("TRK_ACC"),
                          [](const rt::Args&) { return rt::Value(TRK_ACC()); });
     // From the menu the signing program starts with no file to sign.

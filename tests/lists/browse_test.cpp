@@ -325,7 +325,11 @@ TEST_F(BrowseTest, ModuleAndTrackButtonsBelongToTheirLists) {
     EXPECT_EQ(receipts->button(10)->tooltip, QStringLiteral("Tracciato Telematico IE818"));
     EXPECT_EQ(receipts->button(9), nullptr);
     receipts->press(10);
-    EXPECT_EQ(called, (QStringList{"BUO_MDL BUO", "TRK_818 RAP"}));
+    // The keyboard reaches it through the popup.
+    const auto popup = receipts->popup();
+    ASSERT_EQ(popup[popup.size() - 3].text, "&Tracciato Telematico IE818");
+    popup[popup.size() - 3].run();
+    EXPECT_EQ(called, (QStringList{"BUO_MDL BUO", "TRK_818 RAP", "TRK_818 RAP"}));
     EXPECT_EQ(open("CLI")->button(9), nullptr);
 }
 

@@ -465,11 +465,41 @@ TEST(CdxRoundTrip, ABuildPacksItsLeavesFull) {
     int leaves = 0;
     for (std::size_t page = 2048; page + 512 <= bytes.size(); page += 512) {
         const std::uint8_t* p = &bytes[page];
-        const std::uint32_t right = p[8] | (p[9] << 8) | (p[10] << 16) | (std::uint32_t(p[11]) << 24);
+        const std::uint32_t right =
+            p[8] | (p[9] << 8) | (p[10] << 16) | (std::uint32_t(p[11]) << 24);
         if ((p[0] & 2) == 0 || right == 0xFFFFFFFF) continue;  // not a leaf, or the last one
         ++leaves;
         const int free = p[12] | (p[13] << 8), entryBytes = p[23];
         EXPECT_LT(free, entryBytes + keyLength) << "foglia a " << page;
     }
     EXPECT_GT(leaves, 100);
+}
+
+// A walk through a tag far larger than the pages kept decoded lets the pages behind it go and
+// reads them again when it turns back; changes not written yet stay through it.
+TEST(CdxRoundTrip, AWalkThroughALargeTagKeepsItsUnwrittenChanges) {
+    TempDir d;
+    CdxFile f;
+    f.create(d.file("T.CDX"));
+    CdxKeyBuffer b(10, CdxKeyKind::Character);
+    for (std::uint32_t r = 1; r <= 120000; ++r) b.add("K" + std::to_string(1000000 + r), r);
+    f.addTag("CODICE", "CODICE", "", false, false, 10, CdxKeyKind::Character, b);
+    f.close();
+    f.open(d.file("T.CDX"), true);
+    for (std::uint32_t r = 120001; r <= 120300; ++r)
+        ASSERT_TRUE(f.insert(1, "K" + std::to_string(1000000 + (r % 97) * 1200), r));
+    const std::vector<Entry> forward = walk(f, 1);
+    ASSERT_EQ(forward.size(), 120300u);
+    for (std::size_t i = 1; i < forward.size(); ++i) ASSERT_LE(forward[i - 1].key, forward[i].key);
+    std::vector<Entry> backward;
+    CdxCursor c = f.cursor(1);
+    for (bool ok = c.last(); ok; ok = c.prev())
+        backward.push_back({std::string(c.key()), c.recno()});
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+    f.flush();
+    f.close();
+    f.open(d.file("T.CDX"), false);
+    f.verify();
+    EXPECT_EQ(walk(f, 1), forward);
 }
