@@ -74,10 +74,12 @@ BrwContext makeContext(const QString& alias, const BrwSpec& spec) {
 // The list window of the pattern: the list screen's window with its own bar, keys and popup.
 class BrwScreen : public ListScreen {
   public:
-    BrwScreen(BrwContext context, const QString& title, data::Table table)
+    BrwScreen(BrwContext context, const QString& title, data::Table table,
+              const std::vector<ListButton>& extra)
         : ListScreen(context, title, std::move(table), Look{110, 40, true, context->fontPixels}),
           brw_(std::move(context)) {
         buildButtons();
+        for (const ListButton& b : extra) buttons_.push_back(b);
         popup_ = BRW_POP(brw_);
     }
     bool key(int key, const QString& text) override {
@@ -198,7 +200,8 @@ bool openBrowseWindow(const BrwSpec& spec) {
     table->selectTag(spec.tag);
     table->goTop();
     BrwContext context = makeContext(table.alias(), spec);
-    auto screen = std::make_shared<BrwScreen>(context, spec.title, std::move(table));
+    auto screen =
+        std::make_shared<BrwScreen>(context, spec.title, std::move(table), spec.extraButtons);
     context->window = screen;
     rt::frame().addChild(screen);
     return true;

@@ -85,6 +85,8 @@ struct BrwSpec {
     // The pick dialog's size in pixels.
     int dialogWidth = 740;
     int dialogHeight = 400;
+    // Buttons a list window has after the seven of the pattern (the item list's price list).
+    std::vector<ListButton> extraButtons;
 };
 
 // The module's print and search functions, called by the names the context holds: the print
