@@ -18,9 +18,9 @@ namespace {
 using lists::RecordMode;
 using Condition = std::function<bool()>;
 
-constexpr int kLabelWidth = 200;  // pixels: the longest label of the first page fits
-constexpr int kDescWidth = 400;
-constexpr double kLongLabelEnd = 95;  // the column where the second page's long rows end
+constexpr int kEntryLabel = 200;  // pixels: the longest label of the first page fits
+constexpr int kEntryDesc = 400;
+constexpr double kEntryLongEnd = 95;  // the column where the second page's long rows end
 
 // A buffer member a picker reads and fills: texts keep their width, codes are numbers.
 struct PickSlot {
@@ -28,13 +28,13 @@ struct PickSlot {
     std::function<void(const rt::Value&)> set;
 };
 
-PickSlot slot(QString& v) {
+PickSlot pickSlot(QString& v) {
     return {[&v] { return rt::Value(v); },
             [&v, n = static_cast<int>(v.size())](const rt::Value& x) {
                 v = rt::padRight(x.text(), n);
             }};
 }
-PickSlot slot(int& v) {
+PickSlot pickSlot(int& v) {
     return {
         [&v] { return rt::Value(v); },
         [&v](const rt::Value& x) {
@@ -46,17 +46,17 @@ PickSlot slot(int& v) {
 // fields it checks and fills, then the trailing ones. The fields take what it left in them
 // only when it answers true; false keeps the focus in the field. A picker nobody installed
 // yet leaves the field as typed.
-bool pickByName(const char* name, const rt::Args& lead, const std::vector<PickSlot>& slots,
+bool pickByName(const char* name, const rt::Args& lead, const std::vector<PickSlot>& filled,
                 const rt::Args& tail = {}) {
     const QString function = QString::fromLatin1(name);
     if (!rt::hasFunction(function)) return true;
     rt::Args args = lead;
-    for (const PickSlot& s : slots) args.push_back(s.get());
+    for (const PickSlot& s : filled) args.push_back(s.get());
     args.insert(args.end(), tail.begin(), tail.end());
     if (!rt::callFunctionOn(function, args, rt::Value(false)).logical()) return false;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    for (std::size_t i = 0; i < filled.size(); ++i) {
         const std::size_t at = lead.size() + i;
-        if (at < args.size()) slots[i].set(args[at]);
+        if (at < args.size()) filled[i].set(args[at]);
     }
     return true;
 }
@@ -77,7 +77,7 @@ struct EntryPage {
     // A labelled field of the buffer; a text field is edited at its column's width.
     int field(double row, const char* label, const char* column, rt::Binding var, int px,
               const QString& picture, Condition when, Condition valid = {},
-              int labelWidth = kLabelWidth) {
+              int labelWidth = kEntryLabel) {
         const int i = lists::SAYGET(row, QString::fromUtf8(label), labelWidth, std::move(var), px,
                                     parent(), picture, std::move(when), std::move(valid));
         const auto* f = column ? movementModule().field(column) : nullptr;
@@ -86,12 +86,12 @@ struct EntryPage {
         return i;
     }
     // A description beside a code field placed by field() with this width.
-    void beside(double row, int codeWidth, QString& text, int width = kDescWidth) {
-        displayField(parent(), row, columnAfter(kLabelWidth, codeWidth), width, rt::bind(text));
+    void beside(double row, int codeWidth, QString& text, int width = kEntryDesc) {
+        displayField(parent(), row, columnAfter(kEntryLabel, codeWidth), width, rt::bind(text));
     }
     // A display-only row under the fields' column.
-    void below(double row, QString& text, int width = kDescWidth) {
-        displayField(parent(), row, 0.133 * kLabelWidth, width, rt::bind(text));
+    void below(double row, QString& text, int width = kEntryDesc) {
+        displayField(parent(), row, 0.133 * kEntryLabel, width, rt::bind(text));
     }
     void group(const char* title, double top, double bottom) {
         rt::FormGroup g;
@@ -105,12 +105,12 @@ struct EntryPage {
     }
 };
 
-const QString kUpper = QStringLiteral("@!");
-const QString kQuantity = QStringLiteral("9999999.999");
-const QString kDensity = QStringLiteral("9.9999");
-const QString kAmount = QStringLiteral("9999999.99");
+const QString kEntryUpper = QStringLiteral("@!");
+const QString kEntryQuantity = QStringLiteral("9999999.999");
+const QString kEntryDensity = QStringLiteral("9.9999");
+const QString kEntryAmount = QStringLiteral("9999999.99");
 
-bool isLoad(const MovementEntry& e) {
+bool loadEntry(const MovementEntry& e) {
     return e.kind == QLatin1String("C");
 }
 
@@ -131,25 +131,28 @@ void registerRows(EntryPage& p) {
     MovementBuffer& b = p.b();
     rt::Form& form = p.form();
     p.group("Registro da movimentare", 2.8, 8.5);
-    p.field(3.6, "CODICE ACCISA", "CODACC", rt::bind(b.ACODACC), 112, kUpper, p.editable(),
+    p.field(3.6, "CODICE ACCISA", "CODACC", rt::bind(b.ACODACC), 112, kEntryUpper, p.editable(),
             [&b, &form] {
                 if (!ACC_SEL(b)) return false;
                 form.refresh();  // the register fills both pages
                 return true;
             });
     p.beside(3.6, 112, b.ADESACC);
-    p.field(4.6, "PROTOCOLLO N.", "PROTO", rt::bind(b.APROTO), 88, kUpper, [] { return false; });
+    p.field(4.6, "PROTOCOLLO N.", "PROTO", rt::bind(b.APROTO), 88, kEntryUpper,
+            [] { return false; });
     p.field(
         4.6, "ANNO Protocollo", "ANNO", rt::bind(b.AANNO), 40, QStringLiteral("9999"),
         [] { return false; }, {}, -66);
-    p.field(5.6, "TIPO REGISTRO", "TIPREG", rt::bind(b.ATIPREG), 16, kUpper, [] { return false; });
+    p.field(5.6, "TIPO REGISTRO", "TIPREG", rt::bind(b.ATIPREG), 16, kEntryUpper,
+            [] { return false; });
     p.beside(5.6, 16, b.ADESREG);
-    p.field(6.6, "PRODOTTO", "CODENE", rt::bind(b.ACODENE), 152, kUpper, p.editable(), [&b] {
-        return pickByName("SELE_ENE", {}, {slot(b.ACODENE), slot(b.ADESENE), slot(b.AUM)},
+    p.field(6.6, "PRODOTTO", "CODENE", rt::bind(b.ACODENE), 152, kEntryUpper, p.editable(), [&b] {
+        return pickByName("SELE_ENE", {},
+                          {pickSlot(b.ACODENE), pickSlot(b.ADESENE), pickSlot(b.AUM)},
                           {rt::Value(false)});
     });
     p.field(
-        6.6, "U.M.", "UM", rt::bind(b.AUM), 24, kUpper, [] { return false; }, {}, -60);
+        6.6, "U.M.", "UM", rt::bind(b.AUM), 24, kEntryUpper, [] { return false; }, {}, -60);
     p.below(7.6, b.ADESENE);
 }
 
@@ -163,13 +166,13 @@ void quantityRows(EntryPage& p, double row) {
                          kgEditable(b.AUM, m) && litresEditable(b.AUM, m));
     };
     p.field(
-        row, "Quantità in KG.", "QTKG", rt::bind(b.AQTKG), 96, kQuantity,
+        row, "Quantità in KG.", "QTKG", rt::bind(b.AQTKG), 96, kEntryQuantity,
         [&b, m] { return kgEditable(b.AUM, m); }, complete);
     p.field(
-        row + 1, "Quantità in LT. 15°", "QTLT", rt::bind(b.AQTLT), 96, kQuantity,
+        row + 1, "Quantità in LT. 15°", "QTLT", rt::bind(b.AQTLT), 96, kEntryQuantity,
         [&b, m] { return litresEditable(b.AUM, m); }, complete);
     p.field(
-        row + 2, "Densità Quantità in LT. 15°", "DENSITA", rt::bind(b.ADENSITA), 56, kDensity,
+        row + 2, "Densità Quantità in LT. 15°", "DENSITA", rt::bind(b.ADENSITA), 56, kEntryDensity,
         [&b, m] { return litresEditable(b.AUM, m); }, complete);
 }
 
@@ -178,12 +181,12 @@ void quantityRows(EntryPage& p, double row) {
 void counterpartRows(EntryPage& p, double row) {
     MovementBuffer& b = p.b();
     rt::Form& form = p.form();
-    const bool load = isLoad(p.entry);
+    const bool load = loadEntry(p.entry);
     const char* caption = load ? "Fornitore" : "CLIENTE";
     const int i =
         p.field(row, "", "CODNOM", rt::bind(b.ACODNOM), 56, rt::PC_COD, p.editable(), [&b] {
             return pickByName("SELE_NOM", {rt::Value(b.AMOV)},
-                              {slot(b.ACODNOM), slot(b.ADESNOM), slot(b.ADESTINA)});
+                              {pickSlot(b.ACODNOM), pickSlot(b.ADESNOM), pickSlot(b.ADESTINA)});
         });
     rt::FormField& f = form.fields[static_cast<std::size_t>(i)];
     f.label = QString::fromLatin1(caption);
@@ -199,7 +202,7 @@ void counterpartRows(EntryPage& p, double row) {
     pick.when = [m = p.entry.mode, dialog] { return lists::edits(m) && rt::hasFunction(dialog); };
     pick.action = [&b, &form, dialog] {
         pickByName(dialog.toLatin1().constData(), {},
-                   {slot(b.ACODNOM), slot(b.ADESNOM), slot(b.ADESTINA)});
+                   {pickSlot(b.ACODNOM), pickSlot(b.ADESNOM), pickSlot(b.ADESTINA)});
         form.refresh();
     };
     form.addButton(std::move(pick));
@@ -210,25 +213,27 @@ void counterpartRows(EntryPage& p, double row) {
 // First page of a load or an unload.
 void movementPage(EntryPage& p) {
     MovementBuffer& b = p.b();
-    const bool load = isLoad(p.entry);
+    const bool load = loadEntry(p.entry);
     dateRows(p, load ? "Data Carico" : "Data Scarico", load ? "DATA CARICO" : "DATA SCARICO");
     registerRows(p);
 
     p.group(load ? "Dati Carico" : "Dati Scarico", 8.7, 18.1);
-    p.field(
-        9.5, load ? "CAUSALE CARICO" : "CAUSALE SCARICO", "CODCAU", rt::bind(b.ACODCAU), 56,
-        rt::PC_COD, p.editable(), [&b] {
-            return pickByName("SELE_CAU", {rt::Value(b.AMOV)}, {slot(b.ACODCAU), slot(b.ADESCAU)});
-        });
+    p.field(9.5, load ? "CAUSALE CARICO" : "CAUSALE SCARICO", "CODCAU", rt::bind(b.ACODCAU), 56,
+            rt::PC_COD, p.editable(), [&b] {
+                return pickByName("SELE_CAU", {rt::Value(b.AMOV)},
+                                  {pickSlot(b.ACODCAU), pickSlot(b.ADESCAU)});
+            });
     p.beside(9.5, 56, b.ADESCAU);
     counterpartRows(p, 10.5);
-    p.field(12.5, "Tipo Documento", "CODTDC", rt::bind(b.ACODTDC), 32, kUpper, p.editable(), [&b] {
-        return pickByName("SELE_TDC", {}, {slot(b.ACODTDC), slot(b.ADESTDC)}, {rt::Value(false)});
-    });
+    p.field(12.5, "Tipo Documento", "CODTDC", rt::bind(b.ACODTDC), 32, kEntryUpper, p.editable(),
+            [&b] {
+                return pickByName("SELE_TDC", {}, {pickSlot(b.ACODTDC), pickSlot(b.ADESTDC)},
+                                  {rt::Value(false)});
+            });
     p.beside(12.5, 32, b.ADESTDC);
     p.field(13.5, "DATA DOC.", "DATDOC", rt::bind(b.ADATDOC), 80, {}, p.editable());
     p.field(13.5, "DOCUMENTO NR.", "NUMDOC", rt::bind(b.ANUMDOC), 176, QStringLiteral("@K"),
-            p.editable(), {}, -static_cast<int>(kLongLabelEnd));
+            p.editable(), {}, -static_cast<int>(kEntryLongEnd));
     quantityRows(p, 14.5);
 }
 
@@ -236,9 +241,10 @@ void movementPage(EntryPage& p) {
 void ambientRows(EntryPage& p, double row) {
     MovementBuffer& b = p.b();
     p.group("Dati Ambiente", row - 0.8, row + 3.2);
-    p.field(row, "QT. LT. Ambiente", "QTLA", rt::bind(b.AQTLA), 96, kQuantity, p.editable());
-    p.field(row + 1, "Densità Ambiente", "DENSLA", rt::bind(b.ADENSLA), 56, kDensity, p.editable());
-    p.field(row + 2, "Gradi °C", "TEMPLA", rt::bind(b.ATEMPLA), 96, kQuantity, p.editable());
+    p.field(row, "QT. LT. Ambiente", "QTLA", rt::bind(b.AQTLA), 96, kEntryQuantity, p.editable());
+    p.field(row + 1, "Densità Ambiente", "DENSLA", rt::bind(b.ADENSLA), 56, kEntryDensity,
+            p.editable());
+    p.field(row + 2, "Gradi °C", "TEMPLA", rt::bind(b.ATEMPLA), 96, kEntryQuantity, p.editable());
 }
 
 // Second page of a load or an unload: the request, origin, position and storage, and the
@@ -248,9 +254,9 @@ void otherDataPage(EntryPage& p) {
     double row = 1;
     auto code = [&p](double r, const char* label, const char* column, QString& var, int px,
                      const char* picker, QString& description) {
-        p.field(r, label, column, rt::bind(var), px, kUpper, p.editable(),
+        p.field(r, label, column, rt::bind(var), px, kEntryUpper, p.editable(),
                 [&var, &description, picker] {
-                    return pickByName(picker, {}, {slot(var), slot(description)});
+                    return pickByName(picker, {}, {pickSlot(var), pickSlot(description)});
                 });
         p.beside(r, px, description);
     };
@@ -258,7 +264,7 @@ void otherDataPage(EntryPage& p) {
     code(row++, "Provenienza", "CODNAZ", b.ACODNAZ, 88, "SELE_NAZ", b.ADESNAZ);
     p.field(row, "Posizione Fiscale", "CODPOS", rt::bind(b.ACODPOS), 56, rt::PC_COD, p.editable(),
             [&b] {
-                return pickByName("SELE_POS", {}, {slot(b.ACODPOS), slot(b.ADESPOS)});
+                return pickByName("SELE_POS", {}, {pickSlot(b.ACODPOS), pickSlot(b.ADESPOS)});
             });
     p.beside(row++, 56, b.ADESPOS);
     code(row++, "STOCCAGGIO", "STOCK", b.ASTOCK, 16, "SELE_STK", b.ADESSTK);
@@ -268,33 +274,33 @@ void otherDataPage(EntryPage& p) {
     if (b.LENE2) {
         // Optional: an empty code clears the equivalent product. Its unit is not the movement's.
         auto unit = std::make_shared<QString>(2, QLatin1Char(' '));
-        p.field(row, "Prod.Equivalente", "CODENE2", rt::bind(b.ACODENE2), 152, kUpper, p.editable(),
-                [&b, unit] {
+        p.field(row, "Prod.Equivalente", "CODENE2", rt::bind(b.ACODENE2), 152, kEntryUpper,
+                p.editable(), [&b, unit] {
                     return pickByName("SELE_ENE", {},
-                                      {slot(b.ACODENE2), slot(b.ADESENE2), slot(*unit)},
+                                      {pickSlot(b.ACODENE2), pickSlot(b.ADESENE2), pickSlot(*unit)},
                                       {rt::Value(true)});
                 });
         p.beside(row++, 152, b.ADESENE2);
     }
     if (b.LBIO) {
         // Only biodiesel has a quota: left blank, the field is accepted without a pick list.
-        p.field(row, "Contingente Biodiesel", "BIOCONT", rt::bind(b.ABIOCONT), 32, kUpper,
+        p.field(row, "Contingente Biodiesel", "BIOCONT", rt::bind(b.ABIOCONT), 32, kEntryUpper,
                 p.editable(), [&b] {
                     if (rt::isBlank(b.ABIOCONT)) {
                         b.ADESCNT = rt::padRight(QString(), b.ADESCNT.size());
                         return true;
                     }
-                    return pickByName("SELE_BIO", {}, {slot(b.ABIOCONT), slot(b.ADESCNT)});
+                    return pickByName("SELE_BIO", {}, {pickSlot(b.ABIOCONT), pickSlot(b.ADESCNT)});
                 });
         p.beside(row++, 32, b.ADESCNT);
     }
-    const int longLabel = -static_cast<int>(kLongLabelEnd);
+    const int longLabel = -static_cast<int>(kEntryLongEnd);
     if (b.LTRIB)
         p.field(row++, "Importo tributi erariali a debito/Accisa sospesa/Credito d'imposta",
-                "IMPTRIB", rt::bind(b.AIMPTRIB), 88, kAmount, p.editable(), {}, longLabel);
+                "IMPTRIB", rt::bind(b.AIMPTRIB), 88, kEntryAmount, p.editable(), {}, longLabel);
     if (b.LREGI)
-        p.field(row++, "Accisa regionale a debito", "ACCREGI", rt::bind(b.AACCREGI), 88, kAmount,
-                p.editable(), {}, longLabel);
+        p.field(row++, "Accisa regionale a debito", "ACCREGI", rt::bind(b.AACCREGI), 88,
+                kEntryAmount, p.editable(), {}, longLabel);
     p.group("Altri Dati Contabili", 0.2, row + 0.1);
     ambientRows(p, row + 1.2);
 }

@@ -224,7 +224,12 @@ TEST_F(EntryDialogTest, ANewLoadIsFilledSavedAndReopenedForChange) {
         EXPECT_TRUE(s.press("&SALVA"));
         EXPECT_FALSE(s.isOpen());
     });
-    newEntry(*list, 0);
+    // The list's popup offers the kinds of the new button's drop-down to the keyboard.
+    const std::vector<lists::MenuItem> popup = list->popup();
+    ASSERT_GE(popup.size(), 4u);
+    EXPECT_EQ(popup[1].text, "Carico Contabile");
+    EXPECT_EQ(popup[3].text, "Giacenza Contabile Iniziale");
+    popup[1].run();
     // Each picker was given the fields of its own shape.
     for (const char* call : {"SELE_CAU/3", "SELE_FOR/3", "SELE_TDC/3", "SELE_ENE/4", "SELE_RIC/2",
                              "SELE_NAZ/2", "SELE_POS/2", "SELE_STK/2"})
@@ -232,7 +237,7 @@ TEST_F(EntryDialogTest, ANewLoadIsFilledSavedAndReopenedForChange) {
 
     {
         data::Table t(excise::kMovementTable);
-        ASSERT_EQ(t->recordCount(), 1u);
+        ASSERT_EQ(t->lastRec(), 1u);
         t->goTo(1);
         EXPECT_EQ(t->get("DATAREG").date(), day(5));
         EXPECT_EQ(t->get("MOV").text(), "C");
@@ -307,6 +312,7 @@ TEST_F(EntryDialogTest, TheProductsUnitDecidesWhichQuantitiesAreTypedAndComplete
                               {"850", "0", "0.85", "850.000", "1000.000", "0.8500"},
                               {"850", "0", "0", "850.000", "0.000", "0.0000"}};
         for (const Case& c : cases) {
+            for (int f : {kg, lt, dens}) s.form().fields[f].value.set(rt::Value(rt::Decimal()));
             ASSERT_TRUE(s.type(kg, c.kg));
             ASSERT_TRUE(s.type(lt, c.lt));
             ASSERT_TRUE(s.type(dens, c.dens));
@@ -379,8 +385,7 @@ TEST_F(EntryDialogTest, ASentRowIsChangedOnlyWhenConfirmedAndOtherwiseShown) {
         EXPECT_TRUE(enabledFields(s).empty());
         EXPECT_FALSE(s.press("&AGGIORNA"));
     });
-    ui.answer(false);
-    list->press(2);
+    list->press(2);  // Enter on the question: No is preselected
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].kind, "yesno");
     EXPECT_FALSE(ui.boxes()[0].answer);
@@ -476,7 +481,7 @@ TEST_F(EntryDialogTest, SilentSavesOfTheThreeKindsAppendAndPostWithoutAnyBox) {
                              true, b));
         EXPECT_EQ(totals("GASOLIO")[total], "10"_dec) << kind;
     }
-    EXPECT_EQ(t->recordCount(), 3u);
+    EXPECT_EQ(t->lastRec(), 3u);
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_TRUE(forms.titles().isEmpty());
 }
