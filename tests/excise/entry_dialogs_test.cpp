@@ -73,7 +73,7 @@ struct Pickers {
         for (const char* name : {"SELE_RIC", "SELE_NAZ", "SELE_POS", "SELE_STK", "SELE_BIO"})
             rt::registerFunction(name, [record, name](rt::Args& a) {
                 record(name, a);
-                const QString code = rt::alltrim(a[0].text());
+                const QString code = rt::alltrim(a[0].isNumber() ? a[0].toString() : a[0].text());
                 if (code.isEmpty() || code == "0") return rt::Value(false);
                 a[1] = QStringLiteral("DESCR ") + code;
                 return rt::Value(true);
@@ -307,10 +307,12 @@ TEST_F(EntryDialogTest, TheProductsUnitDecidesWhichQuantitiesAreTypedAndComplete
         struct Case {
             const char *kg, *lt, *dens, *kgAfter, *ltAfter, *densAfter;
         };
+        // Each case types values the fields did not hold before: a value a field accepted
+        // (or another field completed) is not checked again when it is left unchanged.
         const Case cases[] = {{"850", "1000", "0", "850.000", "1000.000", "0.8500"},
-                              {"0", "1000", "0.85", "850.000", "1000.000", "0.8500"},
-                              {"850", "0", "0.85", "850.000", "1000.000", "0.8500"},
-                              {"850", "0", "0", "850.000", "0.000", "0.0000"}};
+                              {"0", "2000", "0.8", "1600.000", "2000.000", "0.8000"},
+                              {"900", "0", "0.9", "900.000", "1000.000", "0.9000"},
+                              {"700", "0", "0", "700.000", "0.000", "0.0000"}};
         for (const Case& c : cases) {
             for (int f : {kg, lt, dens}) s.form().fields[f].value.set(rt::Value(rt::Decimal()));
             ASSERT_TRUE(s.type(kg, c.kg));
