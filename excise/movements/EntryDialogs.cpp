@@ -301,8 +301,8 @@ void otherDataPage(EntryPage& p) {
     if (b.LREGI)
         p.field(row++, "Accisa regionale a debito", "ACCREGI", rt::bind(b.AACCREGI), 88,
                 kEntryAmount, p.editable(), {}, longLabel);
-    p.group("Altri Dati Contabili", 0.2, row + 0.1);
-    ambientRows(p, row + 1.2);
+    p.group("Altri Dati Contabili", 0.2, row + 0.5);
+    ambientRows(p, row + 1.6);
 }
 
 struct KindLook {
