@@ -194,6 +194,14 @@ void ListScreen::buildPopup() {
     // opens too, offers them.
     if (button(10))
         popup_.insert(popup_.end() - 2, item("&Tracciato Telematico IE818", "TRK_MEN", 10));
+    // A register's kinds of new movement, which the new button offers only to the mouse in
+    // its drop-down, are reached from the keyboard here, under "Nuovo".
+    if (const ListButton* b = button(1); b && context_->registerVariant()) {
+        std::vector<MenuItem> kinds;
+        for (const MenuItem& m : b->dropDown)
+            if (!m.text.isEmpty()) kinds.push_back(m);
+        popup_.insert(popup_.begin() + 1, kinds.begin(), kinds.end());
+    }
 }
 
 bool ListScreen::disabledKey(int key) const {

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "config/Settings.h"
+#include "config/Helpers.h"
 #include "excise/tables/Lookups.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
@@ -69,18 +69,12 @@ RecordMode askForSentRow(RecordMode mode) {
 void newMovementBuffer(MovementBuffer& b, const QString& kind) {
     b = MovementBuffer();
     b.ADATAREG = rt::Date::today();
-    b.AMOV = kind;
-    if (!config::configExists()) return;
-    const config::Settings s = config::Settings::read({{QStringLiteral("C_TIPRIC"), QString()},
-                                                       {QStringLiteral("C_DESRIC"), QString()},
-                                                       {QStringLiteral("C_CODNAZ"), QString()},
-                                                       {QStringLiteral("C_DESNAZ"), QString()}});
-    b.ATIPRIC = rt::padRight(s.text(QStringLiteral("C_TIPRIC")), 1);
-    b.ADESRIC = description(s.text(QStringLiteral("C_DESRIC")));
-    if (kind == QLatin1String("C") || kind == QLatin1String("S")) {
-        b.ACODNAZ = rt::padRight(s.text(QStringLiteral("C_CODNAZ")), 10);
-        b.ADESNAZ = description(s.text(QStringLiteral("C_DESNAZ")));
-    }
+    config::DATI_DEFAULT(kind, b);
+    // The settings hold what was typed; the buffer keeps its fields' widths.
+    b.ATIPRIC = rt::padRight(b.ATIPRIC, 1);
+    b.ADESRIC = description(b.ADESRIC);
+    b.ACODNAZ = rt::padRight(b.ACODNAZ, 10);
+    b.ADESNAZ = description(b.ADESNAZ);
 }
 
 void loadMovementBuffer(MovementBuffer& b, const QString& alias) {
@@ -125,6 +119,36 @@ void setLayoutFlags(MovementBuffer& b) {
     }
 }
 
+void keepBookStockFields(MovementBuffer& b) {
+    // A book stock has no reason, counterpart, document or other data: what the row held
+    // there is not shown, and the save writes the values of a new book stock.
+    MovementBuffer fresh;
+    newMovementBuffer(fresh, QStringLiteral("G"));
+    b.ACODCAU = fresh.ACODCAU;
+    b.ADESCAU = fresh.ADESCAU;
+    b.ACODENE2 = fresh.ACODENE2;
+    b.ADESENE2 = fresh.ADESENE2;
+    b.AQTCONF = fresh.AQTCONF;
+    b.ANUCONF = fresh.ANUCONF;
+    b.ATIPRIC = fresh.ATIPRIC;
+    b.ADESRIC = fresh.ADESRIC;
+    b.ACODNAZ = fresh.ACODNAZ;
+    b.ADESNAZ = fresh.ADESNAZ;
+    b.ABIOCONT = fresh.ABIOCONT;
+    b.ADESCNT = fresh.ADESCNT;
+    b.ACODTDC = fresh.ACODTDC;
+    b.ADESTDC = fresh.ADESTDC;
+    b.ANUMDOC = fresh.ANUMDOC;
+    b.ADATDOC = fresh.ADATDOC;
+    b.ANUMDAA = fresh.ANUMDAA;
+    b.ACODNOM = fresh.ACODNOM;
+    b.ADESNOM = fresh.ADESNOM;
+    b.ADESTINA = fresh.ADESTINA;
+    b.AIMPTRIB = fresh.AIMPTRIB;
+    b.AACCREGI = fresh.AACCREGI;
+    b.ANOTE = fresh.ANOTE;
+}
+
 bool MovementEntry::save(RecordMode saveMode, bool silent) {
     if (kind == QLatin1String("C")) return CAR_REG(saveMode, context, silent, buffer);
     if (kind == QLatin1String("S")) return SCA_REG(saveMode, context, silent, buffer);
@@ -144,6 +168,7 @@ bool openMovement(MovementEntry& entry, RecordMode mode, const QString& kind,
     if (mode > RecordMode::New) {
         if (!area || area->eof()) return false;
         loadMovementBuffer(entry.buffer, context->alias);
+        if (kind == QLatin1String("G")) keepBookStockFields(entry.buffer);
     }
     setLayoutFlags(entry.buffer);
     mode = shell::OPE_LIVE(mode);

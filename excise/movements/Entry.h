@@ -39,6 +39,9 @@ lists::RecordMode askForSentRow(lists::RecordMode mode);
 void newMovementBuffer(MovementBuffer& buffer, const QString& kind);
 // The buffer from the current row of alias, with the descriptions and the stored values.
 void loadMovementBuffer(MovementBuffer& buffer, const QString& alias);
+// A book stock's entry shows and saves only its own fields: date, kind, link, line number,
+// register, product, unit, quantities and ambient values; the rest takes a new movement's.
+void keepBookStockFields(MovementBuffer& buffer);
 // The optional fields of the register's customs layout (ACC_X entry of the buffer's code).
 void setLayoutFlags(MovementBuffer& buffer);
 
@@ -46,6 +49,9 @@ void setLayoutFlags(MovementBuffer& buffer);
 // the entry is prepared and nothing is shown.
 using EntryForm = std::function<void(MovementEntry&)>;
 void setEntryForm(const QString& kind, EntryForm form);
+
+// Installs the load, unload and book-stock dialogs as the entry forms.
+void registerEntryDialogs();
 
 // CAR_GET, SCA_GET, GIA_GET: prepare and show the entry of the kind. false when there is
 // no current row for a mode other than New.

@@ -1,4 +1,5 @@
 #include "data/KeyFunctions.h"
+#include "excise/movements/Entry.h"
 #include "excise/movements/Movements.h"
 #include "lists/Browse.h"
 #include "runtime/Registry.h"
@@ -59,6 +60,15 @@ data::TableLayout movementLayout() {
 void MOV_REPL(const QString& alias, const MovementBuffer& buffer) {
     if (rt::WorkArea* a = rt::area(alias)) movementModule().repl(*a, buffer);
 }
+void CAR_REPL(const QString& alias, const MovementBuffer& buffer) {
+    MOV_REPL(alias, buffer);
+}
+void SCA_REPL(const QString& alias, const MovementBuffer& buffer) {
+    MOV_REPL(alias, buffer);
+}
+void GIA_REPL(const QString& alias, const MovementBuffer& buffer) {
+    MOV_REPL(alias, buffer);
+}
 
 QString ORDMOV(const QString& kind) {
     return kind == QLatin1String("G") ? QStringLiteral("Z") : kind;
@@ -109,6 +119,7 @@ void registerMovements() {
                                                       },
                                                   .rgs = MOV_RGS,
                                                   .gia = MOV_GIA});
+    registerEntryDialogs();
 }
 
 }  // namespace excise

@@ -88,6 +88,9 @@ bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
              MovementBuffer& buffer);
 // Every field of the buffer but TRACK into the current row.
 void MOV_REPL(const QString& alias, const MovementBuffer& buffer);
+void CAR_REPL(const QString& alias, const MovementBuffer& buffer);
+void SCA_REPL(const QString& alias, const MovementBuffer& buffer);
+void GIA_REPL(const QString& alias, const MovementBuffer& buffer);
 
 // The saves of the three kinds, entry points of the dialogs and of the warehouse posting.
 bool CAR_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
