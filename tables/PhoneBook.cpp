@@ -49,7 +49,7 @@ lists::TableModule<PhoneBuffer> declarePhoneBook() {
 
 // A table made without the progress box of the start: the phone book makes its tables when
 // it opens. An index file of an older table of that name no longer belongs to it.
-void createQuietly(const data::TableLayout& layout) {
+void createPhoneTableQuietly(const data::TableLayout& layout) {
     try {
         xbase::createDbf(data::tablePath(layout.name), layout.fields);
     } catch (const xbase::Error& e) {
@@ -59,7 +59,7 @@ void createQuietly(const data::TableLayout& layout) {
     QFile::remove(data::indexFileOf(layout.name));
 }
 
-std::vector<data::NamedTag> namedTags(const std::vector<QString>& keys,
+std::vector<data::NamedTag> phoneNamedTags(const std::vector<QString>& keys,
                                       std::initializer_list<const char*> names) {
     std::vector<data::NamedTag> tags;
     std::size_t i = 0;
@@ -85,17 +85,17 @@ void RUB_DBF() {
     // The municipalities keep the keys of their own module, tag by tag, under the names this
     // index file has always given them.
     const data::TableLayout towns = parties::municipalityLayout();
-    if (!data::tableExists(towns.name)) createQuietly(towns);
+    if (!data::tableExists(towns.name)) createPhoneTableQuietly(towns);
     if (!QFile::exists(data::indexFileOf(towns.name)))
         data::rebuildIndex(
             towns.name,
-            namedTags(towns.tags, {"CODICE1", "COMUNE2", "PROVTG3", "CAPTAG4", "NONPRV5", "REGION6",
+            phoneNamedTags(towns.tags, {"CODICE1", "COMUNE2", "PROVTG3", "CAPTAG4", "NONPRV5", "REGION6",
                                    "CODCOM7", "CODPRV8", "CODREG9"}),
             towns.title);
     const data::TableLayout book = phoneBookModule().layout();
-    if (!data::tableExists(book.name)) createQuietly(book);
+    if (!data::tableExists(book.name)) createPhoneTableQuietly(book);
     if (!QFile::exists(data::indexFileOf(book.name)))
-        data::rebuildIndex(book.name, namedTags(book.tags, {"NOMEUT1", "TELEFO2"}), book.title);
+        data::rebuildIndex(book.name, phoneNamedTags(book.tags, {"NOMEUT1", "TELEFO2"}), book.title);
 }
 
 QString memoLine(const QString& text, int width, int n) {

@@ -4,6 +4,7 @@
 #include "lists/TableModel.h"
 #include "print/Rpt.h"
 #include "print/WorkAreaSource.h"
+#include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
@@ -94,7 +95,7 @@ std::shared_ptr<rt::Grid> bookGrid(const QString& alias) {
         std::make_shared<lists::TableListModel>(alias, columns, QStringLiteral("RUB_")));
 }
 
-bool isSearchKey(int key, const QString& text) {
+bool phoneSearchKey(int key, const QString& text) {
     if (text.size() != 1) return false;
     const QChar c = text.front();
     const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
@@ -104,7 +105,7 @@ bool isSearchKey(int key, const QString& text) {
     return letter || digit;
 }
 
-std::optional<lists::RecordMode> recordKey(int key) {
+std::optional<lists::RecordMode> phoneRecordKey(int key) {
     switch (key) {
         case Qt::Key_F1:
         case Qt::Key_Insert:
@@ -173,11 +174,11 @@ void RUB_INFO(const PhoneBook& book) {
 bool RUB_KEY(const PhoneBook& book, int key, const QString& text) {
     if (!book) return false;
     bool used = true;
-    if (std::optional<lists::RecordMode> mode = recordKey(key))
+    if (std::optional<lists::RecordMode> mode = phoneRecordKey(key))
         RUB_GET(*mode, book);
     else if (key == Qt::Key_F8)
         RUB_SRC(book);
-    else if (isSearchKey(key, text))
+    else if (phoneSearchKey(key, text))
         RUB_SRC(book, text.front());
     else
         used = false;  // F5 and F6 too: printing is in the right-click menu

@@ -52,7 +52,7 @@ lists::BrwSpec transportSpec(const TransportMember& m, bool forPick) {
     return s;
 }
 
-TransportChoice choiceOf(const TransportMember& m, const rt::WorkArea& row) {
+TransportChoice transportChoiceOf(const TransportMember& m, const rt::WorkArea& row) {
     TransportChoice c;
     c.code = transportCodeOf(m, row);
     c.line1 = rt::rtrim(row.get(QString::fromLatin1(m.line1Field)).text());
@@ -62,7 +62,7 @@ TransportChoice choiceOf(const TransportMember& m, const rt::WorkArea& row) {
 
 // A field takes a value at the width it had, never cut: the documents' fields are fixed-width
 // texts.
-void fillField(QString& field, const QString& value) {
+void fillTransportField(QString& field, const QString& value) {
     field = rt::padRight(
         value, std::max<int>(static_cast<int>(field.size()), static_cast<int>(value.size())));
 }
@@ -167,9 +167,9 @@ bool transportSel(const QString& prefix, QString& field, bool force, TransportCh
     data::Table chosen =
         lists::BRW_SEL(std::optional<QString>(text), transportSpec(m, true), m.pickSingular);
     if (!chosen) return false;
-    const TransportChoice c = choiceOf(m, *chosen);
+    const TransportChoice c = transportChoiceOf(m, *chosen);
     if (choice) *choice = c;
-    fillField(field, c.line1);
+    fillTransportField(field, c.line1);
     return true;
 }
 
@@ -180,11 +180,11 @@ bool transportNameSel(const QString& prefix, QString* code, QString* line1, QStr
     data::Table chosen =
         lists::BRW_SEL(std::optional<QString>(text), transportSpec(m, true), m.pickSingular);
     if (!chosen) return false;
-    const TransportChoice c = choiceOf(m, *chosen);
+    const TransportChoice c = transportChoiceOf(m, *chosen);
     if (choice) *choice = c;
     if (code) *code = rt::transform(rt::Value(c.code), QStringLiteral("99999"));
-    if (line1) fillField(*line1, c.line1);
-    if (line2) fillField(*line2, c.line2);
+    if (line1) fillTransportField(*line1, c.line1);
+    if (line2) fillTransportField(*line2, c.line2);
     return true;
 }
 
