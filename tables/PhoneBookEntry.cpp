@@ -1,6 +1,7 @@
 #include "lists/Dialogs.h"
 #include "lists/PickList.h"
 #include "runtime/Globals.h"
+#include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 #include "tables/PhoneBook.h"
 
@@ -31,6 +32,11 @@ void entryGeneral(lists::DialogFrame& frame, PhoneBuffer& b,
     const char* const townFields[] = {"CITTA", "PROV", "CAP"};
     for (std::size_t i = 0; i < 3 && first + i < frame.form().fields.size(); ++i)
         frame.form().fields[first + i].length = m.length(townFields[i]);
+    // A name and a number make an entry: a town left empty is not looked up.
+    if (first < frame.form().fields.size()) {
+        rt::FormField& town = frame.form().fields[first];
+        town.valid = [pick = town.valid, &b] { return rt::isBlank(b.ACITTA) || !pick || pick(); };
+    }
     add(4, "E-MAIL", b.AEMAIL, 330, "", "EMAIL");
     add(5, "SITO WEB", b.AWEB, 330, "", "WEB");
 }

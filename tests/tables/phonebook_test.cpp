@@ -102,7 +102,7 @@ TEST_F(PhoneBookTest, FirstOpeningCreatesTheTablesAndKeepsExistingTowns) {
     });
     for (const char* file : {"RUBTEL.DBF", "RUBTEL.FPT", "RUBTEL.CDX"})
         EXPECT_TRUE(QFile::exists(dir.file(QString::fromLatin1(file)))) << file;
-    auto t = xbase::Table::open(rt::toCp850(dir.file("RUBTEL.DBF")), {});
+    auto t = xbase::Table::open(rt::toCp850(dir.file("RUBTEL.DBF")));
     ASSERT_EQ(t->fieldCount(), 20);
     EXPECT_EQ(t->fields()[19].name, "NOTE");
     EXPECT_EQ(t->fields()[19].type, 'M');
@@ -118,7 +118,7 @@ TEST_F(PhoneBookTest, FirstOpeningCreatesTheTablesAndKeepsExistingTowns) {
 
 TEST_F(PhoneBookTest, MissingTownsAreCreatedWithTheirNamedTags) {
     tables::RUB_DBF();
-    auto t = xbase::Table::open(rt::toCp850(dir.file("COMUNI.DBF")), {});
+    auto t = xbase::Table::open(rt::toCp850(dir.file("COMUNI.DBF")));
     ASSERT_EQ(t->fieldCount(), 9);
     const char* names[] = {"CODICE1", "COMUNE2", "PROVTG3", "CAPTAG4", "NONPRV5",
                            "REGION6", "CODCOM7", "CODPRV8", "CODREG9"};
@@ -153,7 +153,7 @@ TEST_F(PhoneBookTest, DetailsFollowTheListAndKeysSearchByLetterAndDigit) {
         // A digit: the first telephone number, in number order from then on.
         forms.then([](test::FormSession& s) {
             EXPECT_EQ(s.shown("Nominativo da ricercare:").trimmed(), QStringLiteral("0"));
-            s.type("Nominativo da ricercare:", "055");
+            s.type("Nominativo da ricercare:", "55");  // after the digit typed in the list
             EXPECT_TRUE(s.press("&CERCA"));
         });
         EXPECT_TRUE(g.onKey(Qt::Key_0, QStringLiteral("0")));
