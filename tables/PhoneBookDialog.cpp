@@ -55,7 +55,7 @@ void bookValue(rt::FormParent parent, const QString& name, QString& value, doubl
 
 void addDetailPages(rt::Form& f, PhoneBookContext::Details& d) {
     constexpr double kValueCol = 13;
-    constexpr int kValueWidth = 330;
+    constexpr int kValueWidth = 280;
     rt::FormParent phone = f.page(0);
     bookCaption(phone, QStringLiteral("Nominativo"), 0.5);
     bookValue(phone, QStringLiteral("Nominativo"), d.name, 0.5, kValueCol, kValueWidth);
@@ -63,7 +63,7 @@ void addDetailPages(rt::Form& f, PhoneBookContext::Details& d) {
         const double row = 2.2 + 2.6 * static_cast<double>(i);
         const QString n = QString::number(i + 1);
         bookValue(phone, QStringLiteral("TIP") + n, d.labels[i], row, 1, 100, false);
-        bookValue(phone, QStringLiteral("TEL") + n, d.numbers[i], row + 1.1, 1, 440);
+        bookValue(phone, QStringLiteral("TEL") + n, d.numbers[i], row + 1.1, 1, 390);
     }
     rt::FormParent detail = f.page(1);
     const char* const captions[] = {"Nominativo", "Indirizzo", "Città", "e-mail", "sito web"};
@@ -79,8 +79,8 @@ void addDetailPages(rt::Form& f, PhoneBookContext::Details& d) {
     notes.label = QStringLiteral("Annotazioni");
     notes.row = 0.6;
     notes.col = 1;
-    notes.width = 440;
-    notes.height = 340;
+    notes.width = 390;
+    notes.height = 320;
     notes.value = rt::bind(d.notes);
     notes.readOnly = true;
     notes.color = kBookBlue;
@@ -200,20 +200,20 @@ std::vector<rt::FormMenuItem> RUB_POP(const PhoneBook& book) {
                                 }};
     };
     auto mode = [](lists::RecordMode m) { return [m](const PhoneBook& b) { RUB_GET(m, b); }; };
-    return {item("&Nuovo\tF1", "161", mode(lists::RecordMode::New)),
-            item("&Modifica\tF2", "162", mode(lists::RecordMode::Modify)),
-            item("&Cancella\tF3", "163", mode(lists::RecordMode::Delete)),
-            item("M&ostra\tF4", "164", mode(lists::RecordMode::View)),
+    return {item("&Nuovo\tF1", "XBINS_MEN", mode(lists::RecordMode::New)),
+            item("&Modifica\tF2", "XBMOD_MEN", mode(lists::RecordMode::Modify)),
+            item("&Cancella\tF3", "XBCAN_MEN", mode(lists::RecordMode::Delete)),
+            item("M&ostra\tF4", "XBVIS_MEN", mode(lists::RecordMode::View)),
             {},
-            item("&Anteprima\tF5", "165", [](const PhoneBook& b) { RUB_STA(b, true); }),
-            item("&Stampa\tF6", "166", [](const PhoneBook& b) { RUB_STA(b, false); }),
+            item("&Anteprima\tF5", "XBANT_MEN", [](const PhoneBook& b) { RUB_STA(b, true); }),
+            item("&Stampa\tF6", "XBSTA_MEN", [](const PhoneBook& b) { RUB_STA(b, false); }),
             {},
-            item("&Ricerca\tF8", "167", [](const PhoneBook& b) { RUB_SRC(b); }),
+            item("&Ricerca\tF8", "XBSRC_MEN", [](const PhoneBook& b) { RUB_SRC(b); }),
             {},
-            item("&Informazioni", "168",
+            item("&Informazioni", "XINFO_MEN",
                  [](const PhoneBook&) { rt::callFunction(QStringLiteral("PRG_INFO")); }),
             {},
-            item("Chi&udi\tALT+F4", "169", [](const PhoneBook& b) {
+            item("Chi&udi\tALT+F4", "XBEND_MEN", [](const PhoneBook& b) {
                 if (b->dialog) b->dialog->close(0);
             })};
 }
@@ -321,7 +321,7 @@ void RUB_TEL() {
     list.row = 0.5;
     list.col = 1;
     list.width = 340;
-    list.height = 470;
+    list.height = 390;
     list.fontPixels = 18;
     list.onKey = [weak](int key, const QString& text) { return RUB_KEY(weak.lock(), key, text); };
     list.onDoubleClick = [weak] {
