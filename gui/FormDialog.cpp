@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 
 #include "gui/FormFonts.h"
 #include "gui/GridView.h"
+#include "gui/ListWindow.h"
 #include "gui/PictureEdit.h"
 #include "gui/Pictures.h"
 
@@ -190,7 +192,20 @@ GridView* FormDialog::makeGrid(int i, QWidget* parent) {
     if (g.frozenColumns > 0) view->setFrozenColumns(g.frozenColumns);
     if (g.onKey) view->setKeyHandler(g.onKey);
     if (g.onDoubleClick) view->setDoubleClick(g.onDoubleClick);
-    if (g.onRightClick) view->setRowAction(g.onRightClick);
+    if (g.onRightClick) {
+        view->setRowAction(g.onRightClick);
+    } else if (g.menu) {
+        view->setContextMenu(
+            [this, build = g.menu](const QPoint& at) {
+                std::vector<lists::MenuItem> items;
+                for (const rt::FormMenuItem& i : build())
+                    items.push_back({i.text, i.bitmap, i.run, {}});
+                QMenu* menu = listMenu(items, this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(at);
+            },
+            true);
+    }
     return view;
 }
 

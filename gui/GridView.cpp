@@ -68,8 +68,9 @@ void GridView::setDoubleClick(std::function<void()> action) {
     doubleClick_ = std::move(action);
 }
 
-void GridView::setContextMenu(std::function<void(const QPoint&)> action) {
+void GridView::setContextMenu(std::function<void(const QPoint&)> action, bool selectRow) {
     contextMenu_ = std::move(action);
+    menuSelectsRow_ = selectRow;
 }
 
 void GridView::setFrozenColumns(int n) {
@@ -373,7 +374,12 @@ void GridView::contextMenuEvent(QContextMenuEvent* event) {
         if (!grid_->model().atEnd()) rowAction_();
         return;
     }
-    if (contextMenu_) contextMenu_(event->globalPos());
+    if (!contextMenu_) return;
+    if (menuSelectsRow_ && event->reason() == QContextMenuEvent::Mouse) {
+        const int line = lineAt(event->pos());
+        if (line >= 0) grid_->selectLine(line);
+    }
+    contextMenu_(event->globalPos());
 }
 
 }  // namespace gui

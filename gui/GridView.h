@@ -36,8 +36,9 @@ class GridView : public QAbstractScrollArea {
     // numeric keypad other than Enter, and the text it typed. true when it used it.
     void setKeyHandler(std::function<bool(int key, const QString& text)> handler);
     void setDoubleClick(std::function<void()> action);
-    // A right click, at a global position.
-    void setContextMenu(std::function<void(const QPoint&)> action);
+    // A right click, at a global position; with selectRow a click with the mouse first makes
+    // the row under it the current one.
+    void setContextMenu(std::function<void(const QPoint&)> action, bool selectRow = false);
     // Instead of a menu, an action on one row: a right click on a row makes it the current
     // one and runs it; the menu key runs it on the current row.
     void setRowAction(std::function<void()> action);
@@ -79,6 +80,7 @@ class GridView : public QAbstractScrollArea {
     std::function<bool(int, const QString&)> keyHandler_;
     std::function<void()> doubleClick_;
     std::function<void(const QPoint&)> contextMenu_;
+    bool menuSelectsRow_ = false;
     std::function<void()> rowAction_;
 };
 

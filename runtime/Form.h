@@ -160,6 +160,13 @@ struct FormImage {
     bool transparent = true;
 };
 
+// An item of a dialog grid's right-click menu; an item without text is a separator.
+struct FormMenuItem {
+    QString text;
+    QString bitmap;  // bitmap resource shown beside the text
+    std::function<void()> run;
+};
+
 // A grid of rows inside a dialog (a list of files, the records of a file): the rows come from
 // the grid's model; the dialog's keys, double click and right click on a row go to the
 // handlers. The grid is the first control the focus reaches.
@@ -181,6 +188,9 @@ struct FormGrid {
     std::function<bool(int key, const QString& text)> onKey;
     std::function<void()> onDoubleClick;  // on a row
     std::function<void()> onRightClick;   // on a row, after it became the current one
+    // The right-click menu of the grid, built when it opens (the row clicked becomes the
+    // current one first); used when there is no onRightClick.
+    std::function<std::vector<FormMenuItem>()> menu;
 };
 
 // Rectangle of the folder in text units.

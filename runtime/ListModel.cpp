@@ -63,6 +63,17 @@ void Grid::clampRowPos() {
 
 void Grid::changed() {
     if (onChange_) onChange_();
+    if (!onRowChange_) return;
+    const std::optional<ListModel::Bookmark> now =
+        model_->atEnd() ? std::nullopt : std::optional(model_->bookmark());
+    if (now == lastRow_) return;
+    lastRow_ = now;
+    onRowChange_();
+}
+
+void Grid::setOnRowChange(std::function<void()> onRowChange) {
+    onRowChange_ = std::move(onRowChange);
+    lastRow_ = model_->atEnd() ? std::nullopt : std::optional(model_->bookmark());
 }
 
 Grid::Page Grid::page() {

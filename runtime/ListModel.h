@@ -135,6 +135,9 @@ class Grid {
     // The view's repaint, run after every move and refresh.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
     void changed();
+    // Runs after a move or refresh that left the cursor on another row than the one it stood
+    // on before (details shown beside a list follow its row); not for the row it stands on now.
+    void setOnRowChange(std::function<void()> onRowChange);
 
   private:
     void clampRowPos();
@@ -142,6 +145,8 @@ class Grid {
     int visible_ = 20;
     int rowPos_ = 1;
     std::function<void()> onChange_;
+    std::function<void()> onRowChange_;
+    std::optional<ListModel::Bookmark> lastRow_;  // nullopt: no current row
 };
 
 }  // namespace rt

@@ -1,11 +1,15 @@
 #include "tables/TablesModule.h"
 
+#include "tables/PhoneBook.h"
+#include "tables/Transport.h"
 #include "tables/Vat.h"
 
 namespace tables {
 
 void registerTables() {
     registerVat();
+    registerTransport();
+    registerPhoneBook();
 }
 
 }  // namespace tables
