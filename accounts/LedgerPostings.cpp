@@ -1,5 +1,6 @@
 #include "accounts/LedgerPostings.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 

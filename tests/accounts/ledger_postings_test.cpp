@@ -8,6 +8,7 @@
 #include "accounts/PaymentTerms.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
+#include "data/TableAccess.h"
 #include "lists/ListFixture.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
@@ -19,6 +20,7 @@ using rt::Date;
 using rt::Decimal;
 
 namespace test {
+namespace ledger {
 namespace {
 
 Decimal dec(const char* text) {
@@ -294,6 +296,28 @@ TEST_F(LedgerTest, InvoiceWithTwoInstalmentsThroughTheCallByName) {
     EXPECT_EQ(args[20].number(), dec("500"));
     EXPECT_TRUE(args[17].date().isEmpty());
     EXPECT_TRUE(ui.boxes().empty());
+
+    // The supplier schedule by name: the instalments alone, under the supplier's code.
+    rt::Args scad = {rt::Value(1),
+                     rt::Value("F"),
+                     rt::Value("F"),
+                     rt::Value(4),
+                     rt::Value(""),
+                     rt::Value(invoice.date),
+                     rt::Value(30),
+                     rt::Value("FORNITORE"),
+                     rt::Value(dec("90.00")),
+                     rt::Value(invoice.date),
+                     rt::Value(4),
+                     rt::Value(30),
+                     rt::Value(""),
+                     rt::Value(1),
+                     rt::Value(dec("90.00"))};
+    EXPECT_TRUE(rt::callFunctionOn("AGG_SCAD", scad).logical());
+    EXPECT_EQ(schedule(accounts::kSupplierScheduleTable),
+              QStringList({"F|4||20250115|30|20250214|45.00|90.00||1^ rata al 14-02-2025",
+                           "F|4||20250115|30|20250316|45.00|90.00||2^ rata al 16-03-2025"}));
+    EXPECT_EQ(schedule().size(), 2);
 }
 
 TEST_F(LedgerTest, CashCreditNotesAndTheFirstMonthEnd) {
@@ -375,6 +399,26 @@ TEST_F(LedgerTest, PaidInstalmentsGoWithTheirDocument) {
     ASSERT_TRUE(remove(invoice));
     EXPECT_EQ(ledger(), QStringList({"|F|12|A|20250115||7|0.00|500.00"}));
     EXPECT_TRUE(schedule().isEmpty());
+}
+
+// A term removed after the document was saved: the slots the document carries are posted.
+TEST_F(LedgerTest, ATermNoLongerThereKeepsTheDocumentsSlots) {
+    {
+        data::Table t(accounts::kPaymentTermTable);
+        t->selectTag(1);
+        ASSERT_TRUE(t->seek(rt::Value(1), false));
+        ASSERT_TRUE(t.lockRow());
+        t->deleteRow();
+        t->commit();
+    }
+    InstalmentBlock block;
+    block.ACODPAG = 1;
+    block.ATOTFAT = invoice.total;
+    block.ASCADE2 = ymd(2025, 4, 30);
+    block.ASCDIMP2 = invoice.total;
+    ASSERT_TRUE(accounts::AGG_CONT(accounts::kPostNew, posted(invoice, invoice), "", block));
+    EXPECT_EQ(schedule(),
+              QStringList({"F|12|A|20250115|7|20250430|1000.00|1000.00||2^ rata al 30-04-2025"}));
 }
 
 // A row to remove that another workstation keeps locked: Cancel leaves the ledger and the
@@ -564,4 +608,5 @@ TEST_F(LedgerTest, TwoProcessesPostingAtOnceLeaveConsistentRows) {
 }
 
 }  // namespace
+}  // namespace ledger
 }  // namespace test
