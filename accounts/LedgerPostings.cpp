@@ -1,0 +1,405 @@
+#include "accounts/LedgerPostings.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "accounts/LedgerTables.h"
+#include "accounts/PaymentTerms.h"
+#include "data/Table.h"
+#include "data/TableAccess.h"
+#include "runtime/Registry.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+
+namespace accounts {
+
+namespace {
+
+QString strOf(long long n, int width) {
+    return QString::number(n).rightJustified(width, QLatin1Char(' '));
+}
+
+QString dtosOf(rt::Date d) {
+    return d.isEmpty() ? QString(8, QLatin1Char(' ')) : QString::fromStdString(d.dtos());
+}
+
+// The parts of an index key joined as the tags join them: the trailing blanks of what stands
+// on the left go to the end of the key.
+QString joinedKey(std::initializer_list<QString> parts) {
+    QString key;
+    for (const QString& part : parts) {
+        const QString kept = rt::rtrim(key);
+        key = kept + part + QString(key.size() - kept.size(), QLatin1Char(' '));
+    }
+    return key;
+}
+
+QString textOf(const rt::WorkArea& row, const char* field) {
+    return rt::rtrim(row.get(QString::fromLatin1(field)).text());
+}
+long long numberOf(const rt::WorkArea& row, const char* field) {
+    return row.get(QString::fromLatin1(field)).number().toInt();
+}
+rt::Date dateOf(const rt::WorkArea& row, const char* field) {
+    return row.get(QString::fromLatin1(field)).date();
+}
+
+using RowTest = std::function<bool(const rt::WorkArea&)>;
+
+// One table's share of a posting: the rows it removes (found by a seek on one tag, kept while
+// they carry the sought key, taken when they belong to the document) and the rows it writes.
+struct TablePart {
+    QString table;
+    int tag = 0;
+    QString seekKey;  // empty: removes nothing
+    RowTest sameKey;
+    RowTest ours;
+    std::function<void(rt::WorkArea&)> write;  // empty: writes nothing
+
+    data::Table scan;  // holds the table's append lock for the whole posting
+    std::vector<std::uint32_t> found;
+    std::vector<data::Table> held;  // one open per row to remove, each holding its row's lock
+};
+
+// A row another workstation keeps locked.
+struct Refusal {
+    QString table;
+    std::uint32_t recno = 0;
+};
+
+// Lets go of every row lock first, then of the tables and their append locks.
+void releaseParts(std::vector<TablePart>& parts) {
+    for (TablePart& p : parts) {
+        p.held.clear();
+        p.found.clear();
+    }
+    for (TablePart& p : parts) p.scan = data::Table();
+}
+
+void findRows(TablePart& p) {
+    if (p.seekKey.isEmpty()) return;
+    rt::WorkArea& a = *p.scan;
+    a.selectTag(p.tag);
+    a.seek(rt::Value(rt::rtrim(p.seekKey)), true);
+    for (; !a.eof() && p.sameKey(a); a.skip())
+        if (p.ours(a)) p.found.push_back(a.recno());
+}
+
+// Every row to remove under its own lock; false with the refused row when one is held
+// elsewhere. A row changed or removed meanwhile is left out.
+bool holdRows(TablePart& p, Refusal& refused) {
+    for (std::uint32_t recno : p.found) {
+        data::Table row(p.table);
+        if (!row) return false;
+        row->goTo(recno);
+        if (!row->lock()) {
+            refused = {p.table, recno};
+            return false;
+        }
+        if (row->deleted() || !p.sameKey(*row) || !p.ours(*row)) continue;
+        p.held.push_back(std::move(row));
+    }
+    return true;
+}
+
+// One try at the whole posting: it opens every table and takes its append lock, so no other
+// posting adds rows meanwhile; finds and locks every row to remove; and only then removes and
+// writes. false when something could not be had: nothing was changed then.
+bool attempt(std::vector<TablePart>& parts, Refusal& refused) {
+    for (TablePart& p : parts) {
+        p.scan = data::Table(p.table);
+        if (!p.scan) return false;
+    }
+    for (TablePart& p : parts)
+        if (!p.scan->table().lockNumbering()) return false;
+    for (TablePart& p : parts) findRows(p);
+    for (TablePart& p : parts)
+        if (!holdRows(p, refused)) return false;
+    for (TablePart& p : parts)
+        for (data::Table& row : p.held) {
+            row->deleteRow();
+            row->commit();
+            row->unlock();
+        }
+    for (TablePart& p : parts)
+        if (p.write) p.write(*p.scan);
+    return true;
+}
+
+QString referenceOf(const QString& kind, int number, const QString& letter, rt::Date date) {
+    QString text = rt::rtrim(kind);
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += QString::number(number);
+    if (!rt::rtrim(letter).isEmpty()) text += QLatin1Char('/') + rt::alltrim(letter);
+    if (!date.isEmpty()) text += QStringLiteral(" del ") + date.toDisplay();
+    return text;
+}
+
+void tellNotPosted(const QString& reference) {
+    rt::ui().alert(QString::fromUtf8("ATTENZIONE: la contabilità del documento ") + reference +
+                   QString::fromUtf8(" non è stata aggiornata perché un'altra postazione ne sta "
+                                     "usando i movimenti o le scadenze.\nSalvando di nuovo il "
+                                     "documento la contabilità verrà aggiornata."));
+}
+
+// Runs the parts all or nothing. A row held elsewhere is asked for as every row lock asks
+// (retry or cancel), with nothing else held meanwhile; once had, the whole posting is tried
+// again from the start.
+bool runPosting(std::vector<TablePart>& parts, const QString& reference) {
+    for (;;) {
+        Refusal refused;
+        const bool done = attempt(parts, refused);
+        releaseParts(parts);
+        if (done) return true;
+        if (refused.table.isEmpty()) break;
+        data::Table row(refused.table);
+        if (!row) break;
+        row->goTo(refused.recno);
+        if (!row.lockRow()) break;
+    }
+    tellNotPosted(reference);
+    return false;
+}
+
+bool removes(int mode) {
+    return mode == kPostChanged || mode == kPostDeleted;
+}
+bool writes(int mode) {
+    return mode == kPostNew || mode == kPostChanged;
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return rt::rtrim(a) == rt::rtrim(b);
+}
+
+TablePart ledgerPart(int mode, const PostedDocument& d, const QString& payment) {
+    TablePart p;
+    p.table = kCustomerLedgerTable;
+    p.tag = 3;
+    if (removes(mode)) {
+        p.seekKey = joinedKey({QStringLiteral("X"), d.kind, dtosOf(d.previousDate),
+                               strOf(d.previousNumber, 9), d.previousLetter});
+        p.sameKey = [d](const rt::WorkArea& r) {
+            return textOf(r, "LINK") == QLatin1String("X") &&
+                   sameText(textOf(r, "DOCTIPO"), d.kind) &&
+                   dateOf(r, "DOCDEL") == d.previousDate &&
+                   numberOf(r, "DOCNUM") == d.previousNumber &&
+                   sameText(textOf(r, "DOCLET"), d.previousLetter);
+        };
+        p.ours = [d](const rt::WorkArea& r) { return numberOf(r, "CODCLI") == d.previousCode; };
+    }
+    if (writes(mode))
+        p.write = [d, payment](rt::WorkArea& a) {
+            const auto& module = customerLedgerModule();
+            CustomerLedgerBuffer b = module.blank();
+            b.ALINK = QStringLiteral("X");
+            b.ADATAREG = d.date;
+            b.ACODCLI = d.code;
+            b.ADESCLI = d.name;
+            b.ADOCTIPO = d.kind;
+            b.ADOCDEL = d.date;
+            b.ADOCNUM = d.number;
+            b.ADOCLET = d.letter;
+            b.ATOTDOC = sameText(d.kind, QStringLiteral("N")) ? -d.total : d.total;
+            if (payment.trimmed().toUpper() == QLatin1String("CONTANTI")) b.AINCASSO = d.total;
+            if (!a.append()) return;
+            module.repl(a, b);
+            a.commit();
+            a.unlock();
+        };
+    return p;
+}
+
+template <class Buffer>
+void writeInstalments(rt::WorkArea& a, const lists::TableModule<Buffer>& module,
+                      const PostedDocument& d, const InstalmentBlock& block,
+                      const std::function<void(Buffer&)>& party) {
+    const rt::Date due[4] = {block.ASCADE1, block.ASCADE2, block.ASCADE3, block.ASCADE4};
+    const rt::Decimal amount[4] = {block.ASCDIMP1, block.ASCDIMP2, block.ASCDIMP3, block.ASCDIMP4};
+    for (int k = 0; k < 4; ++k) {
+        if (due[k].isEmpty()) continue;
+        Buffer b = module.blank();
+        party(b);
+        b.ASCADENZA = due[k];
+        b.AIMPORTO = amount[k];
+        b.ADES1 = QString::number(k + 1) + QStringLiteral("^ rata al ") + due[k].toDisplay();
+        b.ADOCTIP = d.kind;
+        b.ADOCNUM = d.number;
+        b.ADOCLET = d.letter;
+        b.ADOCDEL = d.date;
+        b.ATOTDOC = d.total;
+        if (!a.append()) return;
+        module.repl(a, b);
+        a.commit();
+        a.unlock();
+    }
+}
+
+TablePart schedulePart(int mode, bool suppliers, const PostedDocument& d,
+                       const InstalmentBlock& block) {
+    TablePart p;
+    p.table = suppliers ? kSupplierScheduleTable : kCustomerScheduleTable;
+    p.tag = 4;
+    const char* codeField = suppliers ? "CODFOR" : "CODCLI";
+    if (removes(mode)) {
+        p.seekKey = joinedKey(
+            {d.kind, dtosOf(d.previousDate), strOf(d.previousNumber, 6), strOf(d.previousCode, 6)});
+        p.sameKey = [d, codeField](const rt::WorkArea& r) {
+            return sameText(textOf(r, "DOCTIP"), d.kind) && dateOf(r, "DOCDEL") == d.previousDate &&
+                   numberOf(r, "DOCNUM") == d.previousNumber &&
+                   numberOf(r, codeField) == d.previousCode;
+        };
+        // The schedule's key has no letter: the letter keeps apart the instalments of two
+        // series that share number and date.
+        p.ours = [d](const rt::WorkArea& r) {
+            return sameText(textOf(r, "DOCLET"), d.previousLetter);
+        };
+    }
+    if (writes(mode)) {
+        if (suppliers)
+            p.write = [d, block](rt::WorkArea& a) {
+                writeInstalments<SupplierScheduleBuffer>(a, supplierScheduleModule(), d, block,
+                                                         [&d](SupplierScheduleBuffer& b) {
+                                                             b.ACODFOR = d.code;
+                                                             b.ADESFOR = d.name;
+                                                         });
+            };
+        else
+            p.write = [d, block](rt::WorkArea& a) {
+                writeInstalments<CustomerScheduleBuffer>(a, customerScheduleModule(), d, block,
+                                                         [&d](CustomerScheduleBuffer& b) {
+                                                             b.ACODCLI = d.code;
+                                                             b.ADESCLI = d.name;
+                                                         });
+            };
+    }
+    return p;
+}
+
+// The slots as the posting writes them: recomputed on the document date from the term.
+void recomputeSlots(const PostedDocument& d, InstalmentBlock& block) {
+    block.ADOCDEL = d.date;
+    PAG_RIGEN(block, block.ACODPAG);
+}
+
+QString referenceFor(int mode, const PostedDocument& d) {
+    return mode == kPostDeleted
+               ? referenceOf(d.kind, d.previousNumber, d.previousLetter, d.previousDate)
+               : referenceOf(d.kind, d.number, d.letter, d.date);
+}
+
+bool validMode(int mode) {
+    return mode >= kPostNew && mode <= kPostDeleted;
+}
+
+// ---- the calls by name: the arguments as LedgerPostings.h lists them
+
+int intArg(const rt::Args& a, std::size_t i) {
+    return i < a.size() ? static_cast<int>(a[i].number().toInt()) : 0;
+}
+QString textArg(const rt::Args& a, std::size_t i) {
+    return i < a.size() ? a[i].text() : QString();
+}
+rt::Date dateArg(const rt::Args& a, std::size_t i) {
+    return i < a.size() ? a[i].date() : rt::Date();
+}
+rt::Decimal amountArg(const rt::Args& a, std::size_t i) {
+    return i < a.size() ? a[i].number() : rt::Decimal();
+}
+
+constexpr std::size_t kBlockArg = 13;
+
+InstalmentBlock blockFromArgs(const rt::Args& a) {
+    InstalmentBlock b;
+    b.ACODPAG = intArg(a, kBlockArg);
+    b.ATOTFAT = amountArg(a, kBlockArg + 1);
+    b.ASCADE1 = dateArg(a, kBlockArg + 2);
+    b.ASCADE2 = dateArg(a, kBlockArg + 3);
+    b.ASCADE3 = dateArg(a, kBlockArg + 4);
+    b.ASCADE4 = dateArg(a, kBlockArg + 5);
+    b.ASCDIMP1 = amountArg(a, kBlockArg + 6);
+    b.ASCDIMP2 = amountArg(a, kBlockArg + 7);
+    b.ASCDIMP3 = amountArg(a, kBlockArg + 8);
+    b.ASCDIMP4 = amountArg(a, kBlockArg + 9);
+    return b;
+}
+
+void slotsIntoArgs(const InstalmentBlock& b, rt::Args& a) {
+    a.resize(std::max<std::size_t>(a.size(), kBlockArg + 10));
+    a[kBlockArg + 2] = rt::Value(b.ASCADE1);
+    a[kBlockArg + 3] = rt::Value(b.ASCADE2);
+    a[kBlockArg + 4] = rt::Value(b.ASCADE3);
+    a[kBlockArg + 5] = rt::Value(b.ASCADE4);
+    a[kBlockArg + 6] = rt::Value(b.ASCDIMP1);
+    a[kBlockArg + 7] = rt::Value(b.ASCDIMP2);
+    a[kBlockArg + 8] = rt::Value(b.ASCDIMP3);
+    a[kBlockArg + 9] = rt::Value(b.ASCDIMP4);
+}
+
+rt::Value callAggCont(rt::Args& a) {
+    PostedDocument d;
+    d.kind = textArg(a, 1);
+    d.date = dateArg(a, 2);
+    d.number = intArg(a, 3);
+    d.letter = textArg(a, 4);
+    d.total = amountArg(a, 5);
+    d.code = intArg(a, 6);
+    d.name = textArg(a, 7);
+    d.previousDate = dateArg(a, 8);
+    d.previousNumber = intArg(a, 9);
+    d.previousLetter = textArg(a, 10);
+    d.previousCode = intArg(a, 11);
+    InstalmentBlock block = blockFromArgs(a);
+    const bool posted = AGG_CONT(intArg(a, 0), d, textArg(a, 12), block);
+    slotsIntoArgs(block, a);
+    return rt::Value(posted);
+}
+
+rt::Value callAggScad(rt::Args& a) {
+    PostedDocument d;
+    d.kind = textArg(a, 2);
+    d.number = intArg(a, 3);
+    d.letter = textArg(a, 4);
+    d.date = dateArg(a, 5);
+    d.code = intArg(a, 6);
+    d.name = textArg(a, 7);
+    d.total = amountArg(a, 8);
+    d.previousDate = dateArg(a, 9);
+    d.previousNumber = intArg(a, 10);
+    d.previousCode = intArg(a, 11);
+    d.previousLetter = textArg(a, 12);
+    InstalmentBlock block = blockFromArgs(a);
+    const bool posted = AGG_SCAD(intArg(a, 0), textArg(a, 1), d, block);
+    slotsIntoArgs(block, a);
+    return rt::Value(posted);
+}
+
+}  // namespace
+
+bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
+              InstalmentBlock& block) {
+    if (!validMode(mode)) return true;
+    recomputeSlots(document, block);
+    std::vector<TablePart> parts;
+    parts.push_back(ledgerPart(mode, document, payment));
+    parts.push_back(schedulePart(mode, false, document, block));
+    return runPosting(parts, referenceFor(mode, document));
+}
+
+bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
+              InstalmentBlock& block) {
+    if (!validMode(mode)) return true;
+    recomputeSlots(document, block);
+    std::vector<TablePart> parts;
+    parts.push_back(schedulePart(mode, schedule == QLatin1String("F"), document, block));
+    return runPosting(parts, referenceFor(mode, document));
+}
+
+void registerLedgerPostings() {
+    rt::registerFunction(QStringLiteral("AGG_CONT"), callAggCont);
+    rt::registerFunction(QStringLiteral("AGG_SCAD"), callAggScad);
+}
+
+}  // namespace accounts
