@@ -2,6 +2,7 @@
 
 #include "parties/Customers.h"
 #include "parties/FiscalChecks.h"
+#include "parties/Items.h"
 #include "parties/Municipalities.h"
 #include "runtime/Registry.h"
 
@@ -10,6 +11,7 @@ namespace parties {
 void registerParties() {
     registerMunicipalities();
     registerSuppliersAndCustomers();
+    registerItemTable();
     // (field): true when the code is accepted as right or confirmed by the user.
     rt::registerFunction(QStringLiteral("CF_CHK"), [](const rt::Args& a) {
         return rt::Value(CF_CHK(a.empty() ? QString() : a[0].text()));
