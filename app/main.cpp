@@ -21,6 +21,7 @@
 #include "shell/Operators.h"
 #include "shell/Start.h"
 #include "tables/TablesModule.h"
+#include "warehouse/WarehouseModule.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void registerModules() {
     excise::registerExcise();
     parties::registerParties();
     tables::registerTables();
+    warehouse::registerWarehouse();
     accounts::registerAccounts();
 }
 

@@ -56,4 +56,23 @@ bool DENS_KGLT(EnergyQuantity& q) {
     return true;
 }
 
+bool MAG_KGLT(const rt::Binding& quantity, const rt::Binding& ambientDensity,
+              const rt::Binding& density15, const rt::Binding& kilograms,
+              const rt::Binding& litres15, const rt::Binding& unit) {
+    EnergyQuantity q;
+    q.AUM = unit.get().text();
+    q.AQT = quantity.get().number();
+    q.AQTKG = kilograms.get().number();
+    q.AQTLT15 = litres15.get().number();
+    q.ADENS15 = density15.get().number();
+    q.ADENSAM = ambientDensity.get().number();
+    DENS_KGLT(q);
+    quantity.set(rt::Value(q.AQT));
+    kilograms.set(rt::Value(q.AQTKG));
+    litres15.set(rt::Value(q.AQTLT15));
+    density15.set(rt::Value(q.ADENS15));
+    ambientDensity.set(rt::Value(q.ADENSAM));
+    return true;
+}
+
 }  // namespace warehouse

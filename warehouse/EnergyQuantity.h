@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "runtime/Decimal.h"
+#include "runtime/Form.h"
 
 namespace warehouse {
 
@@ -27,5 +28,13 @@ struct EnergyQuantity {
 //  - any other unit: nothing.
 // Every rounding is half away from zero on the exact decimal value; a division by 0 gives 0.
 bool DENS_KGLT(EnergyQuantity& q);
+
+// The validation of the quantity fields of a row dialog: the six fields' current values (the
+// unit as its field's text) into a fresh quantity, DENS_KGLT, and quantity, kilograms, litres
+// at 15 °C and both densities back into their fields. The unit field is left as typed.
+// Always true.
+bool MAG_KGLT(const rt::Binding& quantity, const rt::Binding& ambientDensity,
+              const rt::Binding& density15, const rt::Binding& kilograms,
+              const rt::Binding& litres15, const rt::Binding& unit);
 
 }  // namespace warehouse

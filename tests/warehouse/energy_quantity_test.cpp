@@ -100,3 +100,19 @@ TEST(EnergyQuantity, CompletesByUnit) {
         EXPECT_EQ(texts(q), c.out);
     }
 }
+
+// The row dialogs' validation works on the fields' values: the unit as typed, the five
+// figures written back completed.
+TEST(EnergyQuantity, DialogFieldsAreCompletedInPlace) {
+    Decimal qty = Decimal::parseOrZero("2000"), densAm = Decimal::parseOrZero("0.8350"),
+            dens15 = Decimal::parseOrZero("0.8400"), kg, lt;
+    QString unit = QStringLiteral("lt");
+    EXPECT_TRUE(warehouse::MAG_KGLT(rt::bind(qty), rt::bind(densAm), rt::bind(dens15), rt::bind(kg),
+                                    rt::bind(lt), rt::bind(unit)));
+    EXPECT_EQ(kg.toString(), "1670");
+    EXPECT_EQ(lt.toString(), "1988");
+    EXPECT_EQ(dens15.toString(), "0.84");
+    EXPECT_EQ(densAm.toString(), "0.835");
+    EXPECT_EQ(qty.toString(), "2000");
+    EXPECT_EQ(unit, QStringLiteral("lt"));
+}

@@ -1,0 +1,15 @@
+#include "warehouse/WarehouseModule.h"
+
+#include "runtime/Registry.h"
+#include "warehouse/OpeningStock.h"
+#include "warehouse/StockPosting.h"
+
+namespace warehouse {
+
+void registerWarehouse() {
+    registerOpeningStockTable();
+    rt::registerFunction(QStringLiteral("GIA_UNICA"),
+                         [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
+}
+
+}  // namespace warehouse
