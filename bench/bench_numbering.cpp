@@ -128,7 +128,10 @@ void BM_TakeNumbersTwoWorkstations(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TakeNumbersTwoWorkstations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TakeNumbersTwoWorkstations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -165,8 +165,7 @@ int seriesCodeForItem(const FirstItem& item) {
     if (!item.kind) return s.integer(QStringLiteral("C_EMIZ"));
     const QString kind = rt::alltrim(*item.kind);
     for (const char* k : {"A", "C", "O", "Z"})
-        if (kind == QLatin1String(k))
-            return s.integer(QStringLiteral("C_EMI") + QLatin1String(k));
+        if (kind == QLatin1String(k)) return s.integer(QStringLiteral("C_EMI") + QLatin1String(k));
     return 0;
 }
 
@@ -290,9 +289,8 @@ void registerSeries() {
     lists::registerModule({.prefix = kSeriesPrefix, .get = EMI_GET});
     lists::registerBrwPrint(QStringLiteral("EMI_STA"), EMI_STA);
     lists::registerBrwSearch(QStringLiteral("EMI_SRC"), EMI_SRC);
-    rt::registerFunction(QStringLiteral("NEMI_DAS"), [](const rt::Args&) {
-        return rt::Value(NEMI_DAS());
-    });
+    rt::registerFunction(QStringLiteral("NEMI_DAS"),
+                         [](const rt::Args&) { return rt::Value(NEMI_DAS()); });
     rt::registerFunction(QStringLiteral("EMI_LET"), [](const rt::Args& a) {
         return rt::Value(seriesOfLetter(a.empty() ? QString() : a[0].text()));
     });

@@ -9,7 +9,6 @@
 #include "config/Keys.h"
 #include "config/Secrets.h"
 #include "config/Settings.h"
-#include "tables/Series.h"
 #include "data/Drivers.h"
 #include "data/TableAccess.h"
 #include "lists/Dialogs.h"
@@ -22,6 +21,7 @@
 #include "shell/ShellFixture.h"
 #include "support/FormDriver.h"
 #include "support/ScriptedUi.h"
+#include "tables/Series.h"
 
 using config::Settings;
 using rt::Value;

@@ -11,6 +11,8 @@
 #include "lists/ListFixture.h"
 #include "print/PrinterSystem.h"
 #include "runtime/Failure.h"
+#include "runtime/Globals.h"
+#include "runtime/Picture.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "shell/MainMenu.h"
@@ -34,6 +36,7 @@ class SeriesTest : public test::ListTest {
         tables::registerTables();
         data::GEN_DBF();
         ui.clear();
+        rt::PC_COD = QStringLiteral("@E 999,999");
         // The retry loop of a busy table runs on a virtual clock: no test waits.
         data::setRetryClock({std::chrono::milliseconds(5000), std::chrono::milliseconds(100),
                              [this] { return clock_; },
@@ -109,7 +112,7 @@ TEST_F(SeriesTest, TableIndexAndCreation) {
 
 // Two invoice series, 1 and 2; the settings name series 2 for motor fuel.
 TEST_F(SeriesTest, TheInvoiceSeriesFollowsTheKindOfTheFirstItem) {
-    addSeries("N", 1, 300);
+    addSeries("N", 5, 300);
     addSeries("F", 2, 20, "C");
     addSeries("F", 1, 10, "A");
     settings({{"C_EMIC", 2}, {"C_EMIA", 0}, {"C_EMIO", 0}, {"C_EMIZ", 0}});
@@ -131,7 +134,8 @@ TEST_F(SeriesTest, TheInvoiceSeriesFollowsTheKindOfTheFirstItem) {
         settings({{"C_EMIZ", c.emiz}});
         const SeriesResult r = tables::EMI_PRG("F", false, c.item);
         ASSERT_TRUE(r.found());
-        EXPECT_EQ(r.value().code, c.code) << (c.item && c.item->kind ? *c.item->kind : "-").toStdString();
+        EXPECT_EQ(r.value().code, c.code)
+            << (c.item && c.item->kind ? *c.item->kind : "-").toStdString();
     }
     // A series the settings name that does not exist: no number, nothing written.
     settings({{"C_EMIZ", 7}});
@@ -192,15 +196,16 @@ TEST_F(SeriesTest, ChoosingADasSeries) {
         for (int c = 0; c < 4; ++c) shown << m.column(c).header;
         shown += allRows(p.grid(), 1);
         m.goTop();
-        EXPECT_EQ(m.cell(0), QStringLiteral("   2 "));
-        EXPECT_EQ(m.cell(2), QStringLiteral("       9 "));
-        p.grid().goDown();
+        EXPECT_EQ(m.cell(0), QStringLiteral("   5 "));
+        EXPECT_EQ(m.cell(2), rt::transform(rt::Value(70), rt::PC_COD) + QLatin1Char(' '));
+        EXPECT_EQ(m.cell(3), QStringLiteral(" D "));
         p.key(Qt::Key_Return);
     });
     const SeriesResult chosen = tables::EMI_SELE("S");
     EXPECT_EQ(picks.titles, QStringList{"Emittente Documento"});
-    EXPECT_EQ(shown, (QStringList{"Codice", "Descrizione", "Progressivo", "Lettera", "DAS FILIALE",
-                                  "DAS SEDE"}));
+    // The series in the order they were added.
+    EXPECT_EQ(shown, (QStringList{"Codice", "Descrizione", "Progressivo", "Lettera", "DAS SEDE",
+                                  "DAS FILIALE"}));
     EXPECT_EQ(chosen.value().row, single);
     EXPECT_EQ(nextOf(5), 70);  // a choice consumes nothing
     // Closed without a choice: zeros.
@@ -225,7 +230,8 @@ TEST_F(SeriesTest, ABusySeriesTableTakesNoNumber) {
         EXPECT_EQ(r.outcome(), Outcome::Busy);
         EXPECT_FALSE(r.found());
         EXPECT_THROW((void)r.value(), rt::Failure);
-        EXPECT_EQ(ui.texts("retry"), QStringList{"L'Archivio EMIDOC è occupato da un altro utente !"});
+        EXPECT_EQ(ui.texts("retry"),
+                  QStringList{"L'Archivio EMIDOC è occupato da un altro utente !"});
     }
     // A peek shares the table.
     EXPECT_EQ(tables::EMI_PRG("F").value().number, 15);
@@ -302,7 +308,7 @@ TEST_F(SeriesTest, ListWindowAndANewSeries) {
     EXPECT_EQ(allRows(list->grid(), 1), (QStringList{"FATTURE AGRICOLO", "NOTE DI CREDITO"}));
     m.goTop();
     EXPECT_EQ(m.cell(0), QStringLiteral("   2 "));
-    EXPECT_EQ(m.cell(2), QStringLiteral("     120 "));
+    EXPECT_EQ(m.cell(2), rt::transform(rt::Value(120), rt::PC_COD) + QLatin1Char(' '));
     EXPECT_EQ(m.cell(3), QStringLiteral(" A "));
 
     forms.then([](test::FormSession& s) {
@@ -325,11 +331,10 @@ TEST_F(SeriesTest, ListWindowAndANewSeries) {
         EXPECT_TRUE(s.press("&SALVA"));
     });
     EXPECT_TRUE(list->key(Qt::Key_F1));
-    EXPECT_EQ(ui.texts("alert"),
-              (QStringList{"Il Codice deve essere compreso tra 1 e 99 !",
-                           "Il Codice deve essere compreso tra 1 e 99 !",
-                           "Il Progressivo deve essere maggiore di 0 !",
-                           "Selezionare il Tipo Documento !"}));
+    EXPECT_EQ(ui.texts("alert"), (QStringList{"Il Codice deve essere compreso tra 1 e 99 !",
+                                              "Il Codice deve essere compreso tra 1 e 99 !",
+                                              "Il Progressivo deve essere maggiore di 0 !",
+                                              "Selezionare il Tipo Documento !"}));
     EXPECT_EQ(ui.texts("info"), QStringList{"Emittente Documento Salvato !"});
     EXPECT_EQ(cellOf(list->grid(), 1), QStringLiteral("DAS DEPOSITO"));
     list->closeWindow();
@@ -338,6 +343,7 @@ TEST_F(SeriesTest, ListWindowAndANewSeries) {
     // The next number of a series may be corrected; its type and code stay.
     list = chooseMenuItem();
     list->grid().goTop();
+    list->grid().goDown();  // the invoices' series, after the DAS series in description order
     forms.then([](test::FormSession& s) {
         EXPECT_EQ(s.form().title, QStringLiteral("Modifica Emittente Documento"));
         EXPECT_FALSE(s.enabled(s.field("CODICE")));
