@@ -35,7 +35,7 @@ QString CFG_RAG();
 bool CFG_UFF(QString& code, QString& description);
 
 // The numbering series (EMIDOC) whose letter is the invoice's, first in code order: its code,
-// 0 when the table or such a series is missing. The series module answers it ("EMI_LET").
+// 0 when the table or such a series is missing.
 int invoiceSeries(const QString& invoiceLetter);
 
 // The printer of a document: "DAS" or "FAT" (the invoice letter says which series printer
