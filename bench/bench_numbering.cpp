@@ -25,6 +25,12 @@ namespace {
 
 constexpr int kEach = 10000;
 
+class SilentMeter : public rt::MeterBox {
+  public:
+    void setText(const QString&) override {}
+    void setPercent(double) override {}
+};
+
 // A workstation whose user answers Retry every time the series table is busy.
 class RetryingUi : public rt::Ui {
   public:
@@ -38,9 +44,11 @@ class RetryingUi : public rt::Ui {
     }
     std::unique_ptr<rt::ProgressBox> boxMsg(const QString&, const QString&, const QString&,
                                             const QString&, const QString&) override {
-        return nullptr;
+        return std::make_unique<rt::ProgressBox>();
     }
-    std::unique_ptr<rt::MeterBox> meterBox(const QString&) override { return nullptr; }
+    std::unique_ptr<rt::MeterBox> meterBox(const QString&) override {
+        return std::make_unique<SilentMeter>();
+    }
     long retries = 0;
 };
 
