@@ -21,16 +21,16 @@ const QString kSeriesTitle = QStringLiteral("Emittenti Documento");
 const QString kSeriesPrefix = QStringLiteral("EMI_");
 const QString kSeriesIcon = QStringLiteral("EMI_ICO");
 
-QString text(const rt::WorkArea& row, const char* field) {
+QString seriesText(const rt::WorkArea& row, const char* field) {
     return row.get(QString::fromLatin1(field)).text();
 }
-qint64 numberOf(const rt::WorkArea& row, const char* field) {
+qint64 seriesField(const rt::WorkArea& row, const char* field) {
     return row.get(QString::fromLatin1(field)).number().toInt();
 }
 
 SeriesNumber numberAt(const rt::WorkArea& row) {
-    return {numberOf(row, "INIDOC"), text(row, "LETDOC"), static_cast<int>(row.recno()),
-            static_cast<int>(numberOf(row, "CODDOC"))};
+    return {seriesField(row, "INIDOC"), seriesText(row, "LETDOC"), static_cast<int>(row.recno()),
+            static_cast<int>(seriesField(row, "CODDOC"))};
 }
 
 // Consumes the number of the row the exclusive open stands on: number + 1 goes into the row
@@ -74,8 +74,8 @@ std::vector<SeriesChoice> seriesOfType(const QString& type, bool& opened) {
     opened = true;
     t->selectTag(3);
     t->seek(rt::Value(type), true);
-    for (; !t->eof() && text(*t, "TIPDOC") == type; t->skip(1))
-        out.push_back({numberAt(*t), text(*t, "DESDOC")});
+    for (; !t->eof() && seriesText(*t, "TIPDOC") == type; t->skip(1))
+        out.push_back({numberAt(*t), seriesText(*t, "DESDOC")});
     return out;
 }
 
@@ -176,8 +176,8 @@ SeriesResult EMI_PRG(const QString& type, bool take, const std::optional<FirstIt
     if (!t) return SeriesResult::busy();
     t->selectTag(1);
     for (t->goTop(); !t->eof(); t->skip(1)) {
-        if (text(*t, "TIPDOC") != type) continue;
-        if (wanted > 0 && numberOf(*t, "CODDOC") != wanted) continue;
+        if (seriesText(*t, "TIPDOC") != type) continue;
+        if (wanted > 0 && seriesField(*t, "CODDOC") != wanted) continue;
         if (take) return takeAt(t);
         return SeriesResult::of(numberAt(*t));
     }
@@ -209,7 +209,7 @@ int NEMI_DAS() {
     if (!t) return 0;
     int count = 0;
     for (t->goTop(); !t->eof(); t->skip(1))
-        if (text(*t, "TIPDOC") == QLatin1String("S")) ++count;
+        if (seriesText(*t, "TIPDOC") == QLatin1String("S")) ++count;
     return count;
 }
 
@@ -220,8 +220,8 @@ int seriesOfLetter(const QString& letter) {
     const QString wanted = rt::alltrim(letter);
     t->selectTag(1);
     for (t->goTop(); !t->eof(); t->skip(1))
-        if (rt::alltrim(text(*t, "LETDOC")) == wanted)
-            return static_cast<int>(numberOf(*t, "CODDOC"));
+        if (rt::alltrim(seriesText(*t, "LETDOC")) == wanted)
+            return static_cast<int>(seriesField(*t, "CODDOC"));
     return 0;
 }
 
@@ -248,11 +248,13 @@ lists::BrwColumns seriesColumns() {
         return rt::transform(r.get(QStringLiteral("CODDOC")), QStringLiteral("9999")) +
                QLatin1Char(' ');
     };
-    auto description = [](const rt::WorkArea& r) { return QLatin1Char(' ') + text(r, "DESDOC"); };
+    auto description = [](const rt::WorkArea& r) {
+        return QLatin1Char(' ') + seriesText(r, "DESDOC");
+    };
     auto next = [](const rt::WorkArea& r) {
         return rt::transform(r.get(QStringLiteral("INIDOC")), rt::PC_COD) + QLatin1Char(' ');
     };
-    auto letter = [](const rt::WorkArea& r) { return QLatin1Char(' ') + text(r, "LETDOC"); };
+    auto letter = [](const rt::WorkArea& r) { return QLatin1Char(' ') + seriesText(r, "LETDOC"); };
     return {{QStringLiteral("Codice"), code, 10, true, 1},
             {QStringLiteral("Descrizione"), description, 60, false, 2},
             {QStringLiteral("Progressivo"), next, 15, true, 0},
