@@ -1,8 +1,6 @@
 #include "config/Helpers.h"
 
 #include "config/Settings.h"
-#include "data/TableAccess.h"
-#include "runtime/WorkArea.h"
 
 namespace config {
 
@@ -16,8 +14,6 @@ PrinterSource& printerSource() {
 QString blanks(int n) {
     return QString(n, QLatin1Char(' '));
 }
-
-const QString kSeriesTable = QStringLiteral("EMIDOC");
 
 // The four invoice series settings in the order they are compared, each with its printer.
 struct SeriesRoute {
@@ -101,21 +97,12 @@ bool CFG_UFF(QString& code, QString& description) {
 }
 
 int invoiceSeries(const QString& invoiceLetter) {
-    if (!data::tableExists(kSeriesTable)) return 0;
-    const QString alias = data::APRI_DB(kSeriesTable);
-    rt::WorkArea* a = rt::area(alias);
-    if (!a) return 0;
-    int code = 0;
-    const QString wanted = rt::alltrim(invoiceLetter);
-    a->selectTag(1);
-    for (a->goTop(); !a->eof(); a->skip(1)) {
-        if (rt::alltrim(a->get(QStringLiteral("LETDOC")).text()) == wanted) {
-            code = static_cast<int>(a->get(QStringLiteral("CODDOC")).number().toInt());
-            break;
-        }
-    }
-    rt::closeArea(alias);
-    return code;
+    // The series table belongs to the commercial tables, above the settings: they answer by
+    // name, and until they are there no invoice has a series.
+    return static_cast<int>(
+        rt::callFunction(QStringLiteral("EMI_LET"), {rt::Value(invoiceLetter)}, rt::Value(0))
+            .number()
+            .toInt());
 }
 
 QString PRN_NAME(const QString& kind, const QString& invoiceLetter) {

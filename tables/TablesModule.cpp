@@ -2,6 +2,7 @@
 
 #include "tables/PhoneBook.h"
 #include "tables/Transport.h"
+#include "tables/Series.h"
 #include "tables/Vat.h"
 
 namespace tables {
@@ -10,6 +11,7 @@ void registerTables() {
     registerVat();
     registerTransport();
     registerPhoneBook();
+    registerSeries();
 }
 
 }  // namespace tables

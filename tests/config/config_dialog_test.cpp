@@ -21,6 +21,7 @@
 #include "shell/ShellFixture.h"
 #include "support/FormDriver.h"
 #include "support/ScriptedUi.h"
+#include "tables/Series.h"
 
 using config::Settings;
 using rt::Value;
@@ -430,31 +431,25 @@ TEST_F(ConfigDialogTest, CompanyHeadingLine) {
 }
 
 // The numbering series of invoices: code 2 lubricating oil with letter "O", code 3 motor
-// fuel with letter "C", code 4 without a letter.
+// fuel with letter "C", code 4 without a letter. The series module answers which series a
+// letter belongs to.
 void makeSeries() {
-    ASSERT_GE(data::CREA_DBF(QStringLiteral("EMIDOC"),
-                             {{"TIPDOC", 'C', 1, 0},
-                              {"CODDOC", 'N', 2, 0},
-                              {"DESDOC", 'C', 50, 0},
-                              {"INIDOC", 'N', 6, 0},
-                              {"LETDOC", 'C', 2, 0}},
-                             QStringLiteral("Emittenti")),
-              1);
-    const QString alias = data::APRI_DB(QStringLiteral("EMIDOC"));
-    rt::WorkArea* a = rt::area(alias);
-    ASSERT_NE(a, nullptr);
+    tables::registerSeries();
+    ASSERT_GE(tables::EMI_DB(), 1);
+    ASSERT_EQ(tables::EMI_IDX(), 0);
+    data::Table t(tables::kSeriesTable);
+    ASSERT_TRUE(t);
     for (const auto& [code, letter] : {std::pair{3, "C"}, std::pair{2, "O"}, std::pair{4, ""}}) {
-        ASSERT_TRUE(a->append());
-        a->put(QStringLiteral("TIPDOC"), Value(QStringLiteral("F")));
-        a->put(QStringLiteral("CODDOC"), Value(code));
-        a->put(QStringLiteral("LETDOC"), Value(QString::fromLatin1(letter)));
-        a->commit();
-        a->unlock();
+        tables::SeriesBuffer b = tables::seriesModule().blank();
+        b.ATIPDOC = QStringLiteral("F");
+        b.ACODDOC = code;
+        b.AINIDOC = 1;
+        b.ALETDOC = QString::fromLatin1(letter);
+        ASSERT_TRUE(t->append());
+        tables::seriesModule().repl(*t, b);
+        t->commit();
+        t->unlock();
     }
-    rt::closeArea(alias);
-    ASSERT_EQ(data::CREA_CDX(QStringLiteral("EMIDOC"), {{1, QStringLiteral("CODDOC"), {}}},
-                             QStringLiteral("Emittenti")),
-              3);
 }
 
 TEST_F(ConfigDialogTest, PrinterAndCopiesOfADocument) {

@@ -1,0 +1,301 @@
+#include "tables/Series.h"
+
+#include "config/Settings.h"
+#include "data/Drivers.h"
+#include "lists/PickList.h"
+#include "runtime/Failure.h"
+#include "runtime/Globals.h"
+#include "runtime/ListModel.h"
+#include "runtime/Picture.h"
+#include "runtime/Registry.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "shell/Fonts.h"
+
+namespace tables {
+
+namespace {
+
+const QString kSeriesTitle = QStringLiteral("Emittenti Documento");
+const QString kSeriesPrefix = QStringLiteral("EMI_");
+const QString kSeriesIcon = QStringLiteral("EMI_ICO");
+
+QString seriesText(const rt::WorkArea& row, const char* field) {
+    return row.get(QString::fromLatin1(field)).text();
+}
+qint64 seriesField(const rt::WorkArea& row, const char* field) {
+    return row.get(QString::fromLatin1(field)).number().toInt();
+}
+
+SeriesNumber numberAt(const rt::WorkArea& row) {
+    return {seriesField(row, "INIDOC"), seriesText(row, "LETDOC"), static_cast<int>(row.recno()),
+            static_cast<int>(seriesField(row, "CODDOC"))};
+}
+
+// Consumes the number of the row the exclusive open stands on: number + 1 goes into the row
+// and the table is closed at once, so the number is only handed out once it is on disk (a
+// failed write is raised to the error handler and no number is given). A number whose
+// successor has no room in the field is not given at all: the next take would repeat it.
+SeriesResult takeAt(data::Table& t) {
+    const SeriesNumber n = numberAt(*t);
+    const rt::Value next(n.number + 1);
+    if (!seriesModule().layout().fits("INIDOC", next)) {
+        t.close();
+        rt::ui().alert(QStringLiteral("Il Progressivo dell'Emittente Documento ") +
+                           QString::number(n.code) +
+                           QStringLiteral(" ha raggiunto il valore massimo: nessun numero è "
+                                          "stato assegnato !"),
+                       rt::PRG_TIT);
+        return SeriesResult::exhausted();
+    }
+    t->put(QStringLiteral("INIDOC"), next);
+    t->commit();
+    t.close();
+    return SeriesResult::of(n);
+}
+
+data::Table::Access accessFor(bool take) {
+    return take ? data::Table::Access::Exclusive : data::Table::Access::Shared;
+}
+
+// The rows of one type for the choice of a series.
+struct SeriesChoice {
+    SeriesNumber number;
+    QString description;
+};
+
+std::vector<SeriesChoice> seriesOfType(const QString& type, bool& opened) {
+    std::vector<SeriesChoice> out;
+    opened = false;
+    if (!data::tableExists(kSeriesTable)) return out;
+    data::Table t(kSeriesTable);
+    if (!t) return out;
+    opened = true;
+    t->selectTag(3);
+    t->seek(rt::Value(type), true);
+    for (; !t->eof() && seriesText(*t, "TIPDOC") == type; t->skip(1))
+        out.push_back({numberAt(*t), seriesText(*t, "DESDOC")});
+    return out;
+}
+
+// The modal pick dialog "Emittente Documento" over the series of a type: the index of the
+// series chosen, nullopt when the dialog was closed without a choice.
+std::optional<std::size_t> pickSeries(const std::vector<SeriesChoice>& choices) {
+    std::vector<QStringList> rows;
+    for (const SeriesChoice& c : choices)
+        rows.push_back(
+            {rt::transform(rt::Value(c.number.code), QStringLiteral("9999")) + QLatin1Char(' '),
+             QLatin1Char(' ') + c.description,
+             rt::transform(rt::Value(c.number.number), rt::PC_COD) + QLatin1Char(' '),
+             QLatin1Char(' ') + c.number.letter});
+    // Widths of 100, 400, 100 and 100 pixels in a dialog 740 wide.
+    auto percent = [](double px) { return px * 100.0 / 740.0; };
+    std::vector<rt::ListColumn> columns = {
+        {QStringLiteral("Codice"), percent(100), rt::CellAlign::Right},
+        {QStringLiteral("Descrizione"), percent(400), rt::CellAlign::Left},
+        {QStringLiteral("Progressivo"), percent(100), rt::CellAlign::Right},
+        {QStringLiteral("Lettera"), percent(100), rt::CellAlign::Left}};
+    auto model = std::make_shared<rt::ArrayListModel>(rows, columns);
+    auto context = std::make_shared<lists::XBRW_CTX>();
+    context->grid = std::make_shared<rt::Grid>(model);
+    lists::PickList::Setup setup;
+    setup.title = QStringLiteral("Emittente Documento");
+    setup.icon = kSeriesIcon;
+    setup.fontPixels = 20;
+    setup.widthPixels = 740;
+    setup.heightPixels = 400;
+    auto list = std::make_shared<lists::PickList>(context, setup);
+    context->window = list;
+    if (!lists::showPickList(*list) || model->atEnd()) return std::nullopt;
+    return model->row();
+}
+
+lists::BrwSpec seriesSpec(qint64 rows) {
+    lists::BrwSpec s;
+    s.table = kSeriesTable;
+    s.tag = 2;
+    s.title = QStringLiteral("EMITTENTI DOCUMENTO - [ ") +
+              rt::alltrim(rt::transform(rt::Value(rows), QStringLiteral("@E 999,999,999"))) +
+              QStringLiteral(" Emittenti Documento ]");
+    s.icon = kSeriesIcon;
+    s.fontPixels = shell::OELEFNT.height;
+    s.columns = seriesColumns();
+    s.prefix = kSeriesPrefix;
+    s.printFunction = QStringLiteral("EMI_STA");
+    s.searchFunction = QStringLiteral("EMI_SRC");
+    s.firstLabel = QStringLiteral("Emittente Documento");
+    s.secondLabel = kSeriesTitle;
+    return s;
+}
+
+}  // namespace
+
+const SeriesNumber& SeriesResult::value() const {
+    if (failed()) {
+        rt::ErrorInfo info;
+        info.subsystem = QStringLiteral("EMI");
+        info.description =
+            QStringLiteral("Numerazione non ottenuta: il documento non può avere un numero");
+        info.fileName = kSeriesTable;
+        throw rt::Failure(info);
+    }
+    return number_;
+}
+
+const lists::TableModule<SeriesBuffer>& seriesModule() {
+    using B = SeriesBuffer;
+    static const lists::TableModule<B> module{QStringLiteral("EMI"),
+                                              kSeriesTable,
+                                              kSeriesTitle,
+                                              {{"TIPDOC", 'C', 1, 0, &B::ATIPDOC},
+                                               {"CODDOC", 'N', 2, 0, &B::ACODDOC},
+                                               {"DESDOC", 'C', 50, 0, &B::ADESDOC},
+                                               {"INIDOC", 'N', 6, 0, &B::AINIDOC},
+                                               {"LETDOC", 'C', 2, 0, &B::ALETDOC}},
+                                              {"CODDOC", "DESDOC", "TIPDOC"}};
+    return module;
+}
+
+int seriesCodeForItem(const FirstItem& item) {
+    const config::Settings s = config::Settings::read({{QStringLiteral("C_EMIA"), 0},
+                                                       {QStringLiteral("C_EMIC"), 0},
+                                                       {QStringLiteral("C_EMIO"), 0},
+                                                       {QStringLiteral("C_EMIZ"), 0}});
+    if (!item.kind) return s.integer(QStringLiteral("C_EMIZ"));
+    const QString kind = rt::alltrim(*item.kind);
+    for (const char* k : {"A", "C", "O", "Z"})
+        if (kind == QLatin1String(k)) return s.integer(QStringLiteral("C_EMI") + QLatin1String(k));
+    return 0;
+}
+
+SeriesResult EMI_PRG(const QString& type, bool take, const std::optional<FirstItem>& firstItem) {
+    const int wanted = firstItem ? seriesCodeForItem(*firstItem) : 0;
+    if (!data::tableExists(kSeriesTable)) return SeriesResult::none();
+    data::Table t(kSeriesTable, accessFor(take));
+    if (!t) return SeriesResult::busy();
+    t->selectTag(1);
+    for (t->goTop(); !t->eof(); t->skip(1)) {
+        if (seriesText(*t, "TIPDOC") != type) continue;
+        if (wanted > 0 && seriesField(*t, "CODDOC") != wanted) continue;
+        if (take) return takeAt(t);
+        return SeriesResult::of(numberAt(*t));
+    }
+    return SeriesResult::none();
+}
+
+SeriesResult EMI_SELE(const QString& type, int row) {
+    if (row > 0) {
+        if (!data::tableExists(kSeriesTable)) return SeriesResult::none();
+        data::Table t(kSeriesTable, data::Table::Access::Exclusive);
+        if (!t) return SeriesResult::busy();
+        if (static_cast<std::uint32_t>(row) > t->lastRec()) return SeriesResult::none();
+        t->goTo(static_cast<std::uint32_t>(row));
+        if (t->eof() || t->deleted()) return SeriesResult::none();
+        return takeAt(t);
+    }
+    bool opened = false;
+    const std::vector<SeriesChoice> choices = seriesOfType(type, opened);
+    if (!opened && data::tableExists(kSeriesTable)) return SeriesResult::busy();
+    if (choices.size() == 1) return SeriesResult::of(choices.front().number);
+    const std::optional<std::size_t> chosen = pickSeries(choices);
+    if (!chosen) return SeriesResult::none();
+    return SeriesResult::of(choices[*chosen].number);
+}
+
+int NEMI_DAS() {
+    if (!data::tableExists(kSeriesTable)) return 0;
+    data::Table t(kSeriesTable);
+    if (!t) return 0;
+    int count = 0;
+    for (t->goTop(); !t->eof(); t->skip(1))
+        if (seriesText(*t, "TIPDOC") == QLatin1String("S")) ++count;
+    return count;
+}
+
+int seriesOfLetter(const QString& letter) {
+    if (!data::tableExists(kSeriesTable)) return 0;
+    data::Table t(kSeriesTable);
+    if (!t) return 0;
+    const QString wanted = rt::alltrim(letter);
+    t->selectTag(1);
+    for (t->goTop(); !t->eof(); t->skip(1))
+        if (rt::alltrim(seriesText(*t, "LETDOC")) == wanted)
+            return static_cast<int>(seriesField(*t, "CODDOC"));
+    return 0;
+}
+
+int EMI_DB() {
+    return seriesModule().layout().create();
+}
+
+int EMI_IDX(const data::Progress& progress) {
+    // The tags keep the names existing index files give them.
+    const std::vector<QString>& keys = seriesModule().tags;
+    const char* const names[] = {"CODDOC1", "DESDOC2", "TIPDOC3"};
+    std::vector<data::NamedTag> tags;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        tags.push_back({QString::fromLatin1(names[i]), keys[i]});
+    return data::rebuildIndex(kSeriesTable, tags, kSeriesTitle, progress);
+}
+
+void EMI_REPL(const QString& alias, const SeriesBuffer& buffer) {
+    if (rt::WorkArea* a = rt::area(alias)) seriesModule().repl(*a, buffer);
+}
+
+lists::BrwColumns seriesColumns() {
+    auto code = [](const rt::WorkArea& r) {
+        return rt::transform(r.get(QStringLiteral("CODDOC")), QStringLiteral("9999")) +
+               QLatin1Char(' ');
+    };
+    auto description = [](const rt::WorkArea& r) {
+        return QLatin1Char(' ') + seriesText(r, "DESDOC");
+    };
+    auto next = [](const rt::WorkArea& r) {
+        return rt::transform(r.get(QStringLiteral("INIDOC")), rt::PC_COD) + QLatin1Char(' ');
+    };
+    auto letter = [](const rt::WorkArea& r) { return QLatin1Char(' ') + seriesText(r, "LETDOC"); };
+    return {{QStringLiteral("Codice"), code, 10, true, 1},
+            {QStringLiteral("Descrizione"), description, 60, false, 2},
+            {QStringLiteral("Progressivo"), next, 15, true, 0},
+            {QStringLiteral("Lettera"), letter, 15, false, 0}};
+}
+
+void EMI_BRW() {
+    qint64 rows = 0;
+    if (data::tableExists(kSeriesTable)) {
+        data::Table t(kSeriesTable);
+        if (!t) return;
+        rows = t->lastRec();
+    }
+    lists::openBrowseWindow(seriesSpec(rows));
+}
+
+void EMI_SRC(const lists::BrwContext& context, std::optional<QChar> key) {
+    lists::BRW_SRC(context, key);
+}
+
+bool EMI_CHK(int code) {
+    if (code < 1 || code > 99) return false;
+    data::Table t(kSeriesTable);
+    if (!t) return false;
+    t->selectTag(1);
+    t->seek(rt::Value(code), false);
+    return t->eof();
+}
+
+void registerSeries() {
+    lists::registerTableModule(seriesModule(), {.browse = [](const rt::Args&) { EMI_BRW(); }});
+    data::registerIndexBuilder(QStringLiteral("EMI"),
+                               [](const data::Progress& p) { return EMI_IDX(p); });
+    lists::registerModule({.prefix = kSeriesPrefix, .get = EMI_GET});
+    lists::registerBrwPrint(QStringLiteral("EMI_STA"), EMI_STA);
+    lists::registerBrwSearch(QStringLiteral("EMI_SRC"), EMI_SRC);
+    rt::registerFunction(QStringLiteral("NEMI_DAS"),
+                         [](const rt::Args&) { return rt::Value(NEMI_DAS()); });
+    rt::registerFunction(QStringLiteral("EMI_LET"), [](const rt::Args& a) {
+        return rt::Value(seriesOfLetter(a.empty() ? QString() : a[0].text()));
+    });
+}
+
+}  // namespace tables
