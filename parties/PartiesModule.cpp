@@ -3,6 +3,7 @@
 #include "parties/Customers.h"
 #include "parties/FiscalChecks.h"
 #include "parties/Municipalities.h"
+#include "parties/PartyPickers.h"
 #include "runtime/Registry.h"
 
 namespace parties {
@@ -10,6 +11,7 @@ namespace parties {
 void registerParties() {
     registerMunicipalities();
     registerSuppliersAndCustomers();
+    registerPartyPickers();
     // (field): true when the code is accepted as right or confirmed by the user.
     rt::registerFunction(QStringLiteral("CF_CHK"), [](const rt::Args& a) {
         return rt::Value(CF_CHK(a.empty() ? QString() : a[0].text()));
