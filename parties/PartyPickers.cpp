@@ -25,19 +25,19 @@ bool isUnload(const QString& kind) {
     return rt::alltrim(kind) == QLatin1String("S");
 }
 
-QString field(const rt::WorkArea& row, const char* name) {
+QString fieldText(const rt::WorkArea& row, const char* name) {
     return row.get(QString::fromLatin1(name)).text();
 }
 
 // A customer's identifier on documents and in the customs files.
 QString vatOrFiscalCode(const rt::WorkArea& row) {
-    const QString vat = field(row, "PIVA");
-    return rt::isBlank(vat) ? field(row, "CODFISC") : vat;
+    const QString vat = fieldText(row, "PIVA");
+    return rt::isBlank(vat) ? fieldText(row, "CODFISC") : vat;
 }
 
 // A supplier's: its excise number first.
 QString supplierIdentifier(const rt::WorkArea& row) {
-    const QString excise = field(row, "ACCISA");
+    const QString excise = fieldText(row, "ACCISA");
     return rt::isBlank(excise) ? vatOrFiscalCode(row) : excise;
 }
 
@@ -64,7 +64,7 @@ QString partyLookup(const QString& kind, qint64 code, const RowText& supplier,
 }
 
 RowText fieldOf(const char* name) {
-    return [name](const rt::WorkArea& row) { return field(row, name); };
+    return [name](const rt::WorkArea& row) { return fieldText(row, name); };
 }
 
 // ---- the pick dialogs -------------------------------------------------------------------
@@ -123,13 +123,13 @@ lists::BrwColumns partyColumns(const PartyDialog& d) {
     const char* nameField = d.nameField;
     const char* codeField = d.codeField;
     auto plain = [](const char* name) {
-        return [name](const rt::WorkArea& row) { return field(row, name); };
+        return [name](const rt::WorkArea& row) { return fieldText(row, name); };
     };
     lists::BrwColumns c;
     c.push_back({QStringLiteral("Nominativo"),
                  [nameField](const rt::WorkArea& row) {
-                     return rt::alltrim(field(row, nameField)) + QLatin1Char(' ') +
-                            rt::alltrim(field(row, "DESAGG"));
+                     return rt::alltrim(fieldText(row, nameField)) + QLatin1Char(' ') +
+                            rt::alltrim(fieldText(row, "DESAGG"));
                  },
                  s ? 44.0 : 35.0, false, 2});
     c.push_back({QStringLiteral("Codice"),
@@ -140,7 +140,7 @@ lists::BrwColumns partyColumns(const PartyDialog& d) {
                  s ? 7.0 : 8.0, true, 1});
     c.push_back({QStringLiteral("Indirizzo"),
                  [s](const rt::WorkArea& row) {
-                     const QString street = field(row, "VIA");
+                     const QString street = fieldText(row, "VIA");
                      return s ? street : rt::alltrim(street);
                  },
                  s ? 40.0 : 28.0, false, 3});
@@ -200,7 +200,7 @@ std::optional<Counterpart> pickParty(const PartyDialog& d, int startCode) {
     const rt::WorkArea& row = *t;
     Counterpart c;
     c.code = static_cast<int>(row.get(QString::fromLatin1(d.codeField)).number().toInt());
-    c.name = field(row, d.nameField);
+    c.name = fieldText(row, d.nameField);
     c.identifier = d.supplier ? supplierIdentifier(row) : vatOrFiscalCode(row);
     return c;
 }

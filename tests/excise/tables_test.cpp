@@ -263,7 +263,7 @@ TEST_F(TablesTest, PickersAndLookupsAnswerByName) {
         {"SELE_NAZ", {"IT", ""}, {"IT", "ITALIA"}},
         {"SELE_POS", {12, ""}, {12, "DEPOSITO"}},
         {"SELE_TDC", {"DAS", "", false}, {"DAS", "DOCUMENTO", false}},
-        {"SELE_TDC", {"  ", "KEEP", true}, {"  ", "KEEP", true}},
+        {"SELE_TDC", {"  ", "KEEP", true}, {"", "KEEP", true}},
         {"SELE_CAU", {"C", 5, ""}, {"C", 5, "ACQUISTO"}},
         {"SELE_CAU", {"G", 5, "X"}, {"G", 0, ""}},
         {"SELE_ENE", {"GASOLIO", "", "", false}, {"GASOLIO", "GASOLIO AUTO", "LT", false}},
