@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr int kCustomers = 1'000'000;
+// Every code the six-digit customer code can hold: a million customers less code 0.
+constexpr int kCustomers = 999'999;
 constexpr int kVisibleRows = 30;
 const char* kSurnames[] = {"ROSSI",   "BIANCHI", "VERDI",  "FERRARI", "ESPOSITO", "ROMANO",
                            "COLOMBO", "RICCI",   "MARINO", "GRECO",   "BRUNO",    "GALLO"};
