@@ -157,9 +157,11 @@ AddressLines CLI_DATI(const CustomerBuffer& c) {
             phone.isEmpty() ? QString() : QStringLiteral("Tel. ") + phone};
 }
 
-bool CLI_SEL(const QString& field, CustomerBlock& block) {
-    data::Table chosen = lists::XBRW_SEL(rt::Value(field), kCustomerTable, pickColumns(), kPrefix,
-                                         kTitleSpec, kSeekSpec);
+namespace {
+
+bool pickCustomerBlock(const rt::Value& field, CustomerBlock& block) {
+    data::Table chosen =
+        lists::XBRW_SEL(field, kCustomerTable, pickColumns(), kPrefix, kTitleSpec, kSeekSpec);
     if (!chosen) return false;
     CustomerBuffer& b = block;
     customerModule().load(b, *chosen);
@@ -167,6 +169,16 @@ bool CLI_SEL(const QString& field, CustomerBlock& block) {
     block.ASRCPAG = rt::transform(rt::Value(b.ACODPAG), QStringLiteral("99999"));
     block.NCL = CLI_DATI(b);
     return true;
+}
+
+}  // namespace
+
+bool CLI_SEL(const QString& field, CustomerBlock& block) {
+    return pickCustomerBlock(rt::Value(field), block);
+}
+
+bool CLI_SEL(int code, CustomerBlock& block) {
+    return pickCustomerBlock(rt::Value(code), block);
 }
 
 bool CLI_CHG(CustomerBlock& block, rt::Form* dialog) {

@@ -58,6 +58,9 @@ struct CustomerBlock : CustomerBuffer {
 // opens near the text. It fills every member of the block (the address lines too). False when
 // nothing was picked (block is then unchanged).
 bool CLI_SEL(const QString& field, CustomerBlock& block);
+// The same pick list behind a customer code field: the customer with this code (not a company
+// code that reads the same) is taken at once, otherwise the list opens.
+bool CLI_SEL(int code, CustomerBlock& block);
 
 // Another customer for an open document: the pick list, then the block from the chosen
 // customer and, when the document's dialog is given, its fields shown again.

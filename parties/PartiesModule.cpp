@@ -4,6 +4,7 @@
 #include "parties/FiscalChecks.h"
 #include "parties/Items.h"
 #include "parties/Municipalities.h"
+#include "parties/PartyPickers.h"
 #include "runtime/Registry.h"
 
 namespace parties {
@@ -12,6 +13,7 @@ void registerParties() {
     registerMunicipalities();
     registerSuppliersAndCustomers();
     registerItems();
+    registerPartyPickers();
     // (field): true when the code is accepted as right or confirmed by the user.
     rt::registerFunction(QStringLiteral("CF_CHK"), [](const rt::Args& a) {
         return rt::Value(CF_CHK(a.empty() ? QString() : a[0].text()));

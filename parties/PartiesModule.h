@@ -3,8 +3,8 @@
 namespace parties {
 
 // Registers the parties at program start: the municipalities with their town picker, the
-// suppliers and customers, and the fiscal-code and VAT-number checks that lower subsystems
-// (the configuration) call by name.
+// suppliers and customers, the counterparty pickers and lookups of the register movements, and
+// the fiscal-code and VAT-number checks that lower subsystems (the configuration) call by name.
 void registerParties();
 
 }  // namespace parties

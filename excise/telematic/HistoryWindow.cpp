@@ -341,29 +341,32 @@ bool fieldIs(rt::WorkArea& a, const char* field, const QString& value) {
     return hasField(a, field) && rt::alltrim(a.get(QString::fromLatin1(field)).text()) == value;
 }
 
-// The counterpart code typed in the dialog: found in the parties' table, its name and
-// identification taken; 0 clears them.
+// The counterpart's fields as the parties' pickers take them by name: code, name and the
+// identifier the files carry.
+rt::Args counterpartFields(const TrackCorrection& b) {
+    return {rt::Value(b.ACODNOM), rt::Value(b.ADESNOM), rt::Value(b.ACLIFOR)};
+}
+
+void takeCounterpartFields(TrackCorrection& b, const rt::Args& a) {
+    b.ACODNOM = static_cast<int>(a[0].number().toInt());
+    b.ADESNOM = rt::alltrim(a[1].text());
+    b.ACLIFOR = rt::alltrim(a[2].text());
+}
+
+// The counterpart code typed in the dialog, validated by the supplier or customer picker.
 bool takeCounterpart(TrackCorrection& b) {
-    if (b.ACODNOM == 0) {
-        b.ADESNOM.clear();
-        b.ACLIFOR.clear();
-        return true;
-    }
-    const bool load = rt::alltrim(b.AMOV) == QLatin1String("C");
-    const int code = b.ACODNOM;
-    const auto party = findParty(rt::alltrim(b.AMOV), [&](rt::WorkArea& a) {
-        const char* field = load ? "CODFOR" : "CODCLI";
-        return hasField(a, field) &&
-               a.get(QString::fromLatin1(field)).number().toInt() == static_cast<long long>(code);
-    });
-    if (!party) {
-        rt::ui().alert((load ? QStringLiteral("Fornitore ") : QStringLiteral("Cliente ")) +
-                       QString::number(code) + QStringLiteral(" non trovato !"));
-        return false;
-    }
-    b.ADESNOM = party->name;
-    b.ACLIFOR = party->identifier;
+    rt::Args a = counterpartFields(b);
+    a.insert(a.begin(), rt::Value(rt::alltrim(b.AMOV)));
+    if (!rt::callFunctionOn(QStringLiteral("SELE_NOM"), a, rt::Value(true)).logical()) return false;
+    if (a.size() == 4) takeCounterpartFields(b, rt::Args(a.begin() + 1, a.end()));
     return true;
+}
+
+// The button beside it: the supplier or customer pick dialog.
+void pickCounterpart(TrackCorrection& b, bool load) {
+    rt::Args a = counterpartFields(b);
+    rt::callFunctionOn(load ? QStringLiteral("SELE_FOR") : QStringLiteral("SELE_CLI"), a);
+    if (a.size() == 3) takeCounterpartFields(b, a);
 }
 
 int labelled(rt::Form& form, rt::FormParent page, double row, const char* label, rt::Binding var,
@@ -461,6 +464,19 @@ std::unique_ptr<rt::Form> correctionDialog(TrackCorrection& b) {
         row += 1.2;
         labelled(form, page, row, load ? "Fornitore" : "CLIENTE", rt::bind(b.ACODNOM), 60,
                  QStringLiteral("@E 999,999"), {}, [&b] { return takeCounterpart(b); });
+        // The button stands where the field's label would: it opens the pick dialog.
+        rt::FormButton party;
+        party.page = page.page;
+        party.caption = load ? QStringLiteral("Fornitore") : QStringLiteral("CLIENTE");
+        party.row = form.labels.back().row;
+        party.width = 90;
+        party.col = 150 / rt::kFormColumnPixels - party.width / rt::kFormColumnPixels - 0.6;
+        form.labels.pop_back();
+        party.action = [&b, &form, load] {
+            pickCounterpart(b, load);
+            form.refresh();
+        };
+        form.addButton(party);
         besideText(
             form, page, row, 33, 380, [&b] { return b.ADESNOM; }, QStringLiteral("DESNOM"));
         row += 1.2;

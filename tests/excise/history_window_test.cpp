@@ -202,3 +202,45 @@ TEST_F(HistoryWindowTest, TheMenuItemsAreLive) {
     edi->find("Tracciato Telematico IDOC")->trigger();
     EXPECT_TRUE(ui.shown("NESSUN CODICE ACCISA TROVATO !"));
 }
+
+// The counterpart of a correction: the code field is validated by the parties' SELE_NOM and the
+// button beside it opens SELE_FOR, both called by name with the dialog's fields.
+TEST_F(HistoryWindowTest, TheCorrectionTakesItsCounterpartFromThePartiesPickers) {
+    std::vector<rt::Args> calls;
+    rt::registerFunction("SELE_NOM", [&calls](rt::Args& a) {
+        calls.push_back(a);
+        if (a[1].number().toInt() != 7) return Value(false);
+        a[2] = Value("ROSSI SPA   ");
+        a[3] = Value("IT00ROSSI");
+        return Value(true);
+    });
+    rt::registerFunction("SELE_FOR", [&calls](rt::Args& a) {
+        calls.push_back(a);
+        a[0] = Value(9);
+        a[1] = Value("BIANCHI");
+        a[2] = Value("IT00BIANCHI");
+        return Value(true);
+    });
+    const TrackView view = readTrackText(kHeader + kA + kLoad);
+    forms.then([](test::FormSession& s) {
+        const int code = s.field("Fornitore");
+        EXPECT_TRUE(s.type(code, "5"));
+        EXPECT_NE(s.leave(), rt::Form::Leave::Done);  // not a supplier: the focus stays
+        EXPECT_TRUE(s.type(code, "7"));
+        EXPECT_EQ(s.leave(), rt::Form::Leave::Done);
+        EXPECT_EQ(s.shown(s.field("DESNOM")), "ROSSI SPA");
+        EXPECT_EQ(s.shown(s.field("CLIFOR")), "IT00ROSSI");
+        EXPECT_TRUE(s.press("Fornitore"));
+        EXPECT_EQ(s.shown(code).trimmed(), "9");
+        EXPECT_EQ(s.shown(s.field("DESNOM")), "BIANCHI");
+        EXPECT_TRUE(s.press("&ESCI"));
+    });
+    EXPECT_FALSE(TRACK_MOD(view, 2));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0][0].text(), "C");
+    EXPECT_EQ(calls[0].size(), 4u);
+    EXPECT_EQ(calls[2].size(), 3u);
+    EXPECT_EQ(calls[2][0].number().toInt(), 7);  // the dialog opens on the code typed
+    rt::unregisterFunction("SELE_NOM");
+    rt::unregisterFunction("SELE_FOR");
+}

@@ -202,6 +202,107 @@ TEST_F(TablesTest, FixedCodeLists) {
     EXPECT_FALSE(excise::SELE_CAU("Q", cause, causeName));
 }
 
+// The dialogs of the subsystems above call the pickers and lookups by name: a lookup answers
+// the description ("" when the code is not there), a picker leaves its choice in the fields
+// it was given and answers whether the value stands.
+TEST_F(TablesTest, PickersAndLookupsAnswerByName) {
+    appendRow("NAZIONI", {{"CODNAZ", "IT"}, {"DESNAZ", "ITALIA"}});
+    appendRow("POSFIS", {{"CODPOS", 12}, {"DESPOS", "DEPOSITO"}});
+    appendRow("TIPIDOC", {{"CODDOC", "DAS"}, {"DESDOC", "DOCUMENTO"}});
+    appendRow("CAUCAR", {{"CODCCA", 5}, {"DESCCA", "ACQUISTO"}});
+    appendRow("CAUSCA", {{"CODCSC", 5}, {"DESCSC", "VENDITA"}});
+    addProduct("GASOLIO", "LT", "GASOLIO AUTO");
+    addRegister({"IT00TEST", "A1", "REGISTRO GASOLIO", "OLIMDA", "GASOLIO", "F", "LT", "C", 12});
+    excise::LOAD_INIT();
+
+    const struct {
+        const char* function;
+        rt::Args args;
+        QString expected;
+    } lookups[] = {
+        {"SRC_STK", {" S "}, "SFUSO"},
+        {"SRC_STK", {"X"}, ""},
+        {"SRC_RIC", {" A "}, "Inserimento Rientro Terza DAA"},
+        {"SRC_BIO", {"001"}, "Biodiesel del contingente 2008"},
+        {"SRC_REG", {"M"}, "Materie Prime e Semilavorati"},
+        {"SRC_NAZ", {"IT"}, "ITALIA"},
+        {"SRC_NAZ", {"I"}, ""},
+        {"SRC_POS", {12}, "DEPOSITO"},
+        {"SRC_POS", {"   12"}, "DEPOSITO"},
+        {"SRC_TDC", {"DAS "}, "DOCUMENTO"},
+        {"SRC_ENE", {"GASOLIO"}, "GASOLIO AUTO"},
+        {"SRC_ENE", {"GAS"}, ""},
+        {"SRC_CAU", {"C", 5}, "ACQUISTO"},
+        {"SRC_CAU", {"S", 5}, "VENDITA"},
+        {"SRC_CAU", {"G", 5}, ""},
+        {"SRC_ACC", {"IT00TEST", " A1 "}, "REGISTRO GASOLIO"},
+        {"SRC_ACC", {"IT00TEST", "A2"}, ""},
+        {"SRC_UMACC", {"IT00TEST", "A1"}, "LT"},
+        {"SRC_IDXACC", {"IT00TEST", "A1", 13}, "C"},
+        {"SRC_IDXACC", {"IT00TEST", "A2", 11}, ""},
+    };
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(l.function);
+        EXPECT_EQ(rt::alltrim(rt::callFunction(l.function, l.args).text()), l.expected);
+    }
+    // The fiscal position of a register not in the list is 0.
+    const rt::Value none = rt::callFunction("SRC_IDXACC", {"IT00TEST", "A2", 12});
+    EXPECT_TRUE(none.isNumber());
+    EXPECT_TRUE(none.number().isZero());
+    EXPECT_EQ(rt::callFunction("SRC_IDXACC", {"IT00TEST", "A1", 12}).number(), "12"_dec);
+
+    // Exact codes stand at once and bring their descriptions.
+    const struct {
+        const char* function;
+        rt::Args args;
+        rt::Args after;
+    } exact[] = {
+        {"SELE_STK", {"S", ""}, {"S", "SFUSO"}},
+        {"SELE_BIO", {"002", ""}, {"002", "Biodiesel del contingente 2009"}},
+        {"SELE_REG", {"F", ""}, {"F", "Prodotti Finiti"}},
+        {"SELE_NAZ", {"IT", ""}, {"IT", "ITALIA"}},
+        {"SELE_POS", {12, ""}, {12, "DEPOSITO"}},
+        {"SELE_TDC", {"DAS", "", false}, {"DAS", "DOCUMENTO", false}},
+        {"SELE_TDC", {"  ", "KEEP", true}, {"", "KEEP", true}},
+        {"SELE_CAU", {"C", 5, ""}, {"C", 5, "ACQUISTO"}},
+        {"SELE_CAU", {"G", 5, "X"}, {"G", 0, ""}},
+        {"SELE_ENE", {"GASOLIO", "", "", false}, {"GASOLIO", "GASOLIO AUTO", "LT", false}},
+        {"SELE_ENE", {" ", "X", "X", true}, {"", "", "", true}},
+    };
+    for (const auto& e : exact) {
+        SCOPED_TRACE(e.function);
+        rt::Args a = e.args;
+        EXPECT_TRUE(rt::callFunctionOn(e.function, a).logical());
+        ASSERT_EQ(a.size(), e.after.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (e.after[i].isText())
+                EXPECT_EQ(rt::alltrim(a[i].text()), e.after[i].text()) << i;
+            else
+                EXPECT_EQ(a[i], e.after[i]) << i;
+        }
+    }
+    EXPECT_TRUE(picks.titles.isEmpty());
+    // The blank product of the optional form keeps the fields' widths.
+    rt::Args blank = {" ", "X", "X", true};
+    rt::callFunctionOn("SELE_ENE", blank);
+    EXPECT_EQ(blank[0].text().size(), 10);
+    EXPECT_EQ(blank[1].text().size(), 50);
+    EXPECT_EQ(blank[2].text().size(), 2);
+
+    // A code not in the list opens it; closed without a choice, the fields stay.
+    rt::Args a = {"Q", "KEEP"};
+    EXPECT_FALSE(rt::callFunctionOn("SELE_STK", a).logical());
+    EXPECT_EQ(a[1].text(), "KEEP");
+    a = {"Q", 0, "KEEP"};
+    EXPECT_FALSE(rt::callFunctionOn("SELE_CAU", a).logical());  // no such movement type
+    a = {"C", 7, "KEEP"};
+    EXPECT_FALSE(rt::callFunctionOn("SELE_CAU", a).logical());
+    EXPECT_EQ(a[2].text(), "KEEP");
+    EXPECT_EQ(picks.titles.size(), 2);
+    EXPECT_EQ(picks.titles[0], "TA04 - Seleziona Tipo Stoccaggio");
+    EXPECT_TRUE(rt::openAreas().empty());
+}
+
 TEST_F(TablesTest, ProductDialogNeverWritesTheTotals) {
     addRegister({"IT00TEST", "A1", "GASOLIO", "OLIMDA", "GASOLIO"});
     addProduct("GASOLIO", "LT");
