@@ -260,6 +260,33 @@ TEST(PhoneBookNotes, MemoLinesWrapAtTheLastBlank) {
     EXPECT_EQ(tables::memoLine(QStringLiteral("abcdefghij"), 4, 2), QStringLiteral("efgh"));
 }
 
+// Notes of megabytes are stored whole and read back whole; shortened later, the entry keeps
+// only the new text.
+TEST_F(PhoneBookTest, NotesOfMegabytesAreKeptWhole) {
+    tables::RUB_DBF();
+    data::Table t(tables::kPhoneBookTable);
+    ASSERT_TRUE(t);
+    auto book = std::make_shared<tables::PhoneBookContext>();
+    book->alias = t.alias();
+    book->prefix = QStringLiteral("RUB_");
+    QString big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i)
+        big += QStringLiteral("Riga %1 delle note, con lettere accentate: perché città\r\n").arg(i);
+    tables::PhoneBuffer b = tables::phoneBookModule().blank();
+    b.ANOME = QStringLiteral("GRANDI NOTE");
+    b.ANOTE = big;
+    ASSERT_TRUE(tables::RUB_REG(lists::RecordMode::New, book, b));
+    t->goTop();
+    EXPECT_EQ(t->get("NOTE").text(), big);
+    EXPECT_EQ(tables::memoLine(big, 79, 2),
+              QStringLiteral("Riga 1 delle note, con lettere accentate: perché città"));
+
+    b.ANOTE = QStringLiteral("breve");
+    ASSERT_TRUE(tables::RUB_REG(lists::RecordMode::Modify, book, b));
+    t->goTop();
+    EXPECT_EQ(t->get("NOTE").text(), QStringLiteral("breve"));
+}
+
 // Two workstations add entries at once, each with its notes: every row arrives whole.
 TEST_F(PhoneBookTest, TwoProcessesAddEntriesAtOnce) {
     tables::RUB_DBF();
