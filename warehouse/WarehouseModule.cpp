@@ -1,6 +1,7 @@
 #include "warehouse/WarehouseModule.h"
 
 #include "runtime/Registry.h"
+#include "warehouse/IssuesAdjustments.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/StockPosting.h"
 
@@ -8,6 +9,7 @@ namespace warehouse {
 
 void registerWarehouse() {
     registerOpeningStockTable();
+    registerIssueTables();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }
