@@ -112,10 +112,9 @@ bool StockPoster::saveLine(MovementBuffer& b) {
     rt::WorkArea* a = lines();
     if (!a) return false;
     const QString kind = rt::alltrim(b.AMOV);
+    // CAR_REG, SCA_REG or GIA_REG by the context's kind, with the run's open of ENERGIA.
     const lists::Context context = excise::movementSaveContext(kind, lines_.alias());
-    if (kind == QLatin1String("C")) return excise::CAR_REG(RecordMode::New, context, true, b);
-    if (kind == QLatin1String("S")) return excise::SCA_REG(RecordMode::New, context, true, b);
-    return excise::GIA_REG(RecordMode::New, context, true, b);
+    return excise::MOV_REG(RecordMode::New, context, true, b, totals_);
 }
 
 bool StockPoster::removeLine(const QString& kind, const QString& idreg) {
@@ -130,8 +129,7 @@ bool StockPoster::removeLine(const QString& kind, const QString& idreg) {
     b.AMOV = kind;
     const lists::Context context = excise::movementSaveContext(kind, lines_.alias());
     // The totals come off by the row as read under its lock.
-    if (kind == QLatin1String("C")) return excise::CAR_REG(RecordMode::Delete, context, true, b);
-    return excise::SCA_REG(RecordMode::Delete, context, true, b);
+    return excise::MOV_REG(RecordMode::Delete, context, true, b, totals_);
 }
 
 bool StockPoster::mirror(const Posting& p, const PostingContext& c) {

@@ -46,8 +46,10 @@ struct Posting {
 };
 
 // Postings of one run (a document's lines, a regeneration) through the same opens: ARTICOLI
-// (the caller's when given) and MOVIME stay open until the poster goes, and the descriptions
-// of registers and products are looked up once.
+// (the caller's when given), MOVIME and ENERGIA stay open until the poster goes, and the
+// descriptions of registers and products are looked up once. Every row is still written and
+// every total posted under its own row lock, read again when the lock is taken, so what
+// another workstation posts meanwhile counts.
 class StockPoster {
   public:
     // items: an open ARTICOLI of the caller, or nullptr to open one here.
@@ -92,6 +94,8 @@ class StockPoster {
     data::Table* callerItems_ = nullptr;
     data::Table ownItems_;
     data::Table lines_;
+    // ENERGIA for the product totals of every register line of the run.
+    excise::ProductTotals totals_;
     QHash<QString, Descriptions> descriptions_;
 };
 

@@ -62,14 +62,19 @@ void takeStored(const rt::WorkArea& row, MovementBuffer& b) {
 
 bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
              MovementBuffer& b) {
+    // One open of ENERGIA for every posting of this save.
+    ProductTotals totals;
+    return MOV_REG(mode, context, silent, b, totals);
+}
+
+bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent, MovementBuffer& b,
+             ProductTotals& totals) {
     if (mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
     if (mode != lists::RecordMode::Delete && !numbersFit(b)) return false;
     const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent,
                                        [&b](const rt::WorkArea& row) { takeStored(row, b); });
     // The totals follow the rows: a row that was not written moves nothing.
     if (!wrote) return false;
-    // One open of ENERGIA for every posting of this save.
-    ProductTotals totals;
     switch (mode) {
         case lists::RecordMode::New:
             totals.post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);

@@ -86,6 +86,12 @@ bool MOV_GET(const lists::GetRequest& request);
 // written (a lock refused, a value too large for its field).
 bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
              MovementBuffer& buffer);
+class ProductTotals;
+// The same save (CAR_REG, SCA_REG and GIA_REG are this save for their kind) posting the
+// totals through the caller's ProductTotals: a run of saves opens ENERGIA once. Each posting
+// still takes the product's row lock and reads the totals under it.
+bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
+             MovementBuffer& buffer, ProductTotals& totals);
 // Every field of the buffer but TRACK into the current row.
 void MOV_REPL(const QString& alias, const MovementBuffer& buffer);
 void CAR_REPL(const QString& alias, const MovementBuffer& buffer);
@@ -115,7 +121,8 @@ bool AGG_ENE(int operation, const QString& kind, const QString& product, const Q
 
 // The product totals for one operation: ENERGIA is opened at the first posting and closed
 // when the operation ends, however many postings it makes (a change takes the old movement
-// off and puts the new one on; the register cascade moves several). post() is AGG_ENE.
+// off and puts the new one on; the register cascade moves several; a warehouse posting run
+// keeps one for all its register lines). post() is AGG_ENE.
 class ProductTotals {
   public:
     bool post(int operation, const QString& kind, const QString& product, rt::Decimal kg,
