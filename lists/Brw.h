@@ -9,6 +9,7 @@
 #include "lists/Context.h"
 #include "lists/Dialogs.h"
 #include "lists/ListScreen.h"
+#include "print/ReportTypes.h"
 
 namespace rt {
 class WorkArea;
@@ -171,6 +172,18 @@ bool brwSearch(const BrwContext& context, std::optional<QChar> key = std::nullop
 // the window's title when empty. false when the report could not start.
 bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title = {},
                 const QString& firstTitleLine = {});
+// A module's own list print with fixed columns, the n-th printing the window's grid column n
+// as shown: the title lines (titleLines of the window's title; the title alone when not
+// given), "Data: " and "Pag. " in three places, the rows from the first, no page totals. The
+// window's row stays where it was.
+struct GridPrintColumn {
+    QString header;
+    int size = 10;
+    bool right = false;
+};
+void printGridColumns(
+    const BrwContext& context, bool preview, const std::vector<GridPrintColumn>& columns,
+    const std::function<std::vector<print::TextCb>(const QString&)>& titleLines = {});
 // Column widths in characters of the default print: sizes in pixels (0 or less counts as 80),
 // c the width of "B" in the browse's font, T = Σ INT(size / c); each column is
 // INT(size / c × f) with f = 74 / T when T < 74, else 1.

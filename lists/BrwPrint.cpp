@@ -86,4 +86,31 @@ bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title,
     return true;
 }
 
+void printGridColumns(const BrwContext& context, bool preview,
+                      const std::vector<GridPrintColumn>& columns,
+                      const std::function<std::vector<print::TextCb>(const QString&)>& titleLines) {
+    if (!context || !context->grid) return;
+    std::shared_ptr<rt::Grid> grid = context->grid;
+    QString title;
+    if (auto window = context->window.lock()) title = window->windowTitle();
+
+    print::TReport::Spec spec;
+    spec.title = titleLines ? titleLines(title) : std::vector<print::TextCb>{print::TextCb(title)};
+    print::dateAndPageLines(spec, 3);
+    spec.toPrinter = !preview;
+    spec.preview = preview;
+    spec.name = title;
+    print::RPTBEGIN(spec);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        addGridColumn(grid, static_cast<int>(c), columns[c].header, columns[c].size,
+                      columns[c].right);
+    std::unique_ptr<print::TXReport> report = print::RPTEND();
+    if (!report) return;
+    report->lPageTotal = false;
+    const rt::ListModel::Bookmark at = grid->model().bookmark();
+    if (!printGridRows(report.get(), grid)) return;
+    grid->model().goTo(at);
+    grid->refresh();
+}
+
 }  // namespace lists

@@ -117,37 +117,11 @@ bool EMI_GET(const lists::GetRequest& request) {
 }
 
 void EMI_STA(const lists::BrwContext& context, bool preview) {
-    if (!context || !context->grid) return;
-    std::shared_ptr<rt::Grid> grid = context->grid;
-    QString title;
-    if (auto window = context->window.lock()) title = window->windowTitle();
-
-    print::TReport::Spec spec;
-    spec.title = {print::TextCb(title)};
-    print::dateAndPageLines(spec, 3);
-    spec.toPrinter = !preview;
-    spec.preview = preview;
-    spec.name = title;
-    print::RPTBEGIN(spec);
-    struct Column {
-        const char* header;
-        int size;
-        bool right;
-    };
-    const Column columns[] = {{"Codice", 10, true},
-                              {"Descrizione", 40, false},
-                              {"Progressivo", 10, true},
-                              {"Lettera", 10, false}};
-    for (int c = 0; c < 4; ++c)
-        lists::addGridColumn(grid, c, QString::fromLatin1(columns[c].header), columns[c].size,
-                             columns[c].right);
-    std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report) return;
-    report->lPageTotal = false;
-    const rt::ListModel::Bookmark at = grid->model().bookmark();
-    if (!lists::printGridRows(report.get(), grid)) return;
-    grid->model().goTo(at);
-    grid->refresh();
+    lists::printGridColumns(context, preview,
+                            {{QStringLiteral("Codice"), 10, true},
+                             {QStringLiteral("Descrizione"), 40, false},
+                             {QStringLiteral("Progressivo"), 10, true},
+                             {QStringLiteral("Lettera"), 10, false}});
 }
 
 }  // namespace tables

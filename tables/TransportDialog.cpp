@@ -73,27 +73,10 @@ bool transportGet(const QString& prefix, const lists::GetRequest& request) {
 
 void transportSta(const QString& prefix, const lists::BrwContext& context, bool preview) {
     const TransportMember* m = transportMember(prefix);
-    if (!m || !context || !context->grid) return;
-    std::shared_ptr<rt::Grid> grid = context->grid;
-    QString title;
-    if (auto window = context->window.lock()) title = window->windowTitle();
-
-    print::TReport::Spec spec;
-    spec.title = {print::TextCb(title)};
-    print::dateAndPageLines(spec, 3);
-    spec.toPrinter = !preview;
-    spec.preview = preview;
-    spec.name = title;
-    print::RPTBEGIN(spec);
-    lists::addGridColumn(grid, 0, QStringLiteral("Codice"), 10, true);
-    lists::addGridColumn(grid, 1, QString::fromUtf8(m->printHeader), m->printWidth, false);
-    std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report) return;
-    report->lPageTotal = false;
-    const rt::ListModel::Bookmark at = grid->model().bookmark();
-    if (!lists::printGridRows(report.get(), grid)) return;
-    grid->model().goTo(at);
-    grid->refresh();
+    if (!m) return;
+    lists::printGridColumns(context, preview,
+                            {{QStringLiteral("Codice"), 10, true},
+                             {QString::fromUtf8(m->printHeader), m->printWidth, false}});
 }
 
 }  // namespace tables

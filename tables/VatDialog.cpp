@@ -35,8 +35,9 @@ void fields(lists::DialogFrame& frame, VatBuffer& b, lists::RecordMode mode) {
             frame.form().fields[static_cast<std::size_t>(i)].length = vatModule().length(field);
     };
     add(
-        1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999", [mode] { return mode == lists::RecordMode::New; },
-        [&b] { return IVA_CHK(b.ACODIVA); }, nullptr);
+        1, "CODICE", rt::bind(b.ACODIVA), 48, "@E 999",
+        [mode] { return mode == lists::RecordMode::New; }, [&b] { return IVA_CHK(b.ACODIVA); },
+        nullptr);
     add(
         2, "ALIQUOTA", rt::bind(b.AALIQUOTA), 48, "@E 99 %", editable,
         [&b] { return rateAccepted(b); }, nullptr);
@@ -88,37 +89,12 @@ bool IVA_GET(const lists::GetRequest& request) {
 }
 
 void IVA_STA(const lists::BrwContext& context, bool preview) {
-    if (!context || !context->grid) return;
-    std::shared_ptr<rt::Grid> grid = context->grid;
-    QString title;
-    if (auto window = context->window.lock()) title = window->windowTitle();
-
-    print::TReport::Spec spec;
-    spec.title = titleLines(title);
-    print::dateAndPageLines(spec, 3);
-    spec.toPrinter = !preview;
-    spec.preview = preview;
-    spec.name = title;
-    print::RPTBEGIN(spec);
-    struct Column {
-        const char* header;
-        int size;
-        bool right;
-    };
-    const Column columns[] = {{"Codice", 8, true},
-                              {"Aliquota %", 8, true},
-                              {"Descrizione", 50, false},
-                              {"Cod.Export", 8, true}};
-    for (int c = 0; c < 4; ++c)
-        lists::addGridColumn(grid, c, QString::fromLatin1(columns[c].header), columns[c].size,
-                             columns[c].right);
-    std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report) return;
-    report->lPageTotal = false;
-    const rt::ListModel::Bookmark at = grid->model().bookmark();
-    if (!lists::printGridRows(report.get(), grid)) return;
-    grid->model().goTo(at);
-    grid->refresh();
+    lists::printGridColumns(context, preview,
+                            {{QStringLiteral("Codice"), 8, true},
+                             {QStringLiteral("Aliquota %"), 8, true},
+                             {QStringLiteral("Descrizione"), 50, false},
+                             {QStringLiteral("Cod.Export"), 8, true}},
+                            titleLines);
 }
 
 }  // namespace tables
