@@ -145,4 +145,22 @@ class WarehouseTest : public ExciseTest {
     }
 };
 
+// A register kept in litres and one kept in kilograms with their products, an item on each
+// and an item in pieces with no register.
+class TwoRegistersTest : public WarehouseTest {
+  protected:
+    void SetUp() override {
+        WarehouseTest::SetUp();
+        addRegister({"IT00LT", "A1", "DEPOSITO GASOLIO", "OLIMDA", "GASOLIO", "M", "LT"});
+        addRegister({"IT00KG", "A1", "DEPOSITO GPL", "OLIMDA", "GPL", "M", "KG"});
+        addProduct("GASOLIO", "LT");
+        addProduct("GPL", "KG", "GPL");
+        excise::LOAD_INIT();
+        addItem({"GAS", "LT", "IT00LT"});
+        addItem({"GPL", "LT", "IT00KG", "A1", "GPL"});
+        addItem({"OLIO", "PZ"});
+        ui.clear();
+    }
+};
+
 }  // namespace test

@@ -21,21 +21,8 @@ struct Row {
     rt::Decimal qty, kg, lt;
 };
 
-class PostingTotalsTest : public WarehouseTest {
+class PostingTotalsTest : public TwoRegistersTest {
   protected:
-    void SetUp() override {
-        WarehouseTest::SetUp();
-        addRegister({"IT00LT", "A1", "DEPOSITO GASOLIO", "OLIMDA", "GASOLIO", "M", "LT"});
-        addRegister({"IT00KG", "A1", "DEPOSITO GPL", "OLIMDA", "GPL", "M", "KG"});
-        addProduct("GASOLIO", "LT");
-        addProduct("GPL", "KG", "GPL");
-        excise::LOAD_INIT();
-        addItem({"GAS", "LT", "IT00LT"});
-        addItem({"GPL", "LT", "IT00KG", "A1", "GPL"});
-        addItem({"OLIO", "PZ"});
-        ui.clear();
-    }
-
     static PostingContext context() {
         PostingContext c;
         c.ADATACAR = c.ACARDEL = c.ADOCDEL = day(15);

@@ -8,21 +8,8 @@ using warehouse::PostingContext;
 namespace test {
 namespace {
 
-class PostingTest : public WarehouseTest {
+class PostingTest : public TwoRegistersTest {
   protected:
-    void SetUp() override {
-        WarehouseTest::SetUp();
-        addRegister({"IT00LT", "A1", "DEPOSITO GASOLIO", "OLIMDA", "GASOLIO", "M", "LT"});
-        addRegister({"IT00KG", "A1", "DEPOSITO GPL", "OLIMDA", "GPL", "M", "KG"});
-        addProduct("GASOLIO", "LT");
-        addProduct("GPL", "KG", "GPL");
-        excise::LOAD_INIT();
-        addItem({"GAS", "LT", "IT00LT"});
-        addItem({"GPL", "LT", "IT00KG", "A1", "GPL"});
-        addItem({"OLIO", "PZ"});
-        ui.clear();
-    }
-
     static PostingContext load(const rt::Date& date) {
         PostingContext c;
         c.ADATACAR = date;
