@@ -95,6 +95,17 @@ struct AdjustmentBuffer {
     rt::Decimal AQT;
 };
 
+// What a document save hands to the warehouse for one stored line: the values just written,
+// and the issue row number the posting gives it (0 until then).
+struct PostingRow {
+    QString CODART, DESART;
+    rt::Decimal QT, PU, IMP;
+    long long IDREG = 0;
+    rt::Decimal QTKG, QTLT15, DENS15, DENSAM;
+    QString UM;
+    int CODIVA = 0;
+};
+
 // SCARICO with its nineteen fields in file order and its six tags.
 const lists::TableModule<IssueBuffer>& issueModule();
 inline data::TableLayout issueLayout() {
