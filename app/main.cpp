@@ -17,6 +17,7 @@
 #include "print/PageHeap.h"
 #include "print/PrinterSystem.h"
 #include "runtime/WorkArea.h"
+#include "sales/SalesModule.h"
 #include "shell/ErrorSys.h"
 #include "shell/Operators.h"
 #include "shell/Start.h"
@@ -37,6 +38,7 @@ void registerModules() {
     parties::registerParties();
     tables::registerTables();
     warehouse::registerWarehouse();
+    sales::registerSales();
     accounts::registerAccounts();
 }
 

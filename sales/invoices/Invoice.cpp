@@ -1,5 +1,9 @@
 #include "sales/invoices/Invoice.h"
 
+#include <QFile>
+
+#include "data/Drivers.h"
+#include "data/TableAccess.h"
 #include "runtime/Text.h"
 
 namespace sales {
@@ -108,28 +112,70 @@ const lists::TableModule<InvoiceBuffer>& invoiceModule() {
 
 const lists::TableModule<InvoiceLineBuffer>& invoiceLineModule() {
     using B = InvoiceLineBuffer;
-    static const lists::TableModule<B> module{
-        QStringLiteral("FAT2"),
-        kInvoiceLineTable,
-        QStringLiteral("Dettaglio Fatture"),
-        {{"FATNUM", 'N', 6, 0, &B::AFATNUM},
-         {"FATLET", 'C', 2, 0, &B::AFATLET},
-         {"FATDEL", 'D', 8, 0, &B::AFATDEL},
-         {"CODCLI", 'N', 6, 0, &B::ACODCLI},
-         {"CODART", 'C', 18, 0, &B::ACODART},
-         {"DESART", 'C', 50, 0, &B::ADESART},
-         {"UM", 'C', 2, 0, &B::AUM},
-         {"QT", 'N', 14, 3, &B::AQT},
-         {"PU", 'N', 12, 4, &B::APU},
-         {"IMP", 'N', 14, 2, &B::AIMP},
-         {"CODIVA", 'N', 3, 0, &B::ACODIVA},
-         {"DASKG", 'N', 14, 3, &B::ADASKG},
-         {"DASLT", 'N', 14, 3, &B::ADASLT},
-         {"DENSITA", 'N', 8, 4, &B::ADENSITA},
-         {"DENSLA", 'N', 8, 4, &B::ADENSLA},
-         {"CITTA", 'C', 30, 0, &B::ACITTA}},
-        {"DTOS(FATDEL)-Str(FATNUM,6)-Str(CODCLI,6)"}};
+    static const lists::TableModule<B> module{QStringLiteral("FAT2"),
+                                              kInvoiceLineTable,
+                                              QStringLiteral("Dettaglio Fatture"),
+                                              {{"FATNUM", 'N', 6, 0, &B::AFATNUM},
+                                               {"FATLET", 'C', 2, 0, &B::AFATLET},
+                                               {"FATDEL", 'D', 8, 0, &B::AFATDEL},
+                                               {"CODCLI", 'N', 6, 0, &B::ACODCLI},
+                                               {"CODART", 'C', 18, 0, &B::ACODART},
+                                               {"DESART", 'C', 50, 0, &B::ADESART},
+                                               {"UM", 'C', 2, 0, &B::AUM},
+                                               {"QT", 'N', 14, 3, &B::AQT},
+                                               {"PU", 'N', 12, 4, &B::APU},
+                                               {"IMP", 'N', 14, 2, &B::AIMP},
+                                               {"CODIVA", 'N', 3, 0, &B::ACODIVA},
+                                               {"DASKG", 'N', 14, 3, &B::ADASKG},
+                                               {"DASLT", 'N', 14, 3, &B::ADASLT},
+                                               {"DENSITA", 'N', 8, 4, &B::ADENSITA},
+                                               {"DENSLA", 'N', 8, 4, &B::ADENSLA},
+                                               {"CITTA", 'C', 30, 0, &B::ACITTA}},
+                                              {"DTOS(FATDEL)-Str(FATNUM,6)-Str(CODCLI,6)"}};
     return module;
+}
+
+int FAT_DB() {
+    const bool hadHeaders = data::tableExists(kInvoiceTable);
+    const bool hadLines = data::tableExists(kInvoiceLineTable);
+    invoiceLayout().create();
+    invoiceLineLayout().create();
+    int count = (hadHeaders ? 0 : 1) + (hadLines ? 0 : 1);
+    if (!QFile::exists(data::indexFileOf(kInvoiceTable)) ||
+        !QFile::exists(data::indexFileOf(kInvoiceLineTable)))
+        ++count;
+    return count;
+}
+
+int FAT_IDX(const data::Progress& progress) {
+    const std::vector<QString>& keys = invoiceModule().tags;
+    const std::vector<data::NamedTag> headerTags = {
+        {kInvoiceDateTag, keys[0]},  {kInvoiceNumberTag, keys[1]},
+        {kInvoiceTotalTag, keys[2]}, {kInvoiceNameTag, keys[3]},
+        {kInvoiceKeyTag, keys[4]},   {kInvoiceRecentTag, keys[5], true}};
+    // The header's meter moves by sevenths: one step per tag and the last for the end.
+    data::Progress sevenths = progress;
+    int steps = 0;
+    sevenths.setPercent = [&progress, &steps](double p) {
+        if (p <= 0) {
+            progress.percent(0);
+            return;
+        }
+        progress.percent(100.0 * std::min(++steps, 7) / 7.0);
+    };
+    const int rows = data::rebuildIndex(kInvoiceTable, headerTags, invoiceModule().title, sevenths);
+    data::rebuildIndex(kInvoiceLineTable, {{kInvoiceLineKeyTag, invoiceLineModule().tags[0]}},
+                       invoiceLineModule().title, progress);
+    return rows;
+}
+
+void registerInvoiceTables() {
+    lists::registerTableModule(invoiceModule(), {});
+    data::registerCreator(QStringLiteral("FAT"), [] { return FAT_DB(); },
+                          {kInvoiceTable, kInvoiceLineTable});
+    data::declareIndex(kInvoiceLineTable, invoiceLineModule().tags);
+    data::registerIndexBuilder(QStringLiteral("FAT"),
+                               [](const data::Progress& p) { return FAT_IDX(p); });
 }
 
 QString invoiceKey(const rt::Date& date, int number, int customer) {

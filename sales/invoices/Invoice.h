@@ -106,6 +106,25 @@ inline data::TableLayout invoiceLineLayout() {
     return invoiceLineModule().layout();
 }
 
+// The tags of FATTURE.CDX and FATTURE2.CDX, by number, as existing index files name them.
+inline const QString kInvoiceDateTag = QStringLiteral("ELEFAT1");     // 1 date, number, name
+inline const QString kInvoiceNumberTag = QStringLiteral("ELENUM2");   // 2 number
+inline const QString kInvoiceTotalTag = QStringLiteral("ELETOT3");    // 3 total
+inline const QString kInvoiceNameTag = QStringLiteral("ELECLI4");     // 4 name, date, number
+inline const QString kInvoiceKeyTag = QStringLiteral("SRCFAT5");      // 5 date, number, customer
+inline const QString kInvoiceRecentTag = QStringLiteral("ORDFAT6");   // 6 as 1, descending
+inline const QString kInvoiceLineKeyTag = QStringLiteral("SRCFAT1");  // FATTURE2: 1 the key
+inline constexpr int kInvoiceKeyTagNumber = 5;
+
+// Creates FATTURE and FATTURE2 when missing: the tables created, plus 1 when either index
+// file is missing.
+int FAT_DB();
+// Rebuilds both index files with their named tags (the header's meter by sevenths); the
+// header's row count after the purge.
+int FAT_IDX(const data::Progress& progress = {});
+// Registers the creator and index builder of both tables under "FAT".
+void registerInvoiceTables();
+
 // The search key of an invoice in tag 5 of FATTURE and tag 1 of FATTURE2 (20 characters).
 QString invoiceKey(const rt::Date& date, int number, int customer);
 

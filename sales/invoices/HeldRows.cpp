@@ -1,0 +1,79 @@
+#include "sales/invoices/HeldRows.h"
+
+#include "data/TableAccess.h"
+#include "runtime/WorkArea.h"
+
+namespace sales {
+
+namespace {
+
+struct RefusedRow {
+    QString table;
+    std::uint32_t recno = 0;
+};
+
+void letGo(std::vector<DocumentRows>& sets) {
+    for (DocumentRows& s : sets) s.held.clear();
+}
+
+// One pass over every set: true when each row found is held.
+bool tryHold(std::vector<DocumentRows>& sets, RefusedRow& refused, bool& failed) {
+    for (DocumentRows& s : sets) {
+        std::vector<std::uint32_t> found;
+        {
+            data::Table scan(s.table);
+            if (!scan) {
+                failed = true;
+                return false;
+            }
+            scan->selectTag(s.tag);
+            scan->seek(rt::Value(s.seekKey), true);
+            for (; !scan->eof() && s.sameKey(*scan); scan->skip())
+                if (s.ours(*scan)) found.push_back(scan->recno());
+        }
+        for (std::uint32_t recno : found) {
+            data::Table row(s.table);
+            if (!row) {
+                failed = true;
+                return false;
+            }
+            row->goTo(recno);
+            if (!row->lock()) {
+                refused = {s.table, recno};
+                return false;
+            }
+            // Removed or moved to another document between the search and the lock.
+            if (row->deleted() || !s.sameKey(*row) || !s.ours(*row)) continue;
+            s.held.push_back(std::move(row));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool holdDocumentRows(std::vector<DocumentRows>& sets) {
+    for (;;) {
+        RefusedRow refused;
+        bool failed = false;
+        if (tryHold(sets, refused, failed)) return true;
+        letGo(sets);
+        if (failed || refused.table.isEmpty()) return false;
+        // R_LOCK's retry box on the refused row alone; once it is had, everything again.
+        data::Table row(refused.table);
+        if (!row) return false;
+        row->goTo(refused.recno);
+        if (!row.lockRow()) return false;
+    }
+}
+
+void deleteHeldRows(DocumentRows& set) {
+    for (data::Table& row : set.held) {
+        row->deleteRow();
+        row->commit();
+        row->unlock();
+    }
+    set.held.clear();
+}
+
+}  // namespace sales

@@ -1,0 +1,190 @@
+#include <memory>
+
+#include "data/Numbering.h"
+#include "data/Table.h"
+#include "parties/Items.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "sales/invoices/InvoiceParts.h"
+#include "sales/invoices/InvoiceSave.h"
+#include "warehouse/StockPosting.h"
+
+namespace sales {
+
+namespace invoice {
+
+namespace {
+
+namespace is = warehouse::issuef;
+
+QString issueKeyOf(const rt::Date& date, int number, int customer) {
+    return warehouse::kIssueFromInvoice + QString::fromStdString(date.dtos()) +
+           rt::padLeft(QString::number(number), 9) + rt::padLeft(QString::number(customer), 6);
+}
+
+long long numberIn(const rt::WorkArea& r, const QString& field) {
+    return r.get(field).number().toInt();
+}
+
+// The rows of one invoice key in a table whose date, number, customer and letter fields are
+// named as given.
+DocumentRows invoiceRows(const QString& table, int tag, const QString& seekKey,
+                         const QString& dateField, const QString& numberField,
+                         const QString& letterField, const rt::Date& date, int number, int customer,
+                         const QString& letter, const QString& kind = {}) {
+    DocumentRows s;
+    s.table = table;
+    s.tag = tag;
+    s.seekKey = seekKey;
+    s.sameKey = [=](const rt::WorkArea& r) {
+        if (!kind.isEmpty() && rt::alltrim(r.get(is::DOCTIP).text()) != kind) return false;
+        return r.get(dateField).date() == date && numberIn(r, numberField) == number &&
+               numberIn(r, QStringLiteral("CODCLI")) == customer;
+    };
+    s.ours = [=](const rt::WorkArea& r) { return sameLetter(r.get(letterField).text(), letter); };
+    return s;
+}
+
+}  // namespace
+
+bool sameLetter(const QString& a, const QString& b) {
+    return rt::alltrim(a) == rt::alltrim(b);
+}
+
+QString letterSuffix(const QString& letter) {
+    const QString l = rt::alltrim(letter);
+    return l.isEmpty() ? QString() : QLatin1Char('/') + l;
+}
+
+DocumentRows headerRows(const rt::Date& date, int number, int customer, const QString& letter) {
+    return invoiceRows(kInvoiceTable, kInvoiceKeyTagNumber, invoiceKey(date, number, customer),
+                       QStringLiteral("FATDEL"), QStringLiteral("FATNUM"), QStringLiteral("FATLET"),
+                       date, number, customer, letter);
+}
+
+DocumentRows lineRows(const rt::Date& date, int number, int customer, const QString& letter) {
+    return invoiceRows(kInvoiceLineTable, 1, invoiceKey(date, number, customer),
+                       QStringLiteral("FATDEL"), QStringLiteral("FATNUM"), QStringLiteral("FATLET"),
+                       date, number, customer, letter);
+}
+
+DocumentRows issueRows(const rt::Date& date, int number, int customer, const QString& letter) {
+    return invoiceRows(warehouse::kIssueTable, 3, issueKeyOf(date, number, customer), is::DOCDEL,
+                       is::DOCNUM, is::DOCLET, date, number, customer, letter,
+                       warehouse::kIssueFromInvoice);
+}
+
+bool seekInvoice(rt::WorkArea& headers, const rt::Date& date, int number, int customer,
+                 const QString& letter) {
+    DocumentRows s = headerRows(date, number, customer, letter);
+    headers.selectTag(kInvoiceKeyTagNumber);
+    headers.seek(rt::Value(s.seekKey), true);
+    for (; !headers.eof() && s.sameKey(headers); headers.skip())
+        if (s.ours(headers)) return true;
+    return false;
+}
+
+bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& stored,
+                      InvoiceBuffer& b) {
+    // What the stored rows posted, to be given back.
+    std::vector<warehouse::Posting> removed;
+    for (data::Table& row : stored.held) {
+        warehouse::Posting p;
+        p.op = QStringLiteral("S-");
+        p.code = row->get(is::CODART).text();
+        p.qty = row->get(is::QT).number();
+        p.idreg = row->get(is::IDREG).number().toInt();
+        p.kg = row->get(is::DASKG).number();
+        p.lt15 = row->get(is::DASLT).number();
+        p.dens15 = row->get(is::DENSITA).number();
+        p.densAmb = row->get(is::DENSLA).number();
+        removed.push_back(p);
+    }
+    deleteHeldRows(stored);
+
+    bool complete = true;
+    if (!rows.empty()) {
+        data::Table issues(warehouse::kIssueTable);
+        const auto& module = warehouse::issueModule();
+        for (warehouse::PostingRow& r : rows) {
+            data::NextCode next(issues, is::IDREG, 6);
+            if (!next || !issues->append()) {
+                complete = false;
+                break;
+            }
+            warehouse::IssueBuffer i = module.blank();
+            i.AIDREG = static_cast<int>(next.code());
+            i.ADATAREG = b.AFATDEL;
+            i.ACODART = r.CODART;
+            i.ADESART = r.DESART;
+            i.AQT = r.QT;
+            i.APU = r.PU;
+            i.AIMP = r.IMP;
+            i.ADASKG = r.QTKG;
+            i.ADASLT = r.QTLT15;
+            i.ADENSITA = r.DENS15;
+            i.ADENSLA = r.DENSAM;
+            i.AUM = r.UM;
+            i.ACODIVA = r.CODIVA;
+            i.ADOCTIP = warehouse::kIssueFromInvoice;
+            i.ADOCDEL = b.AFATDEL;
+            i.ADOCNUM = b.AFATNUM;
+            i.ADOCLET = b.AFATLET;
+            i.ACODCLI = b.ACODCLI;
+            i.ADESCLI = b.ADESCLI;
+            module.repl(*issues, i);
+            next.release();
+            issues->unlock();
+            r.IDREG = next.code();
+        }
+    }
+    b.ADOCDEL = b.AFATDEL;
+    b.ADOCNUM = b.AFATNUM;
+    b.ADOCLET = b.AFATLET;
+
+    warehouse::PostingContext context;
+    context.ADOCDEL = b.AFATDEL;
+    context.ADOCNUM = QString::number(b.AFATNUM);
+    context.ADOCLET = b.AFATLET;
+    context.ACODCLI = b.ACODCLI;
+    data::Table items(parties::kItemTable);
+    warehouse::StockPoster poster(items ? &items : nullptr);
+    for (const warehouse::Posting& p : removed) poster.post(p, context);
+    for (const warehouse::PostingRow& r : rows) {
+        if (r.IDREG == 0) continue;  // never written
+        warehouse::Posting p;
+        p.op = QStringLiteral("S+");
+        p.code = r.CODART;
+        p.qty = r.QT;
+        p.idreg = r.IDREG;
+        p.lastIssue = b.AFATDEL;
+        p.vatCode = r.CODIVA;
+        p.kg = r.QTKG;
+        p.lt15 = r.QTLT15;
+        p.dens15 = r.DENS15;
+        p.densAmb = r.DENSAM;
+        poster.post(p, context);
+    }
+    if (!complete)
+        rt::ui().stop(QString::fromUtf8("L'archivio degli scarichi è occupato da un'altra "
+                                        "postazione: alcune righe della fattura n. ") +
+                      QString::number(b.AFATNUM) + letterSuffix(b.AFATLET) +
+                      QStringLiteral(" del ") + b.AFATDEL.toDisplay() +
+                      QString::fromUtf8(" non sono state scaricate dal magazzino.\nSalvare di "
+                                        "nuovo la fattura per completare lo scarico."));
+    return complete;
+}
+
+}  // namespace invoice
+
+bool AGG_MAGA(std::vector<warehouse::PostingRow>& rows, InvoiceBuffer& b) {
+    std::vector<DocumentRows> stored;
+    if (b.OFATNUM != 0 || !b.OFATDEL.isEmpty())
+        stored.push_back(invoice::issueRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
+    if (!holdDocumentRows(stored)) return false;
+    DocumentRows none;
+    return invoice::replaceIssueRows(rows, stored.empty() ? none : stored.front(), b);
+}
+
+}  // namespace sales

@@ -1,0 +1,336 @@
+#include "sales/invoices/InvoiceSave.h"
+
+#include "config/Settings.h"
+#include "data/Table.h"
+#include "parties/Customers.h"
+#include "parties/Items.h"
+#include "runtime/Picture.h"
+#include "runtime/Registry.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "sales/invoices/InvoiceParts.h"
+#include "sales/invoices/VatRates.h"
+#include "tables/Series.h"
+
+namespace sales {
+
+namespace {
+
+using invoice::letterSuffix;
+
+config::Settings totalsSettings() {
+    return config::Settings::read(
+        {{QStringLiteral("C_IVACON"), false}, {QStringLiteral("C_PULT"), false}});
+}
+
+QString invoiceReference(int number, const QString& letter, const rt::Date& date) {
+    return QStringLiteral("n. ") + QString::number(number) + letterSuffix(letter) +
+           QStringLiteral(" del ") + date.toDisplay();
+}
+
+// The item of the first grid row as the choice of series and the DAS question see it.
+std::optional<QString> firstItemKind(const MOV_X& rows) {
+    if (rows.empty()) return std::nullopt;
+    const QString code = rt::alltrim(rows.front().CODART);
+    data::Table items(parties::kItemTable);
+    if (!items || code.isEmpty()) return std::nullopt;
+    items->selectTag(1);
+    items->seek(rt::Value(code));
+    if (items->eof() || rt::alltrim(items->get(parties::itemf::CODART).text()) != code)
+        return std::nullopt;
+    return rt::alltrim(items->get(parties::itemf::TIPART).text());
+}
+
+// The number of a new invoice, taken for good: the series picked by hand, else the series of
+// the first row's item kind. false when none could be taken (the user was told).
+bool takeNumber(InvoiceBuffer& b, const MOV_X& rows) {
+    const tables::SeriesResult taken =
+        b.AEMIREC > 0
+            ? tables::EMI_SELE(QStringLiteral("F"), b.AEMIREC)
+            : tables::EMI_PRG(QStringLiteral("F"), true, tables::FirstItem{firstItemKind(rows)});
+    if (taken.failed()) return false;  // the series box already said why
+    if (!taken.found() || taken.value().number <= 0) {
+        rt::ui().stop(
+            QStringLiteral("Nessun Emittente Documento per le Fatture !\n"
+                           "Inserirlo in Anagrafiche - Emittenti Documento: la "
+                           "fattura non è stata salvata."));
+        return false;
+    }
+    b.AFATNUM = static_cast<int>(taken.value().number);
+    b.AFATLET = taken.value().letter;
+    return true;
+}
+
+// The customer's data as CLIENTI holds it now; a customer no longer there leaves the copy.
+void refreshCustomer(InvoiceBuffer& b) {
+    data::Table customers(parties::kCustomerTable);
+    if (!customers) return;
+    customers->selectTag(1);
+    customers->seek(rt::Value(b.ACODCLI));
+    if (customers->eof() || customers->get(QStringLiteral("CODCLI")).number().toInt() != b.ACODCLI)
+        return;
+    auto text = [&customers](const char* field) {
+        return rt::rtrim(customers->get(QString::fromLatin1(field)).text());
+    };
+    b.ADESCLI = text("DESCLI");
+    b.ADESAGG = text("DESAGG");
+    b.AVIA = text("VIA");
+    b.ACITTA = text("CITTA");
+    b.APROV = text("PROV");
+    b.ACAP = text("CAP");
+    b.APIVA = text("PIVA");
+    b.ACODFISC = text("CODFISC");
+    b.ATELEFONO = text("TELEFONO");
+    b.AFAX = text("FAX");
+    b.ACELL = text("CELL");
+}
+
+bool stored(const DocumentRow& r) {
+    return !rt::isBlank(r.DESART) || !r.IMPORTO.isZero();
+}
+
+// The lines of the rows worth storing, and the posting row of each as it was stored.
+std::vector<warehouse::PostingRow> writeLines(const InvoiceBuffer& b, const MOV_X& rows) {
+    std::vector<warehouse::PostingRow> postings;
+    data::Table lines(kInvoiceLineTable);
+    if (!lines) return postings;
+    const auto& module = invoiceLineModule();
+    for (const DocumentRow& r : rows) {
+        if (!stored(r) || !lines->append()) continue;
+        InvoiceLineBuffer l = module.blank();
+        l.AFATNUM = b.AFATNUM;
+        l.AFATLET = b.AFATLET;
+        l.AFATDEL = b.AFATDEL;
+        l.ACODCLI = b.ACODCLI;
+        l.ACITTA = b.ACITTA;
+        l.ACODART = r.CODART;
+        l.ADESART = r.DESART;
+        l.ACODIVA = r.CODIVA;
+        l.AQT = r.QT;
+        l.APU = r.PU;
+        l.AIMP = r.IMPORTO;
+        l.AUM = r.UM;
+        l.ADASKG = r.QTKG;
+        l.ADASLT = r.QTLT15;
+        l.ADENSITA = r.DENS15;
+        l.ADENSLA = r.DENSAM;
+        module.repl(*lines, l);
+        lines->commit();
+        lines->unlock();
+        auto number = [&lines](const char* f) {
+            return lines->get(QString::fromLatin1(f)).number();
+        };
+        auto text = [&lines](const char* f) { return lines->get(QString::fromLatin1(f)).text(); };
+        warehouse::PostingRow p;
+        p.CODART = rt::rtrim(text("CODART"));
+        p.DESART = rt::rtrim(text("DESART"));
+        p.QT = number("QT");
+        p.PU = number("PU");
+        p.IMP = number("IMP");
+        p.QTKG = number("DASKG");
+        p.QTLT15 = number("DASLT");
+        p.DENS15 = number("DENSITA");
+        p.DENSAM = number("DENSLA");
+        p.UM = text("UM");
+        p.CODIVA = static_cast<int>(number("CODIVA").toInt());
+        postings.push_back(p);
+    }
+    return postings;
+}
+
+// The customer ledger and due dates through the accounts, when they are there.
+void postLedger(InvoiceBuffer& b, int mode) {
+    const QString name = QStringLiteral("AGG_CONT");
+    if (!rt::hasFunction(name)) return;
+    const bool isNew = mode == kInvoiceNew;
+    rt::Args a = {rt::Value(mode),
+                  rt::Value(QStringLiteral("F")),
+                  rt::Value(b.AFATDEL),
+                  rt::Value(b.AFATNUM),
+                  rt::Value(b.AFATLET),
+                  rt::Value(b.ATOTFAT),
+                  rt::Value(b.ACODCLI),
+                  rt::Value(b.ADESCLI),
+                  rt::Value(isNew ? b.AFATDEL : b.OFATDEL),
+                  rt::Value(isNew ? b.AFATNUM : b.OFATNUM),
+                  rt::Value(isNew ? b.AFATLET : b.OFATLET),
+                  rt::Value(isNew ? b.ACODCLI : b.OCODCLI),
+                  rt::Value(b.ADESPAG),
+                  rt::Value(b.ACODPAG),
+                  rt::Value(b.ATOTFAT),
+                  rt::Value(b.ASCADE1),
+                  rt::Value(b.ASCADE2),
+                  rt::Value(b.ASCADE3),
+                  rt::Value(b.ASCADE4),
+                  rt::Value(b.ASCDIMP1),
+                  rt::Value(b.ASCDIMP2),
+                  rt::Value(b.ASCDIMP3),
+                  rt::Value(b.ASCDIMP4)};
+    rt::callFunctionOn(name, a);
+    if (a.size() < 23) return;
+    b.ASCADE1 = a[15].date();
+    b.ASCADE2 = a[16].date();
+    b.ASCADE3 = a[17].date();
+    b.ASCADE4 = a[18].date();
+    b.ASCDIMP1 = a[19].number();
+    b.ASCDIMP2 = a[20].number();
+    b.ASCDIMP3 = a[21].number();
+    b.ASCDIMP4 = a[22].number();
+}
+
+void askPrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
+    {
+        data::Table headers(kInvoiceTable);
+        if (!headers || !invoice::seekInvoice(*headers, b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET))
+            return;
+        if (rt::ui().yesNo(printQuestion(mode, b.AFATNUM, b.AFATLET, b.AFATDEL),
+                           QStringLiteral("Fattura")))
+            rt::callFunction(QStringLiteral("FAT_PRINT"), {rt::Value(headers.alias())});
+    }
+    if (mode != kInvoiceNew) return;
+    const std::optional<QString> kind = firstItemKind(rows);
+    if (!kind || (*kind != QLatin1String("C") && *kind != QLatin1String("A"))) return;
+    data::Table headers(kInvoiceTable);
+    if (!headers || !invoice::seekInvoice(*headers, b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET))
+        return;
+    if (!rt::ui().yesNo(QStringLiteral("Stampare DAS ?"), QStringLiteral("DAS"))) return;
+    const std::uint32_t recno = headers->recno();
+    ASSEGNA_DAS(b.ACODCLI, b.AFATDEL, b.AFATNUM, b.AFATLET);
+    headers->goTo(recno);  // read again: the DAS number may just have been written
+    rt::callFunction(QStringLiteral("DAS_PRINT"), {rt::Value(headers.alias())});
+}
+
+void tellBusy(const InvoiceBuffer& b, int mode) {
+    rt::ui().stop(QStringLiteral("La fattura ") +
+                  invoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL) +
+                  QString::fromUtf8(" è in uso su un'altra postazione.\n") +
+                  (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
+                                           : QStringLiteral("Non è stata salvata")) +
+                  QString::fromUtf8(": nulla è stato modificato. Riprovare più tardi."));
+}
+
+// Another invoice, not the stored version being replaced, already under the key to write.
+bool heldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const DocumentRows& replaced) {
+    DocumentRows s = invoice::headerRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
+    headers.selectTag(kInvoiceKeyTagNumber);
+    headers.seek(rt::Value(s.seekKey), true);
+    for (; !headers.eof() && s.sameKey(headers); headers.skip()) {
+        if (!s.ours(headers)) continue;
+        bool isReplaced = false;
+        for (const data::Table& row : replaced.held)
+            if (row->recno() == headers.recno()) isReplaced = true;
+        if (!isReplaced) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString printQuestion(int mode, int number, const QString& letter, const rt::Date& date) {
+    return (mode == kInvoiceNew ? QStringLiteral("Stampare") : QStringLiteral("Ristampare")) +
+           QStringLiteral(" la Fattura ") + invoiceReference(number, letter, date) +
+           QStringLiteral(" ?");
+}
+
+bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
+    data::Table headers = data::Table::borrowed(alias);
+    if (!headers || headers->eof()) return false;
+    invoiceModule().load(b, *headers);
+    b.ASRCPAG = rt::transform(rt::Value(b.ACODPAG), QStringLiteral("99999"));
+    b.OFATDEL = b.AFATDEL;
+    b.OFATNUM = b.AFATNUM;
+    b.OFATLET = b.AFATLET;
+    b.OCODCLI = b.ACODCLI;
+    data::Table lines(kInvoiceLineTable);
+    if (lines) {
+        DocumentRows s = invoice::lineRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
+        lines->selectTag(1);
+        lines->seek(rt::Value(s.seekKey), true);
+        InvoiceLineBuffer l;
+        for (; !lines->eof() && s.sameKey(*lines); lines->skip()) {
+            if (!s.ours(*lines)) continue;
+            invoiceLineModule().load(l, *lines);
+            DocumentRow r;
+            r.CODART = rt::padRight(rt::rtrim(l.ACODART), 15);
+            r.DESART = l.ADESART;
+            r.CODIVA = l.ACODIVA;
+            r.QT = l.AQT;
+            r.PU = l.APU;
+            r.IMPORTO = l.AIMP;
+            r.UM = l.AUM;
+            r.QTKG = l.ADASKG;
+            r.QTLT15 = l.ADASLT;
+            r.DENS15 = l.ADENSITA;
+            r.DENSAM = l.ADENSLA;
+            rows.push_back(r);
+        }
+    }
+    FAT_TOT(rows, b, vatListRates(), totalsSettings());
+    return true;
+}
+
+std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& rows, bool quiet,
+                                       bool noPrint) {
+    if (mode < kInvoiceNew || mode > kInvoiceDeleted) return std::nullopt;
+    // Everything that can refuse the save comes first, so that a refusal changes nothing.
+    if (mode == kInvoiceNew && !takeNumber(b, rows)) return std::nullopt;
+    std::vector<DocumentRows> previous;
+    if (mode != kInvoiceNew) {
+        previous.push_back(invoice::headerRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
+        previous.push_back(invoice::lineRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
+        previous.push_back(invoice::issueRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
+    }
+    if (!holdDocumentRows(previous)) {
+        tellBusy(b, mode);
+        return std::nullopt;
+    }
+    data::Table headers(kInvoiceTable);
+    if (!headers) return std::nullopt;
+    if (mode != kInvoiceDeleted) {
+        // No other save adds a header until this one is written.
+        if (!headers->table().lockNumbering()) {
+            tellBusy(b, mode);
+            return std::nullopt;
+        }
+        const DocumentRows none;
+        if (heldByAnother(*headers, b, previous.empty() ? none : previous.front())) {
+            headers->table().unlockNumbering();
+            rt::ui().stop(QStringLiteral("Esiste già la fattura ") +
+                          invoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL) +
+                          QStringLiteral(" del cliente ") + QString::number(b.ACODCLI) +
+                          QString::fromUtf8(" !\nLa fattura non è stata salvata."));
+            return std::nullopt;
+        }
+    }
+
+    for (std::size_t i = 0; i + 1 < previous.size(); ++i) deleteHeldRows(previous[i]);
+    std::vector<warehouse::PostingRow> postings;
+    if (mode != kInvoiceDeleted) {
+        refreshCustomer(b);
+        if (headers->append()) {
+            invoiceModule().repl(*headers, b);
+            headers->commit();
+            headers->unlock();
+        }
+        headers->table().unlockNumbering();
+        postings = writeLines(b, rows);
+    }
+    headers.close();
+
+    DocumentRows none;
+    invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b);
+    postLedger(b, mode);
+
+    if (!quiet) {
+        const char* text = mode == kInvoiceNew       ? "FATTURA SALVATA !"
+                           : mode == kInvoiceChanged ? "FATTURA AGGIORNATA !"
+                                                     : "FATTURA CANCELLATA !";
+        rt::ui().info(QString::fromLatin1(text));
+    }
+    b.NOK = 2;
+    if (!noPrint && mode != kInvoiceDeleted) askPrints(b, mode, rows);
+    return InvoiceIdentity{b.AFATNUM, b.AFATLET, b.AFATDEL};
+}
+
+}  // namespace sales

@@ -1,0 +1,157 @@
+#pragma once
+#include <QFile>
+#include <optional>
+
+#include "accounts/AccountsModule.h"
+#include "accounts/LedgerTables.h"
+#include "accounts/PaymentTerms.h"
+#include "config/Settings.h"
+#include "parties/Customers.h"
+#include "sales/SalesModule.h"
+#include "sales/invoices/InvoiceSave.h"
+#include "tables/Series.h"
+#include "warehouse/WarehouseFixture.h"
+
+namespace test {
+
+// The warehouse's two registers and items, with customers, a payment term of two
+// instalments, the invoice series and the accounts: what an invoice save posts into.
+class InvoiceTest : public TwoRegistersTest {
+  protected:
+    void SetUp() override {
+        TwoRegistersTest::SetUp();
+        parties::registerSuppliersAndCustomers();
+        tables::registerSeries();
+        accounts::registerAccounts();
+        sales::registerSales();
+        data::GEN_DBF();
+        setKind("GAS", "C");
+        setKind("GPL", "A");
+        setKind("OLIO", "O");
+        addCustomer(1, "ROSSI SRL", "ROMA");
+        addCustomer(2, "BIANCHI SPA", "MILANO");
+        appendRow(accounts::kPaymentTermTable, {{"CODPAG", 1},
+                                                {"DESPAG", QStringLiteral("RIMESSA 30/60")},
+                                                {"TIPPAG", QStringLiteral("R")},
+                                                {"GG1", 30},
+                                                {"GG2", 60},
+                                                {"FM1", QStringLiteral("N")},
+                                                {"FM2", QStringLiteral("N")}});
+        seriesA = addSeries("F", 1, 1, "A");
+        data::setRetryClock({std::chrono::milliseconds(5000), std::chrono::milliseconds(100),
+                             [this] { return clock_; },
+                             [this](std::chrono::milliseconds d) { clock_ += d; }});
+        ui.clear();
+    }
+    void TearDown() override {
+        data::setRetryClock({});
+        TwoRegistersTest::TearDown();
+    }
+
+    void setKind(const QString& code, const QString& kind) {
+        data::Table t(parties::kItemTable);
+        t->selectTag(1);
+        t->seek(rt::Value(code));
+        ASSERT_FALSE(t->eof());
+        ASSERT_TRUE(t->lock());
+        t->put("TIPART", kind);
+        t->commit();
+        t->unlock();
+    }
+    void addCustomer(int code, const QString& name, const QString& town) {
+        appendRow(parties::kCustomerTable,
+                  {{"CODCLI", code}, {"DESCLI", name}, {"CITTA", town}, {"PIVA", "01234567890"}});
+    }
+    int addSeries(const char* type, int code, int next, const char* letter) {
+        data::Table t(tables::kSeriesTable);
+        EXPECT_TRUE(t && t->append());
+        t->put("TIPDOC", QString::fromLatin1(type));
+        t->put("CODDOC", code);
+        t->put("INIDOC", next);
+        t->put("LETDOC", QString::fromLatin1(letter));
+        t->commit();
+        t->unlock();
+        return static_cast<int>(t->recno());
+    }
+    void setting(const char* name, const rt::Value& v) {
+        config::Settings s = config::Settings::read();
+        s.set(QString::fromLatin1(name), v);
+        s.save();
+    }
+
+    // A coded row: litres at 15 °C as the quantity, 0.84 kg each.
+    static sales::DocumentRow row(const QString& code, int qty, const char* price = "1.5") {
+        sales::DocumentRow r = sales::blankRow();
+        r.CODART = rt::padRight(code, 15);
+        r.DESART = rt::padRight(code + QStringLiteral(" DESCRIZIONE"), 50);
+        r.CODIVA = 22;
+        r.QT = rt::Decimal::fromInt(qty);
+        r.PU = rt::Decimal::parseOrZero(price);
+        r.IMPORTO = (r.QT * r.PU).round(2);
+        r.UM = QStringLiteral("LT");
+        r.QTLT15 = r.QT;
+        r.QTKG = (r.QT * rt::Decimal::parseOrZero("0.84")).round(3);
+        r.DENS15 = rt::Decimal::parseOrZero("0.84");
+        return r;
+    }
+    static sales::DocumentRow text(const QString& description, const char* amount = "0") {
+        sales::DocumentRow r = sales::blankRow();
+        r.DESART = rt::padRight(description, 50);
+        r.IMPORTO = rt::Decimal::parseOrZero(amount);
+        return r;
+    }
+    // A new invoice of the customer on that day, the stale name the dialog may still hold.
+    static sales::InvoiceBuffer invoice(int customer, const rt::Date& date,
+                                        const sales::MOV_X& rows) {
+        sales::InvoiceBuffer b = sales::invoiceModule().blank();
+        b.ACODCLI = customer;
+        b.ADESCLI = QStringLiteral("NOME VECCHIO");
+        b.AFATDEL = date;
+        b.ACODPAG = 1;
+        b.ADESPAG = QStringLiteral("RIMESSA 30/60");
+        total(b, rows);
+        return b;
+    }
+    static void total(sales::InvoiceBuffer& b, const sales::MOV_X& rows) {
+        b.ATOTFAT = {};
+        for (const sales::DocumentRow& r : rows) b.ATOTFAT += r.IMPORTO;
+    }
+    // Rows as a dialog hands them over: the lines then 40 blank rows.
+    static sales::MOV_X grid(sales::MOV_X rows) {
+        sales::appendBlankRows(rows);
+        return rows;
+    }
+
+    // The stored invoice loaded as the dialog loads it.
+    std::optional<std::pair<sales::InvoiceBuffer, sales::MOV_X>> load(
+        const sales::InvoiceIdentity& id, int customer) {
+        data::Table t(sales::kInvoiceTable);
+        t->selectTag(5);
+        t->seek(rt::Value(sales::invoiceKey(id.date, id.number, customer)));
+        for (; !t->eof(); t->skip()) {
+            if (t->get("FATNUM").number().toInt() != id.number ||
+                t->get("CODCLI").number().toInt() != customer || t->get("FATDEL").date() != id.date)
+                break;
+            if (rt::alltrim(t->get("FATLET").text()) != rt::alltrim(id.letter)) continue;
+            sales::InvoiceBuffer b;
+            sales::MOV_X rows;
+            if (!sales::FAT_RIE(t.alias(), b, rows)) return std::nullopt;
+            return std::pair{b, rows};
+        }
+        return std::nullopt;
+    }
+
+    int count(const QString& table, const std::function<bool(rt::WorkArea&)>& which = {}) {
+        int n = 0;
+        data::Table t(table);
+        t->forEach([&](rt::WorkArea& r) { n += !which || which(r) ? 1 : 0; });
+        return n;
+    }
+    static rt::Decimal dec(const char* s) { return rt::Decimal::parseOrZero(s); }
+    static rt::Date day(int m, int d) { return rt::Date::fromYmd(2024, m, d); }
+
+    int seriesA = 0;
+    std::chrono::milliseconds clock_{0};
+};
+
+}  // namespace test

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include "sales/InvoiceFixture.h"
+#include "xbase/Table.h"
+
+namespace test {
+namespace {
+
+using sales::DocumentRow;
+using sales::FAT_REG;
+using sales::InvoiceBuffer;
+using sales::InvoiceIdentity;
+using sales::MOV_X;
+
+class InvoiceSaveTest : public InvoiceTest {
+  protected:
+    // Issue rows of SCARICO: IDREG by item code, for the rows of one invoice number.
+    std::vector<std::pair<QString, long long>> issues(int number) {
+        std::vector<std::pair<QString, long long>> out;
+        data::Table t(warehouse::kIssueTable);
+        t->selectTag(6);
+        t->forEach([&](rt::WorkArea& r) {
+            if (r.get("DOCNUM").number().toInt() == number)
+                out.emplace_back(rt::alltrim(r.get("CODART").text()),
+                                 r.get("IDREG").number().toInt());
+        });
+        return out;
+    }
+    int ledgerRows(int number) {
+        return count(accounts::kCustomerLedgerTable, [number](rt::WorkArea& r) {
+            return r.get("DOCNUM").number().toInt() == number;
+        });
+    }
+    int dueDates(int number) {
+        return count(accounts::kCustomerScheduleTable, [number](rt::WorkArea& r) {
+            return r.get("DOCNUM").number().toInt() == number;
+        });
+    }
+};
+
+TEST_F(InvoiceSaveTest, TablesTagsAndRebuild) {
+    EXPECT_EQ(sales::FAT_DB(), 0);
+    xbase::OpenOptions o;
+    auto head = xbase::Table::open(path("FATTURE"), o);
+    EXPECT_EQ(head->fieldCount(), 89);
+    const char* tags[] = {"ELEFAT1", "ELENUM2", "ELETOT3", "ELECLI4", "SRCFAT5", "ORDFAT6"};
+    ASSERT_EQ(head->tagCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(head->tagInfo(i + 1).name, tags[i]);
+    head.reset();
+    auto lines = xbase::Table::open(path("FATTURE2"), o);
+    EXPECT_EQ(lines->fieldCount(), 16);
+    ASSERT_EQ(lines->tagCount(), 1);
+    EXPECT_EQ(lines->tagInfo(1).name, "SRCFAT1");
+    lines.reset();
+
+    // Two invoices on one day: tag 6 gives the later number first.
+    InvoiceBuffer b1 = invoice(1, day(3, 1), {row("GAS", 10)});
+    ASSERT_TRUE(FAT_REG(b1, 1, {row("GAS", 10)}, true, true));
+    InvoiceBuffer b2 = invoice(2, day(3, 1), {row("GAS", 5)});
+    ASSERT_TRUE(FAT_REG(b2, 1, {row("GAS", 5)}, true, true));
+
+    QStringList texts;
+    std::vector<double> meter;
+    data::Progress p{[&](const QString& s) { texts << s; }, [&](double v) { meter.push_back(v); }};
+    EXPECT_EQ(sales::FAT_IDX(p), 2);
+    EXPECT_EQ(texts, (QStringList{"Ricostruzione Indice Testata Fatture in corso ...",
+                                  "Ricostruzione Indice Dettaglio Fatture in corso ..."}));
+    ASSERT_GE(meter.size(), 8u);
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_NEAR(meter[static_cast<std::size_t>(k)], 100.0 * k / 7, 1e-9);
+    {
+        data::Table t(sales::kInvoiceTable);
+        t->selectTag(6);
+        t->goTop();
+        EXPECT_EQ(t->get("FATNUM").number().toInt(), 2);
+    }
+    QFile::remove(dir.file("FATTURE2.CDX"));
+    EXPECT_EQ(sales::FAT_DB(), 1);
+}
+
+// A new invoice: number from the series, customer refreshed, the rows worth storing become
+// lines and issue rows, stock and register follow, the ledger and due dates are written, and
+// the loader brings it all back.
+TEST_F(InvoiceSaveTest, SaveAndLoad) {
+    DocumentRow oil = row("OLIO", 2, "7");
+    oil.UM = "PZ";
+    const MOV_X rows =
+        grid({row("GAS", 100), text("CONSEGNA URGENTE"), text("", "12.50"), text(""), oil});
+    InvoiceBuffer b = invoice(1, day(2, 1), rows);
+    b.AEMIREC = 0;
+    ui.answers({false, false});  // no print, no DAS
+    const auto saved = FAT_REG(b, 1, rows);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (InvoiceIdentity{1, "A ", day(2, 1)}));
+    EXPECT_EQ(ui.texts(),
+              (QStringList{"FATTURA SALVATA !", "Stampare la Fattura n. 1/A del 01-02-2024 ?",
+                           "Stampare DAS ?"}));
+    EXPECT_EQ(b.NOK, 2);
+    EXPECT_EQ(b.ADOCNUM, 1);
+
+    // Four lines (the blank rows and the empty text dropped), four issue rows, numbered.
+    EXPECT_EQ(count(sales::kInvoiceLineTable), 4);
+    const auto stored = issues(1);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0], (std::pair<QString, long long>{"GAS", 1}));
+    EXPECT_EQ(stored[3], (std::pair<QString, long long>{"OLIO", 4}));
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+    EXPECT_EQ(counter("OLIO", "SCAQT"), dec("2"));
+    EXPECT_EQ(item("GAS", "ULTSCA").date(), day(2, 1));
+    const auto line = this->line("S1");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->number, "1/A");
+    EXPECT_EQ(line->qtla, dec("100"));
+    EXPECT_EQ(ledgerRows(1), 1);
+    EXPECT_EQ(dueDates(1), 2);
+
+    const auto loaded = load(*saved, 1);
+    ASSERT_TRUE(loaded);
+    const auto& [l, lrows] = *loaded;
+    EXPECT_EQ(rt::rtrim(l.ADESCLI), "ROSSI SRL");  // refreshed from the customer file
+    EXPECT_EQ(rt::rtrim(l.ACITTA), "ROMA");
+    EXPECT_EQ(l.ASRCPAG, "    1");
+    EXPECT_EQ(l.OFATNUM, 1);
+    EXPECT_EQ(rt::alltrim(l.OFATLET), "A");
+    EXPECT_EQ(l.OCODCLI, 1);
+    EXPECT_EQ(l.OFATDEL, day(2, 1));
+    ASSERT_EQ(lrows.size(), 4u);
+    EXPECT_EQ(rt::rtrim(lrows[0].CODART), "GAS");
+    EXPECT_EQ(lrows[0].QTKG, dec("84"));
+    EXPECT_EQ(rt::rtrim(lrows[1].DESART), "CONSEGNA URGENTE");
+    EXPECT_EQ(lrows[2].IMPORTO, dec("12.5"));
+    EXPECT_EQ(l.ATOTKG, dec("85.68"));  // totals recomputed on the rows
+    EXPECT_EQ(l.ATOTCOL, dec("3"));
+}
+
+// The DAS question follows the first grid row only: a fuel asks it, a blank first row or an
+// oil does not, whatever follows.
+TEST_F(InvoiceSaveTest, DasQuestionFollowsTheFirstRow) {
+    struct Case {
+        MOV_X rows;
+        bool asked;
+    } cases[] = {{grid({row("GAS", 10)}), true},
+                 {grid({row("GPL", 10)}), true},
+                 {grid({sales::blankRow(), row("GAS", 10)}), false},
+                 {grid({row("OLIO", 1), row("GAS", 10)}), false}};
+    for (Case& c : cases) {
+        ui.clear();
+        InvoiceBuffer b = invoice(1, day(2, 2), c.rows);
+        ASSERT_TRUE(FAT_REG(b, 1, c.rows));
+        EXPECT_EQ(ui.shown("Stampare DAS ?"), c.asked);
+    }
+}
+
+// Date and customer changed: everything under the old key goes, everything comes again under
+// the new one, with the same number. Deleting then removes every posting.
+TEST_F(InvoiceSaveTest, ModifyMovesEverythingAndDeleteRemovesIt) {
+    const MOV_X rows = grid({row("GAS", 100), row("GPL", 50)});
+    InvoiceBuffer b = invoice(1, day(2, 1), rows);
+    const auto saved = FAT_REG(b, 1, rows, true, true);
+    ASSERT_TRUE(saved);
+
+    auto [l, lrows] = *load(*saved, 1);
+    l.AFATDEL = day(2, 10);
+    l.ACODCLI = 2;
+    lrows[0].QT = lrows[0].QTLT15 = dec("60");
+    lrows[0].IMPORTO = dec("90");
+    total(l, lrows);
+    ui.answer(false);
+    const auto moved = FAT_REG(l, 2, lrows);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, (InvoiceIdentity{1, "A ", day(2, 10)}));
+    EXPECT_EQ(ui.texts(), (QStringList{"FATTURA AGGIORNATA !",
+                                       "Ristampare la Fattura n. 1/A del 10-02-2024 ?"}));
+    EXPECT_FALSE(load(*saved, 1));
+    const auto now = load(*moved, 2);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(rt::rtrim(now->first.ADESCLI), "BIANCHI SPA");
+    EXPECT_EQ(count(sales::kInvoiceTable), 1);
+    EXPECT_EQ(count(sales::kInvoiceLineTable), 2);
+    EXPECT_EQ(issues(1).size(), 2u);
+    EXPECT_EQ(count(warehouse::kIssueTable,
+                    [](rt::WorkArea& r) {
+                        return r.get("CODCLI").number().toInt() == 2 &&
+                               r.get("DOCDEL").date() == rt::Date::fromYmd(2024, 2, 10);
+                    }),
+              2);
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("60"));
+    EXPECT_EQ(counter("GPL", "SCAQT"), dec("50"));
+    ASSERT_EQ(lines().size(), 2u);
+    for (const Line& line : lines()) {
+        EXPECT_EQ(line.date, day(2, 10));
+        EXPECT_EQ(line.counterpart, 2);
+    }
+    EXPECT_EQ(ledgerRows(1), 1);
+    EXPECT_EQ(count(accounts::kCustomerLedgerTable,
+                    [](rt::WorkArea& r) { return r.get("CODCLI").number().toInt() == 2; }),
+              1);
+    EXPECT_EQ(dueDates(1), 2);
+
+    ui.clear();
+    auto [d, drows] = *load(*moved, 2);
+    ASSERT_TRUE(FAT_REG(d, 3, drows));
+    EXPECT_EQ(ui.texts(), QStringList{"FATTURA CANCELLATA !"});  // no print question
+    EXPECT_EQ(count(sales::kInvoiceTable), 0);
+    EXPECT_EQ(count(sales::kInvoiceLineTable), 0);
+    EXPECT_EQ(count(warehouse::kIssueTable), 0);
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("0"));
+    EXPECT_EQ(counter("GPL", "SCAQT"), dec("0"));
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(totals("GASOLIO")["LTSCA"], dec("0"));
+    EXPECT_EQ(ledgerRows(1), 0);
+    EXPECT_EQ(dueDates(1), 0);
+}
+
+// Two series share the number 12: 12/A and 12/B of one customer on one day are two invoices,
+// each changed and deleted alone; a save onto a key and letter already held is refused.
+TEST_F(InvoiceSaveTest, LettersKeepInvoicesApart) {
+    {
+        data::Table t(tables::kSeriesTable);
+        t->goTo(static_cast<std::uint32_t>(seriesA));
+        ASSERT_TRUE(t->lock());
+        t->put("INIDOC", 12);
+        t->commit();
+        t->unlock();
+    }
+    const int seriesB = addSeries("F", 2, 12, "B");
+    const MOV_X rowsA = grid({row("GAS", 10)}), rowsB = grid({row("GPL", 20), row("GAS", 1)});
+    InvoiceBuffer a = invoice(1, day(4, 1), rowsA), b = invoice(1, day(4, 1), rowsB);
+    a.AEMIREC = seriesA;
+    b.AEMIREC = seriesB;
+    const auto idA = FAT_REG(a, 1, rowsA, true, true), idB = FAT_REG(b, 1, rowsB, true, true);
+    ASSERT_TRUE(idA && idB);
+    EXPECT_EQ(idA->number, 12);
+    EXPECT_EQ(idB->number, 12);
+    EXPECT_EQ(load(*idA, 1)->second.size(), 1u);
+    EXPECT_EQ(load(*idB, 1)->second.size(), 2u);
+    EXPECT_EQ(ledgerRows(12), 2);
+
+    // Changing 12/A leaves 12/B's lines, issue rows and stock alone.
+    auto [la, lrows] = *load(*idA, 1);
+    lrows[0].QT = dec("15");
+    ASSERT_TRUE(FAT_REG(la, 2, lrows, true, true));
+    EXPECT_EQ(load(*idB, 1)->second.size(), 2u);
+    EXPECT_EQ(issues(12).size(), 3u);
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("16"));
+
+    // The series A put back to 12: the next 12/A is refused, nothing written.
+    {
+        data::Table t(tables::kSeriesTable);
+        t->goTo(static_cast<std::uint32_t>(seriesA));
+        ASSERT_TRUE(t->lock());
+        t->put("INIDOC", 12);
+        t->commit();
+        t->unlock();
+    }
+    ui.clear();
+    InvoiceBuffer again = invoice(1, day(4, 1), rowsA);
+    again.AEMIREC = seriesA;
+    EXPECT_FALSE(FAT_REG(again, 1, rowsA));
+    EXPECT_EQ(ui.texts("stop"),
+              QStringList{"Esiste già la fattura n. 12/A del 01-04-2024 del cliente 1 !\n"
+                          "La fattura non è stata salvata."});
+    EXPECT_EQ(count(sales::kInvoiceTable), 2);
+    EXPECT_EQ(issues(12).size(), 3u);
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("16"));
+
+    // Deleting 12/B keeps 12/A whole.
+    auto [lb, brows] = *load(*idB, 1);
+    ASSERT_TRUE(FAT_REG(lb, 3, brows, true, true));
+    EXPECT_TRUE(load(*idA, 1));
+    EXPECT_EQ(issues(12).size(), 1u);
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("15"));
+    EXPECT_EQ(counter("GPL", "SCAQT"), dec("0"));
+    EXPECT_EQ(ledgerRows(12), 1);
+}
+
+// A stored row held by another workstation stops a change with nothing changed; a number
+// that cannot be taken stops a new invoice before anything is written.
+TEST_F(InvoiceSaveTest, RefusedLocksAndNumbersChangeNothing) {
+    const MOV_X rows = grid({row("GAS", 100), row("GPL", 5)});
+    InvoiceBuffer b = invoice(1, day(2, 1), rows);
+    const auto saved = FAT_REG(b, 1, rows, true, true);
+    ASSERT_TRUE(saved);
+    auto [l, lrows] = *load(*saved, 1);
+    lrows[0].QT = dec("1");
+    for (const QString& table :
+         {sales::kInvoiceTable, sales::kInvoiceLineTable, warehouse::kIssueTable}) {
+        SCOPED_TRACE(table.toStdString());
+        data::Table other(table);
+        other->goTo(other->lastRec());
+        ASSERT_TRUE(other->lock());
+        ui.clear();
+        ui.answer(false);  // Cancel at the retry box
+        for (int mode : {2, 3}) EXPECT_FALSE(FAT_REG(l, mode, lrows, true, true));
+        EXPECT_EQ(ui.texts("stop").size(), 2u);
+        EXPECT_TRUE(ui.texts("stop").front().startsWith(QString::fromUtf8(
+            "La fattura n. 1/A del 01-02-2024 è in uso su un'altra postazione.")));
+        EXPECT_EQ(count(sales::kInvoiceTable), 1);
+        EXPECT_EQ(count(sales::kInvoiceLineTable), 2);
+        EXPECT_EQ(issues(1).size(), 2u);
+        EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+        EXPECT_EQ(ledgerRows(1), 1);
+    }
+
+    // The series table held elsewhere, or no invoice series at all: no number, no invoice.
+    {
+        data::Table series(tables::kSeriesTable);
+        ui.clear();
+        InvoiceBuffer n = invoice(1, day(2, 3), rows);
+        EXPECT_FALSE(FAT_REG(n, 1, rows, true, true));
+    }
+    {
+        data::Table series(tables::kSeriesTable);
+        series->goTo(static_cast<std::uint32_t>(seriesA));
+        ASSERT_TRUE(series->lock());
+        series->deleteRow();
+        series->commit();
+        series->unlock();
+    }
+    ui.clear();
+    InvoiceBuffer n = invoice(1, day(2, 3), rows);
+    EXPECT_FALSE(FAT_REG(n, 1, rows, true, true));
+    EXPECT_EQ(ui.texts("stop").size(), 1u);
+    EXPECT_EQ(count(sales::kInvoiceTable), 1);
+    EXPECT_EQ(issues(1).size(), 2u);
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+}
+
+}  // namespace
+}  // namespace test
