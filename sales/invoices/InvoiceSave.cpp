@@ -180,7 +180,8 @@ void postLedger(InvoiceBuffer& b, int mode) {
 }
 
 void askPrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
-    {
+    // The question only where the print is there to answer it.
+    if (rt::hasFunction(QStringLiteral("FAT_PRINT"))) {
         data::Table headers(kInvoiceTable);
         if (!headers || !invoice::seekInvoice(*headers, b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET))
             return;

@@ -38,12 +38,20 @@ class InvoiceTest : public TwoRegistersTest {
                                                 {"FM1", QStringLiteral("N")},
                                                 {"FM2", QStringLiteral("N")}});
         seriesA = addSeries("F", 1, 1, "A");
+        rt::registerFunction("FAT_PRINT", [this](const rt::Args& a) {
+            rt::WorkArea* area = rt::area(a.empty() ? QString() : a[0].text());
+            invoicesPrinted << (area ? QString::number(area->get("FATNUM").number().toInt()) +
+                                           rt::alltrim(area->get("FATLET").text())
+                                     : QStringLiteral("?"));
+            return rt::Value(true);
+        });
         data::setRetryClock({std::chrono::milliseconds(5000), std::chrono::milliseconds(100),
                              [this] { return clock_; },
                              [this](std::chrono::milliseconds d) { clock_ += d; }});
         ui.clear();
     }
     void TearDown() override {
+        rt::unregisterFunction("FAT_PRINT");
         data::setRetryClock({});
         TwoRegistersTest::TearDown();
     }
@@ -151,6 +159,7 @@ class InvoiceTest : public TwoRegistersTest {
     static rt::Date day(int m, int d) { return rt::Date::fromYmd(2024, m, d); }
 
     int seriesA = 0;
+    QStringList invoicesPrinted;  // number and letter of each invoice FAT_PRINT was given
     std::chrono::milliseconds clock_{0};
 };
 

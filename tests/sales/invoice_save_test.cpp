@@ -88,13 +88,14 @@ TEST_F(InvoiceSaveTest, SaveAndLoad) {
         grid({row("GAS", 100), text("CONSEGNA URGENTE"), text("", "12.50"), text(""), oil});
     InvoiceBuffer b = invoice(1, day(2, 1), rows);
     b.AEMIREC = 0;
-    ui.answers({false, false});  // no print, no DAS
+    ui.answers({true, false});  // print, no DAS
     const auto saved = FAT_REG(b, 1, rows);
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, (InvoiceIdentity{1, "A ", day(2, 1)}));
     EXPECT_EQ(ui.texts(),
               (QStringList{"FATTURA SALVATA !", "Stampare la Fattura n. 1/A del 01-02-2024 ?",
                            "Stampare DAS ?"}));
+    EXPECT_EQ(invoicesPrinted, QStringList{"1A"});
     EXPECT_EQ(b.NOK, 2);
     EXPECT_EQ(b.ADOCNUM, 1);
 
@@ -228,8 +229,11 @@ TEST_F(InvoiceSaveTest, LettersKeepInvoicesApart) {
     InvoiceBuffer a = invoice(1, day(4, 1), rowsA), b = invoice(1, day(4, 1), rowsB);
     a.AEMIREC = seriesA;
     b.AEMIREC = seriesB;
-    const auto idA = FAT_REG(a, 1, rowsA, true, true), idB = FAT_REG(b, 1, rowsB, true, true);
+    const auto idA = FAT_REG(a, 1, rowsA, true, true);
+    ui.answers({true, false});  // the print of the invoice just saved, not of 12/A
+    const auto idB = FAT_REG(b, 1, rowsB, true, false);
     ASSERT_TRUE(idA && idB);
+    EXPECT_EQ(invoicesPrinted, QStringList{"12B"});
     EXPECT_EQ(idA->number, 12);
     EXPECT_EQ(idB->number, 12);
     EXPECT_EQ(load(*idA, 1)->second.size(), 1u);
