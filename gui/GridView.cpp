@@ -32,7 +32,9 @@ double cursorPosition(rt::ListModel& model) {
 }  // namespace
 
 GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* parent)
-    : QAbstractScrollArea(parent), grid_(std::move(grid)) {
+    : QAbstractScrollArea(parent),
+      grid_(std::move(grid)),
+      cells_(dynamic_cast<const rt::CellEdit*>(&grid_->model())) {
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(fontPixels);
     setFont(f);
@@ -164,7 +166,7 @@ void GridView::updateScrollBar() {
 }
 
 void GridView::scrollAction(int action) {
-    if (syncingBar_) return;
+    if (syncingBar_ || editingCell()) return;
     switch (action) {
         case QAbstractSlider::SliderSingleStepAdd:
             grid_->goDown();
@@ -212,10 +214,16 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     const int left = xs[first], right = xs[last];
     p.fillRect(left, 0, right - left, rowHeight_, kHeader);
     p.fillRect(left, footer, right - left, rowHeight_, kHeader);
+    // While a row is edited in place only its cell is highlighted.
+    const int edited = cells_ ? cells_->editedColumn() : -1;
     for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
         const int y = rowHeight_ * (line + 1);
-        if (line == page.current)
+        if (line != page.current) continue;
+        if (edited < 0)
             p.fillRect(left, y, right - left, rowHeight_, palette().highlight());
+        else if (edited >= first && edited < last)
+            p.fillRect(xs[edited], y, xs[edited + 1] - xs[edited] - 1, rowHeight_,
+                       palette().highlight());
     }
     for (int c = first; c < last; ++c) {
         const rt::ListColumn column = grid_->model().column(c);
@@ -231,10 +239,14 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
             p.drawText(QRect(xs[c] + kPad, footer, width, rowHeight_),
                        Qt::AlignHCenter | Qt::AlignVCenter, column.footer);
         for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
-            const bool current = line == page.current;
+            const bool current = line == page.current && (edited < 0 || edited == c);
             p.setPen(current ? palette().highlightedText().color() : palette().text().color());
-            p.drawText(QRect(xs[c] + kPad, rowHeight_ * (line + 1), width, rowHeight_), flags,
-                       page.rows[line].value(c));
+            const QRect cell(xs[c] + kPad, rowHeight_ * (line + 1), width, rowHeight_);
+            if (current && edited == c) {
+                paintCellEditor(p, cell);
+                continue;
+            }
+            p.drawText(cell, flags, page.rows[line].value(c));
         }
     }
     // Row lines under every row, the footer's line and full-height column dividers.
@@ -242,6 +254,15 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     for (int y = rowHeight_; y < footer; y += rowHeight_) p.drawLine(left, y, right, y);
     p.drawLine(left, footer, right, footer);
     for (int c = first + 1; c <= last; ++c) p.drawLine(xs[c] - 1, 0, xs[c] - 1, h);
+}
+
+void GridView::paintCellEditor(QPainter& p, const QRect& cell) {
+    // The editor's buffer from the cell's left edge, with a caret at its cursor.
+    const QString text = cells_->editedText();
+    p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
+    const int at = std::clamp(cells_->editedCursor(), 0, static_cast<int>(text.size()));
+    const int x = cell.left() + QFontMetrics(p.font()).horizontalAdvance(text.left(at));
+    p.drawLine(x, cell.top() + 3, x, cell.bottom() - 3);
 }
 
 void GridView::paintEvent(QPaintEvent*) {
@@ -280,7 +301,26 @@ bool GridView::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+bool GridView::event(QEvent* event) {
+    // Tab confirms the cell being edited instead of leaving the grid.
+    if (event->type() == QEvent::KeyPress && editingCell()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+    // A cell being edited takes every key, the moving ones included.
+    if (editingCell() && keyHandler_) {
+        keyHandler_(event->key(), event->text());
+        event->accept();
+        viewport()->update();
+        return;
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
         case Qt::Key_Up:
@@ -338,8 +378,14 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         if (c >= 0) grid_->headerClick(c);
         return;
     }
+    if (editingCell()) return;  // the row being edited stays the current one
     int line = lineAt(pos);
-    if (line >= 0) grid_->selectLine(line);
+    if (line < 0) return;
+    grid_->selectLine(line);
+    if (cells_ && keyHandler_ && !grid_->model().atEnd()) {
+        keyHandler_(Qt::Key_Return, QStringLiteral("\r"));
+        viewport()->update();
+    }
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -350,6 +396,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GridView::wheelEvent(QWheelEvent* event) {
+    if (editingCell()) return;
     int steps = event->angleDelta().y() / 120;
     for (int i = 0; i < std::abs(steps) * 3; ++i) {
         if (steps > 0)

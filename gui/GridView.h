@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/CellEdit.h"
 #include "runtime/ListModel.h"
 
 namespace gui {
@@ -43,6 +44,12 @@ class GridView : public QAbstractScrollArea {
     // one and runs it; the menu key runs it on the current row.
     void setRowAction(std::function<void()> action);
 
+    // A model that is also an rt::CellEdit has its rows edited in place cell by cell: while a
+    // row is edited only its cell is highlighted, the editor's text and cursor are drawn in it
+    // and every key goes to the key handler; a click on a row makes it the current one and
+    // acts as Enter.
+    bool editingCell() const { return cells_ && cells_->editedColumn() >= 0; }
+
     // The window-line at a point of the viewport (-1 above or below the rows).
     int lineAt(const QPoint& pos) const;
     // The column at an x of the viewport (-1 right of the last).
@@ -57,11 +64,13 @@ class GridView : public QAbstractScrollArea {
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void updateRows();
     void updateScrollBar();
     void scrollAction(int action);
+    void paintCellEditor(QPainter& p, const QRect& cell);
     void paintColumns(QPainter& p, const std::vector<int>& xs, const rt::Grid::Page& page,
                       int first, int last);
     void updateHorizontal();
@@ -82,6 +91,7 @@ class GridView : public QAbstractScrollArea {
     std::function<void(const QPoint&)> contextMenu_;
     bool menuSelectsRow_ = false;
     std::function<void()> rowAction_;
+    const rt::CellEdit* cells_ = nullptr;  // the model, when it edits cells
 };
 
 }  // namespace gui

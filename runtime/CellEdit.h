@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+namespace rt {
+
+// A grid model whose rows are edited in place, one cell at a time (the lines of a document).
+// A view over such a model highlights, while a row is edited, only the cell being edited on
+// the current row, shows the editor's text and cursor in it and hands every key to the grid's
+// key handler, the moving keys included; a click on a row makes it the current one and acts
+// as Enter.
+class CellEdit {
+  public:
+    virtual ~CellEdit() = default;
+    // The column being edited on the current row; -1 while no row is edited.
+    virtual int editedColumn() const = 0;
+    // The cell editor's text and cursor position while a cell is edited.
+    virtual QString editedText() const = 0;
+    virtual int editedCursor() const = 0;
+};
+
+}  // namespace rt
