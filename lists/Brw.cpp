@@ -198,8 +198,10 @@ bool openBrowseWindow(const BrwSpec& spec) {
     data::Table table(spec.table);
     if (!table) return false;
     table->selectTag(spec.tag);
-    table->goTop();
     BrwContext context = makeContext(table.alias(), spec);
+    context->baseFilter = spec.filter;
+    if (!spec.filter.empty()) applyFilter(table.alias(), spec.filter);
+    table->goTop();
     auto screen =
         std::make_shared<BrwScreen>(context, spec.title, std::move(table), spec.extraButtons);
     context->window = screen;

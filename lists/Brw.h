@@ -88,6 +88,8 @@ struct BrwSpec {
     int dialogHeight = 400;
     // Buttons a list window has after the seven of the pattern (the item list's price list).
     std::vector<ListButton> extraButtons;
+    // The rows a list window shows (a register window's period and item); empty: every row.
+    RowFilter filter;
 };
 
 // The module's print and search functions, called by the names the context holds: the print

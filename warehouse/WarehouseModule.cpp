@@ -1,6 +1,8 @@
 #include "warehouse/WarehouseModule.h"
 
 #include "runtime/Registry.h"
+#include "warehouse/Adjustments.h"
+#include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/StockPosting.h"
@@ -10,6 +12,8 @@ namespace warehouse {
 void registerWarehouse() {
     registerOpeningStockTable();
     registerIssueTables();
+    registerIssueRegister();
+    registerAdjustmentRegister();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }

@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "lists/RowFilter.h"
+#include "print/Rpt.h"
+#include "runtime/Date.h"
+#include "runtime/ListModel.h"
+
+// The filter of the warehouse register windows (issues, adjustments): a period and an item.
+// The window lists the rows of its table that satisfy every condition that applies and names
+// them in its title.
+namespace warehouse {
+
+struct RegisterPeriod {
+    enum Option { UpToToday = 1, Month = 2, Range = 3 };
+    int option = UpToToday;
+    int month = 1;  // 1 to 12
+    int year = 0;
+    rt::Date from, to;
+    QString ACODART = QString(15, ' ');
+    QString ADESART = QString(50, ' ');
+
+    // The period of this month and year, no item.
+    static RegisterPeriod current();
+};
+
+// The rows of the period and item, over a table with CODART and DATAREG: item code equal
+// (both trimmed), month and year of DATAREG, or DATAREG between the two dates inclusive.
+lists::RowFilter registerRowFilter(const RegisterPeriod& p);
+
+// title followed by " - (" code ") " description for an item, " - MESE DI " month name and
+// year, or " - DAL " date " AL " date.
+QString registerTitle(const QString& title, const RegisterPeriod& p);
+
+// The filter dialog: group "Periodo" with the options "Fino ad oggi", "Movimenti di" (month
+// and year), "Movimenti dal" ... "al" (both dates required), group "Seleziona Articolo" with
+// the item code (picked through the item pick list) and its description; "&CONFERMA" (true)
+// and "&ESCI".
+bool registerFilterDialog(const QString& title, const QString& icon, RegisterPeriod& p);
+
+// The list prints of the register windows: the window's title, "Data: " and "Pag. ", no page
+// totals, one column per call (a header line per text, a data line per value), then the
+// window's rows from the first; the window's row stays where it was.
+print::TReport::Spec registerReportSpec(const QString& title, const QString& name, bool preview);
+void addPrintColumn(const std::vector<QString>& headers, int size, std::vector<print::ValueCb> data,
+                    const QString& picture = {}, bool total = false, bool right = false);
+void printRegisterRows(const std::shared_ptr<rt::Grid>& grid);
+
+}  // namespace warehouse
