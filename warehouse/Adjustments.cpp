@@ -49,8 +49,8 @@ lists::BrwColumns adjustmentColumns() {
             {QStringLiteral("Descrizione Articolo"), text(adjustf::DESART), 52, false, 0},
             {QStringLiteral("U.M."), text(adjustf::UM), 5, false, 0},
             {QStringLiteral("Quantità"),
-             [](const rt::WorkArea& r) { return rt::transform(r.get(adjustf::QT), rt::PC_QTA); },
-             8, true, 0}};
+             [](const rt::WorkArea& r) { return rt::transform(r.get(adjustf::QT), rt::PC_QTA); }, 8,
+             true, 0}};
 }
 
 lists::BrwSpec adjustmentSpec(const RegisterPeriod& period) {
@@ -83,13 +83,13 @@ void adjustmentFields(lists::DialogFrame& frame, AdjustmentDialog& d, lists::Rec
     auto sized = [&form](int field, int length) {
         form.fields[static_cast<std::size_t>(field)].length = length;
     };
-    const int date = lists::SAYGET(0.5, QStringLiteral("DATA REG."), kLabel, rt::bind(b.ADATAREG),
-                                   80, page, {}, editable, [&b] {
-                                       if (!b.ADATAREG.isEmpty()) return true;
-                                       rt::ui().alert(QStringLiteral("Indicare la data di registrazione !"),
-                                                      rt::PRG_TIT);
-                                       return false;
-                                   });
+    const int date = lists::SAYGET(
+        0.5, QStringLiteral("DATA REG."), kLabel, rt::bind(b.ADATAREG), 80, page, {}, editable,
+        [&b] {
+            if (!b.ADATAREG.isEmpty()) return true;
+            rt::ui().alert(QStringLiteral("Indicare la data di registrazione !"), rt::PRG_TIT);
+            return false;
+        });
     form.fields[static_cast<std::size_t>(date)].validEveryLeave = true;
     const int kind = lists::SAYGET(1.6, QStringLiteral("RETTIFICA IN"), kLabel, rt::bind(d.kind),
                                    110, page, {}, editable, [&d] {
@@ -112,11 +112,11 @@ void adjustmentFields(lists::DialogFrame& frame, AdjustmentDialog& d, lists::Rec
                             return true;
                         }),
           15);
-    sized(lists::SAYGET(3.8, QStringLiteral("DESCRIZIONE"), kLabel, rt::bind(b.ADESART), 400,
-                        page, QStringLiteral("@!"), never),
+    sized(lists::SAYGET(3.8, QStringLiteral("DESCRIZIONE"), kLabel, rt::bind(b.ADESART), 400, page,
+                        QStringLiteral("@!"), never),
           50);
-    lists::SAYGET(4.9, QStringLiteral("QUANTITA'"), kLabel, rt::bind(b.AQT), 100, page,
-                  rt::PC_QTA, editable);
+    lists::SAYGET(4.9, QStringLiteral("QUANTITA'"), kLabel, rt::bind(b.AQT), 100, page, rt::PC_QTA,
+                  editable);
     sized(lists::SAYGET(4.9, QStringLiteral("UM"), -42, rt::bind(b.AUM), 24, page,
                         QStringLiteral("@!"), never),
           2);
@@ -137,8 +137,7 @@ void RET_REPL(const QString& alias, const AdjustmentBuffer& b) {
 
 bool saveAdjustment(lists::RecordMode mode, const lists::Context& context,
                     const AdjustmentBuffer& b, bool quiet) {
-    if (!context || mode < lists::RecordMode::New || mode > lists::RecordMode::Delete)
-        return false;
+    if (!context || mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
     StoredAdjustment old;
     const bool wrote = lists::XBRW_REG(mode, context, adjustmentModule().writer(b), quiet,
                                        [&old](const rt::WorkArea& row) {
@@ -170,10 +169,9 @@ bool RET_GET(lists::RecordMode mode, const lists::Context& context) {
     const QString title = lists::GET_DES(mode) + QLatin1Char(' ') + kAdjustmentSingular;
     const lists::RecordMode shownMode = shell::OPE_LIVE(mode);
     auto action = [shownMode, context, &d] { return saveAdjustment(shownMode, context, d.b); };
-    lists::DialogFrame frame =
-        lists::DIALOG(76, 10, title, context->icon, QStringLiteral("RET"),
-                      {QStringLiteral(" Rettifica Giacenze ")}, shownMode, context, action, action,
-                      action);
+    lists::DialogFrame frame = lists::DIALOG(76, 10, title, context->icon, QStringLiteral("RET"),
+                                             {QStringLiteral(" Rettifica Giacenze ")}, shownMode,
+                                             context, action, action, action);
     frame.form().openValuesAccepted = mode > lists::RecordMode::New;
     adjustmentFields(frame, d, shownMode);
     rt::showForm(frame.form());
@@ -216,7 +214,7 @@ bool openAdjustmentRegister(const RegisterPeriod& period) {
 void SCH_RET() {
     RegisterPeriod period = RegisterPeriod::current();
     if (!registerFilterDialog(QStringLiteral("Scheda Rettifiche"), QStringLiteral("RET_ICO"),
-                              period))
+                              QStringLiteral("RET"), period))
         return;
     openAdjustmentRegister(period);
 }

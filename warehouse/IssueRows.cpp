@@ -73,8 +73,8 @@ Posting issuePosting(const IssueBuffer& b) {
     p.lt15 = b.ADASLT;
     p.dens15 = b.ADENSITA;
     p.densAmb = b.ADENSLA;
-    p.docType = rt::alltrim(b.ADOCTIP) == kIssueFromInvoice ? QStringLiteral("FAT")
-                                                             : QStringLiteral("DOC");
+    p.docType =
+        rt::alltrim(b.ADOCTIP) == kIssueFromInvoice ? QStringLiteral("FAT") : QStringLiteral("DOC");
     return p;
 }
 
@@ -177,16 +177,16 @@ void issueFields(lists::DialogFrame& frame, IssueDialog& d, lists::RecordMode mo
         form.fields[static_cast<std::size_t>(field)].length = length;
     };
 
-    const int date = lists::SAYGET(0.5, QStringLiteral("DATA REG."), kLabelWidth,
-                                   rt::bind(b.ADATAREG), 80, page, {}, editable, [&b] {
-                                       if (!b.ADATAREG.isEmpty()) return true;
-                                       rt::ui().alert(QStringLiteral("Indicare la data di registrazione !"),
-                                                      rt::PRG_TIT);
-                                       return false;
-                                   });
+    const int date = lists::SAYGET(
+        0.5, QStringLiteral("DATA REG."), kLabelWidth, rt::bind(b.ADATAREG), 80, page, {}, editable,
+        [&b] {
+            if (!b.ADATAREG.isEmpty()) return true;
+            rt::ui().alert(QStringLiteral("Indicare la data di registrazione !"), rt::PRG_TIT);
+            return false;
+        });
     form.fields[static_cast<std::size_t>(date)].validEveryLeave = true;
-    sized(lists::SAYGET(1.6, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.ACODART), 120,
-                        page, QStringLiteral("@!"), editable,
+    sized(lists::SAYGET(1.6, QStringLiteral("CODICE"), kLabelWidth, rt::bind(b.ACODART), 120, page,
+                        QStringLiteral("@!"), editable,
                         [&b, &form] {
                             parties::ItemPick pick;
                             if (!parties::ART_SEL(&b.ACODART, &b.ADESART, false, &pick))
@@ -224,8 +224,8 @@ void issueFields(lists::DialogFrame& frame, IssueDialog& d, lists::RecordMode mo
     };
     lists::SAYGET(7.1, QStringLiteral("PESO KG"), kLabelWidth, rt::bind(b.ADASKG), 100, page,
                   rt::PC_QTA, energy, kglt);
-    lists::SAYGET(7.1, QStringLiteral("QT. LT 15°"), -66, rt::bind(b.ADASLT), 100, page,
-                  rt::PC_QTA, energy, kglt);
+    lists::SAYGET(7.1, QStringLiteral("QT. LT 15°"), -66, rt::bind(b.ADASLT), 100, page, rt::PC_QTA,
+                  energy, kglt);
     lists::SAYGET(8.2, QStringLiteral("Densità Ambiente"), kLabelWidth, rt::bind(b.ADENSLA), 60,
                   page, rt::PC_DEN, energy, kglt);
     lists::SAYGET(8.2, QStringLiteral("Densità LT 15°"), -66, rt::bind(b.ADENSITA), 60, page,
@@ -252,14 +252,13 @@ void issueFields(lists::DialogFrame& frame, IssueDialog& d, lists::RecordMode mo
     sized(lists::SAYGET(10.4, QStringLiteral("/"), -47, rt::bind(b.ADOCLET), 24, page,
                         QStringLiteral("@!"), editable),
           2);
-    d.docDateField = lists::SAYGET(10.4, QStringLiteral("DEL"), -62, rt::bind(b.ADOCDEL), 80,
-                                   page, {}, editable);
+    d.docDateField = lists::SAYGET(10.4, QStringLiteral("DEL"), -62, rt::bind(b.ADOCDEL), 80, page,
+                                   {}, editable);
 }
 
 bool saveIssue(lists::RecordMode mode, const lists::Context& context, IssueDialog& d,
                rt::Form& form) {
-    if (mode != lists::RecordMode::Delete && d.b.ADOCDEL.isEmpty() &&
-        itemOnRegister(d.b.ACODART)) {
+    if (mode != lists::RecordMode::Delete && d.b.ADOCDEL.isEmpty() && itemOnRegister(d.b.ACODART)) {
         alertDocumentDateMissing(d.b.ACODART);
         form.focusField(d.docDateField);
         return false;
@@ -269,8 +268,7 @@ bool saveIssue(lists::RecordMode mode, const lists::Context& context, IssueDialo
 
 // A row of an invoice or a transfer is changed here only once the user confirms it; No shows
 // it. The mode the dialog opens in.
-lists::RecordMode confirmDocumentRow(lists::RecordMode mode, const IssueBuffer& b,
-                                     QString& title) {
+lists::RecordMode confirmDocumentRow(lists::RecordMode mode, const IssueBuffer& b, QString& title) {
     if (rt::isBlank(b.ADOCTIP)) return mode;
     if (mode != lists::RecordMode::Modify && mode != lists::RecordMode::Delete) return mode;
     const QString change = mode == lists::RecordMode::Delete ? QStringLiteral("Cancellazione")
@@ -316,8 +314,7 @@ bool TOT_SCIMB(const rt::Binding& quantity, const rt::Binding& price, const rt::
 }
 
 bool MSCA_REG(lists::RecordMode mode, const lists::Context& context, IssueBuffer& b, bool quiet) {
-    if (!context || mode < lists::RecordMode::New || mode > lists::RecordMode::Delete)
-        return false;
+    if (!context || mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
     StoredIssue old;
     const lists::RowWriter writer = [&b](rt::WorkArea& row, bool appended) {
         MSCA_REPL(row, b, appended);
@@ -374,10 +371,9 @@ bool MSCA_GET(lists::RecordMode mode, const lists::Context& context, bool silent
     auto action = [shownMode, context, &d, &shownForm] {
         return saveIssue(shownMode, context, d, *shownForm);
     };
-    lists::DialogFrame frame =
-        lists::DIALOG(76, 15.5, title, context->icon, QStringLiteral("MSCA"),
-                      {QStringLiteral(" Scarico Articoli ")}, shownMode, context, action, action,
-                      action);
+    lists::DialogFrame frame = lists::DIALOG(76, 15.5, title, context->icon, QStringLiteral("MSCA"),
+                                             {QStringLiteral(" Scarico Articoli ")}, shownMode,
+                                             context, action, action, action);
     shownForm = &frame.form();
     frame.form().openValuesAccepted = mode > lists::RecordMode::New;
     issueFields(frame, d, shownMode);
@@ -409,14 +405,14 @@ void MSCA_STA(const lists::BrwContext& context, bool preview) {
     addPrintColumn({QStringLiteral("Importo")}, 10, {field(issuef::IMP)}, rt::PC_IMP, true, true);
     addPrintColumn({QStringLiteral("Peso KG")}, 10, {field(issuef::DASKG)}, rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("QT. LT 15°")}, 10, {field(issuef::DASLT)}, rt::PC_QTA, true,
-                true);
+                   true);
     addPrintColumn({QStringLiteral("Dens."), QStringLiteral("15°")}, 5, {field(issuef::DENSITA)},
-                rt::PC_DEN, false, true);
+                   rt::PC_DEN, false, true);
     addPrintColumn({QStringLiteral("Dens."), QStringLiteral("Amb.")}, 5, {field(issuef::DENSLA)},
-                rt::PC_DEN, false, true);
-    addPrintColumn({QStringLiteral("Cliente"), QStringLiteral("Documento")}, 15,
-                {field(issuef::DESCLI),
-                 print::ValueCb([alias] { return rt::Value(MSCA_INF(alias)); })});
+                   rt::PC_DEN, false, true);
+    addPrintColumn(
+        {QStringLiteral("Cliente"), QStringLiteral("Documento")}, 15,
+        {field(issuef::DESCLI), print::ValueCb([alias] { return rt::Value(MSCA_INF(alias)); })});
     printRegisterRows(grid);
 }
 
@@ -429,7 +425,7 @@ bool openIssueRegister(const RegisterPeriod& period) {
 void SCH_SCA() {
     RegisterPeriod period = RegisterPeriod::current();
     if (!registerFilterDialog(QStringLiteral("Scheda Scarico"), QStringLiteral("SCA_ICO"),
-                              period))
+                              QStringLiteral("MSCA"), period))
         return;
     openIssueRegister(period);
 }

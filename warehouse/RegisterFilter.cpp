@@ -88,13 +88,11 @@ lists::RowFilter registerRowFilter(const RegisterPeriod& p) {
                                 rt::alltrim(p.ACODART)});
     // Only numbers and dates of our own go into the condition text.
     if (p.option == RegisterPeriod::Month)
-        filter.condition = QStringLiteral("MONTH(DATAREG) = %1 .AND. YEAR(DATAREG) = %2")
-                               .arg(p.month)
-                               .arg(p.year);
-    else if (p.option == RegisterPeriod::Range)
         filter.condition =
-            QStringLiteral("DTOS(DATAREG) >= \"%1\" .AND. DTOS(DATAREG) <= \"%2\"")
-                .arg(dateKey(p.from), dateKey(p.to));
+            QStringLiteral("MONTH(DATAREG) = %1 .AND. YEAR(DATAREG) = %2").arg(p.month).arg(p.year);
+    else if (p.option == RegisterPeriod::Range)
+        filter.condition = QStringLiteral("DTOS(DATAREG) >= \"%1\" .AND. DTOS(DATAREG) <= \"%2\"")
+                               .arg(dateKey(p.from), dateKey(p.to));
     return filter;
 }
 
@@ -112,10 +110,11 @@ QString registerTitle(const QString& title, const RegisterPeriod& p) {
     return t;
 }
 
-bool registerFilterDialog(const QString& title, const QString& icon, RegisterPeriod& p) {
+bool registerFilterDialog(const QString& title, const QString& icon, const QString& prefix,
+                          RegisterPeriod& p) {
     const double width = 72, height = 13.5;
-    lists::DialogFrame frame = lists::DIALOG(width, height, title, icon, QString(), {},
-                                             lists::RecordMode::None);
+    lists::DialogFrame frame =
+        lists::DIALOG(width, height, title, icon, prefix, {}, lists::RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent root = form.root();
     std::array<bool, 3> ticks{};
@@ -138,8 +137,8 @@ bool registerFilterDialog(const QString& title, const QString& icon, RegisterPer
     lists::SAYGET(4, QStringLiteral("al"), -46, rt::bind(p.to), 80, root, {}, range);
 
     form.addGroup({-1, QStringLiteral("Seleziona Articolo"), 6.4, 1, 10.6, width - 1});
-    const int code = lists::SAYGET(7, QStringLiteral("Codice"), 90, rt::bind(p.ACODART), 120,
-                                   root, QStringLiteral("@!"), {}, [&p, &form] {
+    const int code = lists::SAYGET(7, QStringLiteral("Codice"), 90, rt::bind(p.ACODART), 120, root,
+                                   QStringLiteral("@!"), {}, [&p, &form] {
                                        if (rt::isBlank(p.ACODART)) {
                                            p.ADESART = QString(50, QLatin1Char(' '));
                                            return true;
@@ -149,9 +148,9 @@ bool registerFilterDialog(const QString& title, const QString& icon, RegisterPer
                                        return ok;
                                    });
     form.fields[static_cast<std::size_t>(code)].length = 15;
-    const int description = lists::SAYGET(8.4, QStringLiteral("Descrizione"), 90,
-                                          rt::bind(p.ADESART), 400, root, QStringLiteral("@!"),
-                                          [] { return false; });
+    const int description =
+        lists::SAYGET(8.4, QStringLiteral("Descrizione"), 90, rt::bind(p.ADESART), 400, root,
+                      QStringLiteral("@!"), [] { return false; });
     form.fields[static_cast<std::size_t>(description)].length = 50;
 
     const double buttonRow = height - 2.4 + 0.6;

@@ -37,8 +37,9 @@ QString registerTitle(const QString& title, const RegisterPeriod& p);
 // The filter dialog: group "Periodo" with the options "Fino ad oggi", "Movimenti di" (month
 // and year), "Movimenti dal" ... "al" (both dates required), group "Seleziona Articolo" with
 // the item code (picked through the item pick list) and its description; "&CONFERMA" (true)
-// and "&ESCI".
-bool registerFilterDialog(const QString& title, const QString& icon, RegisterPeriod& p);
+// and "&ESCI". prefix: the module whose picture the dialog shows.
+bool registerFilterDialog(const QString& title, const QString& icon, const QString& prefix,
+                          RegisterPeriod& p);
 
 // The list prints of the register windows: the window's title, "Data: " and "Pag. ", no page
 // totals, one column per call (a header line per text, a data line per value), then the
