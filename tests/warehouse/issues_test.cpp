@@ -28,10 +28,21 @@ class IssuesTest : public TwoRegistersTest {
         warehouse::RET_IDX();
         parties::CLI_DB();
         parties::CLI_IDX();
+        oldPu_ = rt::PC_PU;
+        oldImp_ = rt::PC_IMP;
+        rt::PC_PU = QStringLiteral("@E 99999.9999");
+        rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
         appendRow(parties::kCustomerTable,
                   {{"CODCLI", 34}, {"DESCLI", QStringLiteral("ROSSI SPA")}});
         ui.clear();
     }
+
+    void TearDown() override {
+        rt::PC_PU = oldPu_;
+        rt::PC_IMP = oldImp_;
+        TwoRegistersTest::TearDown();
+    }
+    QString oldPu_, oldImp_;
 
     static PostingRow docLine(const QString& code, rt::Decimal qty, int vat, rt::Decimal kg = {},
                               rt::Decimal lt = {}) {
@@ -400,6 +411,34 @@ TEST_F(IssuesTest, RegisterWindowShowsTheRowsOfItsPeriodAndItem) {
         EXPECT_EQ(rows, c.rows) << c.title;
         screen->closeWindow();
     }
+}
+
+// The list print of the window: its rows with the customer over the document reference, and
+// the totals of quantity, amount, kilograms and litres.
+TEST_F(IssuesTest, IssueRegisterPrintTotalsItsColumns) {
+    for (int qty : {100, 50})
+        appendRow(warehouse::kIssueTable, {{"CODART", QStringLiteral("GAS")},
+                                           {"DATAREG", day(3)},
+                                           {"QT", qty},
+                                           {"IMP", qty * 2},
+                                           {"DASKG", qty},
+                                           {"DOCNUM", 125},
+                                           {"DOCLET", QStringLiteral("A")},
+                                           {"DOCDEL", day(3)},
+                                           {"DESCLI", QStringLiteral("ROSSI SPA")}});
+    warehouse::RegisterPeriod all = warehouse::RegisterPeriod::current();
+    ASSERT_TRUE(warehouse::openIssueRegister(all));
+    auto screen = frame.lastList();
+    ASSERT_TRUE(screen);
+    warehouse::MSCA_STA(std::static_pointer_cast<lists::BRW_CTX>(screen->context()), true);
+    ASSERT_EQ(preview.pages.size(), 1u);
+    const rt::RecordedPage& page = preview.pages.front();
+    EXPECT_TRUE(page.findText("SCHEDA SCARICO")) << page.dump().toStdString();
+    EXPECT_TRUE(page.findText("Documento"));
+    EXPECT_TRUE(page.findTextContaining("125/A"));
+    EXPECT_TRUE(page.findTextContaining("150,000")) << page.dump().toStdString();
+    EXPECT_TRUE(page.findTextContaining("300,00"));
+    screen->closeWindow();
 }
 
 }  // namespace
