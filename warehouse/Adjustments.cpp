@@ -169,7 +169,7 @@ bool RET_GET(lists::RecordMode mode, const lists::Context& context) {
     const QString title = lists::GET_DES(mode) + QLatin1Char(' ') + kAdjustmentSingular;
     const lists::RecordMode shownMode = shell::OPE_LIVE(mode);
     auto action = [shownMode, context, &d] { return saveAdjustment(shownMode, context, d.b); };
-    lists::DialogFrame frame = lists::DIALOG(76, 10, title, context->icon, QStringLiteral("RET"),
+    lists::DialogFrame frame = lists::DIALOG(76, 12, title, context->icon, QStringLiteral("RET"),
                                              {QStringLiteral(" Rettifica Giacenze ")}, shownMode,
                                              context, action, action, action);
     frame.form().openValuesAccepted = mode > lists::RecordMode::New;

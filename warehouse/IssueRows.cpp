@@ -62,7 +62,7 @@ Posting takeBack(const StoredIssue& s) {
 }
 
 // No VAT code and no causal: the register line takes the item's own unload causal.
-Posting issuePosting(const IssueBuffer& b) {
+Posting rowPosting(const IssueBuffer& b) {
     Posting p;
     p.op = QStringLiteral("S+");
     p.code = b.ACODART;
@@ -78,7 +78,7 @@ Posting issuePosting(const IssueBuffer& b) {
     return p;
 }
 
-QString shown(const rt::WorkArea& r, const QString& field, const QString& picture) {
+QString cellShown(const rt::WorkArea& r, const QString& field, const QString& picture) {
     return rt::transform(r.get(field), picture);
 }
 
@@ -87,23 +87,23 @@ lists::BrwColumns issueColumns() {
         return [field](const rt::WorkArea& r) { return rt::rtrim(r.get(field).text()); };
     };
     auto number = [](const QString& field, const QString* picture) {
-        return [field, picture](const rt::WorkArea& r) { return shown(r, field, *picture); };
+        return [field, picture](const rt::WorkArea& r) { return cellShown(r, field, *picture); };
     };
     auto date = [](const rt::WorkArea& r) { return r.get(issuef::DATAREG).date().toDisplay(); };
     auto document = [](const rt::WorkArea& r) { return MSCA_INF(r); };
-    return {{QStringLiteral("Data Reg."), date, 7, false, 1},
+    return {{QStringLiteral("Data Reg."), date, 8, false, 1},
             {QStringLiteral("Cod.Art."), text(issuef::CODART), 8, false, 0},
-            {QStringLiteral("Descrizione Articolo"), text(issuef::DESART), 20, false, 4},
+            {QStringLiteral("Descrizione Articolo"), text(issuef::DESART), 16, false, 4},
             {QStringLiteral("UM"), text(issuef::UM), 3, false, 0},
             {QStringLiteral("Quantità"), number(issuef::QT, &rt::PC_QTA), 8, true, 0},
             {QStringLiteral("Prezzo"), number(issuef::PU, &rt::PC_PU), 7, true, 0},
             {QStringLiteral("Importo"), number(issuef::IMP, &rt::PC_IMP), 8, true, 0},
             {QStringLiteral("Peso KG."), number(issuef::DASKG, &rt::PC_QTA), 8, true, 0},
             {QStringLiteral("QT. LT 15"), number(issuef::DASLT, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Dens.15"), number(issuef::DENSITA, &rt::PC_DEN), 5, true, 0},
-            {QStringLiteral("Dens.Amb."), number(issuef::DENSLA, &rt::PC_DEN), 5, true, 0},
-            {QStringLiteral("Cliente"), text(issuef::DESCLI), 16, false, 2},
-            {QStringLiteral("Documento"), document, 12, false, 3}};
+            {QStringLiteral("Dens.15"), number(issuef::DENSITA, &rt::PC_DEN), 6, true, 0},
+            {QStringLiteral("Dens.Amb."), number(issuef::DENSLA, &rt::PC_DEN), 6, true, 0},
+            {QStringLiteral("Cliente"), text(issuef::DESCLI), 12, false, 2},
+            {QStringLiteral("Documento"), document, 13, false, 3}};
 }
 
 lists::BrwSpec issueSpec(const RegisterPeriod& period) {
@@ -162,7 +162,7 @@ bool energyQuantity(IssueBuffer& b) {
                     rt::bind(b.ADASLT), rt::bind(b.AUM));
 }
 
-void amount(IssueBuffer& b) {
+void rowAmount(IssueBuffer& b) {
     TOT_SCIMB(rt::bind(b.AQT), rt::bind(b.APU), rt::bind(b.AIMP));
 }
 
@@ -201,7 +201,7 @@ void issueFields(lists::DialogFrame& frame, IssueDialog& d, lists::RecordMode mo
           50);
     lists::SAYGET(3.8, QStringLiteral("QUANTITA'"), kLabelWidth, rt::bind(b.AQT), 100, page,
                   rt::PC_QTA, editable, [&b, &form] {
-                      amount(b);
+                      rowAmount(b);
                       energyQuantity(b);
                       form.refresh();
                       return true;
@@ -211,7 +211,7 @@ void issueFields(lists::DialogFrame& frame, IssueDialog& d, lists::RecordMode mo
           2);
     lists::SAYGET(4.9, QStringLiteral("PREZZO "), kLabelWidth, rt::bind(b.APU), 100, page,
                   rt::PC_PU, editable, [&b, &form] {
-                      amount(b);
+                      rowAmount(b);
                       form.refresh();
                       return true;
                   });
@@ -247,8 +247,18 @@ void issueFields(lists::DialogFrame& frame, IssueDialog& d, lists::RecordMode mo
     sized(lists::SAYGET(10.4, QStringLiteral("RIF. DOC. N."), kLabelWidth, rt::bind(b.ADOCTIP), 16,
                         page, QStringLiteral("@!"), editable),
           1);
-    lists::SAYGET(10.4, QStringLiteral("N."), -40, rt::bind(b.ADOCNUM), 90, page,
-                  QStringLiteral("@ZE 999999999"), editable);
+    // The number follows the origin under the same label.
+    rt::FormField number;
+    number.label = QStringLiteral("DOCNUM");
+    number.page = page.page;
+    number.row = lists::sayGetFieldRow(10.4);
+    number.col = 40 - 90 / rt::kFormColumnPixels;
+    number.width = 90;
+    number.height = rt::GET_H;
+    number.value = rt::bind(b.ADOCNUM);
+    number.picture = QStringLiteral("@ZE 999999999");
+    number.when = editable;
+    form.addField(std::move(number));
     sized(lists::SAYGET(10.4, QStringLiteral("/"), -47, rt::bind(b.ADOCLET), 24, page,
                         QStringLiteral("@!"), editable),
           2);
@@ -342,7 +352,7 @@ bool MSCA_REG(lists::RecordMode mode, const lists::Context& context, IssueBuffer
     StockPoster poster;
     const PostingContext issue = issueContext(b.ADOCDEL, b.ADOCNUM, b.ADOCLET, b.ACODCLI);
     if (mode != lists::RecordMode::New) poster.post(takeBack(old), issue);
-    if (mode != lists::RecordMode::Delete) poster.post(issuePosting(b), issue);
+    if (mode != lists::RecordMode::Delete) poster.post(rowPosting(b), issue);
     return true;
 }
 
@@ -371,7 +381,7 @@ bool MSCA_GET(lists::RecordMode mode, const lists::Context& context, bool silent
     auto action = [shownMode, context, &d, &shownForm] {
         return saveIssue(shownMode, context, d, *shownForm);
     };
-    lists::DialogFrame frame = lists::DIALOG(76, 15.5, title, context->icon, QStringLiteral("MSCA"),
+    lists::DialogFrame frame = lists::DIALOG(76, 17.5, title, context->icon, QStringLiteral("MSCA"),
                                              {QStringLiteral(" Scarico Articoli ")}, shownMode,
                                              context, action, action, action);
     shownForm = &frame.form();

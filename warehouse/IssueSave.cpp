@@ -51,7 +51,7 @@ IssueBuffer issueRow(const IssueHeader& h, const QString& customer, const Postin
     return b;
 }
 
-Posting issuePosting(const IssueHeader& h, const PostingRow& line) {
+Posting documentPosting(const IssueHeader& h, const PostingRow& line) {
     Posting p;
     p.op = QStringLiteral("S+");
     p.code = line.CODART;
@@ -142,7 +142,7 @@ bool BAN_REG(const IssueHeader& header, std::vector<PostingRow>& lines) {
         }
         ++written;
         // Each row is posted once it is on file: a row that could not be added posts nothing.
-        poster.post(issuePosting(header, *line), context);
+        poster.post(documentPosting(header, *line), context);
     }
     rt::ui().info(QStringLiteral("SCARICO SALVATO !"), rt::PRG_TIT);
     return true;

@@ -256,6 +256,21 @@ TEST_F(IssuesTest, InvoiceRowChangedAfterConfirmingKeepsInvoiceDocumentType) {
     EXPECT_EQ(issues().size(), 1u);
 }
 
+// The regeneration posts a stored row again without a dialog: the counter ends as it was and
+// the register line is written again from the row.
+TEST_F(IssuesTest, SilentRowDialogPostsTheRowAgain) {
+    invoiceRow(7, "GAS", "100"_dec);
+    data::Table t(warehouse::kIssueTable);
+    lists::Context c = contextAt(t, "MSCA_", 7);
+    ASSERT_TRUE(warehouse::MSCA_GET(lists::RecordMode::Modify, c, true));
+    EXPECT_TRUE(forms.titles().isEmpty());
+    EXPECT_TRUE(ui.boxes().empty()) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(counter("GAS", "SCAQT"), "100"_dec);
+    ASSERT_TRUE(line("S7"));
+    EXPECT_EQ(line("S7")->causal, 2);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
 // A row dialog without a document date refuses an item on a register and keeps the dialog.
 TEST_F(IssuesTest, IssueRowOfARegisterItemNeedsTheDocumentDate) {
     data::Table t(warehouse::kIssueTable);
