@@ -91,9 +91,9 @@ lists::BrwColumns issueColumns() {
     };
     auto date = [](const rt::WorkArea& r) { return r.get(issuef::DATAREG).date().toDisplay(); };
     auto document = [](const rt::WorkArea& r) { return MSCA_INF(r); };
-    return {{QStringLiteral("Data Reg."), date, 8, false, 1},
+    return {{QStringLiteral("Data Reg."), date, 9, false, 1},
             {QStringLiteral("Cod.Art."), text(issuef::CODART), 8, false, 0},
-            {QStringLiteral("Descrizione Articolo"), text(issuef::DESART), 16, false, 4},
+            {QStringLiteral("Descrizione Articolo"), text(issuef::DESART), 15, false, 4},
             {QStringLiteral("UM"), text(issuef::UM), 3, false, 0},
             {QStringLiteral("Quantità"), number(issuef::QT, &rt::PC_QTA), 8, true, 0},
             {QStringLiteral("Prezzo"), number(issuef::PU, &rt::PC_PU), 7, true, 0},
