@@ -3,7 +3,7 @@
 namespace sales {
 
 // Registers the sales documents at program start: the invoice tables' creator and index
-// builder.
+// builder, and the invoice print FAT_PRINT.
 void registerSales();
 
 }  // namespace sales

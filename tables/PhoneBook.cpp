@@ -60,7 +60,7 @@ void createPhoneTableQuietly(const data::TableLayout& layout) {
 }
 
 std::vector<data::NamedTag> phoneNamedTags(const std::vector<QString>& keys,
-                                      std::initializer_list<const char*> names) {
+                                           std::initializer_list<const char*> names) {
     std::vector<data::NamedTag> tags;
     std::size_t i = 0;
     for (const char* name : names) {
@@ -89,23 +89,24 @@ void RUB_DBF() {
     if (!QFile::exists(data::indexFileOf(towns.name)))
         data::rebuildIndex(
             towns.name,
-            phoneNamedTags(towns.tags, {"CODICE1", "COMUNE2", "PROVTG3", "CAPTAG4", "NONPRV5", "REGION6",
-                                   "CODCOM7", "CODPRV8", "CODREG9"}),
+            phoneNamedTags(towns.tags, {"CODICE1", "COMUNE2", "PROVTG3", "CAPTAG4", "NONPRV5",
+                                        "REGION6", "CODCOM7", "CODPRV8", "CODREG9"}),
             towns.title);
     const data::TableLayout book = phoneBookModule().layout();
     if (!data::tableExists(book.name)) createPhoneTableQuietly(book);
     if (!QFile::exists(data::indexFileOf(book.name)))
-        data::rebuildIndex(book.name, phoneNamedTags(book.tags, {"NOMEUT1", "TELEFO2"}), book.title);
+        data::rebuildIndex(book.name, phoneNamedTags(book.tags, {"NOMEUT1", "TELEFO2"}),
+                           book.title);
 }
 
-QString memoLine(const QString& text, int width, int n) {
-    if (width <= 0 || n <= 0) return {};
+QStringList memoLines(const QString& text, int width) {
+    QStringList lines;
+    if (width <= 0) return lines;
     // Hard line ends first, then each paragraph wrapped at the last blank that fits; a word
     // longer than the line is cut.
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    int line = 0;
     for (const QString& paragraph : normal.split(QLatin1Char('\n'))) {
         QString rest = paragraph;
         do {
@@ -120,10 +121,18 @@ QString memoLine(const QString& text, int width, int n) {
                 rest = rest.mid(cut);
                 if (rest.startsWith(QLatin1Char(' '))) rest.remove(0, 1);
             }
-            if (++line == n) return rt::rtrim(piece);
+            lines << rt::rtrim(piece);
         } while (!rest.isEmpty());
     }
-    return {};
+    // The line end that closes a memo opens no line of its own.
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QString memoLine(const QString& text, int width, int n) {
+    if (n <= 0) return {};
+    const QStringList lines = memoLines(text, width);
+    return n <= lines.size() ? lines[n - 1] : QString();
 }
 
 void registerPhoneBook() {

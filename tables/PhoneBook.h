@@ -62,7 +62,10 @@ bool RUB_SRC(const PhoneBook& book, std::optional<QChar> key = std::nullopt);
 // The printed phone book, to the preview or to the printer.
 void RUB_STA(const PhoneBook& book, bool preview);
 
-// Line n (1-based) of a memo wrapped at width characters, as the notes print.
+// The lines of a memo wrapped at width characters, as the notes print: line ends kept, each
+// paragraph broken at the last blank that fits; nothing for an empty memo.
+QStringList memoLines(const QString& text, int width);
+// Line n (1-based) of memoLines; empty beyond the last.
 QString memoLine(const QString& text, int width, int n);
 
 // Registers RUB_TEL and RUB_DBF by name (the menu item and the bar button call RUB_TEL).
