@@ -22,6 +22,9 @@ namespace {
 // left half of a landscape sheet.
 constexpr double kGridRows = 60, kGridColumns = 80, kHalfSheetColumns = 160;
 constexpr int kNoteWidth = 79;
+// Room kept between a body value and a column line, in columns; room kept between a text and
+// the line under it, in rows.
+constexpr double kColumnPad = 0.3, kLinePad = 0.1;
 const QString kQuantityWhole = QStringLiteral("@ZE 9,999,999");
 const QString kQuantityFraction = QStringLiteral("@ZE 99999.999");
 const QString kLineAmount = QStringLiteral("@ZE 9,999,999.99");
@@ -53,6 +56,35 @@ class PageWriter {
     // Ends at the column.
     void right(double row, double col, const QString& text, int font) {
         p_.Say(g_.y(row), g_.x(col), text, s_.fonts[font], 0, {}, 1, rt::kSayRight);
+    }
+    // A text that runs across the body's column lines: on a white cell, so no line strikes
+    // through it.
+    void across(double row, double col, const QString& text, int font) {
+        p_.Say(g_.y(row), g_.x(col), text, s_.fonts[font], 0, {}, 2, rt::kSayLeft);
+    }
+    // A body value between two column lines: a text wider than its column is condensed to
+    // fit rather than run over the line and into the next column.
+    void fitted(double row, double col, double from, double to, const QString& text, int font,
+                int align) {
+        rt::Font f = s_.fonts[font];
+        const int room = (align == rt::kSayRight ? g_.x(col) - g_.x(from) : g_.x(to) - g_.x(col)) -
+                         g_.x(kColumnPad);
+        const int natural = p_.GetTextWidth(text, f);
+        if (room > 0 && natural > room) {
+            // The device scales glyphs by the average character width asked for: measure
+            // what one width gives, then ask for the width that fills the room.
+            rt::Font probe = f;
+            probe.width = 100;
+            const int probed = p_.GetTextWidth(text, probe);
+            if (probed > 0) f.width = std::max(1, int(100.0 * room / probed));
+        }
+        p_.Say(g_.y(row), g_.x(col), text, f, 0, {}, 1, align);
+    }
+    // The row of a text that must stay above a box's bottom line: the given row, or higher
+    // when the font's cell would reach the line.
+    double above(double row, int font, double bottom) {
+        const double cell = p_.GetTextHeight(QString(), s_.fonts[font]) / s_.rowUnit;
+        return std::min(row, bottom - cell - kLinePad);
     }
     void vline(double col, double top, double bottom) {
         p_.Line(g_.y(top), g_.x(col), g_.y(bottom), g_.x(col));
@@ -238,15 +270,45 @@ QString quantityText(const rt::Decimal& q) {
     return say(q, fraction ? kQuantityFraction : kQuantityWhole);
 }
 
+// The column lines around each body value, as the body's heads draw them.
+struct BodyColumns {
+    double descriptionEnd = 73;  // the first line right of the description
+    double quantityFrom = 0, quantityTo = 0;
+    double priceFrom = 55, priceTo = 64;
+    double amountFrom = 64, amountTo = 76.5;
+};
+BodyColumns bodyColumns(const DocumentPrint& s) {
+    const DocumentPrintSettings& c = s.settings;
+    BodyColumns b;
+    if (!s.vatBox) b.descriptionEnd = 76.5;
+    if (c.C_STDIMP) b.descriptionEnd = 64;
+    if (c.C_STDPRE) b.descriptionEnd = 55;
+    if (c.C_STDQTA) b.descriptionEnd = c.C_STDPRE ? 48 : 55;
+    b.quantityFrom = b.descriptionEnd;
+    b.quantityTo = c.C_STDPRE ? 55 : (c.C_STDIMP ? 64 : (s.vatBox ? 73 : 76.5));
+    b.priceTo = c.C_STDIMP ? 64 : (s.vatBox ? 73 : 76.5);
+    b.amountTo = s.vatBox ? 73 : 76.5;
+    return b;
+}
+
 void drawLineValues(PageWriter& w, const DocumentPrint& s, const DetailLine& l, double row) {
     const DocumentPrintSettings& c = s.settings;
-    if (c.C_STDQTA) w.right(row, c.C_STDPRE ? 54 : 63, quantityText(l.quantity), 2);
+    const BodyColumns b = bodyColumns(s);
+    if (c.C_STDQTA)
+        w.fitted(row, c.C_STDPRE ? 54 : 63, b.quantityFrom, b.quantityTo, quantityText(l.quantity),
+                 2, rt::kSayRight);
     if (c.C_STDPRE) {
         const QString picture = rt::PZ_PU.isEmpty() ? kUnitPriceFallback : rt::PZ_PU;
-        w.right(row, 63.3, say(l.price, picture), 2);
+        w.fitted(row, 63.3, b.priceFrom, b.priceTo, say(l.price, picture), 2, rt::kSayRight);
     }
-    if (c.C_STDIMP) w.right(row, s.vatBox ? 72.2 : 76, say(l.amount, kLineAmount), 2);
+    if (c.C_STDIMP)
+        w.fitted(row, s.vatBox ? 72.2 : 76, b.amountFrom, b.amountTo, say(l.amount, kLineAmount), 2,
+                 rt::kSayRight);
     if (s.vatBox) w.right(row, 76, say(l.vatCode, kLineVat), 2);
+}
+
+void drawDescription(PageWriter& w, const DocumentPrint& s, const QString& text, double row) {
+    w.fitted(row, 5, 4, bodyColumns(s).descriptionEnd, text, 2, rt::kSayLeft);
 }
 
 // Walks the body rows of the pages: the page break and the row counters.
@@ -272,7 +334,7 @@ class BodyRows {
     // One line of text on its own row, after the page-break test.
     void textLine(const QString& text) {
         breakWhenFull();
-        w_.left(row_, 5, text, 2);
+        w_.across(row_, 5, text, 2);
         advance();
     }
     PageWriter& writer() { return w_; }
@@ -414,11 +476,13 @@ void SDOC_PIE(print::TPrinter& printer, DocumentPrint& state, const QString& kin
                 if (const tables::VatEntry* v = tables::findVat(b.code))
                     w.left(row, 37.5, trimmed(v->description), 2);
         }
-        w.right(e + 9, 19, say(d.ATOTIMP, kFootAmount), 2);
-        w.right(e + 9, 37.4, say(d.ATOTIVA, kFootAmount), 2);
+        // The totals stand on the totals box's bottom line, inside it.
+        const double totals = w.above(e + 9, 2, e + 9.5);
+        w.right(totals, 19, say(d.ATOTIMP, kFootAmount), 2);
+        w.right(totals, 37.4, say(d.ATOTIVA, kFootAmount), 2);
         // Documents of this system carry no exempt total.
-        w.right(e + 9, 55.8, say(rt::Decimal(), kFootAmount), 2);
-        w.right(e + 8.9, 73.6, say(d.ATOTFAT, kFootAmount), 3);
+        w.right(totals, 55.8, say(rt::Decimal(), kFootAmount), 2);
+        w.right(w.above(e + 8.9, 3, e + 9.5), 73.6, say(d.ATOTFAT, kFootAmount), 3);
         return;
     }
     drawTotalBoxes(w, e);
@@ -467,7 +531,7 @@ bool DOC_STD(print::TPrinter& printer, DocumentPrint& state, const QString& kind
         drawLineValues(w, state, line, body.row());
         const QString note = itemNote(line.itemCode);
         if (note.isEmpty()) {
-            w.left(body.row(), 5, trimmed(line.description), 2);
+            drawDescription(w, state, trimmed(line.description), body.row());
             body.advance();
             continue;
         }

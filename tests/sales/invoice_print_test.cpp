@@ -94,6 +94,19 @@ class InvoicePrintTest : public PartiesTest {
         return out;
     }
 
+    // A total of the VAT box layout: ending at its column, in its font, under the labels and
+    // inside the totals box (rows 54.5 to 57 with T = B = 0).
+    void expectTotal(const rt::RecordedPage& page, const QString& text, double col, int font) {
+        const rt::TextCall* found = nullptr;
+        for (const rt::TextCall* t : page.texts())
+            if (t->text == text && t->col == x(col)) found = t;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        EXPECT_EQ(found->align, rt::kSayRight);
+        EXPECT_EQ(found->font, s.fonts[font]);
+        EXPECT_GT(found->row, y(55.5));
+        EXPECT_LE(found->row + rt::approxTextHeight(found->font), y(57));
+    }
+
     void addItem(const QString& code, const QString& note) {
         appendRow(parties::kItemTable, {{"CODART", code}, {"DESART", "OLIO"}, {"NOTE", note}});
     }
@@ -133,9 +146,8 @@ TEST_F(InvoicePrintTest, TwentyThreeRowsThenContinuaOnTheVatBoxLayout) {
         EXPECT_EQ(at(pages[i], 13.7, 39), "14-03-2026");
         EXPECT_NE(pages[i].findText("TOTALE DOCUMENTO"), nullptr);
     }
-    EXPECT_EQ(at(pages[0], 56.5, 73.6), "<none>");
-    EXPECT_EQ(at(pages[1], 56.4, 73.6), "1.220,00");
-    EXPECT_EQ(pages[1].findText("1.220,00")->font, s.fonts[3]);
+    EXPECT_EQ(pages[0].findText("1.220,00"), nullptr);
+    expectTotal(pages[1], "1.220,00", 73.6, 3);
 }
 
 TEST_F(InvoicePrintTest, WithoutTheVatBoxTwentyNineRowsAndTheTotalBoxes) {
@@ -193,6 +205,9 @@ TEST_F(InvoicePrintTest, NotesBreakAcrossPagesAndStandForTheDescription) {
     EXPECT_EQ(at(pages[1], 26.3, 5), QString(60, 'x'));
     EXPECT_EQ(at(pages[1], 27.3, 5), QString(30, 'y'));
     EXPECT_EQ(rowTexts(pages[1], 28.3), QStringList());
+    // Notes run across the column lines on a white cell, so no line strikes through them.
+    EXPECT_TRUE(pages[1].findText("terza riga")->opaque);
+    EXPECT_FALSE(pages[0].findText("riga 1")->opaque);
 }
 
 TEST_F(InvoicePrintTest, QuantitiesPricesAndAmountsAndBlankZeros) {
@@ -214,10 +229,23 @@ TEST_F(InvoicePrintTest, QuantitiesPricesAndAmountsAndBlankZeros) {
             EXPECT_EQ(t->font, s.fonts[2]);
         }
 
+    // A value or a description wider than its column is condensed to stay inside its lines.
+    const QString longName = QString(50, 'W');
+    s.DET_X = {line(longName, "1234.5", "1.2345", "1523.99", 22)};
+    const auto tight = draw();
+    const rt::TextCall* quantity = tight[0].findText("1234,500");
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_GT(quantity->font.width, 0);
+    EXPECT_GT(quantity->col - rt::approxTextWidth(quantity->text, quantity->font), x(48));
+    const rt::TextCall* name = tight[0].findText(longName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_LT(name->col + rt::approxTextWidth(name->text, name->font), x(48));
+    EXPECT_EQ(tight[0].findText("1,2345")->font, s.fonts[2]);  // what fits keeps its font
+
     // Quantity alone stands at column 63; nothing else is printed in the body.
     s.settings.C_STDPRE = s.settings.C_STDIMP = false;
     s.settings.C_STAIVA = false;
-    s.DET_X.resize(1);
+    s.DET_X = {line("GASOLIO", "1500", "1.2345", "1851.75", 22)};
     const auto alone = draw();
     EXPECT_EQ(rowTexts(alone[0], 24.3), (QStringList{"GASOLIO", "1.500"}));
     EXPECT_EQ(at(alone[0], 24.3, 63), "1.500");
@@ -244,8 +272,10 @@ TEST_F(InvoicePrintTest, TwoVatCodesGetTheVatBoxAndExemptCodesTheirDescription) 
     EXPECT_EQ(rowTexts(p, 52.5),
               (QStringList{"42", "50,00", "0", "0,00", "NON IMPONIBILE ART. 8"}));
     EXPECT_EQ(at(p, 52.5, 37.5), "NON IMPONIBILE ART. 8");
-    EXPECT_EQ(rowTexts(p, 56.5), (QStringList{"1.000,00", "220,00", "0,00"}));
-    EXPECT_EQ(at(p, 56.4, 73.6), "1.220,00");
+    expectTotal(p, "1.000,00", 19, 2);
+    expectTotal(p, "220,00", 37.4, 2);
+    expectTotal(p, "0,00", 55.8, 2);
+    expectTotal(p, "1.220,00", 73.6, 3);
 }
 
 TEST_F(InvoicePrintTest, CompanyHeadingAndCustomerBox) {
@@ -308,7 +338,7 @@ TEST_F(InvoicePrintTest, ADocumentWithoutLinesPrintsOnePageWithTheStoredTotals) 
     const auto pages = draw();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(rowTexts(pages[0], 24.3), QStringList());
-    EXPECT_EQ(at(pages[0], 56.4, 73.6), "1.220,00");
+    expectTotal(pages[0], "1.220,00", 73.6, 3);
     EXPECT_EQ(pages[0].count(rt::DrawOp::RoundBox), 4);
 }
 
