@@ -1,35 +1,16 @@
 #include "sales/printing/InvoicePrint.h"
 
-#include "config/Catalogue.h"
 #include "config/Helpers.h"
-#include "data/Table.h"
 #include "parties/PartyPickers.h"
 #include "print/TPrinter.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
-#include "runtime/WorkArea.h"
-#include "sales/invoices/VatRates.h"
+#include "sales/invoices/InvoiceSave.h"
 #include "sales/printing/DocumentPrint.h"
 
 namespace sales {
 
 namespace {
-
-DocumentRow documentRow(const InvoiceLineBuffer& l) {
-    DocumentRow r;
-    r.CODART = l.ACODART;
-    r.DESART = l.ADESART;
-    r.CODIVA = l.ACODIVA;
-    r.QT = l.AQT;
-    r.PU = l.APU;
-    r.IMPORTO = l.AIMP;
-    r.UM = l.AUM;
-    r.QTKG = l.ADASKG;
-    r.QTLT15 = l.ADASLT;
-    r.DENS15 = l.ADENSITA;
-    r.DENSAM = l.ADENSLA;
-    return r;
-}
 
 // A value passed by name counts as given unless it is empty as the xBase EMPTY() sees it:
 // nothing, blanks, 0, false or an empty date.
@@ -43,37 +24,6 @@ bool givenValue(const rt::Value& v) {
 }
 
 }  // namespace
-
-bool loadInvoiceForPrint(const QString& alias, InvoiceBuffer& buffer, MOV_X& rows) {
-    data::Table head = data::Table::borrowed(alias);
-    if (!head || head->eof()) return false;
-    InvoiceBuffer b = buffer;
-    invoiceModule().load(b, *head);
-    b.ASRCPAG = rt::padLeft(QString::number(b.ACODPAG), 5);
-    b.OFATDEL = b.AFATDEL;
-    b.OFATNUM = b.AFATNUM;
-    b.OFATLET = b.AFATLET;
-    b.OCODCLI = b.ACODCLI;
-
-    data::Table lines(kInvoiceLineTable);
-    if (!lines) return false;
-    lines->selectTag(1);
-    MOV_X loaded;
-    const QString letter = rt::alltrim(b.AFATLET);
-    lines->seek(rt::Value(invoiceKey(b.AFATDEL, b.AFATNUM, b.ACODCLI)), false);
-    for (; !lines->eof(); lines->skip()) {
-        InvoiceLineBuffer l;
-        invoiceLineModule().load(l, *lines);
-        if (l.AFATDEL != b.AFATDEL || l.AFATNUM != b.AFATNUM || l.ACODCLI != b.ACODCLI) break;
-        // Two series may share a number on one day: a line belongs to its own letter.
-        if (rt::alltrim(l.AFATLET) != letter) continue;
-        loaded.push_back(documentRow(l));
-    }
-    FAT_TOT(loaded, b, vatListRates(), config::readCatalogue());
-    buffer = std::move(b);
-    rows.insert(rows.end(), loaded.begin(), loaded.end());
-    return true;
-}
 
 bool printInvoice(InvoiceBuffer buffer, const MOV_X& rows, bool preview,
                   std::optional<int> copies) {
@@ -106,7 +56,7 @@ bool printInvoice(InvoiceBuffer buffer, const MOV_X& rows, bool preview,
 bool FAT_PRINT(const QString& alias, bool preview, std::optional<int> copies) {
     InvoiceBuffer buffer = invoiceModule().blank();
     MOV_X rows;
-    if (!loadInvoiceForPrint(alias, buffer, rows)) return false;
+    if (!FAT_RIE(alias, buffer, rows)) return false;
     return printInvoice(std::move(buffer), rows, preview, copies);
 }
 

@@ -9,11 +9,6 @@
 // page grid taken and the document drawn on the layout the settings choose.
 namespace sales {
 
-// Loads the invoice the open FATTURE work area named by alias stands on: the header into the
-// buffer, its stored lines into rows, the totals recomputed from them. False, with nothing
-// loaded, at end of file.
-bool loadInvoiceForPrint(const QString& alias, InvoiceBuffer& buffer, MOV_X& rows);
-
 // Prints a loaded invoice. preview sends the job to the preview (always one copy); copies,
 // when given, replace the configured ones. False when no printer context is obtained.
 bool printInvoice(InvoiceBuffer buffer, const MOV_X& rows, bool preview,

@@ -6,6 +6,7 @@
 #include "parties/PartiesFixture.h"
 #include "print/PrintFixture.h"
 #include "print/TPrinter.h"
+#include "sales/SalesModule.h"
 #include "sales/printing/DocumentPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "tables/Vat.h"
@@ -404,8 +405,9 @@ TEST_F(InvoicePrintTest, TheHalfSheetTurnsToLandscapeWithHalfColumnsAndSmallerFo
     EXPECT_DOUBLE_EQ(s.rowUnit, m.vertRes / 60.0);
     EXPECT_EQ(s.fonts[3].height, 10 * 600 / 72);
     EXPECT_EQ(at(pages[0], 24.3, 5), "GASOLIO");
-    for (const rt::DrawOp& op : pages[0].ops)
+    for (const rt::DrawOp& op : pages[0].ops) {
         if (op.kind == rt::DrawOp::RoundBox) EXPECT_EQ(op.cornerWidth, 50);
+    }
 }
 
 // ---- the print of a stored invoice ------------------------------------------------------
@@ -414,11 +416,8 @@ class StoredInvoicePrintTest : public InvoicePrintTest {
   protected:
     void SetUp() override {
         InvoicePrintTest::SetUp();
-        sales::registerInvoicePrint();
-        for (const data::TableLayout& l : {sales::invoiceLayout(), sales::invoiceLineLayout()}) {
-            l.create();
-            l.rebuild();
-        }
+        sales::registerSales();
+        data::GEN_DBF();
         appendRow(parties::kCustomerTable,
                   {{"CODCLI", 9}, {"DESCLI", "ROSSI"}, {"CODITTA", "IT00A1"}});
         appendRow(sales::kInvoiceTable, {{"FATNUM", 12},
@@ -446,17 +445,10 @@ class StoredInvoicePrintTest : public InvoicePrintTest {
     const rt::Date day = rt::Date::fromYmd(2026, 5, 4);
 };
 
-TEST_F(StoredInvoicePrintTest, LoadsTheInvoiceWithItsOwnLinesAndRecomputedTotals) {
+TEST_F(StoredInvoicePrintTest, PrintsTheStoredInvoiceWithItsOwnLinesAndRecomputedTotals) {
     data::Table head(sales::kInvoiceTable);
     ASSERT_TRUE(head);
     head->goTop();
-    sales::InvoiceBuffer b = sales::invoiceModule().blank();
-    sales::MOV_X rows;
-    ASSERT_TRUE(sales::loadInvoiceForPrint(head.alias(), b, rows));
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rt::alltrim(rows[1].DESART), "BENZINA");
-    EXPECT_EQ(b.ATOTIMP, "1520"_dec);
-    EXPECT_EQ(b.ATOTFAT, "1854.40"_dec);
 
     // By name, to the preview: one copy, the pages shown there.
     EXPECT_TRUE(
