@@ -203,8 +203,10 @@ void askPrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
 }
 
 void tellBusy(const InvoiceBuffer& b, int mode) {
-    rt::ui().stop(QStringLiteral("La fattura ") +
-                  invoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL) +
+    const QString reference = mode == kInvoiceNew
+                                  ? invoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL)
+                                  : invoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL);
+    rt::ui().stop(QStringLiteral("La fattura ") + reference +
                   QString::fromUtf8(" è in uso su un'altra postazione.\n") +
                   (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
                                            : QStringLiteral("Non è stata salvata")) +
