@@ -23,6 +23,7 @@
 
 #include "accounts/AccountsModule.h"
 #include "accounts/PaymentTerms.h"
+#include "config/Settings.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
 #include "excise/movements/ExciseModule.h"
@@ -94,6 +95,8 @@ struct Folder {
         sales::registerSales();
         accounts::registerAccounts();
         data::GEN_DBF();
+        // A settings file, as every installation has: without it each read looks for it.
+        config::Settings::read().save();
         put(excise::kRegisterTable, {{"CODACC", "IT00BENCH"},
                                      {"PROTO", "A1"},
                                      {"DESACC", "GASOLIO"},
@@ -325,6 +328,7 @@ void BM_InvoiceListSearchName(benchmark::State& state) {
 
 BENCHMARK(BM_SaveInvoices)
     ->Arg(10000)
+    ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();

@@ -7,17 +7,17 @@ namespace sales {
 
 namespace {
 
-struct RefusedRow {
+struct RefusedDocumentRow {
     QString table;
     std::uint32_t recno = 0;
 };
 
-void letGo(std::vector<DocumentRows>& sets) {
+void releaseHeldSets(std::vector<DocumentRows>& sets) {
     for (DocumentRows& s : sets) s.held.clear();
 }
 
 // One pass over every set: true when each row found is held.
-bool tryHold(std::vector<DocumentRows>& sets, RefusedRow& refused, bool& failed) {
+bool tryHoldSets(std::vector<DocumentRows>& sets, RefusedDocumentRow& refused, bool& failed) {
     for (DocumentRows& s : sets) {
         std::vector<std::uint32_t> found;
         {
@@ -54,10 +54,10 @@ bool tryHold(std::vector<DocumentRows>& sets, RefusedRow& refused, bool& failed)
 
 bool holdDocumentRows(std::vector<DocumentRows>& sets) {
     for (;;) {
-        RefusedRow refused;
+        RefusedDocumentRow refused;
         bool failed = false;
-        if (tryHold(sets, refused, failed)) return true;
-        letGo(sets);
+        if (tryHoldSets(sets, refused, failed)) return true;
+        releaseHeldSets(sets);
         if (failed || refused.table.isEmpty()) return false;
         // R_LOCK's retry box on the refused row alone; once it is had, everything again.
         data::Table row(refused.table);

@@ -169,8 +169,8 @@ int FAT_IDX(const data::Progress& progress) {
     return rows;
 }
 
-void registerInvoiceTables() {
-    lists::registerTableModule(invoiceModule(), {});
+void registerInvoiceTables(lists::ModuleActions actions) {
+    lists::registerTableModule(invoiceModule(), std::move(actions));
     data::registerCreator(QStringLiteral("FAT"), [] { return FAT_DB(); },
                           {kInvoiceTable, kInvoiceLineTable});
     data::declareIndex(kInvoiceLineTable, invoiceLineModule().tags);

@@ -122,8 +122,11 @@ int FAT_DB();
 // Rebuilds both index files with their named tags (the header's meter by sevenths); the
 // header's row count after the purge.
 int FAT_IDX(const data::Progress& progress = {});
-// Registers the creator and index builder of both tables under "FAT".
-void registerInvoiceTables();
+// Registers the invoice module under "FAT" with the list's actions, then the creator and
+// index builder of both tables (which replace the single-table ones of the module): the list
+// registers its FAT_GET and FAT_BRW through here, never through a registerTableModule of its
+// own that would drop FATTURE2 and the tag names.
+void registerInvoiceTables(lists::ModuleActions actions = {});
 
 // The search key of an invoice in tag 5 of FATTURE and tag 1 of FATTURE2 (20 characters).
 QString invoiceKey(const rt::Date& date, int number, int customer);

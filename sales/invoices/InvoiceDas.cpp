@@ -14,7 +14,7 @@ namespace {
 // The next DAS number, taken for good: from the series the user picks when there are
 // several (the picker is offered twice), else from the first one. nullopt when no number
 // was taken: no series, the picker closed twice, or the series table busy or full.
-std::optional<tables::SeriesNumber> takeDasNumber() {
+std::optional<tables::SeriesNumber> takeInvoiceDasNumber() {
     const QString das = QStringLiteral("S");
     if (tables::NEMI_DAS() > 1) {
         tables::SeriesResult picked = tables::EMI_SELE(das);
@@ -29,7 +29,7 @@ std::optional<tables::SeriesNumber> takeDasNumber() {
     return taken.value();
 }
 
-QString numberText(qint64 number, const QString& letter) {
+QString dasNumberText(qint64 number, const QString& letter) {
     return QString::number(number) + invoice::letterSuffix(letter);
 }
 
@@ -44,9 +44,9 @@ bool ASSEGNA_DAS(int customer, const rt::Date& date, int number, const QString& 
         if (!rt::isBlank(headers->get(QStringLiteral("DASNUM")).text())) return true;
     }
     // The series table is opened exclusive for the take: no invoice row is held meanwhile.
-    const std::optional<tables::SeriesNumber> das = takeDasNumber();
+    const std::optional<tables::SeriesNumber> das = takeInvoiceDasNumber();
     if (!das) return true;
-    const QString dasText = numberText(das->number, das->letter);
+    const QString dasText = dasNumberText(das->number, das->letter);
     data::Table headers(kInvoiceTable);
     if (!headers || !invoice::seekInvoice(*headers, date, number, customer, letter)) return true;
     // A refused lock leaves the invoice without a DAS number, and says nothing more.
@@ -58,7 +58,7 @@ bool ASSEGNA_DAS(int customer, const rt::Date& date, int number, const QString& 
     headers->put(QStringLiteral("DASNUM"), rt::Value(dasText));
     headers->commit();
     headers->unlock();
-    rt::ui().info(QStringLiteral("Fattura n. ") + numberText(number, letter) +
+    rt::ui().info(QStringLiteral("Fattura n. ") + dasNumberText(number, letter) +
                   QStringLiteral(" del ") + date.toDisplay() + QStringLiteral("\n\n") +
                   QStringLiteral("NUMERO DI DAS ASSEGNATO: ") + dasText);
     return true;

@@ -16,31 +16,31 @@ namespace invoice {
 
 namespace {
 
-namespace is = warehouse::issuef;
+namespace isf = warehouse::issuef;
 
-QString issueKeyOf(const rt::Date& date, int number, int customer) {
+QString invoiceIssueKey(const rt::Date& date, int number, int customer) {
     return warehouse::kIssueFromInvoice + QString::fromStdString(date.dtos()) +
            rt::padLeft(QString::number(number), 9) + rt::padLeft(QString::number(customer), 6);
 }
 
-long long numberIn(const rt::WorkArea& r, const QString& field) {
+long long issueNumberIn(const rt::WorkArea& r, const QString& field) {
     return r.get(field).number().toInt();
 }
 
 // The rows of one invoice key in a table whose date, number, customer and letter fields are
 // named as given.
-DocumentRows invoiceRows(const QString& table, int tag, const QString& seekKey,
-                         const QString& dateField, const QString& numberField,
-                         const QString& letterField, const rt::Date& date, int number, int customer,
-                         const QString& letter, const QString& kind = {}) {
+DocumentRows storedInvoiceRows(const QString& table, int tag, const QString& seekKey,
+                               const QString& dateField, const QString& numberField,
+                               const QString& letterField, const rt::Date& date, int number,
+                               int customer, const QString& letter, const QString& kind = {}) {
     DocumentRows s;
     s.table = table;
     s.tag = tag;
     s.seekKey = seekKey;
     s.sameKey = [=](const rt::WorkArea& r) {
-        if (!kind.isEmpty() && rt::alltrim(r.get(is::DOCTIP).text()) != kind) return false;
-        return r.get(dateField).date() == date && numberIn(r, numberField) == number &&
-               numberIn(r, QStringLiteral("CODCLI")) == customer;
+        if (!kind.isEmpty() && rt::alltrim(r.get(isf::DOCTIP).text()) != kind) return false;
+        return r.get(dateField).date() == date && issueNumberIn(r, numberField) == number &&
+               issueNumberIn(r, QStringLiteral("CODCLI")) == customer;
     };
     s.ours = [=](const rt::WorkArea& r) { return sameLetter(r.get(letterField).text(), letter); };
     return s;
@@ -58,21 +58,22 @@ QString letterSuffix(const QString& letter) {
 }
 
 DocumentRows headerRows(const rt::Date& date, int number, int customer, const QString& letter) {
-    return invoiceRows(kInvoiceTable, kInvoiceKeyTagNumber, invoiceKey(date, number, customer),
-                       QStringLiteral("FATDEL"), QStringLiteral("FATNUM"), QStringLiteral("FATLET"),
-                       date, number, customer, letter);
+    return storedInvoiceRows(kInvoiceTable, kInvoiceKeyTagNumber,
+                             invoiceKey(date, number, customer), QStringLiteral("FATDEL"),
+                             QStringLiteral("FATNUM"), QStringLiteral("FATLET"), date, number,
+                             customer, letter);
 }
 
 DocumentRows lineRows(const rt::Date& date, int number, int customer, const QString& letter) {
-    return invoiceRows(kInvoiceLineTable, 1, invoiceKey(date, number, customer),
-                       QStringLiteral("FATDEL"), QStringLiteral("FATNUM"), QStringLiteral("FATLET"),
-                       date, number, customer, letter);
+    return storedInvoiceRows(kInvoiceLineTable, 1, invoiceKey(date, number, customer),
+                             QStringLiteral("FATDEL"), QStringLiteral("FATNUM"),
+                             QStringLiteral("FATLET"), date, number, customer, letter);
 }
 
 DocumentRows issueRows(const rt::Date& date, int number, int customer, const QString& letter) {
-    return invoiceRows(warehouse::kIssueTable, 3, issueKeyOf(date, number, customer), is::DOCDEL,
-                       is::DOCNUM, is::DOCLET, date, number, customer, letter,
-                       warehouse::kIssueFromInvoice);
+    return storedInvoiceRows(warehouse::kIssueTable, 3, invoiceIssueKey(date, number, customer),
+                             isf::DOCDEL, isf::DOCNUM, isf::DOCLET, date, number, customer, letter,
+                             warehouse::kIssueFromInvoice);
 }
 
 bool seekInvoice(rt::WorkArea& headers, const rt::Date& date, int number, int customer,
@@ -92,13 +93,13 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
     for (data::Table& row : stored.held) {
         warehouse::Posting p;
         p.op = QStringLiteral("S-");
-        p.code = row->get(is::CODART).text();
-        p.qty = row->get(is::QT).number();
-        p.idreg = row->get(is::IDREG).number().toInt();
-        p.kg = row->get(is::DASKG).number();
-        p.lt15 = row->get(is::DASLT).number();
-        p.dens15 = row->get(is::DENSITA).number();
-        p.densAmb = row->get(is::DENSLA).number();
+        p.code = row->get(isf::CODART).text();
+        p.qty = row->get(isf::QT).number();
+        p.idreg = row->get(isf::IDREG).number().toInt();
+        p.kg = row->get(isf::DASKG).number();
+        p.lt15 = row->get(isf::DASLT).number();
+        p.dens15 = row->get(isf::DENSITA).number();
+        p.densAmb = row->get(isf::DENSLA).number();
         removed.push_back(p);
     }
     deleteHeldRows(stored);
@@ -108,7 +109,7 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
         data::Table issues(warehouse::kIssueTable);
         const auto& module = warehouse::issueModule();
         for (warehouse::PostingRow& r : rows) {
-            data::NextCode next(issues, is::IDREG, 6);
+            data::NextCode next(issues, isf::IDREG, 6);
             if (!next || !issues->append()) {
                 complete = false;
                 break;

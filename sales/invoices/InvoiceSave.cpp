@@ -19,18 +19,18 @@ namespace {
 
 using invoice::letterSuffix;
 
-config::Settings totalsSettings() {
+config::Settings invoiceTotalsSettings() {
     return config::Settings::read(
         {{QStringLiteral("C_IVACON"), false}, {QStringLiteral("C_PULT"), false}});
 }
 
-QString invoiceReference(int number, const QString& letter, const rt::Date& date) {
+QString savedInvoiceReference(int number, const QString& letter, const rt::Date& date) {
     return QStringLiteral("n. ") + QString::number(number) + letterSuffix(letter) +
            QStringLiteral(" del ") + date.toDisplay();
 }
 
 // The item of the first grid row as the choice of series and the DAS question see it.
-std::optional<QString> firstItemKind(const MOV_X& rows) {
+std::optional<QString> firstRowItemKind(const MOV_X& rows) {
     if (rows.empty()) return std::nullopt;
     const QString code = rt::alltrim(rows.front().CODART);
     data::Table items(parties::kItemTable);
@@ -44,11 +44,11 @@ std::optional<QString> firstItemKind(const MOV_X& rows) {
 
 // The number of a new invoice, taken for good: the series picked by hand, else the series of
 // the first row's item kind. false when none could be taken (the user was told).
-bool takeNumber(InvoiceBuffer& b, const MOV_X& rows) {
+bool takeInvoiceNumber(InvoiceBuffer& b, const MOV_X& rows) {
     const tables::SeriesResult taken =
         b.AEMIREC > 0
             ? tables::EMI_SELE(QStringLiteral("F"), b.AEMIREC)
-            : tables::EMI_PRG(QStringLiteral("F"), true, tables::FirstItem{firstItemKind(rows)});
+            : tables::EMI_PRG(QStringLiteral("F"), true, tables::FirstItem{firstRowItemKind(rows)});
     if (taken.failed()) return false;  // the series box already said why
     if (!taken.found() || taken.value().number <= 0) {
         rt::ui().stop(
@@ -63,7 +63,7 @@ bool takeNumber(InvoiceBuffer& b, const MOV_X& rows) {
 }
 
 // The customer's data as CLIENTI holds it now; a customer no longer there leaves the copy.
-void refreshCustomer(InvoiceBuffer& b) {
+void refreshInvoiceCustomer(InvoiceBuffer& b) {
     data::Table customers(parties::kCustomerTable);
     if (!customers) return;
     customers->selectTag(1);
@@ -86,18 +86,18 @@ void refreshCustomer(InvoiceBuffer& b) {
     b.ACELL = text("CELL");
 }
 
-bool stored(const DocumentRow& r) {
+bool worthStoring(const DocumentRow& r) {
     return !rt::isBlank(r.DESART) || !r.IMPORTO.isZero();
 }
 
 // The lines of the rows worth storing, and the posting row of each as it was stored.
-std::vector<warehouse::PostingRow> writeLines(const InvoiceBuffer& b, const MOV_X& rows) {
+std::vector<warehouse::PostingRow> writeInvoiceLines(const InvoiceBuffer& b, const MOV_X& rows) {
     std::vector<warehouse::PostingRow> postings;
     data::Table lines(kInvoiceLineTable);
     if (!lines) return postings;
     const auto& module = invoiceLineModule();
     for (const DocumentRow& r : rows) {
-        if (!stored(r) || !lines->append()) continue;
+        if (!worthStoring(r) || !lines->append()) continue;
         InvoiceLineBuffer l = module.blank();
         l.AFATNUM = b.AFATNUM;
         l.AFATLET = b.AFATLET;
@@ -140,7 +140,7 @@ std::vector<warehouse::PostingRow> writeLines(const InvoiceBuffer& b, const MOV_
 }
 
 // The customer ledger and due dates through the accounts, when they are there.
-void postLedger(InvoiceBuffer& b, int mode) {
+void postInvoiceLedger(InvoiceBuffer& b, int mode) {
     const QString name = QStringLiteral("AGG_CONT");
     if (!rt::hasFunction(name)) return;
     const bool isNew = mode == kInvoiceNew;
@@ -179,7 +179,7 @@ void postLedger(InvoiceBuffer& b, int mode) {
     b.ASCDIMP4 = a[22].number();
 }
 
-void askPrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
+void askInvoicePrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
     // The question only where the print is there to answer it.
     if (rt::hasFunction(QStringLiteral("FAT_PRINT"))) {
         data::Table headers(kInvoiceTable);
@@ -190,7 +190,7 @@ void askPrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
             rt::callFunction(QStringLiteral("FAT_PRINT"), {rt::Value(headers.alias())});
     }
     if (mode != kInvoiceNew) return;
-    const std::optional<QString> kind = firstItemKind(rows);
+    const std::optional<QString> kind = firstRowItemKind(rows);
     if (!kind || (*kind != QLatin1String("C") && *kind != QLatin1String("A"))) return;
     data::Table headers(kInvoiceTable);
     if (!headers || !invoice::seekInvoice(*headers, b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET))
@@ -202,9 +202,11 @@ void askPrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
     rt::callFunction(QStringLiteral("DAS_PRINT"), {rt::Value(headers.alias())});
 }
 
-void tellBusy(const InvoiceBuffer& b, int mode) {
-    rt::ui().stop(QStringLiteral("La fattura ") +
-                  invoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL) +
+void tellInvoiceBusy(const InvoiceBuffer& b, int mode) {
+    const QString reference = mode == kInvoiceNew
+                                  ? savedInvoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL)
+                                  : savedInvoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL);
+    rt::ui().stop(QStringLiteral("La fattura ") + reference +
                   QString::fromUtf8(" è in uso su un'altra postazione.\n") +
                   (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
                                            : QStringLiteral("Non è stata salvata")) +
@@ -212,7 +214,7 @@ void tellBusy(const InvoiceBuffer& b, int mode) {
 }
 
 // Another invoice, not the stored version being replaced, already under the key to write.
-bool heldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const DocumentRows& replaced) {
+bool keyHeldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const DocumentRows& replaced) {
     DocumentRows s = invoice::headerRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
     headers.selectTag(kInvoiceKeyTagNumber);
     headers.seek(rt::Value(s.seekKey), true);
@@ -230,7 +232,7 @@ bool heldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const Document
 
 QString printQuestion(int mode, int number, const QString& letter, const rt::Date& date) {
     return (mode == kInvoiceNew ? QStringLiteral("Stampare") : QStringLiteral("Ristampare")) +
-           QStringLiteral(" la Fattura ") + invoiceReference(number, letter, date) +
+           QStringLiteral(" la Fattura ") + savedInvoiceReference(number, letter, date) +
            QStringLiteral(" ?");
 }
 
@@ -267,7 +269,7 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
             rows.push_back(r);
         }
     }
-    FAT_TOT(rows, b, vatListRates(), totalsSettings());
+    FAT_TOT(rows, b, vatListRates(), invoiceTotalsSettings());
     return true;
 }
 
@@ -275,7 +277,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
                                        bool noPrint) {
     if (mode < kInvoiceNew || mode > kInvoiceDeleted) return std::nullopt;
     // Everything that can refuse the save comes first, so that a refusal changes nothing.
-    if (mode == kInvoiceNew && !takeNumber(b, rows)) return std::nullopt;
+    if (mode == kInvoiceNew && !takeInvoiceNumber(b, rows)) return std::nullopt;
     std::vector<DocumentRows> previous;
     if (mode != kInvoiceNew) {
         previous.push_back(invoice::headerRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
@@ -283,7 +285,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         previous.push_back(invoice::issueRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
     }
     if (!holdDocumentRows(previous)) {
-        tellBusy(b, mode);
+        tellInvoiceBusy(b, mode);
         return std::nullopt;
     }
     data::Table headers(kInvoiceTable);
@@ -291,14 +293,14 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     if (mode != kInvoiceDeleted) {
         // No other save adds a header until this one is written.
         if (!headers->table().lockNumbering()) {
-            tellBusy(b, mode);
+            tellInvoiceBusy(b, mode);
             return std::nullopt;
         }
         const DocumentRows none;
-        if (heldByAnother(*headers, b, previous.empty() ? none : previous.front())) {
+        if (keyHeldByAnother(*headers, b, previous.empty() ? none : previous.front())) {
             headers->table().unlockNumbering();
             rt::ui().stop(QStringLiteral("Esiste già la fattura ") +
-                          invoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL) +
+                          savedInvoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL) +
                           QStringLiteral(" del cliente ") + QString::number(b.ACODCLI) +
                           QString::fromUtf8(" !\nLa fattura non è stata salvata."));
             return std::nullopt;
@@ -308,20 +310,20 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     for (std::size_t i = 0; i + 1 < previous.size(); ++i) deleteHeldRows(previous[i]);
     std::vector<warehouse::PostingRow> postings;
     if (mode != kInvoiceDeleted) {
-        refreshCustomer(b);
+        refreshInvoiceCustomer(b);
         if (headers->append()) {
             invoiceModule().repl(*headers, b);
             headers->commit();
             headers->unlock();
         }
         headers->table().unlockNumbering();
-        postings = writeLines(b, rows);
+        postings = writeInvoiceLines(b, rows);
     }
     headers.close();
 
     DocumentRows none;
     invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b);
-    postLedger(b, mode);
+    postInvoiceLedger(b, mode);
 
     if (!quiet) {
         const char* text = mode == kInvoiceNew       ? "FATTURA SALVATA !"
@@ -330,7 +332,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         rt::ui().info(QString::fromLatin1(text));
     }
     b.NOK = 2;
-    if (!noPrint && mode != kInvoiceDeleted) askPrints(b, mode, rows);
+    if (!noPrint && mode != kInvoiceDeleted) askInvoicePrints(b, mode, rows);
     return InvoiceIdentity{b.AFATNUM, b.AFATLET, b.AFATDEL};
 }
 

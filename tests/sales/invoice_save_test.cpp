@@ -115,6 +115,16 @@ TEST_F(InvoiceSaveTest, SaveAndLoad) {
     EXPECT_EQ(ledgerRows(1), 1);
     EXPECT_EQ(dueDates(1), 2);
 
+    {
+        data::Table end(sales::kInvoiceTable);
+        end->goBottom();
+        end->skip();
+        InvoiceBuffer nothing;
+        MOV_X none;
+        EXPECT_FALSE(sales::FAT_RIE(end.alias(), nothing, none));
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(nothing.AFATNUM, 0);
+    }
     const auto loaded = load(*saved, 1);
     ASSERT_TRUE(loaded);
     const auto& [l, lrows] = *loaded;
