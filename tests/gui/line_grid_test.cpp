@@ -56,7 +56,9 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     rt::PC_QTA = QStringLiteral("@E 999999999.999");
     rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
     rt::PC_PU = QStringLiteral("@E 99999.9999");
-    rt::PZ_IMP = rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
+    rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
+    rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
+    rt::PZ_COS = QStringLiteral("@ZE 99999.9999");
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     sales::DocumentTotals totals;
@@ -71,7 +73,7 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     rt::FormField total;
     total.page = 0;
     total.label = QStringLiteral("TOTALE");
-    total.row = 18;
+    total.row = 19;
     total.col = 80;
     total.width = 120;
     total.picture = rt::PC_IMP;
