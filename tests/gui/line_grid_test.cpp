@@ -11,17 +11,17 @@
 
 namespace {
 
-void press(QWidget* w, int key, const QString& text = {}) {
+void gridPress(QWidget* w, int key, const QString& text = {}) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &e);
     QApplication::processEvents();
 }
 
-void typeText(QWidget* w, const QString& text) {
-    for (QChar c : text) press(w, 0, QString(c));
+void gridType(QWidget* w, const QString& text) {
+    for (QChar c : text) gridPress(w, 0, QString(c));
 }
 
-sales::LineServices services() {
+sales::LineServices gridServices() {
     sales::LineServices s;
     s.items = [](const QString& code) -> std::optional<sales::LineItem> {
         if (code.trimmed() != QStringLiteral("GASOLIO")) return std::nullopt;
@@ -62,7 +62,7 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     sales::DocumentTotals totals;
-    auto editor = std::make_shared<sales::LineEditor>(rows, totals, nullptr, services());
+    auto editor = std::make_shared<sales::LineEditor>(rows, totals, nullptr, gridServices());
 
     rt::Form form;
     form.title = QStringLiteral("Documento");
@@ -92,24 +92,24 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     QApplication::processEvents();
     const QImage before = view->viewport()->grab().toImage();
 
-    press(view, Qt::Key_Return, QStringLiteral("\r"));
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(view->editingCell());
-    typeText(view, QStringLiteral("gasolio"));
+    gridType(view, QStringLiteral("gasolio"));
     EXPECT_EQ(editor->editedText().trimmed(), QStringLiteral("GASOLIO"));
     const QImage typed = view->viewport()->grab().toImage();
     EXPECT_NE(typed, before);
 
-    press(view, Qt::Key_Return, QStringLiteral("\r"));  // the code
-    press(view, Qt::Key_Tab);                           // the VAT code, by Tab
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));  // the code
+    gridPress(view, Qt::Key_Tab);                           // the VAT code, by Tab
     EXPECT_EQ(editor->step(), sales::LineEditor::Step::Quantity);
     EXPECT_EQ(dialog.focusWidget(), view);  // Tab stayed in the grid
-    typeText(view, QStringLiteral("10"));
-    press(view, Qt::Key_Down);  // moving keys belong to the cell while it is edited
+    gridType(view, QStringLiteral("10"));
+    gridPress(view, Qt::Key_Down);  // moving keys belong to the cell while it is edited
     EXPECT_EQ(editor->cursor(), 0u);
-    press(view, Qt::Key_Return, QStringLiteral("\r"));
-    press(view, Qt::Key_Return, QStringLiteral("\r"));  // the price offered
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));  // the price offered
     EXPECT_EQ(rows[0].IMPORTO, rt::Decimal::fromInt(20));
-    press(view, Qt::Key_Escape);
+    gridPress(view, Qt::Key_Escape);
     EXPECT_FALSE(view->editingCell());
     EXPECT_TRUE(dialog.isVisible());  // Esc ended the row, not the dialog
     EXPECT_EQ(totals.ATOTFAT, rt::Decimal::parseOrZero("24.40"));
