@@ -3,7 +3,7 @@
 namespace sales {
 
 // Registers the sales documents at program start: the invoice tables' creator and index
-// builder, and the invoice print FAT_PRINT.
+// builder, the invoice print FAT_PRINT and the issue document MSCA_MAG of the menu.
 void registerSales();
 
 }  // namespace sales

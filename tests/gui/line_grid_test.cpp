@@ -11,17 +11,17 @@
 
 namespace {
 
-void press(QWidget* w, int key, const QString& text = {}) {
+void gridPress(QWidget* w, int key, const QString& text = {}) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &e);
     QApplication::processEvents();
 }
 
-void typeText(QWidget* w, const QString& text) {
-    for (QChar c : text) press(w, 0, QString(c));
+void gridType(QWidget* w, const QString& text) {
+    for (QChar c : text) gridPress(w, 0, QString(c));
 }
 
-sales::LineServices services() {
+sales::LineServices gridServices() {
     sales::LineServices s;
     s.items = [](const QString& code) -> std::optional<sales::LineItem> {
         if (code.trimmed() != QStringLiteral("GASOLIO")) return std::nullopt;
@@ -56,11 +56,13 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     rt::PC_QTA = QStringLiteral("@E 999999999.999");
     rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
     rt::PC_PU = QStringLiteral("@E 99999.9999");
-    rt::PZ_IMP = rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
+    rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
+    rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
+    rt::PZ_COS = QStringLiteral("@ZE 99999.9999");
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     sales::DocumentTotals totals;
-    auto editor = std::make_shared<sales::LineEditor>(rows, totals, nullptr, services());
+    auto editor = std::make_shared<sales::LineEditor>(rows, totals, nullptr, gridServices());
 
     rt::Form form;
     form.title = QStringLiteral("Documento");
@@ -71,7 +73,7 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     rt::FormField total;
     total.page = 0;
     total.label = QStringLiteral("TOTALE");
-    total.row = 18;
+    total.row = 19;
     total.col = 80;
     total.width = 120;
     total.picture = rt::PC_IMP;
@@ -90,24 +92,24 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     QApplication::processEvents();
     const QImage before = view->viewport()->grab().toImage();
 
-    press(view, Qt::Key_Return, QStringLiteral("\r"));
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(view->editingCell());
-    typeText(view, QStringLiteral("gasolio"));
+    gridType(view, QStringLiteral("gasolio"));
     EXPECT_EQ(editor->editedText().trimmed(), QStringLiteral("GASOLIO"));
     const QImage typed = view->viewport()->grab().toImage();
     EXPECT_NE(typed, before);
 
-    press(view, Qt::Key_Return, QStringLiteral("\r"));  // the code
-    press(view, Qt::Key_Tab);                           // the VAT code, by Tab
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));  // the code
+    gridPress(view, Qt::Key_Tab);                           // the VAT code, by Tab
     EXPECT_EQ(editor->step(), sales::LineEditor::Step::Quantity);
     EXPECT_EQ(dialog.focusWidget(), view);  // Tab stayed in the grid
-    typeText(view, QStringLiteral("10"));
-    press(view, Qt::Key_Down);  // moving keys belong to the cell while it is edited
+    gridType(view, QStringLiteral("10"));
+    gridPress(view, Qt::Key_Down);  // moving keys belong to the cell while it is edited
     EXPECT_EQ(editor->cursor(), 0u);
-    press(view, Qt::Key_Return, QStringLiteral("\r"));
-    press(view, Qt::Key_Return, QStringLiteral("\r"));  // the price offered
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));
+    gridPress(view, Qt::Key_Return, QStringLiteral("\r"));  // the price offered
     EXPECT_EQ(rows[0].IMPORTO, rt::Decimal::fromInt(20));
-    press(view, Qt::Key_Escape);
+    gridPress(view, Qt::Key_Escape);
     EXPECT_FALSE(view->editingCell());
     EXPECT_TRUE(dialog.isVisible());  // Esc ended the row, not the dialog
     EXPECT_EQ(totals.ATOTFAT, rt::Decimal::parseOrZero("24.40"));

@@ -22,10 +22,10 @@ using rt::Decimal;
 
 namespace {
 
-Decimal dec(const char* text) {
+Decimal num(const char* text) {
     return Decimal::parseOrZero(text);
 }
-QString q(const char* utf8) {
+QString tx(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
@@ -38,16 +38,16 @@ struct TestItem {
 class LineEditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        rt::PRG_TIT = q("QUILMAR");
-        rt::PC_QTA = q("@E 999999999.999");
-        rt::PZ_QTA = q("@ZE 999999999.999");
-        rt::PC_DEN = q("@E 9.9999");
-        rt::PZ_DEN = q("@ZE 9.9999");
-        rt::PC_PU = q("@E 99999.9999");
-        rt::PC_COS = q("@E 99999.9999");
-        rt::PZ_COS = q("@ZE 99999.9999");
-        rt::PC_IMP = q("@E 999,999,999.99");
-        rt::PZ_IMP = q("@ZE 999,999,999.99");
+        rt::PRG_TIT = tx("QUILMAR");
+        rt::PC_QTA = tx("@E 999999999.999");
+        rt::PZ_QTA = tx("@ZE 999999999.999");
+        rt::PC_DEN = tx("@E 9.9999");
+        rt::PZ_DEN = tx("@ZE 9.9999");
+        rt::PC_PU = tx("@E 99999.9999");
+        rt::PC_COS = tx("@E 99999.9999");
+        rt::PZ_COS = tx("@ZE 99999.9999");
+        rt::PC_IMP = tx("@E 999,999,999.99");
+        rt::PZ_IMP = tx("@ZE 999,999,999.99");
         addItem("OLIO5", "Olio motore 5 L", "O", "PZ", "30", "4.5", "5", 22, "27101981");
         addItem("GASOLIO", "Gasolio", "C", "LT", "1.5", "0", "0", 22, "27102011");
         addItem("GPL", "Gas di petrolio liquefatto", "Z", "KG", "1.2", "0", "0", 10, "27111294");
@@ -57,9 +57,9 @@ class LineEditorTest : public ::testing::Test {
 
     void addItem(const char* code, const char* description, const char* type, const char* unit,
                  const char* price, const char* kg, const char* lt, int vat, const char* nc) {
-        items[q(code)] = {
-            LineItem{q(code), q(description), q(type), q(unit), dec(price), dec(kg), dec(lt)}, vat,
-            q(nc)};
+        items[tx(code)] = {
+            LineItem{tx(code), tx(description), tx(type), tx(unit), num(price), num(kg), num(lt)},
+            vat, tx(nc)};
     }
 
     LineServices services() {
@@ -106,7 +106,7 @@ class LineEditorTest : public ::testing::Test {
     void key(int k) { editor().FAT_KEY(k); }
     // Types into the cell being edited and confirms it with Enter.
     void cell(const char* text) {
-        for (QChar c : q(text)) editor().FAT_KEY(0, QString(c));
+        for (QChar c : tx(text)) editor().FAT_KEY(0, QString(c));
         key(Qt::Key_Return);
     }
     // Enter on the row under the cursor, then the cells in order.
@@ -140,43 +140,43 @@ TEST_F(LineEditorTest, OilLineGetsItsKilogramsLitresAndOneLevyRow) {
     EXPECT_TRUE(editor().editing());
     EXPECT_EQ(editor().editedColumn(), kColCode);
     cell("olio5");  // the code cell takes capitals
-    EXPECT_EQ(nomenclature, q("27101981"));
-    EXPECT_EQ(densitiesAskedFor, QStringList{q("OLIO5")});
+    EXPECT_EQ(nomenclature, tx("27101981"));
+    EXPECT_EQ(densitiesAskedFor, QStringList{tx("OLIO5")});
     EXPECT_EQ(editor().step(), Step::Vat);  // an item's row skips description and unit
-    EXPECT_EQ(rows[0].PU, dec("30"));       // the item's price, the row's being 0
+    EXPECT_EQ(rows[0].PU, num("30"));       // the item's price, the row's being 0
     key(Qt::Key_Return);                    // VAT 22 as the item gives it
     EXPECT_EQ(editor().step(), Step::Quantity);
     cell("2");
-    EXPECT_EQ(rows[0].QTKG, dec("9.000"));
-    EXPECT_EQ(rows[0].QTLT15, dec("10.000"));
+    EXPECT_EQ(rows[0].QTKG, num("9.000"));
+    EXPECT_EQ(rows[0].QTLT15, num("10.000"));
     EXPECT_EQ(editor().step(), Step::Price);
     key(Qt::Key_Return);  // 30, as offered
-    EXPECT_EQ(rows[0].IMPORTO, dec("60.00"));
+    EXPECT_EQ(rows[0].IMPORTO, num("60.00"));
     EXPECT_EQ(editor().step(), Step::AmbientDensity);
     for (int i = 0; i < 4; ++i) key(Qt::Key_Return);  // densities, kilograms, litres
 
     ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(rows[0].QTKG, dec("9.000"));
-    EXPECT_EQ(rows[0].QTLT15, dec("10.000"));
-    EXPECT_EQ(rows[0].DENS15, dec("0.9"));
+    EXPECT_EQ(rows[0].QTKG, num("9.000"));
+    EXPECT_EQ(rows[0].QTLT15, num("10.000"));
+    EXPECT_EQ(rows[0].DENS15, num("0.9"));
     EXPECT_EQ(rows[1].CODART, kLevyItem);
     EXPECT_EQ(rows[1].CODIVA, 22);
-    EXPECT_EQ(rows[1].QT, dec("9.000"));
-    EXPECT_EQ(rows[1].IMPORTO, dec("2.25"));
+    EXPECT_EQ(rows[1].QT, num("9.000"));
+    EXPECT_EQ(rows[1].IMPORTO, num("2.25"));
     EXPECT_TRUE(editor().editing());  // the next row, below the levy
     EXPECT_EQ(editor().cursor(), 2u);
-    EXPECT_EQ(totals.ATOTIMP, dec("62.25"));
-    EXPECT_EQ(totals.ATOTKG, dec("9.000"));  // the levy row adds no kilograms
-    EXPECT_EQ(totals.ATOTCOL, dec("2"));     // nor a package
+    EXPECT_EQ(totals.ATOTIMP, num("62.25"));
+    EXPECT_EQ(totals.ATOTKG, num("9.000"));  // the levy row adds no kilograms
+    EXPECT_EQ(totals.ATOTCOL, num("2"));     // nor a package
     key(Qt::Key_Escape);
     EXPECT_FALSE(editor().editing());
 
     editor().setCursor(0);
     enterRow({"", "", "", "", "", "", "18", "20"});  // code, VAT, qty, price, densities, kg, lt
-    EXPECT_EQ(rows[0].QTKG, dec("18"));
+    EXPECT_EQ(rows[0].QTKG, num("18"));
     EXPECT_EQ(levyRows(), 1);
-    EXPECT_EQ(rows[1].QT, dec("18"));
-    EXPECT_EQ(rows[1].IMPORTO, dec("4.50"));
+    EXPECT_EQ(rows[1].QT, num("18"));
+    EXPECT_EQ(rows[1].IMPORTO, num("4.50"));
     EXPECT_EQ(editor().cursor(), 2u);
 }
 
@@ -194,11 +194,11 @@ TEST_F(LineEditorTest, LevyOfZeroPlacesNothingAndWaitsForEnter) {
 TEST_F(LineEditorTest, RowsFollowOneAnotherUntilEsc) {
     enterRow({"GASOLIO", "", "1000", "1,2", "0,8400", "0,8350"});
     EXPECT_EQ(editor().step(), Step::Kilograms);
-    EXPECT_EQ(rows[0].QTKG, dec("840"));
-    EXPECT_EQ(rows[0].IMPORTO, dec("1200.00"));
+    EXPECT_EQ(rows[0].QTKG, num("840"));
+    EXPECT_EQ(rows[0].IMPORTO, num("1200.00"));
     cell("");
     cell("");
-    EXPECT_EQ(rows[0].QTLT15, dec("1006"));
+    EXPECT_EQ(rows[0].QTLT15, num("1006"));
     EXPECT_EQ(editor().cursor(), 1u);
     EXPECT_EQ(editor().step(), Step::Code);
     cell("");
@@ -207,7 +207,7 @@ TEST_F(LineEditorTest, RowsFollowOneAnotherUntilEsc) {
     cell("22");
     EXPECT_EQ(editor().step(), Step::Unit);
     cell("nr");
-    EXPECT_EQ(rows[1].UM, q("NR"));
+    EXPECT_EQ(rows[1].UM, tx("NR"));
     cell("0");  // a quantity of 0 is refused
     EXPECT_EQ(editor().step(), Step::Quantity);
     cell("1");
@@ -215,7 +215,7 @@ TEST_F(LineEditorTest, RowsFollowOneAnotherUntilEsc) {
     EXPECT_EQ(editor().step(), Step::Price);
     key(Qt::Key_Escape);
     EXPECT_FALSE(editor().editing());
-    EXPECT_EQ(rows[1].DESART.trimmed(), q("Trasporto"));
+    EXPECT_EQ(rows[1].DESART.trimmed(), tx("Trasporto"));
     EXPECT_EQ(editor().cursor(), 1u);
 }
 
@@ -224,8 +224,8 @@ TEST_F(LineEditorTest, EscOnARowInKilogramsStillRunsTheKilogramStep) {
     enterRow({"GPL", "", "100"});
     ASSERT_EQ(editor().step(), Step::Price);
     key(Qt::Key_Escape);
-    EXPECT_EQ(rows[0].QTKG, dec("100"));
-    EXPECT_EQ(rows[0].IMPORTO, dec("120.00"));
+    EXPECT_EQ(rows[0].QTKG, num("100"));
+    EXPECT_EQ(rows[0].IMPORTO, num("120.00"));
     EXPECT_EQ(editor().cursor(), 1u);
     EXPECT_TRUE(editor().editing());  // the next row, as after a confirmed one
 
@@ -235,15 +235,15 @@ TEST_F(LineEditorTest, EscOnARowInKilogramsStillRunsTheKilogramStep) {
     enterRow({"GASOLIO", "", "500"});
     key(Qt::Key_Escape);
     EXPECT_FALSE(editor().editing());
-    EXPECT_EQ(rows[1].QT, dec("500"));
+    EXPECT_EQ(rows[1].QT, num("500"));
     EXPECT_EQ(rows[1].QTKG, Decimal());
-    EXPECT_EQ(rows[1].IMPORTO, dec("750.00"));
+    EXPECT_EQ(rows[1].IMPORTO, num("750.00"));
 }
 
 TEST_F(LineEditorTest, DelRemovesTheRowUnderTheCursorAfterTheQuestion) {
-    rows[0].CODART = q("A");
-    rows[1].CODART = q("B");
-    rows[2].CODART = q("C");
+    rows[0].CODART = tx("A");
+    rows[1].CODART = tx("B");
+    rows[2].CODART = tx("C");
     editor().setCursor(1);
     ui.answer(false);
     key(Qt::Key_Delete);
@@ -251,11 +251,11 @@ TEST_F(LineEditorTest, DelRemovesTheRowUnderTheCursorAfterTheQuestion) {
     ui.answer(true);
     key(Qt::Key_Delete);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].CODART, q("C"));
+    EXPECT_EQ(rows[1].CODART, tx("C"));
     ASSERT_EQ(ui.boxes().size(), 2u);
-    EXPECT_EQ(ui.boxes()[1].kind, q("yesno"));
-    EXPECT_EQ(ui.boxes()[1].title, q("Fattura"));
-    EXPECT_EQ(ui.boxes()[1].text, q("Cancellare Rigo ?"));
+    EXPECT_EQ(ui.boxes()[1].kind, tx("yesno"));
+    EXPECT_EQ(ui.boxes()[1].title, tx("Fattura"));
+    EXPECT_EQ(ui.boxes()[1].text, tx("Cancellare Rigo ?"));
 }
 
 TEST_F(LineEditorTest, AFifthVatCodeIsRefusedAtTheVatCell) {
@@ -263,17 +263,17 @@ TEST_F(LineEditorTest, AFifthVatCodeIsRefusedAtTheVatCell) {
     rows.clear();
     for (int c : codes) {
         DocumentRow r = blankRow();
-        r.CODART = q("GASOLIO");
+        r.CODART = tx("GASOLIO");
         r.CODIVA = c;
-        r.IMPORTO = dec("10");
+        r.IMPORTO = num("10");
         rows.push_back(r);
     }
     rows.push_back(blankRow());
     editor().setCursor(4);
     enterRow({"", "Trasporto", "7"});
     EXPECT_EQ(editor().step(), Step::Vat);
-    ASSERT_EQ(ui.texts(q("alert")).size(), 1);
-    EXPECT_TRUE(ui.texts(q("alert"))[0].contains(q("quinto")));
+    ASSERT_EQ(ui.texts(tx("alert")).size(), 1);
+    EXPECT_TRUE(ui.texts(tx("alert"))[0].contains(tx("quinto")));
     EXPECT_EQ(rows[4].CODIVA, 0);
     cell("4");
     EXPECT_EQ(editor().step(), Step::Unit);
@@ -285,16 +285,16 @@ TEST_F(LineEditorTest, F9OnlyInThePriceCellOfAnOil) {
     enterRow({"OLIO5", "", "2"});
     ASSERT_EQ(editor().step(), Step::Price);
     forms.then([](test::FormSession& s) {
-        s.type(q("TOTALE DA PAGARE  "), q("122"));
-        s.press(q("&CONFERMA"));
+        s.type(tx("TOTALE DA PAGARE  "), tx("122"));
+        s.press(tx("&CONFERMA"));
     });
     key(Qt::Key_F9);
-    EXPECT_EQ(forms.titles(), QStringList{q("Totale Importo da Pagare")});
-    ASSERT_EQ(ui.texts(q("info")).size(), 1);
+    EXPECT_EQ(forms.titles(), QStringList{tx("Totale Importo da Pagare")});
+    ASSERT_EQ(ui.texts(tx("info")).size(), 1);
     // 122 less 22 % VAT is 100.00, less the levy of 2.25, over 10 litres.
-    EXPECT_EQ(ui.texts(q("info"))[0],
-              q("Prezzo di Vendita: ") + rt::transform(rt::Value(dec("9.7750")), rt::PC_PU));
-    EXPECT_EQ(rows[0].PU, dec("30"));  // only shown
+    EXPECT_EQ(ui.texts(tx("info"))[0],
+              tx("Prezzo di Vendita: ") + rt::transform(rt::Value(num("9.7750")), rt::PC_PU));
+    EXPECT_EQ(rows[0].PU, num("30"));  // only shown
     EXPECT_EQ(editor().step(), Step::Price);
 
     key(Qt::Key_Return);
@@ -304,7 +304,7 @@ TEST_F(LineEditorTest, F9OnlyInThePriceCellOfAnOil) {
     enterRow({"GASOLIO", "", "10"});
     key(Qt::Key_F9);  // a fuel's price cell
     EXPECT_EQ(forms.titles().size(), 1);
-    EXPECT_EQ(ui.texts(q("info")).size(), 1);
+    EXPECT_EQ(ui.texts(tx("info")).size(), 1);
 }
 
 // The form's five total fields are bound by the one call and follow every key.
@@ -324,33 +324,33 @@ TEST_F(LineEditorTest, TheDialogsTotalFieldsFollowTheRows) {
     ASSERT_EQ(form.grids.size(), 1u);
     EXPECT_EQ(form.grids[grid].grid, lines->grid());
     ASSERT_TRUE(form.grids[grid].onKey);
-    form.grids[grid].onKey(Qt::Key_Return, q("\r"));
-    for (QChar c : q("GASOLIO")) form.grids[grid].onKey(0, QString(c));
+    form.grids[grid].onKey(Qt::Key_Return, tx("\r"));
+    for (QChar c : tx("GASOLIO")) form.grids[grid].onKey(0, QString(c));
     for (const char* text : {"", "", "100", ""}) {
-        for (QChar c : q(text)) form.grids[grid].onKey(0, QString(c));
-        form.grids[grid].onKey(Qt::Key_Return, q("\r"));
+        for (QChar c : tx(text)) form.grids[grid].onKey(0, QString(c));
+        form.grids[grid].onKey(Qt::Key_Return, tx("\r"));
     }
-    EXPECT_EQ(form.displayText(fields[0]).trimmed(), q("150,00"));
-    EXPECT_EQ(form.displayText(fields[1]).trimmed(), q("33,00"));
-    EXPECT_EQ(form.displayText(fields[2]).trimmed(), q("183,00"));
-    EXPECT_EQ(form.displayText(fields[4]).trimmed(), q("1,00"));
+    EXPECT_EQ(form.displayText(fields[0]).trimmed(), tx("150,00"));
+    EXPECT_EQ(form.displayText(fields[1]).trimmed(), tx("33,00"));
+    EXPECT_EQ(form.displayText(fields[2]).trimmed(), tx("183,00"));
+    EXPECT_EQ(form.displayText(fields[4]).trimmed(), tx("1,00"));
 }
 
 TEST(LineGridCells, PicturesShowZeroBlank) {
-    rt::PZ_QTA = q("@ZE 999999999.999");
-    rt::PZ_IMP = q("@ZE 999,999,999.99");
+    rt::PZ_QTA = tx("@ZE 999999999.999");
+    rt::PZ_IMP = tx("@ZE 999,999,999.99");
     DocumentRow r = blankRow();
-    r.QT = dec("2");
-    r.IMPORTO = dec("1234.5");
+    r.QT = num("2");
+    r.IMPORTO = num("1234.5");
     EXPECT_EQ(lineCell(r, kColVat).trimmed(), QString());
     EXPECT_EQ(lineCell(r, kColKilograms).trimmed(), QString());
-    EXPECT_EQ(lineCell(r, kColQuantity).trimmed(), q("2,000"));
-    EXPECT_EQ(lineCell(r, kColAmount).trimmed(), q("1.234,50"));
+    EXPECT_EQ(lineCell(r, kColQuantity).trimmed(), tx("2,000"));
+    EXPECT_EQ(lineCell(r, kColAmount).trimmed(), tx("1.234,50"));
     r.CODIVA = 22;
-    EXPECT_EQ(lineCell(r, kColVat).trimmed(), q("22"));
+    EXPECT_EQ(lineCell(r, kColVat).trimmed(), tx("22"));
     const auto columns = lineGridColumns();
-    EXPECT_EQ(columns[kColQuantity].header, q("Quantità"));
-    EXPECT_EQ(columns[kColAmount].header, q("Importo"));
+    EXPECT_EQ(columns[kColQuantity].header, tx("Quantità"));
+    EXPECT_EQ(columns[kColAmount].header, tx("Importo"));
 }
 
 // The latest densities: the newest opening-stock row of the item, then the newest load row,
@@ -364,9 +364,9 @@ TEST_F(LatestDensitiesTest, TheNewestLoadRowWins) {
         data::Table t(table);
         ASSERT_TRUE(t);
         ASSERT_TRUE(t->append());
-        t->put("CODART", rt::Value(q(code)));
-        t->put("DENSITA", rt::Value(dec(d15)));
-        t->put("DENSLA", rt::Value(dec(dam)));
+        t->put("CODART", rt::Value(tx(code)));
+        t->put("DENSITA", rt::Value(num(d15)));
+        t->put("DENSLA", rt::Value(num(dam)));
         t->commit();
         t->unlock();
     };
@@ -374,9 +374,9 @@ TEST_F(LatestDensitiesTest, TheNewestLoadRowWins) {
     add(warehouse::kOpeningStockTable, "GAS", "0.8310", "0.8410");
     add(warehouse::kOpeningStockTable, "GAS2", "0.7000", "0.7100");
     Decimal d15, dam;
-    MAG_ULTDEN(q("GAS"), d15, dam);  // no load table: the opening stock gives them
-    EXPECT_EQ(d15, dec("0.8310"));
-    EXPECT_EQ(dam, dec("0.8410"));
+    MAG_ULTDEN(tx("GAS"), d15, dam);  // no load table: the opening stock gives them
+    EXPECT_EQ(d15, num("0.8310"));
+    EXPECT_EQ(dam, num("0.8410"));
 
     createTable(kLoadTable,
                 {{"IDREG", 'N', 8, 0},
@@ -390,14 +390,14 @@ TEST_F(LatestDensitiesTest, TheNewestLoadRowWins) {
     add(kLoadTable, "GAS", "0.8330", "0.8430");
     add(kLoadTable, "GASX", "0.9000", "0.9100");
     d15 = dam = Decimal();
-    MAG_ULTDEN(q("GAS"), d15, dam);
-    EXPECT_EQ(d15, dec("0.8330"));
-    EXPECT_EQ(dam, dec("0.8430"));
+    MAG_ULTDEN(tx("GAS"), d15, dam);
+    EXPECT_EQ(d15, num("0.8330"));
+    EXPECT_EQ(dam, num("0.8430"));
 
-    d15 = dec("0.8000");  // densities already known stay
+    d15 = num("0.8000");  // densities already known stay
     dam = Decimal();
-    MAG_ULTDEN(q("GAS"), d15, dam);
-    EXPECT_EQ(d15, dec("0.8000"));
+    MAG_ULTDEN(tx("GAS"), d15, dam);
+    EXPECT_EQ(d15, num("0.8000"));
     EXPECT_EQ(dam, Decimal());
 }
 
