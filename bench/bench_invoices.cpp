@@ -33,6 +33,7 @@
 #include "parties/Customers.h"
 #include "parties/Items.h"
 #include "parties/PartiesModule.h"
+#include "print/PrinterSystem.h"
 #include "runtime/Form.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
@@ -40,6 +41,7 @@
 #include "runtime/WorkArea.h"
 #include "sales/SalesModule.h"
 #include "sales/invoices/InvoiceSave.h"
+#include "sales/printing/InvoicePrint.h"
 #include "tables/Series.h"
 #include "tables/TablesModule.h"
 #include "warehouse/WarehouseModule.h"
@@ -181,6 +183,50 @@ void BM_SaveInvoices(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["invoices_per_second"] = double(invoices) / seconds;
+        state.counters["peak_added_MB"] = statusMegabytes("VmHWM") - before;
+        state.counters["rss_growth_after_first_tenth_MB"] = statusMegabytes("VmRSS") - atTenth;
+    }
+}
+
+// Printing: 1,000 stored invoices of five lines, each loaded by FAT_PRINT from FATTURE and laid
+// out on the fixed layout into the preview's page files (no preview window: the files are
+// written and given back when the job ends), on a recording printer of 600 units per inch.
+void BM_PrintInvoices(benchmark::State& state) {
+    const long invoices = state.range(0);
+    for (auto _ : state) {
+        Folder folder;
+        for (long i = 0; i < invoices; ++i) {
+            sales::MOV_X rows;
+            for (int k = 0; k < 5; ++k) rows.push_back(line(i, k));
+            sales::InvoiceBuffer b = sales::invoiceModule().blank();
+            b.ACODCLI = static_cast<int>(i % kCustomers) + 1;
+            b.AFATDEL = rt::Date::fromYmd(2024, 1, 1).addDays(i % 365);
+            if (!sales::FAT_REG(b, sales::kInvoiceNew, rows, true, true)) {
+                state.SkipWithError("an invoice was not saved");
+                return;
+            }
+        }
+        print::RecordingPrinterSystem printers;
+        printers.install();
+        data::Table headers(sales::kInvoiceTable);
+        rt::WorkArea& area = *headers;
+        area.goTop();
+        resetPeak();
+        const double before = statusMegabytes("VmRSS");
+        double atTenth = 0;
+        long printed = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (; !area.eof(); area.skip(1)) {
+            if (!sales::FAT_PRINT(area.alias(), true)) {
+                state.SkipWithError("an invoice was not printed");
+                return;
+            }
+            if (++printed == invoices / 10) atTenth = statusMegabytes("VmRSS");
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["invoices_per_second"] = double(printed) / seconds;
         state.counters["peak_added_MB"] = statusMegabytes("VmHWM") - before;
         state.counters["rss_growth_after_first_tenth_MB"] = statusMegabytes("VmRSS") - atTenth;
     }
@@ -332,6 +378,7 @@ BENCHMARK(BM_SaveInvoices)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
+BENCHMARK(BM_PrintInvoices)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoiceListLastRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoiceListSearchNumber)->Unit(benchmark::kMillisecond);
