@@ -335,6 +335,13 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
             if (f < 0 && b < 0)
                 clickedAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             break;
+        case QEvent::MouseButtonDblClick:
+            // A field that cannot be edited is disabled and the click reaches its page.
+            if (doubleClicked(
+                    f >= 0 ? f
+                           : fieldAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())))
+                return true;
+            break;
         default:
             break;
     }
@@ -356,6 +363,22 @@ bool FormDialog::leaveCurrent() {
     if (!complete()) return false;
     current_ = -1;
     refreshAll();
+    return true;
+}
+
+int FormDialog::fieldAt(const QPoint& globalPos) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const QWidget* w = fields_[i];
+        if (w->isVisible() && w->rect().contains(w->mapFromGlobal(globalPos)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool FormDialog::doubleClicked(int f) {
+    if (f < 0 || closing_ || !form_.fields[f].onDoubleClick) return false;
+    gui::guard(form_.fields[f].onDoubleClick)();
+    if (!closing_) form_.refresh();
     return true;
 }
 

@@ -88,6 +88,9 @@ class FormDialog : public QDialog {
     bool pageKey(QKeyEvent* event);
     void valueChanged(int field, const rt::Value& v);
     int fieldOf(QObject* widget) const;
+    // The field under a point of the screen, -1 none; runs a field's double click.
+    int fieldAt(const QPoint& globalPos) const;
+    bool doubleClicked(int field);
 
     rt::Form& form_;
     std::unique_ptr<View> view_;

@@ -74,11 +74,12 @@ BrwContext makeContext(const QString& alias, const BrwSpec& spec) {
 // The list window of the pattern: the list screen's window with its own bar, keys and popup.
 class BrwScreen : public ListScreen {
   public:
-    BrwScreen(BrwContext context, const QString& title, data::Table table,
-              const std::vector<ListButton>& extra)
+    BrwScreen(BrwContext context, const QString& title, data::Table table, const BrwSpec& spec)
         : ListScreen(context, title, std::move(table), Look{110, 40, true, context->fontPixels}),
           brw_(std::move(context)) {
         buildButtons();
+        if (spec.buttons) spec.buttons(brw_, buttons_);
+        const std::vector<ListButton>& extra = spec.extraButtons;
         for (const ListButton& b : extra) buttons_.push_back(b);
         popup_ = BRW_POP(brw_);
     }
@@ -202,8 +203,8 @@ bool openBrowseWindow(const BrwSpec& spec) {
     context->baseFilter = spec.filter;
     if (!spec.filter.empty()) applyFilter(table.alias(), spec.filter);
     table->goTop();
-    auto screen =
-        std::make_shared<BrwScreen>(context, spec.title, std::move(table), spec.extraButtons);
+    if (spec.start) spec.start(*table);
+    auto screen = std::make_shared<BrwScreen>(context, spec.title, std::move(table), spec);
     context->window = screen;
     rt::frame().addChild(screen);
     return true;

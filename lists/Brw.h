@@ -88,8 +88,15 @@ struct BrwSpec {
     int dialogHeight = 400;
     // Buttons a list window has after the seven of the pattern (the item list's price list).
     std::vector<ListButton> extraButtons;
-    // The rows a list window shows (a register window's period and item); empty: every row.
+    // The rows a list window shows (a register window's period and item, one numbering
+    // series of invoices); empty: every row.
     RowFilter filter;
+    // Where the list window starts once it stands on the first row of its tag (today's
+    // invoices); none: the first row.
+    std::function<void(rt::WorkArea&)> start;
+    // The module's own bar: called with the seven buttons of the pattern, it may change
+    // their captions, tooltips and actions (the invoices print a document from 6 and 7).
+    std::function<void(const BrwContext&, std::vector<ListButton>&)> buttons;
 };
 
 // The module's print and search functions, called by the names the context holds: the print

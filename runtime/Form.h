@@ -105,6 +105,9 @@ struct FormField {
     FormFont font = getFont();
     Align align = Align::Left;
     int cursorAt = 0;  // where the cursor starts when the field is entered
+    // A double click on the field, also while it cannot be edited (an invoice's number picks
+    // its series); the form is refreshed after it.
+    std::function<void()> onDoubleClick;
 };
 
 struct FormLabel {

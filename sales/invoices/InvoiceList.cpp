@@ -1,0 +1,331 @@
+#include <QHash>
+
+#include "config/Settings.h"
+#include "data/Table.h"
+#include "lists/Brw.h"
+#include "lists/Dialogs.h"
+#include "lists/GridRows.h"
+#include "lists/Specs.h"
+#include "lists/TableModel.h"
+#include "print/Rpt.h"
+#include "runtime/Globals.h"
+#include "runtime/Picture.h"
+#include "runtime/Registry.h"
+#include "runtime/Text.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "sales/invoices/InvoiceScreens.h"
+#include "tables/Series.h"
+
+namespace sales {
+
+namespace {
+
+constexpr int kAllInvoices = -999;
+constexpr int kInvoiceSearchLength = 30;
+constexpr int kInvoiceListFont = 24;
+constexpr int kNewestFirstTag = 6;
+
+QString codePicture() {
+    return rt::PC_COD.isEmpty() ? QStringLiteral("@E 999,999") : rt::PC_COD;
+}
+QString amountPicture() {
+    return rt::PC_IMP.isEmpty() ? QStringLiteral("@E 99,999,999.99") : rt::PC_IMP;
+}
+
+// "12/A", or the number and five blanks when the invoice has no letter.
+QString numberCell(const rt::WorkArea& row) {
+    const QString number = rt::transform(row.get(QStringLiteral("FATNUM")), codePicture());
+    const QString letter = rt::alltrim(row.get(QStringLiteral("FATLET")).text());
+    return letter.isEmpty() ? number + QString(5, QLatin1Char(' '))
+                            : number + QLatin1Char('/') + letter;
+}
+
+lists::BrwColumns invoiceColumns() {
+    auto date = [](const rt::WorkArea& r) {
+        return r.get(QStringLiteral("FATDEL")).date().toDisplay();
+    };
+    auto total = [](const rt::WorkArea& r) {
+        return rt::transform(r.get(QStringLiteral("TOTFAT")), amountPicture()) + QLatin1Char(' ');
+    };
+    auto name = [](const rt::WorkArea& r) {
+        return QLatin1Char(' ') + r.get(QStringLiteral("DESCLI")).text();
+    };
+    auto code = [](const rt::WorkArea& r) {
+        return rt::transform(r.get(QStringLiteral("CODCLI")), codePicture());
+    };
+    return {{QStringLiteral("Fattura del"), date, 14, false, 1},
+            {QStringLiteral("Fattura N."), numberCell, 14, true, 2},
+            {QStringLiteral("Totale Fattura"), total, 15, true, 3},
+            {QStringLiteral("Cliente"), name, 45, false, 4},
+            {QStringLiteral("Cod.Int."), code, 10, true, 0}};
+}
+
+bool allInvoices(const rt::Value& code) {
+    if (code.isEmpty()) return true;
+    if (code.isNumber()) return code.number().toInt() == kAllInvoices;
+    const QString text = rt::alltrim(code.text());
+    return text.isEmpty() || text == QString::number(kAllInvoices);
+}
+
+// The documents of the current invoice are printed by the printing subsystem, reached by name;
+// a build without it says so instead of leaving the button silent.
+void printDocument(const lists::BrwContext& context, const char* function, bool preview) {
+    const QString name = QString::fromLatin1(function);
+    if (!rt::hasFunction(name)) {
+        rt::ui().alert(QStringLiteral("Stampa non disponibile: la funzione ") + name +
+                           QStringLiteral(" non è presente in questa installazione."),
+                       kInvoiceSingular);
+        return;
+    }
+    const rt::WorkArea* a = rt::area(context->alias);
+    if (!a || a->eof()) {
+        rt::ui().alert(QStringLiteral("Nessuna fattura da stampare."), kInvoiceSingular);
+        return;
+    }
+    rt::callFunction(name, {rt::Value(context->alias), rt::Value(preview)});
+    context->refreshGrid();
+}
+
+// Buttons 5 to 7 of the invoice list: the list print, the invoice and its DAS, each to the
+// preview.
+void invoiceButtons(const lists::BrwContext& c, std::vector<lists::ListButton>& buttons) {
+    for (lists::ListButton& b : buttons) {
+        switch (b.number) {
+            case 5:
+                b.caption = QStringLiteral("Elenco");
+                break;
+            case 6:
+                b.caption = QStringLiteral("Stampa");
+                b.tooltip = QStringLiteral("Stampa ") + c->singular;
+                b.barBitmap = QStringLiteral("FAT_BAR");
+                b.run = [c] { FAT_GUI(c, true); };
+                b.available = {};
+                break;
+            case 7:
+                b.caption = QStringLiteral("Stampa DAS");
+                b.tooltip = QStringLiteral("Stampa DAS");
+                b.barBitmap = QStringLiteral("DAS_BAR");
+                b.run = [c] { DAS_GUI(c, true); };
+                b.available = {};
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The series chooser: true with the chosen entry.
+std::optional<SeriesChoice> chooseSeries() {
+    const std::vector<SeriesChoice> choices = invoiceSeriesChoices();
+    QStringList texts;
+    for (const SeriesChoice& c : choices) texts << c.description;
+    QString chosen = texts.front();
+    bool confirmed = false;
+
+    rt::Form form;
+    form.title = QStringLiteral("Seleziona Numerazione Fattura");
+    form.icon = QStringLiteral("EMI_ICO");
+    form.width = 60;
+    form.height = 8;
+    rt::FormLabel label;
+    label.text = QStringLiteral("EMITTENTE");
+    label.row = 1;
+    label.col = 2;
+    form.addLabel(label);
+    rt::FormField combo;
+    combo.kind = rt::FormField::Kind::Combo;
+    combo.label = QStringLiteral("EMITTENTE");
+    combo.row = 2.2;
+    combo.col = 2;
+    combo.width = 380;
+    combo.height = rt::GET_H;
+    combo.items = texts;
+    combo.value = rt::bind(chosen);
+    form.addField(std::move(combo));
+    rt::FormButton ok;
+    ok.caption = QStringLiteral("&CONFERMA");
+    ok.row = 5.2;
+    ok.col = 2;
+    ok.isDefault = true;
+    ok.action = [&form, &confirmed] {
+        confirmed = true;
+        form.close(1);
+    };
+    form.addButton(std::move(ok));
+    rt::FormButton exit;
+    exit.caption = QStringLiteral("&ESCI");
+    exit.row = 5.2;
+    exit.col = 14;
+    exit.cancel = true;
+    exit.action = [&form] { form.close(0); };
+    form.addButton(std::move(exit));
+    rt::FormImage picture;
+    picture.resource = QStringLiteral("EMI_GET");
+    picture.width = picture.height = 28;
+    picture.row = 5;
+    picture.col = 55;
+    form.addImage(picture);
+    rt::showForm(form);
+    if (!confirmed) return std::nullopt;
+    const int at = std::max<int>(0, static_cast<int>(texts.indexOf(chosen)));
+    return choices[static_cast<std::size_t>(at)];
+}
+
+}  // namespace
+
+std::vector<SeriesChoice> invoiceSeriesChoices() {
+    std::vector<SeriesChoice> out{
+        {rt::Value(kAllInvoices), QStringLiteral("TUTTE LE FATTURE"), QString()}};
+    if (!data::tableExists(tables::kSeriesTable)) return out;
+    data::Table t(tables::kSeriesTable);
+    if (!t) return out;
+    t->selectTag(2);
+    for (t->goTop(); !t->eof(); t->skip(1)) {
+        if (rt::alltrim(t->get(QStringLiteral("TIPDOC")).text()) != QLatin1String("F")) continue;
+        out.push_back({t->get(QStringLiteral("CODDOC")),
+                       rt::alltrim(t->get(QStringLiteral("DESDOC")).text()),
+                       t->get(QStringLiteral("LETDOC")).text()});
+    }
+    return out;
+}
+
+QString invoiceListTitle(const rt::Value& code, const QString& description) {
+    if (allInvoices(code)) return QStringLiteral("SCHEDA FATTURE");
+    return QStringLiteral("SCHEDA FATTURE - ") + rt::alltrim(description);
+}
+
+bool FAT_BRW() {
+    const bool bySeries = config::setting(QStringLiteral("C_ELEFAT"), rt::Value(false)).logical();
+    if (!bySeries) {
+        FAT2_BRW();
+        return true;
+    }
+    if (const std::optional<SeriesChoice> c = chooseSeries())
+        FAT2_BRW(c->code, c->description, c->letter);
+    return true;
+}
+
+void FAT2_BRW(const rt::Value& code, const QString& description, const QString& letter) {
+    lists::BrwSpec s;
+    s.table = kInvoiceTable;
+    s.tag = kNewestFirstTag;
+    s.title = invoiceListTitle(code, description);
+    s.icon = QStringLiteral("SFAT_ICO");
+    s.fontPixels = kInvoiceListFont;
+    s.columns = invoiceColumns();
+    s.prefix = kInvoiceListPrefix;
+    s.printFunction = QStringLiteral("FAT_STA");
+    s.searchFunction = QStringLiteral("FAT_SRC");
+    s.firstLabel = kInvoiceSingular;
+    s.secondLabel = kInvoicePlural;
+    if (!allInvoices(code)) {
+        // A series without a letter shows the invoices without one.
+        lists::FieldTest sameLetter;
+        sameLetter.field = QStringLiteral("FATLET");
+        sameLetter.kind = lists::FieldTest::Kind::TrimmedEquals;
+        sameLetter.text = rt::alltrim(letter);
+        s.filter.tests.push_back(sameLetter);
+    }
+    // Newest first: today's latest invoice, or the latest before today.
+    s.start = [](rt::WorkArea& a) {
+        a.seek(rt::Value(QString::fromStdString(rt::Date::today().dtos())));
+        if (a.eof()) a.goTop();
+    };
+    s.buttons = invoiceButtons;
+    lists::openBrowseWindow(s);
+}
+
+void FAT_STA(const lists::BrwContext& context, bool preview) {
+    if (!context || !context->grid) return;
+    std::shared_ptr<rt::Grid> grid = context->grid;
+    QString title;
+    if (auto window = context->window.lock()) title = window->windowTitle();
+    print::TReport::Spec spec;
+    spec.title = {print::TextCb(title)};
+    print::dateAndPageLines(spec, 3);
+    spec.toPrinter = !preview;
+    spec.preview = preview;
+    spec.name = title;
+    const QString alias = context->alias;
+    auto field = [alias](const char* name, std::function<rt::Value(const rt::Value&)> f) {
+        return print::ValueCb([alias, name = QString::fromLatin1(name), f] {
+            const rt::WorkArea* a = rt::area(alias);
+            return f(a && !a->eof() ? a->get(name) : rt::Value());
+        });
+    };
+    auto column = [](const char* header, int size, bool right, print::ValueCb value,
+                     const QString& picture = {}, bool total = false) {
+        print::ColumnSpec col;
+        col.title = {print::TextCb(QString::fromLatin1(header))};
+        col.data = {std::move(value)};
+        col.size = size;
+        if (!picture.isEmpty()) col.pictures = {picture};
+        col.total = total;
+        col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+        print::RPTADDCOLUMN(col);
+    };
+    print::RPTBEGIN(spec);
+    column("Fattura del", 8, false, field("FATDEL", [](const rt::Value& v) { return v; }));
+    column("Fattura N.", 8, true, field("FATNUM", [](const rt::Value& v) { return v; }),
+           codePicture());
+    // The total goes through its shown text, as the grid shows it, so the sum is the one read.
+    column("Totale Fattura", 12, true,
+           field("TOTFAT",
+                 [](const rt::Value& v) {
+                     return rt::Value(lists::EUR(rt::transform(v, amountPicture())));
+                 }),
+           amountPicture(), true);
+    column("Cliente", 42, false,
+           field("DESCLI", [](const rt::Value& v) { return rt::Value(rt::alltrim(v.text())); }));
+    column("Codice", 6, true, field("CODCLI", [](const rt::Value& v) { return v; }));
+    std::unique_ptr<print::TXReport> report = print::RPTEND();
+    if (!report) return;
+    report->lPageTotal = false;
+    // The list comes back to the invoice it stood on.
+    const rt::ListModel::Bookmark at = grid->model().bookmark();
+    if (!lists::printGridRows(report.get(), grid)) return;
+    grid->model().goTo(at);
+    grid->refresh();
+}
+
+void invoiceSeek(const QString& alias, const QString& text) {
+    rt::WorkArea* a = rt::area(alias);
+    if (!a) return;
+    const rt::Decimal number = lists::valNumber(text);
+    if (!number.isZero()) {
+        lists::selectTag(alias, 2);
+        lists::seekValue(alias, rt::Value(number));
+    } else {
+        lists::selectTag(alias, 4);
+        lists::seekValue(alias, rt::Value(rt::alltrim(text).toUpper()));
+    }
+    a = rt::area(alias);
+    if (a && a->eof()) a->goBottom();
+}
+
+void FAT_SRC(const lists::BrwContext& context, std::optional<QChar> key) {
+    if (!context) return;
+    QString entry = key ? rt::padRight(QString(*key), kInvoiceSearchLength)
+                        : QString(kInvoiceSearchLength, QLatin1Char(' '));
+    if (!lists::MSGCERCA(QStringLiteral("Ricerca ") + context->plural,
+                         context->plural + QStringLiteral(" da ricercare:"), entry,
+                         context->prefix + QStringLiteral("GET")))
+        return;
+    invoiceSeek(context->alias, entry);
+    context->refreshGrid();
+}
+
+void FAT_GUI(const lists::BrwContext& context, std::optional<bool> preview) {
+    if (!context) return;
+    if (!preview && !rt::ui().yesNo(QStringLiteral("Stampare Fattura ?"), kInvoiceSingular)) return;
+    printDocument(context, "FAT_PRINT", preview.value_or(false));
+}
+
+void DAS_GUI(const lists::BrwContext& context, std::optional<bool> preview) {
+    if (!context) return;
+    if (!rt::ui().yesNo(QStringLiteral("Stampare DAS ?"), kInvoiceSingular)) return;
+    printDocument(context, "DAS_PRINT", preview.value_or(false));
+}
+
+}  // namespace sales
