@@ -17,26 +17,26 @@ namespace sales {
 
 namespace {
 
-constexpr double kDialogWidth = 110;
-constexpr double kDialogHeight = 38;
-constexpr double kFolderTop = 9.2;
-constexpr double kTotalsRow = 30.2;
-constexpr double kButtonRow = 35.2;
+constexpr double kInvoiceDialogWidth = 110;
+constexpr double kInvoiceDialogHeight = 38;
+constexpr double kInvoiceFolderTop = 9.2;
+constexpr double kInvoiceTotalsRow = 30.2;
+constexpr double kInvoiceButtonRow = 35.2;
 
-const rt::FormFont kLabelFont{QStringLiteral("Arial"), 18, true};
-const rt::FormFont kFieldFont{QStringLiteral("Lucida Console"), 18, false};
-const rt::FormFont kBigLabelFont{QStringLiteral("Arial"), 22, true};
-const rt::FormFont kBigFieldFont{QStringLiteral("Lucida Console"), 22, false};
-const rt::FormFont kAddressFont{QStringLiteral("Lucida Console"), 20, false};
-constexpr rt::Rgb kNavy{0, 0, 128};
+const rt::FormFont kInvoiceLabelFont{QStringLiteral("Arial"), 18, true};
+const rt::FormFont kInvoiceFieldFont{QStringLiteral("Lucida Console"), 18, false};
+const rt::FormFont kInvoiceBigLabelFont{QStringLiteral("Arial"), 22, true};
+const rt::FormFont kInvoiceBigFieldFont{QStringLiteral("Lucida Console"), 22, false};
+const rt::FormFont kInvoiceAddressFont{QStringLiteral("Lucida Console"), 20, false};
+constexpr rt::Rgb kInvoiceNavy{0, 0, 128};
 
-QString pictureOr(const QString& picture, const char* fallback) {
+QString invoicePicture(const QString& picture, const char* fallback) {
     return picture.isEmpty() ? QString::fromLatin1(fallback) : picture;
 }
 
 // The open invoice: its buffer and rows, the mode it is open in and what it read when it
 // opened.
-struct InvoiceForm {
+struct OpenInvoice {
     InvoiceBuffer b;
     MOV_X rows;
     lists::RecordMode mode = lists::RecordMode::View;
@@ -46,7 +46,7 @@ struct InvoiceForm {
     QString carrierCode, haulierCode;
 };
 
-parties::CustomerBuffer customerOf(const InvoiceBuffer& b) {
+parties::CustomerBuffer invoiceCustomer(const InvoiceBuffer& b) {
     parties::CustomerBuffer c;
     c.ACODCLI = b.ACODCLI;
     c.ADESCLI = b.ADESCLI;
@@ -61,13 +61,13 @@ parties::CustomerBuffer customerOf(const InvoiceBuffer& b) {
     return c;
 }
 
-void addressLines(InvoiceBuffer& b) {
-    const parties::AddressLines lines = parties::CLI_DATI(customerOf(b));
+void invoiceAddressLines(InvoiceBuffer& b) {
+    const parties::AddressLines lines = parties::CLI_DATI(invoiceCustomer(b));
     for (std::size_t i = 0; i < lines.size(); ++i) b.NCL[i + 1] = lines[i];
 }
 
 // The chosen customer's fields into the invoice.
-void takeCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c) {
+void takeInvoiceCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c) {
     const lists::TableModule<InvoiceBuffer>& m = invoiceModule();
     auto fit = [&m](QString& to, const QString& from, const char* field) {
         to = rt::padRight(rt::alltrim(from), m.length(field));
@@ -91,11 +91,11 @@ void takeCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c) {
     b.ACODPAG = c.ACODPAG;
     b.ASRCPAG = rt::transform(rt::Value(c.ACODPAG), QStringLiteral("99999"));
     b.ACODITTA = c.ACODITTA;
-    addressLines(b);
+    invoiceAddressLines(b);
 }
 
 // The defaults of a new invoice from the settings.
-void settingsDefaults(InvoiceBuffer& b) {
+void invoiceSettingsDefaults(InvoiceBuffer& b) {
     const config::Settings s = config::Settings::read();
     const lists::TableModule<InvoiceBuffer>& m = invoiceModule();
     auto take = [&](QString& to, const char* setting, const char* field) {
@@ -117,13 +117,13 @@ void settingsDefaults(InvoiceBuffer& b) {
     take(b.ANOTE2, "C_NOTE2", "NOTE2");
 }
 
-QString kindLabel(const QString& kind) {
+QString invoiceKindLabel(const QString& kind) {
     return rt::alltrim(kind) == kImmediateInvoice ? kImmediateLabel : kAccompanyingLabel;
 }
 
 // The stored invoice on the list's row with its lines. Stands in for the document loader
 // until the invoice save brings its own.
-bool loadStoredInvoice(const QString& alias, InvoiceForm& f) {
+bool loadStoredInvoice(const QString& alias, OpenInvoice& f) {
     const rt::WorkArea* a = rt::area(alias);
     if (!a || a->eof()) return false;
     InvoiceBuffer& b = f.b;
@@ -162,20 +162,20 @@ bool loadStoredInvoice(const QString& alias, InvoiceForm& f) {
 
 // The invoice save. The dialog's buttons come here; until the save of the invoices is part of
 // the build the user is told so and the dialog keeps the work.
-bool saveInvoice(lists::RecordMode, InvoiceForm&) {
+bool saveInvoice(lists::RecordMode, OpenInvoice&) {
     rt::ui().alert(
         QStringLiteral("Salvataggio delle fatture non disponibile in questa "
                        "installazione: la fattura non è stata registrata."));
     return false;
 }
 
-void computeTotals(InvoiceForm& f) {
+void computeInvoiceTotals(OpenInvoice& f) {
     FAT_TOT(f.rows, f.b, vatListRates(), f.settings);
 }
 
-class InvoiceDialog {
+class InvoiceDialogBuilder {
   public:
-    InvoiceDialog(lists::DialogFrame& frame, InvoiceForm& f) : frame_(frame), f_(f) {}
+    InvoiceDialogBuilder(lists::DialogFrame& frame, OpenInvoice& f) : frame_(frame), f_(f) {}
 
     void build() {
         header();
@@ -200,7 +200,8 @@ class InvoiceDialog {
     bool byCarrier() const { return rt::alltrim(f_.b.AMEZZO) == QLatin1String("V"); }
 
     void label(rt::FormParent p, const QString& text, double row, double col,
-               const rt::FormFont& font = kLabelFont, std::optional<rt::Rgb> color = kNavy) {
+               const rt::FormFont& font = kInvoiceLabelFont,
+               std::optional<rt::Rgb> color = kInvoiceNavy) {
         rt::FormLabel l;
         l.page = p.page;
         l.text = text;
@@ -214,7 +215,7 @@ class InvoiceDialog {
     int field(rt::FormParent p, const QString& name, double row, double col, int px,
               rt::Binding value, const QString& picture = {}, std::function<bool()> when = {},
               std::function<bool()> valid = {}, const char* dbField = nullptr,
-              const rt::FormFont& font = kFieldFont) {
+              const rt::FormFont& font = kInvoiceFieldFont) {
         rt::FormField fd;
         fd.page = p.page;
         fd.label = name;
@@ -249,15 +250,15 @@ class InvoiceDialog {
         for (int i = 1; i <= 5; ++i) {
             const int n = field(top, QStringLiteral("NCL%1").arg(i), i - 1, 1, 420,
                                 rt::bind(b.NCL[static_cast<std::size_t>(i)]), {}, never(), {},
-                                nullptr, kAddressFont);
+                                nullptr, kInvoiceAddressFont);
             form().fields[static_cast<std::size_t>(n)].border = false;
             form().fields[static_cast<std::size_t>(n)].readOnly = true;
         }
         const double right = 62;
-        label(top, QStringLiteral("FATTURA"), 0, right, kBigLabelFont);
-        const int number =
-            field(top, QStringLiteral("FATTURA"), 0, right + 12, 90, rt::bind(b.AFATNUM),
-                  pictureOr(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, kBigFieldFont);
+        label(top, QStringLiteral("FATTURA"), 0, right, kInvoiceBigLabelFont);
+        const int number = field(top, QStringLiteral("FATTURA"), 0, right + 12, 90,
+                                 rt::bind(b.AFATNUM), invoicePicture(rt::PC_COD, "@E 999,999"),
+                                 never(), {}, nullptr, kInvoiceBigFieldFont);
         // Only a new invoice takes a number from a series picked by hand.
         if (f_.mode == lists::RecordMode::New)
             form().fields[static_cast<std::size_t>(number)].onDoubleClick = [this] {
@@ -265,12 +266,12 @@ class InvoiceDialog {
             };
         form().fields[static_cast<std::size_t>(number)].tooltip =
             QStringLiteral("Doppio clic: scelta della numerazione");
-        label(top, QStringLiteral("/"), 0, right + 24, kBigLabelFont);
+        label(top, QStringLiteral("/"), 0, right + 24, kInvoiceBigLabelFont);
         field(top, QStringLiteral("/"), 0, right + 25.5, 36, rt::bind(b.AFATLET), {}, never(), {},
-              "FATLET", kBigFieldFont);
-        label(top, QStringLiteral("DEL"), 1.6, right, kBigLabelFont);
+              "FATLET", kInvoiceBigFieldFont);
+        label(top, QStringLiteral("DEL"), 1.6, right, kInvoiceBigLabelFont);
         field(top, QStringLiteral("DEL"), 1.6, right + 12, 130, rt::bind(b.AFATDEL), {}, {}, {},
-              nullptr, kBigFieldFont);
+              nullptr, kInvoiceBigFieldFont);
         label(top, QStringLiteral("TIPO FATTURA"), 3.4, right);
         {
             rt::FormField kind;
@@ -281,13 +282,13 @@ class InvoiceDialog {
             kind.width = 300;
             kind.height = rt::GET_H;
             kind.items = QStringList{kAccompanyingLabel, kImmediateLabel};
-            kind.font = kFieldFont;
+            kind.font = kInvoiceFieldFont;
             kind.value = {[&b] { return rt::Value(b.ADESTIPO); },
                           [&b](const rt::Value& v) {
                               const bool immediate = v.isNumber() ? v.number().toInt() == 2
                                                                   : v.text() == kImmediateLabel;
                               b.ATIPOFAT = immediate ? kImmediateInvoice : kAccompanyingInvoice;
-                              b.ADESTIPO = kindLabel(b.ATIPOFAT);
+                              b.ADESTIPO = invoiceKindLabel(b.ATIPOFAT);
                           }};
             form().addField(std::move(kind));
         }
@@ -335,7 +336,7 @@ class InvoiceDialog {
         memo.height = 260;
         memo.value = rt::bind(f_.b.ANOTEFAT);
         memo.when = whenEditable();
-        memo.font = kFieldFont;
+        memo.font = kInvoiceFieldFont;
         form().addField(std::move(memo));
     }
 
@@ -458,7 +459,7 @@ class InvoiceDialog {
     void totals() {
         rt::FormParent top = form().root();
         InvoiceBuffer& b = f_.b;
-        const QString amount = pictureOr(rt::PC_IMP, "@E 99,999,999.99");
+        const QString amount = invoicePicture(rt::PC_IMP, "@E 99,999,999.99");
         struct Total {
             const char* text;
             rt::Decimal* value;
@@ -472,15 +473,15 @@ class InvoiceDialog {
                              {"TOTALE COLLI", &b.ATOTCOL, QStringLiteral("999999"), 89}};
         for (const Total& t : all) {
             const QString text = QString::fromLatin1(t.text);
-            label(top, text, kTotalsRow, t.col, kLabelFont);
-            const int i = field(top, text, kTotalsRow + 1.2, t.col, 160, rt::bind(*t.value),
-                                t.picture, never(), {}, nullptr, kBigFieldFont);
+            label(top, text, kInvoiceTotalsRow, t.col, kInvoiceLabelFont);
+            const int i = field(top, text, kInvoiceTotalsRow + 1.2, t.col, 160, rt::bind(*t.value),
+                                t.picture, never(), {}, nullptr, kInvoiceBigFieldFont);
             form().fields[static_cast<std::size_t>(i)].align = rt::Align::Right;
         }
     }
 
     void save(lists::RecordMode mode) {
-        computeTotals(f_);
+        computeInvoiceTotals(f_);
         if (!saveInvoice(mode, f_)) {
             form().refresh();
             return;
@@ -497,7 +498,7 @@ class InvoiceDialog {
                        bool validates = false) {
             rt::FormButton b;
             b.caption = QString::fromLatin1(caption);
-            b.row = kButtonRow;
+            b.row = kInvoiceButtonRow;
             b.col = col;
             b.width = 80;
             b.action = std::move(action);
@@ -538,18 +539,18 @@ class InvoiceDialog {
     void changeCustomer() {
         parties::CustomerBlock block;
         if (!parties::CLI_CHG(block)) return;
-        takeCustomer(f_.b, block);
+        takeInvoiceCustomer(f_.b, block);
         form().refresh();
     }
 
     lists::DialogFrame& frame_;
-    InvoiceForm& f_;
+    OpenInvoice& f_;
 };
 
 }  // namespace
 
 bool FAT_GET(const lists::GetRequest& request) {
-    InvoiceForm f;
+    OpenInvoice f;
     f.settings = invoiceSettings();
     f.byItemKind = f.settings.logical(QStringLiteral("C_PRINT"));
     const lists::Context& context = request.context;
@@ -566,30 +567,31 @@ bool FAT_GET(const lists::GetRequest& request) {
     if (request.mode == lists::RecordMode::New) {
         parties::CustomerBlock customer;
         if (!parties::CLI_SEL(QString(), customer)) return false;
-        takeCustomer(b, customer);
-        settingsDefaults(b);
+        takeInvoiceCustomer(b, customer);
+        invoiceSettingsDefaults(b);
         proposeInvoiceNumber(b);
         b.AFATDEL = rt::Date::today();
         b.ARITDEL = b.AFATDEL;
     } else {
         if (!context || !loadStoredInvoice(context->alias, f)) return false;
-        b.ADESTIPO = kindLabel(b.ATIPOFAT);
+        b.ADESTIPO = invoiceKindLabel(b.ATIPOFAT);
     }
-    addressLines(b);
+    invoiceAddressLines(b);
     appendBlankRows(f.rows, 40);
     f.mode = shell::OPE_LIVE(request.mode);
 
-    lists::DialogFrame frame = lists::DIALOG(
-        kDialogWidth, kDialogHeight, title, QStringLiteral("FAT_ICO"), QStringLiteral("FAT"),
-        {QStringLiteral(" Articoli "), QStringLiteral(" Descrizione Libera "),
-         QStringLiteral(" Luogo Destinazione "), QStringLiteral(" Dati Trasporto "),
-         QStringLiteral(" Dati DAS ")},
-        lists::RecordMode::None);
+    lists::DialogFrame frame =
+        lists::DIALOG(kInvoiceDialogWidth, kInvoiceDialogHeight, title, QStringLiteral("FAT_ICO"),
+                      QStringLiteral("FAT"),
+                      {QStringLiteral(" Articoli "), QStringLiteral(" Descrizione Libera "),
+                       QStringLiteral(" Luogo Destinazione "), QStringLiteral(" Dati Trasporto "),
+                       QStringLiteral(" Dati DAS ")},
+                      lists::RecordMode::None);
     rt::Form& form = frame.form();
-    form.folder = {kFolderTop, 0.5, kTotalsRow - 0.3, kDialogWidth - 0.5};
+    form.folder = {kInvoiceFolderTop, 0.5, kInvoiceTotalsRow - 0.3, kInvoiceDialogWidth - 0.5};
     form.openValuesAccepted = f.mode != lists::RecordMode::New;
-    InvoiceDialog(frame, f).build();
-    computeTotals(f);
+    InvoiceDialogBuilder(frame, f).build();
+    computeInvoiceTotals(f);
     rt::showForm(form);
     if (context) context->refreshGrid();
     return true;

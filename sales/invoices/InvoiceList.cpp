@@ -26,16 +26,16 @@ constexpr int kInvoiceSearchLength = 30;
 constexpr int kInvoiceListFont = 24;
 constexpr int kNewestFirstTag = 6;
 
-QString codePicture() {
+QString invoiceCodePicture() {
     return rt::PC_COD.isEmpty() ? QStringLiteral("@E 999,999") : rt::PC_COD;
 }
-QString amountPicture() {
+QString invoiceAmountPicture() {
     return rt::PC_IMP.isEmpty() ? QStringLiteral("@E 99,999,999.99") : rt::PC_IMP;
 }
 
 // "12/A", or the number and five blanks when the invoice has no letter.
-QString numberCell(const rt::WorkArea& row) {
-    const QString number = rt::transform(row.get(QStringLiteral("FATNUM")), codePicture());
+QString invoiceNumberCell(const rt::WorkArea& row) {
+    const QString number = rt::transform(row.get(QStringLiteral("FATNUM")), invoiceCodePicture());
     const QString letter = rt::alltrim(row.get(QStringLiteral("FATLET")).text());
     return letter.isEmpty() ? number + QString(5, QLatin1Char(' '))
                             : number + QLatin1Char('/') + letter;
@@ -46,22 +46,23 @@ lists::BrwColumns invoiceColumns() {
         return r.get(QStringLiteral("FATDEL")).date().toDisplay();
     };
     auto total = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("TOTFAT")), amountPicture()) + QLatin1Char(' ');
+        return rt::transform(r.get(QStringLiteral("TOTFAT")), invoiceAmountPicture()) +
+               QLatin1Char(' ');
     };
     auto name = [](const rt::WorkArea& r) {
         return QLatin1Char(' ') + r.get(QStringLiteral("DESCLI")).text();
     };
     auto code = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("CODCLI")), codePicture());
+        return rt::transform(r.get(QStringLiteral("CODCLI")), invoiceCodePicture());
     };
     return {{QStringLiteral("Fattura del"), date, 14, false, 1},
-            {QStringLiteral("Fattura N."), numberCell, 14, true, 2},
+            {QStringLiteral("Fattura N."), invoiceNumberCell, 14, true, 2},
             {QStringLiteral("Totale Fattura"), total, 15, true, 3},
             {QStringLiteral("Cliente"), name, 45, false, 4},
             {QStringLiteral("Cod.Int."), code, 10, true, 0}};
 }
 
-bool allInvoices(const rt::Value& code) {
+bool everyInvoice(const rt::Value& code) {
     if (code.isEmpty()) return true;
     if (code.isNumber()) return code.number().toInt() == kAllInvoices;
     const QString text = rt::alltrim(code.text());
@@ -70,7 +71,7 @@ bool allInvoices(const rt::Value& code) {
 
 // The documents of the current invoice are printed by the printing subsystem, reached by name;
 // a build without it says so instead of leaving the button silent.
-void printDocument(const lists::BrwContext& context, const char* function, bool preview) {
+void printInvoiceDocument(const lists::BrwContext& context, const char* function, bool preview) {
     const QString name = QString::fromLatin1(function);
     if (!rt::hasFunction(name)) {
         rt::ui().alert(QStringLiteral("Stampa non disponibile: la funzione ") + name +
@@ -116,7 +117,7 @@ void invoiceButtons(const lists::BrwContext& c, std::vector<lists::ListButton>& 
 }
 
 // The series chooser: true with the chosen entry.
-std::optional<SeriesChoice> chooseSeries() {
+std::optional<SeriesChoice> chooseInvoiceSeries() {
     const std::vector<SeriesChoice> choices = invoiceSeriesChoices();
     QStringList texts;
     for (const SeriesChoice& c : choices) texts << c.description;
@@ -191,7 +192,7 @@ std::vector<SeriesChoice> invoiceSeriesChoices() {
 }
 
 QString invoiceListTitle(const rt::Value& code, const QString& description) {
-    if (allInvoices(code)) return QStringLiteral("SCHEDA FATTURE");
+    if (everyInvoice(code)) return QStringLiteral("SCHEDA FATTURE");
     return QStringLiteral("SCHEDA FATTURE - ") + rt::alltrim(description);
 }
 
@@ -201,7 +202,7 @@ bool FAT_BRW() {
         FAT2_BRW();
         return true;
     }
-    if (const std::optional<SeriesChoice> c = chooseSeries())
+    if (const std::optional<SeriesChoice> c = chooseInvoiceSeries())
         FAT2_BRW(c->code, c->description, c->letter);
     return true;
 }
@@ -219,7 +220,7 @@ void FAT2_BRW(const rt::Value& code, const QString& description, const QString& 
     s.searchFunction = QStringLiteral("FAT_SRC");
     s.firstLabel = kInvoiceSingular;
     s.secondLabel = kInvoicePlural;
-    if (!allInvoices(code)) {
+    if (!everyInvoice(code)) {
         // A series without a letter shows the invoices without one.
         lists::FieldTest sameLetter;
         sameLetter.field = QStringLiteral("FATLET");
@@ -268,14 +269,14 @@ void FAT_STA(const lists::BrwContext& context, bool preview) {
     print::RPTBEGIN(spec);
     column("Fattura del", 8, false, field("FATDEL", [](const rt::Value& v) { return v; }));
     column("Fattura N.", 8, true, field("FATNUM", [](const rt::Value& v) { return v; }),
-           codePicture());
+           invoiceCodePicture());
     // The total goes through its shown text, as the grid shows it, so the sum is the one read.
     column("Totale Fattura", 12, true,
            field("TOTFAT",
                  [](const rt::Value& v) {
-                     return rt::Value(lists::EUR(rt::transform(v, amountPicture())));
+                     return rt::Value(lists::EUR(rt::transform(v, invoiceAmountPicture())));
                  }),
-           amountPicture(), true);
+           invoiceAmountPicture(), true);
     column("Cliente", 42, false,
            field("DESCLI", [](const rt::Value& v) { return rt::Value(rt::alltrim(v.text())); }));
     column("Codice", 6, true, field("CODCLI", [](const rt::Value& v) { return v; }));
@@ -319,13 +320,13 @@ void FAT_SRC(const lists::BrwContext& context, std::optional<QChar> key) {
 void FAT_GUI(const lists::BrwContext& context, std::optional<bool> preview) {
     if (!context) return;
     if (!preview && !rt::ui().yesNo(QStringLiteral("Stampare Fattura ?"), kInvoiceSingular)) return;
-    printDocument(context, "FAT_PRINT", preview.value_or(false));
+    printInvoiceDocument(context, "FAT_PRINT", preview.value_or(false));
 }
 
 void DAS_GUI(const lists::BrwContext& context, std::optional<bool> preview) {
     if (!context) return;
     if (!rt::ui().yesNo(QStringLiteral("Stampare DAS ?"), kInvoiceSingular)) return;
-    printDocument(context, "DAS_PRINT", preview.value_or(false));
+    printInvoiceDocument(context, "DAS_PRINT", preview.value_or(false));
 }
 
 }  // namespace sales

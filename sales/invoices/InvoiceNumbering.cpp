@@ -25,7 +25,7 @@ tables::FirstItem firstItemOf(const MOV_X& rows) {
     return item;
 }
 
-void showNumber(InvoiceBuffer& b, const tables::SeriesNumber& n) {
+void showInvoiceNumber(InvoiceBuffer& b, const tables::SeriesNumber& n) {
     b.AFATNUM = static_cast<int>(n.number);
     b.AFATLET = rt::padRight(n.letter, 2);
 }
@@ -43,14 +43,14 @@ void proposeInvoiceNumber(InvoiceBuffer& b, const MOV_X* rows) {
     std::optional<tables::FirstItem> item;
     if (rows) item = firstItemOf(*rows);
     // Only a proposal: a busy series table shows the zeros, the save takes the number anew.
-    showNumber(b, tables::EMI_PRG(QStringLiteral("F"), false, item).proposal());
+    showInvoiceNumber(b, tables::EMI_PRG(QStringLiteral("F"), false, item).proposal());
 }
 
 bool FAT_CAMBIO(InvoiceBuffer& b) {
     const tables::SeriesResult picked = tables::EMI_SELE(QStringLiteral("F"));
     if (!picked.found() || picked.proposal().row <= 0) return false;
     b.AEMIREC = picked.proposal().row;
-    showNumber(b, picked.proposal());
+    showInvoiceNumber(b, picked.proposal());
     return true;
 }
 
