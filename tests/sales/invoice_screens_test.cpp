@@ -190,10 +190,11 @@ TEST_F(InvoiceScreensTest, SearchByNumberAndByName) {
         const char* name;
     };
     const Case cases[] = {
-        {"12", "12", "VERDI"},                                // number order: 12 before 120
-        {"rossi", "3", "ROSSI"},                              // the first name at or after it
-        {"ROSSO", "13", "ROSSINI"}, {"ZETA", "12", "VERDI"},  // past the last name: the last row
-        {"999", "120", "BIANCHI"},                            // past the last number: the last row
+        {"12", "12", "VERDI"},    // number order: 12 before 120
+        {"rossi", "3", "ROSSI"},  // the first name at or after it
+        {"ROSSIN", "13", "ROSSINI"}, {"ROSSO", "12", "VERDI"},
+        {"ZETA", "12", "VERDI"},    // past the last name: the last row
+        {"999", "120", "BIANCHI"},  // past the last number: the last row
     };
     for (const Case& c : cases) {
         forms.then([&c](test::FormSession& s) {
