@@ -1,6 +1,7 @@
 #include "sales/SalesModule.h"
 
 #include "sales/invoices/Invoice.h"
+#include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
 #include "sales/printing/InvoicePrint.h"
 
@@ -8,6 +9,7 @@ namespace sales {
 
 void registerSales() {
     registerInvoiceTables();
+    registerInvoiceScreens();
     registerInvoicePrint();
     registerIssueDocument();
 }

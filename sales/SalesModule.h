@@ -3,7 +3,8 @@
 namespace sales {
 
 // Registers the sales documents at program start: the invoice tables' creator and index
-// builder, the invoice print FAT_PRINT and the issue document MSCA_MAG of the menu.
+// builder, the invoice list and dialog, the invoice print FAT_PRINT and the issue document
+// MSCA_MAG of the menu.
 void registerSales();
 
 }  // namespace sales

@@ -8,7 +8,9 @@
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/InvoiceSave.h"
 #include "sales/invoices/InvoiceScreens.h"
+#include "sales/invoices/LineEditor.h"
 #include "sales/invoices/VatRates.h"
 #include "shell/Operators.h"
 #include "tables/Transport.h"
@@ -121,52 +123,9 @@ QString invoiceKindLabel(const QString& kind) {
     return rt::alltrim(kind) == kImmediateInvoice ? kImmediateLabel : kAccompanyingLabel;
 }
 
-// The stored invoice on the list's row with its lines. Stands in for the document loader
-// until the invoice save brings its own.
-bool loadStoredInvoice(const QString& alias, OpenInvoice& f) {
-    const rt::WorkArea* a = rt::area(alias);
-    if (!a || a->eof()) return false;
-    InvoiceBuffer& b = f.b;
-    invoiceModule().load(b, *a);
-    b.OFATDEL = b.AFATDEL;
-    b.OFATNUM = b.AFATNUM;
-    b.OFATLET = b.AFATLET;
-    b.OCODCLI = b.ACODCLI;
-    b.ASRCPAG = rt::transform(rt::Value(b.ACODPAG), QStringLiteral("99999"));
-    if (!data::tableExists(kInvoiceLineTable)) return true;
-    data::Table lines(kInvoiceLineTable);
-    if (!lines) return false;
-    const QString key = invoiceKey(b.AFATDEL, b.AFATNUM, b.ACODCLI);
-    lines->selectTag(1);
-    lines->seek(rt::Value(key));
-    for (; !lines->eof(); lines->skip(1)) {
-        InvoiceLineBuffer l;
-        invoiceLineModule().load(l, *lines);
-        if (invoiceKey(l.AFATDEL, l.AFATNUM, l.ACODCLI) != key) break;
-        DocumentRow r = blankRow();
-        r.CODART = rt::padRight(rt::alltrim(l.ACODART), 15);
-        r.DESART = rt::padRight(l.ADESART, 50);
-        r.CODIVA = l.ACODIVA;
-        r.QT = l.AQT;
-        r.PU = l.APU;
-        r.IMPORTO = l.AIMP;
-        r.UM = rt::padRight(l.AUM, 2);
-        r.QTKG = l.ADASKG;
-        r.QTLT15 = l.ADASLT;
-        r.DENS15 = l.ADENSITA;
-        r.DENSAM = l.ADENSLA;
-        f.rows.push_back(r);
-    }
-    return true;
-}
-
-// The invoice save. The dialog's buttons come here; until the save of the invoices is part of
-// the build the user is told so and the dialog keeps the work.
-bool saveInvoice(lists::RecordMode, OpenInvoice&) {
-    rt::ui().alert(
-        QStringLiteral("Salvataggio delle fatture non disponibile in questa "
-                       "installazione: la fattura non è stata registrata."));
-    return false;
+// FAT_REG in the dialog's mode; true when the invoice was written.
+bool saveInvoice(lists::RecordMode mode, OpenInvoice& f) {
+    return FAT_REG(f.b, lists::modeNumber(mode), f.rows).has_value();
 }
 
 void computeInvoiceTotals(OpenInvoice& f) {
@@ -179,12 +138,12 @@ class InvoiceDialogBuilder {
 
     void build() {
         header();
+        totals();
         linesPage();
         notesPage();
         destinationPage();
         transportPage();
         dasPage();
-        totals();
         buttons();
     }
 
@@ -318,10 +277,26 @@ class InvoiceDialogBuilder {
         return true;
     }
 
+    // The rows in the line grid: every key goes to the line editor, then the proposed number
+    // follows the first row and every page shows the buffer as it is now.
     void linesPage() {
-        // The line grid and its editor attach here.
-        rt::FormParent p = frame_.parent(0);
-        label(p, QStringLiteral("Righe della fattura"), 1, 2);
+        auto editor = std::make_shared<LineEditor>(f_.rows, f_.b, [this](const QString& nc) {
+            f_.b.ADASENE = rt::padRight(nc, invoiceModule().length("DASENE"));
+        });
+        LineGridPlace place;
+        place.page = frame_.parent(0).page;
+        place.row = 0.3;
+        place.col = 0.5;
+        place.fill = true;
+        place.fontPixels = 17;
+        const int g = attachLineGrid(form(), place, editor, totalFields_);
+        form().grids[static_cast<std::size_t>(g)].onKey = [this, editor](int key,
+                                                                         const QString& text) {
+            const bool used = editor->FAT_KEY(key, text);
+            FAT_NUM(f_.mode, f_.rows, f_.b, f_.byItemKind);
+            if (form().isOpen()) REF_TAB(form());
+            return used;
+        };
     }
 
     void notesPage() {
@@ -465,18 +440,22 @@ class InvoiceDialogBuilder {
             rt::Decimal* value;
             QString picture;
             double col;
+            int* index;
         };
-        const Total all[] = {{"IMPONIBILE", &b.ATOTIMP, amount, 1},
-                             {"IMPOSTA", &b.ATOTIVA, amount, 23},
-                             {"TOTALE FATTURA", &b.ATOTFAT, amount, 45},
-                             {"TOTALE PESO KG", &b.ATOTKG, QStringLiteral("999999.999"), 67},
-                             {"TOTALE COLLI", &b.ATOTCOL, QStringLiteral("999999"), 89}};
+        LineTotalFields& to = totalFields_;
+        const Total all[] = {
+            {"IMPONIBILE", &b.ATOTIMP, amount, 1, &to.taxable},
+            {"IMPOSTA", &b.ATOTIVA, amount, 23, &to.vat},
+            {"TOTALE FATTURA", &b.ATOTFAT, amount, 45, &to.total},
+            {"TOTALE PESO KG", &b.ATOTKG, QStringLiteral("999999.999"), 67, &to.kilograms},
+            {"TOTALE COLLI", &b.ATOTCOL, QStringLiteral("999999"), 89, &to.packages}};
         for (const Total& t : all) {
             const QString text = QString::fromLatin1(t.text);
             label(top, text, kInvoiceTotalsRow, t.col, kInvoiceLabelFont);
             const int i = field(top, text, kInvoiceTotalsRow + 1.2, t.col, 160, rt::bind(*t.value),
                                 t.picture, never(), {}, nullptr, kInvoiceBigFieldFont);
             form().fields[static_cast<std::size_t>(i)].align = rt::Align::Right;
+            *t.index = i;
         }
     }
 
@@ -545,6 +524,7 @@ class InvoiceDialogBuilder {
 
     lists::DialogFrame& frame_;
     OpenInvoice& f_;
+    LineTotalFields totalFields_;
 };
 
 }  // namespace
@@ -573,7 +553,7 @@ bool FAT_GET(const lists::GetRequest& request) {
         b.AFATDEL = rt::Date::today();
         b.ARITDEL = b.AFATDEL;
     } else {
-        if (!context || !loadStoredInvoice(context->alias, f)) return false;
+        if (!context || !FAT_RIE(context->alias, b, f.rows)) return false;
         b.ADESTIPO = invoiceKindLabel(b.ATIPOFAT);
     }
     invoiceAddressLines(b);
@@ -591,7 +571,6 @@ bool FAT_GET(const lists::GetRequest& request) {
     form.folder = {kInvoiceFolderTop, 0.5, kInvoiceTotalsRow - 0.3, kInvoiceDialogWidth - 0.5};
     form.openValuesAccepted = f.mode != lists::RecordMode::New;
     InvoiceDialogBuilder(frame, f).build();
-    computeInvoiceTotals(f);
     rt::showForm(form);
     if (context) context->refreshGrid();
     return true;

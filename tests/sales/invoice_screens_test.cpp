@@ -11,6 +11,7 @@
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
+#include "sales/SalesModule.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "tables/Series.h"
 #include "tables/TablesModule.h"
@@ -29,7 +30,7 @@ class InvoiceScreensTest : public test::ListTest {
         data::clearRegistrations();
         parties::registerParties();
         tables::registerTables();
-        sales::registerInvoiceScreens();
+        sales::registerSales();
         data::GEN_DBF();
         ui.clear();
     }
