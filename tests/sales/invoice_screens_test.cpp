@@ -83,6 +83,13 @@ class InvoiceScreensTest : public test::ListTest {
     static QStringList numbers(const std::shared_ptr<lists::ListScreen>& list) {
         return allRows(list->grid(), 1);
     }
+    // The captions of the buttons under the pages, by which the dialog is left.
+    static QStringList bottomButtons(test::FormSession& s) {
+        QStringList out;
+        for (const rt::FormButton& b : s.form().buttons)
+            if (b.page < 0) out << b.caption;
+        return out;
+    }
 
     rt::Date today = rt::Date::today();
 };
@@ -100,8 +107,8 @@ TEST_F(InvoiceScreensTest, TheListOfASeriesShowsItsLetterOnly) {
         QStringList shown;
     };
     const Case cases[] = {
-        {rt::Value(), "", "", "SCHEDA FATTURE", {"4", "3", "2", "1"}},
-        {rt::Value(-999), "TUTTE LE FATTURE", "", "SCHEDA FATTURE", {"4", "3", "2", "1"}},
+        {rt::Value(), "", "", "SCHEDA FATTURE", {"4", "3/B", "2", "1/A"}},
+        {rt::Value(-999), "TUTTE LE FATTURE", "", "SCHEDA FATTURE", {"4", "3/B", "2", "1/A"}},
         {rt::Value(1), " Serie A ", "A ", "SCHEDA FATTURE - Serie A", {"1/A"}},
         // A series without a letter shows the invoices without one.
         {rt::Value(2), "Senza lettera", "  ", "SCHEDA FATTURE - Senza lettera", {"4", "2"}},
@@ -316,7 +323,7 @@ TEST_F(InvoiceScreensTest, ANewInvoiceTakesTheCustomerAndTheSettings) {
         EXPECT_EQ(s.shown("Luogo di Destinazione").trimmed(), "CANTIERE");
         EXPECT_EQ(s.shown("Nome del Firmatario").trimmed(), "MARIO BIANCHI");
         EXPECT_EQ(s.shown("Data Trasporto"), today.toDisplay());
-        EXPECT_EQ(s.buttons(), (QStringList{"&SALVA", "&ESCI", "&CLIENTE"}));
+        EXPECT_EQ(bottomButtons(s), (QStringList{"&SALVA", "&ESCI", "&CLIENTE"}));
         // The carrier's lines are open while the transport is by carrier.
         const int means = s.field("Trasporto a mezzo");
         const int carrier = s.field("Dati Vettore");
@@ -362,7 +369,7 @@ TEST_F(InvoiceScreensTest, AViewOnlyOperatorGetsTheInvoiceToLookAt) {
     auto list = frame.lastList();
     ASSERT_TRUE(list);
     forms.then([](test::FormSession& s) {
-        EXPECT_EQ(s.buttons(), QStringList{"&ESCI"});
+        EXPECT_EQ(bottomButtons(s), QStringList{"&ESCI"});
         EXPECT_EQ(s.shown("DAS N.").trimmed(), "D123");
         EXPECT_EQ(s.shown("FATTURA").trimmed(), "7");
         EXPECT_EQ(s.form().fields[s.field("TIPO FATTURA")].value.get().text(),
