@@ -348,6 +348,24 @@ TEST_F(InvoiceScreensTest, ANewInvoiceTakesTheCustomerAndTheSettings) {
     EXPECT_EQ(ui.boxes().back().text, "Uscire dalla Fattura ?");
     EXPECT_EQ(ui.boxes().back().title, "QUILMAR");
     EXPECT_EQ(forms.pending(), 0);
+
+    // Saved from the list: the number is taken, the dialog closes without asking and the list
+    // shows the new invoice.
+    sales::FAT2_BRW();
+    auto list = frame.lastList();
+    ASSERT_TRUE(list);
+    ui.clear();
+    picks.then([](lists::PickList& l) { l.choose(); });
+    forms.then([](test::FormSession& s) {
+        s.press("&SALVA");
+        EXPECT_FALSE(s.isOpen());
+    });
+    EXPECT_TRUE(list->press(1));
+    EXPECT_FALSE(ui.shown("Uscire dalla Fattura ?"));
+    EXPECT_TRUE(ui.shown("FATTURA SALVATA !"));
+    EXPECT_EQ(numbers(list), QStringList{"10/A"});
+    EXPECT_EQ(cellOf(list->grid(), 3), "ROSSI SRL");
+    EXPECT_EQ(tables::EMI_PRG("F").value().number, 11);
 }
 
 // An operator who may only view: the stored invoice opens in view mode, whose only button is
