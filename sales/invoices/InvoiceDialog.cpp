@@ -287,7 +287,8 @@ class InvoiceDialogBuilder {
         place.page = frame_.parent(0).page;
         place.row = 0.3;
         place.col = 0.5;
-        place.fill = true;
+        place.width = 850;
+        place.height = 235;
         place.fontPixels = 17;
         const int g = attachLineGrid(form(), place, editor, totalFields_);
         form().grids[static_cast<std::size_t>(g)].onKey = [this, editor](int key,
