@@ -470,12 +470,12 @@ class InvoiceDialogBuilder {
         form().close(1);
     }
 
+    // The buttons by mode. A save checks only the field being edited: a field the user never
+    // entered keeps what the invoice opened with (a blank means of transport included).
     void buttons() {
-        rt::FormParent top = form().root();
         const lists::RecordMode mode = f_.mode;
         double col = 1;
-        auto add = [&](const char* caption, std::function<void()> action, bool cancel = false,
-                       bool validates = false) {
+        auto add = [&](const char* caption, std::function<void()> action, bool cancel = false) {
             rt::FormButton b;
             b.caption = QString::fromLatin1(caption);
             b.row = kInvoiceButtonRow;
@@ -483,18 +483,15 @@ class InvoiceDialogBuilder {
             b.width = 80;
             b.action = std::move(action);
             b.cancel = cancel;
-            b.validatesFields = validates;
             form().addButton(std::move(b));
             col += 13;
         };
         switch (mode) {
             case lists::RecordMode::New:
-                add(
-                    "&SALVA", [this] { save(lists::RecordMode::New); }, false, true);
+                add("&SALVA", [this] { save(lists::RecordMode::New); });
                 break;
             case lists::RecordMode::Modify:
-                add(
-                    "&AGGIORNA", [this] { save(lists::RecordMode::Modify); }, false, true);
+                add("&AGGIORNA", [this] { save(lists::RecordMode::Modify); });
                 break;
             case lists::RecordMode::Delete:
                 add("&CANCELLA", [this] { save(lists::RecordMode::Delete); });
@@ -506,7 +503,6 @@ class InvoiceDialogBuilder {
             "&ESCI", [this] { leave(); }, true);
         if (mode == lists::RecordMode::New || mode == lists::RecordMode::Modify)
             add("&CLIENTE", [this] { changeCustomer(); });
-        (void)top;
     }
 
     void leave() {

@@ -519,3 +519,34 @@ TEST_F(FormDialogTest, PasswordsShowTheirWidthAndStartOver) {
 }
 
 }  // namespace
+
+// A double click reaches a field that cannot be edited (its page hears it) and runs the
+// field's action; the form shows what the action changed.
+TEST_F(FormDialogTest, ADoubleClickOnAFieldRunsItsAction) {
+    Fixture fx;
+    int clicks = 0;
+    fx.frame.form().fields[fx.fNote].onDoubleClick = [&] {
+        ++clicks;
+        fx.note = "12/A ";
+    };
+    FormDialog d(fx.frame.form());
+    fx.frame.form().attach(d.view());
+    show(d);
+    QWidget* note = d.fieldWidget(fx.fNote);
+    ASSERT_FALSE(note->isEnabled());
+    QWidget* page = note->parentWidget();
+    const QPointF at = note->geometry().center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, page->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &dbl);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(static_cast<PictureEdit*>(note)->text(), "12/A ");
+    // Elsewhere on the page nothing runs.
+    const QPointF beside(1, 1);
+    QMouseEvent other(QEvent::MouseButtonDblClick, beside, page->mapToGlobal(beside),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &other);
+    EXPECT_EQ(clicks, 1);
+    fx.frame.form().detach();
+}
