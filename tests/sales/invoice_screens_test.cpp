@@ -155,6 +155,7 @@ TEST_F(InvoiceScreensTest, TheListOpensOnTodaysLatestInvoiceWithItsBar) {
                            "[F4] Mostra Fattura", "[F5] Anteprima Stampa Elenco Fatture",
                            "Stampa Fattura", "Stampa DAS"}));
     // Without the printing of documents in the build, the print buttons say so.
+    rt::unregisterFunction("FAT_PRINT");
     ui.clear();
     EXPECT_TRUE(list->press(6));
     ui.answer(true);
