@@ -130,6 +130,15 @@ bool IVA_CHK(int code) {
     return t->eof();
 }
 
+std::optional<VatEntry> storedVat(int code) {
+    if (code == 0 || !data::tableExists(kVatTable)) return std::nullopt;
+    data::Table t(kVatTable);
+    if (!t) return std::nullopt;
+    t->selectTag(1);
+    if (!t->seek(rt::Value(code), false) || codeOf(*t) != code) return std::nullopt;
+    return entryOf(*t);
+}
+
 std::optional<VatEntry> IVA_SEL(const std::optional<QString>& typed) {
     data::Table chosen = lists::BRW_SEL(typed, vatSpec(true), QStringLiteral("Codice IVA"));
     if (!chosen) return std::nullopt;

@@ -56,6 +56,9 @@ void IVA_STA(const lists::BrwContext& context, bool preview);
 
 // Whether a code may be used for a new row: not 0 and not in the table. It shows nothing.
 bool IVA_CHK(int code);
+// The code's row of the table, read now; nullopt when the table does not hold it. For a code
+// that IVA_PUB, read earlier, does not know yet.
+std::optional<VatEntry> storedVat(int code);
 
 // The picker behind a VAT code field: a typed code that exists is taken at once; anything
 // else opens the pick list ("Archivio Codici IVA - F1=Ins - F2=Mod - F3=Can") near it, a word

@@ -7,7 +7,11 @@ namespace sales {
 VatRate vatListRates() {
     return [](int code) {
         const tables::VatEntry* e = tables::findVat(code);
-        return e ? e->rate : rt::Decimal();
+        if (e) return e->rate;
+        // A code added after the list was read (on another workstation, or from a pick list
+        // while a document is open) is read from the table, so its rows do not count at 0 %.
+        const std::optional<tables::VatEntry> stored = tables::storedVat(code);
+        return stored ? stored->rate : rt::Decimal();
     };
 }
 
