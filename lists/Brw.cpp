@@ -82,6 +82,16 @@ class BrwScreen : public ListScreen {
         const std::vector<ListButton>& extra = spec.extraButtons;
         for (const ListButton& b : extra) buttons_.push_back(b);
         popup_ = BRW_POP(brw_);
+        // No key reaches a button the module set up itself unless its tooltip names one (the
+        // invoice's print, the price list): the popup offers it, so it is not for the mouse only.
+        bool first = true;
+        for (const ListButton& b : buttons_) {
+            if (b.tooltip.startsWith(QLatin1Char('['))) continue;  // "[F5] …": its key runs it
+            if (first) popup_.push_back({});
+            first = false;
+            popup_.push_back({b.tooltip.isEmpty() ? b.caption.trimmed() : b.tooltip, b.menuBitmap,
+                              b.run, b.available});
+        }
     }
     bool key(int key, const QString& text) override {
         return BRW_KEY(brw_, key, text) != BrwKey::Ignored;

@@ -154,6 +154,11 @@ TEST_F(InvoiceScreensTest, TheListOpensOnTodaysLatestInvoiceWithItsBar) {
               (QStringList{"[F1] Nuovo Fattura", "[F2] Modifica Fattura", "[F3] Cancella Fattura",
                            "[F4] Mostra Fattura", "[F5] Anteprima Stampa Elenco Fatture",
                            "Stampa Fattura", "Stampa DAS"}));
+    // No key runs the two print buttons: the popup offers them after the list's own items.
+    QStringList popup;
+    for (const lists::MenuItem& m : list->popup()) popup << m.text;
+    ASSERT_GE(popup.size(), 3);
+    EXPECT_EQ(popup.mid(popup.size() - 3), (QStringList{"", "Stampa Fattura", "Stampa DAS"}));
     // Without the printing of documents in the build, the print buttons say so.
     rt::unregisterFunction("FAT_PRINT");
     ui.clear();
