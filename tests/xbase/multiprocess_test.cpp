@@ -185,11 +185,18 @@ TEST(MultiProcess, AKilledWriterLosesNothingItCommitted) {
             }
         }
         close(fds[1]);
+        // The kill falls at a random moment after the child's first commit: on a loaded machine
+        // the child may not even have opened the table within the random pause.
+        std::string reported;
+        char buf[4096];
+        while (reported.find('\n') == std::string::npos) {
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            reported.append(buf, n);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 20000));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        std::string reported;
-        char buf[4096];
         for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) reported.append(buf, n);
         close(fds[0]);
         std::istringstream lines(reported);
