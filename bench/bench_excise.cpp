@@ -7,6 +7,8 @@
 // (the balances are carried from row to row, and every page leaves memory when it ends).
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,18 +54,8 @@ class DiscardingPrinters : public print::PrinterSystem {
     bool setupDialog(print::JobSetup&) override { return false; }
 };
 
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
+using bench::resetPeak;
+using bench::statusMegabytes;
 
 // A data folder with one register and its product.
 struct Folder {

@@ -10,6 +10,8 @@
 // The million invoices are made once in FOLDER (a temporary folder by default) and kept there.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -52,18 +54,8 @@ namespace {
 
 QString gDir;
 
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
+using bench::resetPeak;
+using bench::statusMegabytes;
 
 void put(const QString& table, std::vector<std::pair<QString, rt::Value>> values) {
     data::Table t(table);

@@ -4,6 +4,8 @@
 // number of rows (every page leaves memory when it ends).
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -66,16 +68,10 @@ class PdfPrinters : public print::PrinterSystem {
     QString file_;
 };
 
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::resetPeak;
 
 double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+    return bench::statusMegabytes("VmHWM");
 }
 
 void runReport(long rows, bool preview) {

@@ -6,6 +6,8 @@
 // grow with the number of rows.
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,18 +29,8 @@
 
 namespace {
 
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
+using bench::resetPeak;
+using bench::statusMegabytes;
 
 // Read and write system calls of this process so far.
 double readWriteCalls() {
