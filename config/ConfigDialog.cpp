@@ -4,6 +4,7 @@
 #include "config/ConfigLayout.h"
 #include "config/Helpers.h"
 #include "config/Keys.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
@@ -45,13 +46,7 @@ void addButtons(ConfigForm& cf, ConfigEdit& edit) {
     };
     form.addButton(std::move(save));
 
-    rt::FormButton leave;
-    leave.caption = QStringLiteral("&ESCI");
-    leave.row = row;
-    leave.col = 11;
-    leave.cancel = true;
-    leave.action = [&form] { form.close(0); };
-    form.addButton(std::move(leave));
+    form.addButton(rt::exitButton(form, row, 11));
 
     rt::FormImage picture;
     picture.resource = QStringLiteral("CFG_GET");

@@ -5,6 +5,7 @@
 #include "lists/Dialogs.h"
 #include "lists/GridRows.h"
 #include "parties/Items.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -164,13 +165,7 @@ bool registerFilterDialog(const QString& title, const QString& icon, const QStri
         if (periodComplete(p)) form.close(1);
     };
     form.addButton(confirm);
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.cancel = true;
-    exit.row = buttonRow;
-    exit.col = 11;
-    exit.action = [&form] { form.close(0); };
-    form.addButton(exit);
+    form.addButton(rt::exitButton(form, buttonRow, 11));
     return rt::showForm(form) == 1;
 }
 

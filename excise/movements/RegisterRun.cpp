@@ -10,6 +10,7 @@
 #include "excise/movements/Vidimation.h"
 #include "lists/Dialogs.h"
 #include "runtime/Form.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
@@ -334,13 +335,7 @@ bool REG_MCS() {
         form.close(1);
     };
     form.addButton(confirm);
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.cancel = true;
-    exit.row = buttonRow;
-    exit.col = 11;
-    exit.action = [&form] { form.close(0); };
-    form.addButton(exit);
+    form.addButton(rt::exitButton(form, buttonRow, 11));
 
     rt::showForm(form);
     // The print runs once the dialog is closed, as its progress box and preview stand alone.

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "lists/Dialogs.h"
 #include "print/TPrinter.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/MemFile.h"
 #include "runtime/Text.h"
@@ -166,13 +167,7 @@ bool VID_REG() {
         if (v.V_PAGINI <= v.V_PAGFIN) form.close(1);
     };
     form.addButton(print);
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.cancel = true;
-    exit.row = buttonRow;
-    exit.col = 11;
-    exit.action = [&form] { form.close(0); };
-    form.addButton(exit);
+    form.addButton(rt::exitButton(form, buttonRow, 11));
 
     rt::showForm(form);
     return true;

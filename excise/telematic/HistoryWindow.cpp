@@ -16,6 +16,7 @@
 #include "excise/telematic/TransmissionNumber.h"
 #include "lists/Dialogs.h"
 #include "runtime/Form.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -153,13 +154,8 @@ std::unique_ptr<rt::Form> historyWindow(const std::shared_ptr<TrackFileListModel
     del.width = 150;
     del.action = remove;
     f.addButton(del);
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.cancel = true;
-    exit.row = buttonRow;
-    exit.col = 43;
+    rt::FormButton exit = rt::exitButton(f, buttonRow, 43);
     exit.width = 80;
-    exit.action = [&f] { f.close(0); };
     f.addButton(exit);
 
     rt::FormImage picture;
@@ -535,13 +531,7 @@ std::unique_ptr<rt::Form> correctionDialog(TrackCorrection& b) {
     create.width = 220;
     create.action = [&form] { form.close(1); };
     form.addButton(create);
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.cancel = true;
-    exit.row = buttonRow;
-    exit.col = 30;
-    exit.action = [&form] { form.close(0); };
-    form.addButton(exit);
+    form.addButton(rt::exitButton(form, buttonRow, 30));
     form.openValuesAccepted = true;
     return std::move(frame.dialog);
 }

@@ -12,6 +12,7 @@
 #include "excise/telematic/TransmissionNumber.h"
 #include "lists/Dialogs.h"
 #include "runtime/Form.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Frame.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -289,13 +290,7 @@ std::unique_ptr<rt::Form> trackDialog(TrackRun& run) {
         form.close(1);
     };
     form.addButton(confirm);
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.cancel = true;
-    exit.row = buttonRow;
-    exit.col = 13;
-    exit.action = [&form] { form.close(0); };
-    form.addButton(exit);
+    form.addButton(rt::exitButton(form, buttonRow, 13));
     return std::move(frame.dialog);
 }
 

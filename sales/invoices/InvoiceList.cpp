@@ -8,6 +8,7 @@
 #include "lists/Specs.h"
 #include "lists/TableModel.h"
 #include "print/Rpt.h"
+#include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Picture.h"
 #include "runtime/Registry.h"
@@ -154,13 +155,7 @@ std::optional<SeriesChoice> chooseInvoiceSeries() {
         form.close(1);
     };
     form.addButton(std::move(ok));
-    rt::FormButton exit;
-    exit.caption = QStringLiteral("&ESCI");
-    exit.row = 5.2;
-    exit.col = 14;
-    exit.cancel = true;
-    exit.action = [&form] { form.close(0); };
-    form.addButton(std::move(exit));
+    form.addButton(rt::exitButton(form, 5.2, 14));
     rt::FormImage picture;
     picture.resource = QStringLiteral("EMI_GET");
     picture.width = picture.height = 28;
