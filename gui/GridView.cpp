@@ -1,7 +1,9 @@
 #include "gui/GridView.h"
 #include "gui/Guard.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -437,9 +439,20 @@ void GridView::contextMenuEvent(QContextMenuEvent* event) {
         const int line = lineAt(event->pos());
         if (line >= 0) grid_->selectLine(line);
     }
-    // The menu key opens the menu under the current row, wherever the mouse is.
-    contextMenu_(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                             : currentRowPoint());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        contextMenu_(event->globalPos());
+        return;
+    }
+    // The menu key opens the menu under the current row, wherever the mouse is, on its first
+    // item as the menu bar's menus open: Enter runs it, Down goes to the second.
+    contextMenu_(currentRowPoint());
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isEnabled() || !a->isVisible()) continue;
+            menu->setActiveAction(a);
+            break;
+        }
+    }
 }
 
 }  // namespace gui

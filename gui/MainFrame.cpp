@@ -157,6 +157,9 @@ void MainFrame::addMainButtons() {
 void MainFrame::run() {
     refreshStatusBar();
     showMaximized();
+    // The frame takes the keys as it comes up, also where no window manager gives a new
+    // window the focus (the keys would go wherever the mouse pointer happens to be).
+    activateWindow();
 }
 
 StatusBar* MainFrame::status() const {

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -209,7 +210,16 @@ TEST(GridKeys, CtrlKeysAndTheMenuKeyReachTheList) {
     EXPECT_EQ(keys, (QList<int>{Qt::Key_F4 | int(Qt::ControlModifier), Qt::Key_F4, Qt::Key_R}));
 
     QPoint opened;
-    view.setContextMenu([&opened](const QPoint& at) { opened = at; }, true);
+    QMenu* menu = nullptr;
+    view.setContextMenu(
+        [&](const QPoint& at) {
+            opened = at;
+            menu = new QMenu(&view);
+            menu->addAction(QStringLiteral("Nuovo"));
+            menu->addAction(QStringLiteral("Carico Contabile"));
+            menu->popup(at);
+        },
+        true);
     view.grid().goDown();
     view.grid().goDown();
     const QPoint mouse = view.viewport()->mapToGlobal(QPoint(300, 10));
@@ -219,6 +229,10 @@ TEST(GridKeys, CtrlKeysAndTheMenuKeyReachTheList) {
     EXPECT_EQ(opened, view.currentRowPoint());
     EXPECT_EQ(view.lineAt(view.viewport()->mapFromGlobal(opened - QPoint(0, view.rowHeight()))), 2);
     EXPECT_EQ(view.grid().model().cell(1), "TRE");  // the menu key moved no row
+    // The menu opens on its first item, as the menu bar's do: Enter runs it, Down goes on.
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->activeAction(), menu->actions().first());
+    menu->close();
 }
 
 // A drop-down opened from the keyboard shows its current item highlighted, so the first
