@@ -14,9 +14,10 @@
 
 namespace warehouse {
 
+namespace f = parties::itemf;
+
 namespace {
 
-namespace f = parties::itemf;
 using rt::Decimal;
 
 const QString kLoadTableName = QStringLiteral("CARICO");
