@@ -311,6 +311,7 @@ class Table : public MemoSource {
     // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
     bool mapRows_ = false;  // the rows are read through a view once one is made
+    std::uint32_t rowsReadDirect_ = 0;  // rows read without a view since the open
     Mapping rowsView_;
     bool mapRowsFor(std::uint64_t end);
     const std::uint8_t* indexHeaderView() const;
