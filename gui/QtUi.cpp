@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "gui/FormDialog.h"
 #include "gui/FormFonts.h"
@@ -201,6 +203,23 @@ std::optional<QString> QtUi::chooseFile(const QString& title, const QStringList&
                                                       filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+std::optional<rt::FontChoice> QtUi::chooseFont(const QString& face, int height) {
+    QFont initial = QApplication::font();
+    if (!face.trimmed().isEmpty()) initial.setFamily(face.trimmed());
+    // The height as the layouts keep it, in points either way.
+    if (height != 0) initial.setPointSize(std::abs(height));
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
+    if (!ok) return std::nullopt;
+    rt::FontChoice c;
+    c.face = f.family();
+    c.pointSize = f.pointSize() > 0 ? f.pointSize() : int(std::lround(f.pointSizeF()));
+    c.weight = f.weight();
+    c.italic = f.italic();
+    c.underline = f.underline();
+    return c;
 }
 
 void QtUi::processEvents() {

@@ -4,6 +4,7 @@
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
 #include "sales/printing/InvoicePrint.h"
+#include "sales/printing/LayoutEditor.h"
 
 namespace sales {
 
@@ -11,6 +12,7 @@ void registerSales() {
     registerInvoiceTables();
     registerInvoiceScreens();
     registerInvoicePrint();
+    registerLayoutEditor();
     registerIssueDocument();
 }
 
