@@ -3,6 +3,7 @@
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
+#include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
 
@@ -12,6 +13,7 @@ void registerSales() {
     registerInvoiceTables();
     registerInvoiceScreens();
     registerInvoicePrint();
+    registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
 }
