@@ -18,7 +18,7 @@
 
 namespace {
 
-void press(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+void pressKey(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
     QKeyEvent down(QEvent::KeyPress, k, mods, text);
@@ -97,26 +97,26 @@ TEST_F(LayoutEditorScreen, TheKeyboardGoesThroughTheRowsToTheFontButtonAndTheSav
     open("X");
     EXPECT_EQ(focusName(), "W_XDIT");
     for (const char* next : {"W_YDIT", "W_LDIT", "W_FDIT", "W_XPIV"}) {
-        press(Qt::Key_Tab);
+        pressKey(Qt::Key_Tab);
         EXPECT_EQ(focusName(), next);
     }
     // The fonts: the face, its height, the next row.
-    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    pressKey(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialog->folder()->currentIndex(), 6);
     EXPECT_EQ(focusName(), "W_FF1");
-    press(Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     EXPECT_EQ(focusName(), "W_FD1");
     // The buttons follow the fields: the first "..." after the ninth height.
-    for (int i = 0; i < 17; ++i) press(Qt::Key_Tab);
+    for (int i = 0; i < 17; ++i) pressKey(Qt::Key_Tab);
     EXPECT_EQ(focusName(), "...");
     ui.chooseFontNext(rt::FontChoice{"Liberation Sans", 11, 700, false, false});
-    press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_EQ(layout.faces[1], "Liberation Sans .bold");
     EXPECT_EQ(layout.heights[1], -11);
     // Past the other eight "...", Enter on "&SALVA" saves.
-    for (int i = 0; i < 9; ++i) press(Qt::Key_Tab);
+    for (int i = 0; i < 9; ++i) pressKey(Qt::Key_Tab);
     EXPECT_EQ(focusName(), "&SALVA");
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_TRUE(saved);
 }
 
