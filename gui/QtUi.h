@@ -20,6 +20,7 @@ class QtUi : public rt::Ui {
     std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                       const QString& start) override;
     std::optional<rt::FontChoice> chooseFont(const QString& face, int height) override;
+    void refused(const QString& why) override;
     void processEvents() override;
     void repaint() override;
 };
