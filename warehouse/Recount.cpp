@@ -20,8 +20,6 @@ namespace {
 
 using rt::Decimal;
 
-const QString kLoadTableName = QStringLiteral("CARICO");
-
 // What the rows of one item add up to.
 struct ItemSums {
     Decimal opening, loaded, issued;
@@ -62,7 +60,7 @@ void recountItems(const QStringList& codes) {
         s.costAmount += r.get(QStringLiteral("IMP")).number();
         s.priced = true;
     });
-    eachRowOf(kLoadTableName, sums, [&](const QString& c, rt::WorkArea& r) {
+    eachRowOf(kLoadTable, sums, [&](const QString& c, rt::WorkArea& r) {
         ItemSums& s = sums[c];
         s.any = true;
         s.loaded += r.get(QStringLiteral("QT")).number();
@@ -114,8 +112,8 @@ void recountItems(const QStringList& codes) {
             items->put(f::IMPCOS, rt::Value(s.priced ? s.costAmount : Decimal()));
             items->put(f::ULTCAR, rt::Value(s.lastLoad));
             items->put(f::ULTSCA, rt::Value(s.lastIssue));
-            items->put(f::MEDCOS, rt::Value(rt::divideRounded(
-                                      s.priced ? s.costAmount : Decimal(), s.opening + s.loaded, 4)));
+            items->put(f::MEDCOS, rt::Value(rt::divideRounded(s.priced ? s.costAmount : Decimal(),
+                                                              s.opening + s.loaded, 4)));
         }
         items->commit();
         items->unlock();

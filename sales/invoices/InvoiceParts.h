@@ -2,9 +2,14 @@
 #include <QString>
 #include <vector>
 
-#include "sales/invoices/HeldRows.h"
+#include "data/HeldRows.h"
 #include "sales/invoices/Invoice.h"
 #include "warehouse/IssuesAdjustments.h"
+
+namespace sales {
+// The stored rows of a document, held before they are replaced.
+using data::DocumentRows;
+}  // namespace sales
 
 // What the invoice save, its issue rows and its DAS number share.
 namespace sales::invoice {

@@ -9,7 +9,7 @@ namespace rt {
 class WorkArea;
 }
 
-namespace sales {
+namespace data {
 
 // The rows of one stored document in one table: found by a seek on a tag, read while they
 // carry the sought key, taken when they belong to the document. Each row found is held by an
@@ -20,7 +20,7 @@ struct DocumentRows {
     QString seekKey;
     std::function<bool(const rt::WorkArea&)> sameKey;
     std::function<bool(const rt::WorkArea&)> ours;
-    std::vector<data::Table> held;  // one open per row, positioned on it and locked
+    std::vector<Table> held;  // one open per row, positioned on it and locked
 };
 
 // Finds and locks every row of every set. A row another workstation keeps locked is asked
@@ -32,4 +32,4 @@ bool holdDocumentRows(std::vector<DocumentRows>& sets);
 // Deletes every held row and lets it go.
 void deleteHeldRows(DocumentRows& set);
 
-}  // namespace sales
+}  // namespace data

@@ -1,9 +1,9 @@
-#include "sales/invoices/HeldRows.h"
+#include "data/HeldRows.h"
 
 #include "data/TableAccess.h"
 #include "runtime/WorkArea.h"
 
-namespace sales {
+namespace data {
 
 namespace {
 
@@ -21,7 +21,7 @@ bool tryHoldSets(std::vector<DocumentRows>& sets, RefusedDocumentRow& refused, b
     for (DocumentRows& s : sets) {
         std::vector<std::uint32_t> found;
         {
-            data::Table scan(s.table);
+            Table scan(s.table);
             if (!scan) {
                 failed = true;
                 return false;
@@ -32,7 +32,7 @@ bool tryHoldSets(std::vector<DocumentRows>& sets, RefusedDocumentRow& refused, b
                 if (s.ours(*scan)) found.push_back(scan->recno());
         }
         for (std::uint32_t recno : found) {
-            data::Table row(s.table);
+            Table row(s.table);
             if (!row) {
                 failed = true;
                 return false;
@@ -60,7 +60,7 @@ bool holdDocumentRows(std::vector<DocumentRows>& sets) {
         releaseHeldSets(sets);
         if (failed || refused.table.isEmpty()) return false;
         // R_LOCK's retry box on the refused row alone; once it is had, everything again.
-        data::Table row(refused.table);
+        Table row(refused.table);
         if (!row) return false;
         row->goTo(refused.recno);
         if (!row.lockRow()) return false;
@@ -68,7 +68,7 @@ bool holdDocumentRows(std::vector<DocumentRows>& sets) {
 }
 
 void deleteHeldRows(DocumentRows& set) {
-    for (data::Table& row : set.held) {
+    for (Table& row : set.held) {
         row->deleteRow();
         row->commit();
         row->unlock();
@@ -76,4 +76,4 @@ void deleteHeldRows(DocumentRows& set) {
     set.held.clear();
 }
 
-}  // namespace sales
+}  // namespace data
