@@ -11,6 +11,7 @@
 #include "runtime/Decimal.h"
 #include "runtime/ListModel.h"
 #include "runtime/PictureEditor.h"
+#include "runtime/Rgb.h"
 #include "runtime/Value.h"
 
 // A modal dialog as data. Modules build a Form (usually through lists::DIALOG and
@@ -40,11 +41,6 @@ struct FormFont {
 FormFont sayFont();
 FormFont getFont();
 FormFont buttonFont();
-
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 // A bound value: how a field reads and writes the variable it shows.
 struct Binding {
