@@ -138,6 +138,8 @@ void printJournal(const QString& title, std::vector<JournalLine> lines) {
     report->source = source;
     report->bPreInit = [source](print::TReport&) { source->goTop(); };
     report->lPageTotal = false;
+    // The title in the second font, the lines in the first.
+    for (int& font : report->oTitle->aFont) font = 2;
     report->CellView();
     report->Activate();
 }

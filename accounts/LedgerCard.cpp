@@ -135,6 +135,7 @@ bool chooseCard(const LedgerSide& side) {
             lists::SAYGET(first + 1.4, QStringLiteral("Nominativo"), 90, rt::bind(name), 400, root,
                           QStringLiteral("@!"), [] { return false; });
         form.fields[static_cast<std::size_t>(shown)].length = 50;
+        return field;
     };
     party.complete = [&side, &code] {
         if (code != 0) return true;

@@ -302,7 +302,8 @@ bool ledgerGet(const LedgerSide& side, lists::RecordMode mode, const lists::Cont
     auto d = std::make_shared<LedgerDialogState>();
     d->side = &side;
     d->card = cardOf(context);
-    QString title = lists::GET_DES(mode) + QLatin1Char(' ') + context->plural;
+    // The list's first label is its plural ("Movimenti Clienti"), the card's "Scheda Cliente".
+    QString title = lists::GET_DES(mode) + QLatin1Char(' ') + context->singular;
     if (mode == lists::RecordMode::New) {
         d->e = blankEntry(side);
         d->e.ADATAREG = rt::Date::today();

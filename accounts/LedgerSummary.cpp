@@ -213,6 +213,8 @@ void printSummary(const LedgerSide& side, const SummaryRequest& r, const QString
     report->source = source;
     report->bPreInit = [source](print::TReport&) { source->goTop(); };
     report->lPageTotal = false;
+    // The title in the second font, the lines in the first.
+    for (int& font : report->oTitle->aFont) font = 2;
     report->CellView();
     report->Activate();
 }

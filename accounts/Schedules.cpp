@@ -70,7 +70,7 @@ const rt::Rgb kOpen{0, 0, 0};
 QString dueCell(const rt::WorkArea& r) {
     return r.get(QStringLiteral("SCADENZA")).date().toDisplay();
 }
-QString amountCell(const rt::WorkArea& r) {
+QString scheduleAmountCell(const rt::WorkArea& r) {
     return rt::transform(r.get(QStringLiteral("IMPORTO")), rt::PC_IMP);
 }
 QString descriptionCell(const rt::WorkArea& r) {
@@ -85,7 +85,7 @@ QString paidCell(const rt::WorkArea& r) {
 lists::BrwColumns scheduleColumns(const ScheduleSide& side) {
     const QString name = side.nameField;
     return {{QStringLiteral("Scadenza"), dueCell, 11, false, 1},
-            {QStringLiteral("Importo"), amountCell, 11, true, 0},
+            {QStringLiteral("Importo"), scheduleAmountCell, 11, true, 0},
             {QStringLiteral("Nominativo"),
              [name](const rt::WorkArea& r) { return rt::rtrim(r.get(name).text()); }, 34, false, 3},
             {QStringLiteral("Descrizione"), descriptionCell, 34, false, 0},
@@ -95,8 +95,8 @@ lists::BrwColumns scheduleColumns(const ScheduleSide& side) {
 }
 
 QStringList reminderRow(const rt::WorkArea& r, const ScheduleSide& side) {
-    return {dueCell(r),         amountCell(r), rt::rtrim(r.get(side.nameField).text()),
-            descriptionCell(r), paidCell(r),   SCAD_RIF(r)};
+    return {dueCell(r),         scheduleAmountCell(r), rt::rtrim(r.get(side.nameField).text()),
+            descriptionCell(r), paidCell(r),           SCAD_RIF(r)};
 }
 
 // ---- the instalment -----------------------------------------------------------------------
@@ -178,7 +178,7 @@ bool scheduleFits(const ScheduleSide& side, const ScheduleEntry& e) {
     return true;
 }
 
-constexpr int kScheduleLabel = 120;
+constexpr int kScheduleLabel = 136;
 
 int bareScheduleField(rt::Form& form, const QString& name, double row, double col, int width,
                       rt::Binding var, std::function<bool()> when, int length) {
@@ -297,8 +297,9 @@ void showReminder(const ScheduleSide& side, std::vector<QStringList> rows) {
     grid.col = 1;
     grid.fill = true;
     grid.fontPixels = 20;
-    // The widths of 100, 120, 325, 325, 110 and 340 pixels, in characters of the font.
-    grid.columnChars = {10, 12, 32, 32, 11, 0};
+    // Widths in the proportions of 100, 120, 325, 325, 110 and 340 pixels, in characters of
+    // the font, so that the reference keeps its room on a screen of 1280 pixels.
+    grid.columnChars = {9, 10, 27, 27, 9, 0};
     grid.onKey = [&form](int key, const QString&) {
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         form.close(0);
@@ -395,6 +396,7 @@ bool SCAD_FIL(const lists::Context& context) {
         const int text = lists::SAYGET(first, QStringLiteral("Nominativo"), 90, rt::bind(f.name),
                                        300, form.root(), QStringLiteral("@!"));
         form.fields[static_cast<std::size_t>(text)].length = 30;
+        return -1;
     };
     if (!lists::registerFilterDialog(QStringLiteral("Filtro Scadenzario"),
                                      side->picture + QStringLiteral("_ICO"), side->picture,

@@ -147,7 +147,8 @@ bool registerFilterDialog(const QString& title, const QString& icon, const QStri
     SAYGET(4, QStringLiteral("al"), -46, rt::bind(p.to), 80, root, {}, range);
 
     form.addGroup({-1, group.title, groupTop, 1, groupBottom, width - 1});
-    if (group.fields) group.fields(form, groupTop + 0.6, width);
+    const int first = group.fields ? group.fields(form, groupTop + 0.6, width) : -1;
+    form.firstFocusField = first;
 
     const double buttonRow = height - 2.4 + 0.6;
     rt::FormButton ok;

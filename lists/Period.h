@@ -57,12 +57,13 @@ class OptionButtons {
 };
 
 // The module's group under the period group: its title, how many text rows it takes, and the
-// fields it adds from its first row on (the dialog's width given). complete: checked with the
+// fields it adds from its first row on (the dialog's width given); fields answers the field
+// the dialog opens on (the party to choose), or -1 for the first. complete: checked with the
 // period when the dialog is confirmed; false keeps it open (the check told the user why).
 struct FilterGroup {
     QString title;
     double rows = 4.2;
-    std::function<void(rt::Form& form, double firstRow, double width)> fields;
+    std::function<int(rt::Form& form, double firstRow, double width)> fields;
     std::function<bool()> complete;
 };
 

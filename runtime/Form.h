@@ -225,6 +225,9 @@ class Form {
     // A button that takes the focus when the form opens instead of the first field, so that
     // Enter presses it at once (a record dialog in delete or view mode); -1 none.
     int firstFocusButton = -1;
+    // A field that takes the focus when the form opens instead of the first one (the party a
+    // filter dialog is about, under the period options); -1 none.
+    int firstFocusField = -1;
     QStringList pages;  // folder page titles; no folder when empty
     FolderRect folder;
     std::vector<FormField> fields;

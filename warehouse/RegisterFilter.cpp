@@ -53,6 +53,7 @@ bool registerFilterDialog(const QString& title, const QString& icon, const QStri
             lists::SAYGET(8.4, QStringLiteral("Descrizione"), 90, rt::bind(p.ADESART), 400, root,
                           QStringLiteral("@!"), [] { return false; });
         form.fields[static_cast<std::size_t>(description)].length = 50;
+        return -1;
     };
     return lists::registerFilterDialog(title, icon, prefix, p, item);
 }
