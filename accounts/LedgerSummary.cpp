@@ -1,6 +1,8 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "accounts/LedgerDialog.h"
 #include "accounts/LedgerScreens.h"
@@ -14,6 +16,7 @@
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "xbase/Table.h"
 
 namespace accounts {
 
@@ -34,52 +37,100 @@ struct SummaryFields {
           paid(a.fieldIndex(side.paidField)) {}
 };
 
+// What tells one line from another: the party, and for an open item its kind, number, letter
+// and date, as a small value rather than a text.
+struct LineKey {
+    int code = 0;
+    char kind = ' ';
+    char letter[2] = {' ', ' '};
+    long long number = 0;
+    long jdn = 0;
+    friend bool operator==(const LineKey&, const LineKey&) = default;
+};
+struct LineKeyHash {
+    std::size_t operator()(const LineKey& k) const {
+        std::size_t h = std::hash<long long>()(k.number) * 31 + std::hash<int>()(k.code);
+        h = h * 31 + std::hash<long>()(k.jdn);
+        return h * 31 + (static_cast<unsigned char>(k.kind) << 16 |
+                         static_cast<unsigned char>(k.letter[0]) << 8 |
+                         static_cast<unsigned char>(k.letter[1]));
+    }
+};
+
+char byteAt(std::string_view bytes, std::size_t i) {
+    return i < bytes.size() ? bytes[i] : ' ';
+}
+
 // Gathers the lines row by row: one per party, or one per party and open item (number,
 // letter, date and kind); a line keeps the name and reference of its first row. Memory grows
-// with the lines, never with the rows.
+// with the lines, never with the rows; the texts lines share (a party's name, the kinds and
+// letters) are kept once.
 class SummaryGatherer {
   public:
     SummaryGatherer(const SummaryFields& f, bool brief) : f_(f), brief_(brief) {}
     void add(const rt::WorkArea& row) {
-        const int code = static_cast<int>(row.get(f_.code).number().toInt());
-        const QString kind = rt::alltrim(row.get(f_.kind).text());
-        const long long number = row.get(f_.number).number().toInt();
-        const QString letter = rt::alltrim(row.get(f_.letter).text());
-        const rt::Date date = row.get(f_.docDate).date();
-        QString key = QString::number(code);
-        if (!brief_)
-            key += QLatin1Char('|') + kind + QLatin1Char('|') + QString::number(number) +
-                   QLatin1Char('|') + letter + QLatin1Char('|') + QString::number(date.jdn());
+        const xbase::Table& t = row.table();
+        LineKey key;
+        key.code = static_cast<int>(row.get(f_.code).number().toInt());
+        if (!brief_) {
+            key.kind = byteAt(t.fieldBytes(f_.kind), 0);
+            const std::string_view letter = t.fieldBytes(f_.letter);
+            key.letter[0] = byteAt(letter, 0);
+            key.letter[1] = byteAt(letter, 1);
+            key.number = row.get(f_.number).number().toInt();
+            key.jdn = row.get(f_.docDate).date().jdn();
+        }
         auto at = index_.find(key);
         if (at == index_.end()) {
-            at = index_.insert(key, lines_.size());
+            at = index_.emplace(key, lines_.size()).first;
             SummaryLine l;
-            l.code = code;
-            l.name = row.get(f_.name).text();
-            l.kind = kind;
-            l.number = number;
-            l.letter = letter;
-            l.date = date;
+            l.code = key.code;
+            l.name = shared(names_, rt::rtrim(row.get(f_.name).text()));
+            l.kind = shared(texts_, rt::alltrim(row.get(f_.kind).text()));
+            l.number = row.get(f_.number).number().toInt();
+            l.letter = shared(texts_, rt::alltrim(row.get(f_.letter).text()));
+            l.date = row.get(f_.docDate).date();
             lines_.push_back(std::move(l));
         }
-        SummaryLine& l = lines_[*at];
+        SummaryLine& l = lines_[at->second];
         l.owed += row.get(f_.owed).number();
         l.paid += row.get(f_.paid).number();
     }
     std::vector<SummaryLine> take() { return std::move(lines_); }
 
   private:
+    // The one copy of a text that many lines hold.
+    static QString shared(QHash<QString, QString>& pool, const QString& text) {
+        auto at = pool.constFind(text);
+        if (at != pool.constEnd()) return *at;
+        pool.insert(text, text);
+        return text;
+    }
     const SummaryFields& f_;
     bool brief_;
-    QHash<QString, std::size_t> index_;
+    std::unordered_map<LineKey, std::size_t, LineKeyHash> index_;
     std::vector<SummaryLine> lines_;
+    QHash<QString, QString> names_, texts_;
 };
 
-QString sortKey(const SummaryLine& l) {
-    return rt::padRight(l.name, 50) + rt::padRight(l.kind, 1) +
-           (l.date.isEmpty() ? QString(8, QLatin1Char(' '))
-                             : QString::fromLatin1(l.date.dtos().c_str())) +
-           QString::number(l.number).rightJustified(9, QLatin1Char(' '));
+// Names compare as the key text does, padded with blanks to the field's width.
+int compareNames(const QString& a, const QString& b) {
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar x = i < a.size() ? a[i] : QLatin1Char(' ');
+        const QChar y = i < b.size() ? b[i] : QLatin1Char(' ');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// The order of the printed lines: name, kind, date and number, as the one text
+// name + kind + yyyymmdd + Str(number, 9) orders them (document numbers are never negative).
+bool lineBefore(const SummaryLine& a, const SummaryLine& b) {
+    if (const int c = compareNames(a.name, b.name); c != 0) return c < 0;
+    if (const int c = compareNames(a.kind, b.kind); c != 0) return c < 0;
+    if (a.date != b.date) return a.date < b.date;
+    return a.number < b.number;
 }
 
 using Progress = std::function<void(double share)>;
@@ -128,15 +179,8 @@ std::vector<SummaryLine> gather(const LedgerSide& side, const SummaryRequest& r,
     else
         readAll(*t, r, f, lines, progress);
     std::vector<SummaryLine> out = lines.take();
-    std::vector<std::pair<QString, std::size_t>> order;
-    order.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) order.emplace_back(sortKey(out[i]), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<SummaryLine> sorted;
-    sorted.reserve(out.size());
-    for (const auto& [key, i] : order) sorted.push_back(std::move(out[i]));
-    return sorted;
+    std::stable_sort(out.begin(), out.end(), lineBefore);
+    return out;
 }
 
 rt::Font summaryFont(bool title) {

@@ -16,6 +16,7 @@
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "shell/Operators.h"
+#include "xbase/Table.h"
 
 namespace accounts {
 
@@ -429,14 +430,17 @@ std::vector<QStringList> dueInstalments(bool supplier, const rt::Date& today) {
     if (!data::tableExists(side.table)) return rows;
     data::Table t(side.table);
     if (!t) return rows;
-    // Tag 1 orders by due date: the walk stops at the first row due after the week.
-    const rt::Date last = today.addDays(7);
+    // Tag 1 orders by due date: the walk stops at the first row due after the week. A row
+    // without a due date has its key at the end of the tag and is due at no time.
+    const long last = today.addDays(7).jdn();
     const int due = t->fieldIndex(QStringLiteral("SCADENZA"));
     const int paid = t->fieldIndex(QStringLiteral("DATAPAG"));
+    const xbase::Table& row = t->table();
     t->selectTag(1);
     for (t->goTop(); !t->eof(); t->skip()) {
-        if (t->get(due).date() > last) break;
-        if (t->get(paid).date().isEmpty()) rows.push_back(reminderRow(*t, side));
+        const long when = row.fieldDate(due);
+        if (when == 0 || when > last) break;
+        if (row.fieldDate(paid) == 0) rows.push_back(reminderRow(*t, side));
     }
     return rows;
 }

@@ -230,6 +230,15 @@ void BM_CardOpen(benchmark::State& state) {
     }
 }
 
+// The card's balance alone: the customer's rows read through tag 4.
+void BM_CardBalance(benchmark::State& state) {
+    makeTables();
+    Env env;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            accounts::CSALDO_OF(kCardCustomer, lists::RegisterPeriod::current()));
+}
+
 void BM_Summary(benchmark::State& state) {
     makeTables();
     Env env;
@@ -277,6 +286,7 @@ BENCHMARK(BM_ListOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLastRow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListSearch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardBalance)->Unit(benchmark::kMillisecond);
 // Arg 1: one line per customer; 0: one per open item.
 BENCHMARK(BM_Summary)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Reminder)->Unit(benchmark::kMillisecond);
