@@ -4,6 +4,8 @@
 #include "warehouse/Adjustments.h"
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
+#include "warehouse/LoadRows.h"
+#include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
 #include "warehouse/StockPosting.h"
@@ -15,6 +17,8 @@ void registerWarehouse() {
     registerIssueTables();
     registerIssueRegister();
     registerAdjustmentRegister();
+    registerOpeningRows();
+    registerLoadRegister();
     registerItemCounters();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
