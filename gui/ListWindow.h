@@ -37,6 +37,7 @@ class ListWindow : public BarHost {
 
   private:
     void closeFrameWindow();
+    void updateTitle();
     std::shared_ptr<lists::ListScreen> screen_;
     GridView* grid_ = nullptr;
     TBar* bar_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "gui/TBarButton.h"
 #include "lists/Browse.h"
 #include "lists/ListFixture.h"
+#include "lists/PickList.h"
 #include "lists/TableModel.h"
 
 namespace {
@@ -97,6 +100,19 @@ TEST_F(ListWindowTest, BarGridKeysAndClose) {
     screen->closeWindow();  // without a frame window the widget itself closes
     delete window;
     EXPECT_EQ(rt::area(alias), nullptr);
+}
+
+// The frame's child window shows the count of the rows as the saves change it.
+TEST_F(ListWindowTest, TitleCountsTheRowsAfterASave) {
+    auto screen = open();
+    QMdiArea area;
+    QMdiSubWindow* sub = area.addSubWindow(new gui::ListWindow(screen));
+    sub->setWindowTitle(screen->windowTitle());
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Clienti - [ 40 Clienti ]"));
+    ASSERT_TRUE(lists::XBRW_REG(
+        lists::RecordMode::New, screen->context(),
+        [](rt::WorkArea& row, bool) { row.put(QStringLiteral("CODCLI"), rt::Value(41)); }, true));
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Clienti - [ 41 Clienti ]"));
 }
 
 TEST_F(ListWindowTest, PopupMenuItems) {
