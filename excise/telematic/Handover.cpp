@@ -93,7 +93,7 @@ void handOver(const QString& file, const QString& signingFolder) {
 }
 
 const QString kWhereSigningIsSet = QStringLiteral(
-    "Il programma si indica in Utility → Configurazione, pagina \"Invio "
+    "Il programma si indica in Utility → Configurazione,\npagina \"Invio "
     "Telematico\", campo \"Programma Firma e Verifica\".");
 
 void openPage(const QString& address) {

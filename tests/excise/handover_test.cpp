@@ -16,7 +16,7 @@ using namespace excise;
 namespace {
 
 const QString kWhereItIsSet = QStringLiteral(
-    "Il programma si indica in Utility → Configurazione, pagina \"Invio "
+    "Il programma si indica in Utility → Configurazione,\npagina \"Invio "
     "Telematico\", campo \"Programma Firma e Verifica\".");
 
 void writeFile(const QString& path, const QByteArray& bytes) {
