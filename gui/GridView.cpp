@@ -113,10 +113,12 @@ std::vector<int> GridView::shownWidths() const {
     std::vector<int> given(static_cast<std::size_t>(n), 0);
     int sum = 0, missing = 0;
     for (int c = 0; c < n; ++c) {
-        if (c < static_cast<int>(widths_.size()) && widths_[c] > 0)
-            sum += given[c] = widths_[c];
-        else
+        if (c < static_cast<int>(widths_.size()) && widths_[c] > 0) {
+            given[c] = widths_[c];
+            sum += given[c];
+        } else {
             ++missing;
+        }
     }
     const int share = missing ? std::max(40, (room - sum) / missing) : 0;
     const int total = sum + share * missing;

@@ -8,7 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
 if [ ! -x "$root/build/app/quilmar" ]; then
-  echo "Prima compilazione di QUILMAR: richiede alcuni minuti (l'avanzamento è qui sotto)."
+  echo "Prima compilazione di QUILMAR: circa dieci minuti su quattro processori (circa 300 passi," \
+    "l'avanzamento è qui sotto)."
 fi
 bash "$root/tools/build.sh" "$root/build" quilmar quilmar-chiavi quilmar-table
 data=${QUILMAR_DATA:-$HOME/QUILMAR}
