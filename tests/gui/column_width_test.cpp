@@ -68,7 +68,8 @@ TEST_F(ColumnWidthTest, CustomerListAt1024KeepsNamesWholeAndScrollsSideways) {
     const rt::Grid::Page page = view.grid().page();
     ASSERT_EQ(page.rows.size(), 1u);
     for (int c : {0, 3, 5, 7, 8})  // name, code, province, VAT number, fiscal code
-        EXPECT_TRUE(showsWhole(view, c, page.rows[0].value(c))) << page.rows[0].value(c).toStdString();
+        EXPECT_TRUE(showsWhole(view, c, page.rows[0].value(c)))
+            << page.rows[0].value(c).toStdString();
     expectHeadersWhole(view);
 
     QScrollBar* bar = view.horizontalScrollBar();
@@ -100,10 +101,11 @@ TEST_F(ColumnWidthTest, RegisterListShowsQuantitiesWhole) {
         gui::GridView& view = *window->gridView();
         const rt::Grid::Page page = view.grid().page();
         ASSERT_EQ(page.rows.size(), 1u);
-        for (int c = 0; c < view.grid().columnCount(); ++c)
-            if (c != 7)  // the sender's name is free text
-                EXPECT_TRUE(showsWhole(view, c, page.rows[0].value(c)))
-                    << c << " " << page.rows[0].value(c).toStdString();
+        for (int c = 0; c < view.grid().columnCount(); ++c) {
+            if (c == 7) continue;  // the sender's name is free text
+            EXPECT_TRUE(showsWhole(view, c, page.rows[0].value(c)))
+                << c << " " << page.rows[0].value(c).toStdString();
+        }
         EXPECT_EQ(page.rows[0].value(9), QStringLiteral("10000.000 "));
 
         expectHeadersWhole(view);
