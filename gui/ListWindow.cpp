@@ -85,6 +85,7 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
     connect(grid_, &GridView::changed, this, gui::guard([this] { updateTitle(); }));
     setClient(grid_);
     screen_->setCloser([this] { closeFrameWindow(); });
+    screen_->setOnTitleChange([this] { updateTitle(); });
     resize(sizeHint());
 }
 
@@ -96,6 +97,7 @@ QSize ListWindow::sizeHint() const {
 
 ListWindow::~ListWindow() {
     screen_->setCloser({});
+    screen_->setOnTitleChange({});
     screen_->closed();
 }
 
@@ -108,7 +110,7 @@ void ListWindow::updateTitle() {
     const QString title = screen_->windowTitle();
     if (title == windowTitle()) return;
     setWindowTitle(title);
-    // The frame's child window shows the title it was given when it opened.
+    // The frame's child window carries the title the user sees.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
             sub->setWindowTitle(title);

@@ -37,6 +37,8 @@ class ListWindow : public BarHost {
 
   private:
     void closeFrameWindow();
+    // The list's title, which may change while the window is open (a count after a save, a
+    // card's balance), on the window.
     void updateTitle();
     std::shared_ptr<lists::ListScreen> screen_;
     GridView* grid_ = nullptr;

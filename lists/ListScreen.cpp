@@ -41,6 +41,13 @@ QString ListScreen::windowTitle() const {
     return title_;
 }
 
+void ListScreen::setWindowTitle(const QString& title) {
+    // A title set by hand replaces the one computed from the rows.
+    titleSource_ = {};
+    title_ = title;
+    if (onTitle_) onTitle_();
+}
+
 void ListScreen::closeWindow() {
     if (closer_)
         closer_();

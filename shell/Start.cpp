@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
@@ -132,6 +133,9 @@ void loadRegisterList() {
 bool PRG_START() {
     PRG_DEF();
     data::GEN_DBF();
+    // A save another workstation (or this one) left half-done when it stopped is put back
+    // before anybody reads the documents it touched.
+    data::recoverStoppedSaves();
     rt::callFunction(QStringLiteral("LOAD_IVA"));
     if (!configExists()) rt::callFunction(QStringLiteral("CFG_PRG"), {rt::Value("noPAS")});
     // Each step reads the settings file afresh: the configuration dialog may just have
