@@ -3,10 +3,11 @@
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
-#include "sales/invoices/Transfer.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/transfers/Transfer.h"
+#include "sales/transfers/TransferScreens.h"
 
 namespace sales {
 
@@ -19,6 +20,7 @@ void registerSales() {
     registerIssueDocument();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
+    registerTransferScreens();
 }
 
 }  // namespace sales

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sales/InvoiceFixture.h"
-#include "sales/invoices/Transfer.h"
+#include "sales/transfers/Transfer.h"
 
 namespace test {
 

@@ -1,4 +1,4 @@
-#include "sales/invoices/Transfer.h"
+#include "sales/transfers/Transfer.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
 #include "data/DocumentSave.h"
 #include "data/Table.h"
+#include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "sales/invoices/InvoiceParts.h"
-#include "sales/invoices/Transfer.h"
-#include "sales/printing/DasPrint.h"
+#include "sales/transfers/Transfer.h"
 #include "tables/Series.h"
 
 namespace sales {
@@ -104,13 +104,16 @@ bool takeTransferNumber(InvoiceBuffer& b) {
 }
 
 void askTransferPrint(InvoiceBuffer& b, int mode) {
+    if (!rt::hasFunction(QStringLiteral("DAS_PRINT"))) return;  // no print to answer it
     data::Table headers(kTransferTable);
     if (!headers || !invoice::seekInvoice(*headers, b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET))
         return;
     if (!rt::ui().yesNo(transferPrintQuestion(mode, b.AFATNUM, b.AFATLET, b.AFATDEL),
                         kTransferName))
         return;
-    DAS_PRINT(headers.alias(), false, std::nullopt, QStringLiteral("trasferimento"));
+    rt::callFunction(QStringLiteral("DAS_PRINT"),
+                     {rt::Value(headers.alias()), rt::Value(false), rt::Value(),
+                      rt::Value(QStringLiteral("trasferimento"))});
 }
 
 }  // namespace
