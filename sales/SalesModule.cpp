@@ -7,6 +7,8 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/transfers/Transfer.h"
+#include "sales/transfers/TransferScreens.h"
 
 namespace sales {
 
@@ -18,6 +20,9 @@ void registerSales() {
     registerLayoutEditor();
     registerIssueDocument();
     registerLoadDocument();
+    // DAS transfers: tables, loader of the DAS print, list and dialog.
+    registerTransferTables();
+    registerTransferScreens();
 }
 
 }  // namespace sales
