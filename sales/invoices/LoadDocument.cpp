@@ -169,7 +169,7 @@ class LoadDialog {
         form_.addField(name);
 
         const int number =
-            lists::SAYGET(2.2, QStringLiteral("NUM. DOC."), 100, rt::bind(doc_.h.ACARNUM), 130,
+            lists::SAYGET(2.2, QStringLiteral("NUM. DOC."), 100, rt::bind(doc_.h.ACARNUM), 120,
                           root, QStringLiteral("@K!"), {}, [this] {
                               if (!showsLoadedReceipt(doc_)) MCAR_CHK_NUMBER(doc_);
                               form_.refresh();
@@ -201,7 +201,7 @@ class LoadDialog {
         g.row = 4.4;
         g.col = 0.5;
         g.width = 905;
-        g.height = 390;
+        g.height = 330;
         g.fontPixels = 17;
         for (const LineGridColumn& c : loadGridColumns())
             g.columnChars.push_back(static_cast<int>(c.width + 0.5));
@@ -289,7 +289,7 @@ class LoadDialog {
 };
 
 // The supplier with this code (tag 1) or the first whose name begins with the text (tag 2).
-bool findSupplier(const QString& text, int& code, QString& name) {
+bool supplierByCodeOrName(const QString& text, int& code, QString& name) {
     if (text.isEmpty() || !data::tableExists(parties::kSupplierTable)) return false;
     data::Table t(parties::kSupplierTable);
     if (!t) return false;
@@ -345,7 +345,7 @@ bool MCAR_FOR(LoadDocument& doc) {
     const QString text = rt::alltrim(doc.ASRCFOR);
     int code = 0;
     QString name;
-    if (!findSupplier(text, code, name)) {
+    if (!supplierByCodeOrName(text, code, name)) {
         parties::SupplierPick pick;
         if (!parties::FOR_SEL(text, pick)) return false;
         code = pick.ACODFOR;

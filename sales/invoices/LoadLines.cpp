@@ -13,7 +13,7 @@ namespace sales {
 
 namespace {
 
-using Step = LoadLineEditor::Step;
+using LoadStep = LoadLineEditor::Step;
 
 QString loadNumberCell(const rt::Decimal& value, const QString& picture) {
     if (picture.isEmpty())
@@ -21,23 +21,23 @@ QString loadNumberCell(const rt::Decimal& value, const QString& picture) {
     return rt::transform(rt::Value(value), picture);
 }
 
-int loadColumnOf(Step step) {
+int loadColumnOf(LoadStep step) {
     switch (step) {
-        case Step::Code:
+        case LoadStep::Code:
             return kLoadColCode;
-        case Step::Vat:
+        case LoadStep::Vat:
             return kLoadColVat;
-        case Step::Quantity:
+        case LoadStep::Quantity:
             return kLoadColQuantity;
-        case Step::Price:
+        case LoadStep::Price:
             return kLoadColPrice;
-        case Step::Kilograms:
+        case LoadStep::Kilograms:
             return kLoadColKilograms;
-        case Step::Litres15:
+        case LoadStep::Litres15:
             return kLoadColLitres15;
-        case Step::AmbientDensity:
+        case LoadStep::AmbientDensity:
             return kLoadColAmbientDensity;
-        case Step::Density15:
+        case LoadStep::Density15:
             return kLoadColDensity15;
     }
     return kLoadColCode;
@@ -267,7 +267,7 @@ void LoadLineEditor::startRow() {
     line_.ADENS15 = r.DENS15;
     line_.ADENSAM = r.DENSAM;
     editing_ = true;
-    openCell(Step::Code);
+    openCell(LoadStep::Code);
 }
 
 void LoadLineEditor::openCell(Step step) {
@@ -276,35 +276,35 @@ void LoadLineEditor::openCell(Step step) {
     QString picture;
     rt::Value value;
     switch (step) {
-        case Step::Code:
+        case LoadStep::Code:
             picture = QStringLiteral("@K!");
             value = r.CODART.size() >= 15 ? r.CODART : rt::padRight(r.CODART, 15);
             break;
-        case Step::Vat:
+        case LoadStep::Vat:
             picture = QStringLiteral("@E 999");
             value = r.CODIVA;
             break;
-        case Step::Quantity:
+        case LoadStep::Quantity:
             picture = rt::PC_QTA;
             value = line_.AQT;
             break;
-        case Step::Price:
+        case LoadStep::Price:
             picture = rt::PC_COS;
             value = r.PU;
             break;
-        case Step::Kilograms:
+        case LoadStep::Kilograms:
             picture = rt::PC_QTA;
             value = line_.AQTKG;
             break;
-        case Step::Litres15:
+        case LoadStep::Litres15:
             picture = rt::PC_QTA;
             value = line_.AQTLT15;
             break;
-        case Step::AmbientDensity:
+        case LoadStep::AmbientDensity:
             picture = rt::PC_DEN;
             value = line_.ADENSAM;
             break;
-        case Step::Density15:
+        case LoadStep::Density15:
             picture = rt::PC_DEN;
             value = line_.ADENS15;
             break;
@@ -320,29 +320,29 @@ void LoadLineEditor::confirmCell() {
     const std::optional<rt::Value> v = cell_.value();
     if (!v) return;
     switch (step_) {
-        case Step::Code:
-            if (confirmCode(*v)) openCell(Step::Vat);
+        case LoadStep::Code:
+            if (confirmCode(*v)) openCell(LoadStep::Vat);
             return;
-        case Step::Vat:
-            if (confirmVat(*v)) openCell(Step::Quantity);
+        case LoadStep::Vat:
+            if (confirmVat(*v)) openCell(LoadStep::Quantity);
             return;
-        case Step::Quantity:
-            if (confirmQuantity(*v)) openCell(Step::Price);
+        case LoadStep::Quantity:
+            if (confirmQuantity(*v)) openCell(LoadStep::Price);
             return;
-        case Step::Price:
+        case LoadStep::Price:
             row().PU = v->number();
             row().IMPORTO = loadLineAmount(row(), settings_);
             if (unitIsKg()) {
                 kilogramCompletion();
                 return rowComplete();
             }
-            return openCell(Step::Kilograms);
-        case Step::Kilograms:
-        case Step::Litres15:
-        case Step::AmbientDensity:
-        case Step::Density15:
+            return openCell(LoadStep::Kilograms);
+        case LoadStep::Kilograms:
+        case LoadStep::Litres15:
+        case LoadStep::AmbientDensity:
+        case LoadStep::Density15:
             if (!confirmEnergy(step_, *v)) return;
-            if (step_ == Step::Density15) return rowComplete();
+            if (step_ == LoadStep::Density15) return rowComplete();
             return openCell(static_cast<Step>(static_cast<int>(step_) + 1));
     }
 }
@@ -351,7 +351,7 @@ bool LoadLineEditor::confirmCode(const rt::Value& v) {
     QString code = v.text();
     parties::ItemPick pick;
     if (!services_.pickItem || !services_.pickItem(code, pick) || rt::isBlank(code)) {
-        openCell(Step::Code);
+        openCell(LoadStep::Code);
         return false;
     }
     LoadGridRow& r = row();
@@ -371,7 +371,7 @@ bool LoadLineEditor::confirmCode(const rt::Value& v) {
 bool LoadLineEditor::confirmVat(const rt::Value& v) {
     int code = static_cast<int>(v.number().toInt());
     if (!services_.pickVat || !services_.pickVat(code) || code == 0) {
-        openCell(Step::Vat);
+        openCell(LoadStep::Vat);
         return false;
     }
     // Four groups hold the VAT of a receipt: a fifth code would leave its amount out of every
@@ -379,7 +379,7 @@ bool LoadLineEditor::confirmVat(const rt::Value& v) {
     const QString refusal = vatCodeRefusal(vatRows(rows_), row_, code);
     if (!refusal.isEmpty()) {
         rt::ui().alert(refusal);
-        openCell(Step::Vat);
+        openCell(LoadStep::Vat);
         return false;
     }
     row().CODIVA = code;
@@ -389,7 +389,7 @@ bool LoadLineEditor::confirmVat(const rt::Value& v) {
 bool LoadLineEditor::confirmQuantity(const rt::Value& v) {
     line_.AQT = v.number();
     if (line_.AQT.isZero()) {
-        openCell(Step::Quantity);
+        openCell(LoadStep::Quantity);
         return false;
     }
     // Pieces give their kilograms and litres from the item's figures per piece, each only
@@ -410,18 +410,18 @@ bool LoadLineEditor::confirmQuantity(const rt::Value& v) {
 bool LoadLineEditor::confirmEnergy(Step step, const rt::Value& v) {
     const rt::Decimal n = v.number();
     switch (step) {
-        case Step::Kilograms:
-        case Step::Litres15:
+        case LoadStep::Kilograms:
+        case LoadStep::Litres15:
             if (n.isZero()) {  // may not be left empty
                 openCell(step);
                 return false;
             }
-            (step == Step::Kilograms ? line_.AQTKG : line_.AQTLT15) = n;
+            (step == LoadStep::Kilograms ? line_.AQTKG : line_.AQTLT15) = n;
             break;
-        case Step::AmbientDensity:
+        case LoadStep::AmbientDensity:
             line_.ADENSAM = n;
             break;
-        case Step::Density15:
+        case LoadStep::Density15:
             line_.ADENS15 = n;
             break;
         default:

@@ -96,14 +96,14 @@ class LoadLinesTest : public ::testing::Test {
     std::unique_ptr<LoadLineEditor> editor_;
 };
 
-using Step = LoadLineEditor::Step;
+using LoadStep = LoadLineEditor::Step;
 
 // 10 pieces of an oil of 1.2 litres and 1.05 kg a piece: 10.5 kg, 12 litres, densities 0.875;
 // the next line starts at once, a blank one added below the last.
 TEST_F(LoadLinesTest, PiecesTakeTheirKilogramsAndLitresFromTheItem) {
     key(Qt::Key_Return);
     cell("OLIO");
-    EXPECT_EQ(editor().step(), Step::Vat);
+    EXPECT_EQ(editor().step(), LoadStep::Vat);
     EXPECT_EQ(rows[0].PU, dn("3.5"));  // the cost price, the line having none
     cell("");                          // the item's VAT code stays
     cell("10");
@@ -112,12 +112,12 @@ TEST_F(LoadLinesTest, PiecesTakeTheirKilogramsAndLitresFromTheItem) {
     EXPECT_EQ(rows[0].DENS15, dn("0.875"));
     EXPECT_EQ(rows[0].DENSAM, dn("0.875"));
     cell("");  // the price
-    EXPECT_EQ(editor().step(), Step::Kilograms);
+    EXPECT_EQ(editor().step(), LoadStep::Kilograms);
     for (int i = 0; i < 4; ++i) cell("");
     EXPECT_EQ(rows[0].IMPORTO, dn("35"));
     EXPECT_TRUE(editor().editing());
     EXPECT_EQ(editor().cursor(), 1u);
-    EXPECT_EQ(editor().step(), Step::Code);
+    EXPECT_EQ(editor().step(), LoadStep::Code);
     EXPECT_EQ(totals.ATOTIMP, dn("35"));
     EXPECT_EQ(totals.ATOTIVA, dn("7.70"));
     EXPECT_EQ(totals.ATOTFAT, dn("42.70"));
@@ -189,17 +189,17 @@ TEST_F(LoadLinesTest, EmptyQuantityZeroVatAndAFifthVatCodeKeepTheirCells) {
     key(Qt::Key_Return);
     cell("GASOLIO");
     cell("7");
-    EXPECT_EQ(editor().step(), Step::Vat);
+    EXPECT_EQ(editor().step(), LoadStep::Vat);
     ASSERT_EQ(ui.texts("alert").size(), 1u);
     EXPECT_TRUE(ui.texts("alert").front().contains("quinto"));
     cell("0");
-    EXPECT_EQ(editor().step(), Step::Vat);
+    EXPECT_EQ(editor().step(), LoadStep::Vat);
     cell("22");
-    EXPECT_EQ(editor().step(), Step::Quantity);
+    EXPECT_EQ(editor().step(), LoadStep::Quantity);
     cell("0");
-    EXPECT_EQ(editor().step(), Step::Quantity);
+    EXPECT_EQ(editor().step(), LoadStep::Quantity);
     cell("5");
-    EXPECT_EQ(editor().step(), Step::Price);
+    EXPECT_EQ(editor().step(), LoadStep::Price);
 }
 
 TEST_F(LoadLinesTest, DelRemovesTheLineAfterAskingAndTotalsFollow) {
