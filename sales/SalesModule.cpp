@@ -6,6 +6,7 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/vouchers/Vouchers.h"
 
 namespace sales {
 
@@ -16,6 +17,7 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    registerVouchers();
 }
 
 }  // namespace sales
