@@ -93,6 +93,7 @@ TEST_F(VoucherSaveTest, WithdrawalsAreNumberedPerCustomerAndProtocol) {
 TEST_F(VoucherSaveTest, TwoWorkstationsAtOnceGetOneAndTwo) {
     rt::closeAllAreas();
     const std::vector<int> got = runAtOnce(2, [this](int) {
+        data::setRetryClock({});  // the other one is waited for in real time
         ui.answers({true, true, true, true, true, true});
         WithdrawalBuffer b = withdrawal(1, "P1", "GAS", "10");
         return MBUO_REG(b, 1, {}, true) ? 10 + b.ABUONUM : 1;
