@@ -96,7 +96,9 @@ TEST_F(VoucherSaveTest, TwoWorkstationsAtOnceGetOneAndTwo) {
         data::setRetryClock({});  // the other one is waited for in real time
         ui.answers({true, true, true, true, true, true});
         WithdrawalBuffer b = withdrawal(1, "P1", "GAS", "10");
-        return MBUO_REG(b, 1, {}, true) ? 10 + b.ABUONUM : 1;
+        if (MBUO_REG(b, 1, {}, true)) return 10 + b.ABUONUM;
+        fprintf(stderr, "refused: %s\n", ui.texts().join("|").toUtf8().constData());
+        return 1;
     });
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(std::min(got[0], got[1]), 11);
