@@ -335,6 +335,9 @@ bool MBUO_GET(const lists::GetRequest& request) {
     rt::Form& form = frame.form();
     form.folder = {0.3, 0.5, kWithdrawalTotalRow - 0.4, kWithdrawalWidth - 0.5};
     form.openValuesAccepted = f->mode != lists::RecordMode::New;
+    // As in the invoice dialog, a save checks only the field being edited: a page the user
+    // never opened keeps its defaults (a blank means of transport included).
+    for (rt::FormButton& button : form.buttons) button.validatesFields = false;
     WithdrawalDialogBuilder(frame, *f).build();
     rt::showForm(form);
     context->refreshGrid();

@@ -299,6 +299,8 @@ bool loadWithdrawal(const QString& alias, WithdrawalBuffer& b, WithdrawalStamp& 
     b.OQTART = b.AQTART;
     b.OBUONUM = b.ABUONUM;
     b.OBUODEL = b.ABUODEL;
+    for (const VoucherProduct& p : voucherProducts(b.ACODCLI, b.ACODPROT))
+        if (p.code == rt::alltrim(b.ACODART)) b.AQTESI = p.available;
     return true;
 }
 
