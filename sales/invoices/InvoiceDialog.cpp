@@ -40,6 +40,88 @@ struct OpenInvoice {
     config::Settings settings;
 };
 
+<<<<<<< HEAD
+=======
+}  // namespace
+
+static parties::CustomerBuffer invoiceCustomer(const InvoiceBuffer& b) {
+    parties::CustomerBuffer c;
+    c.ACODCLI = b.ACODCLI;
+    c.ADESCLI = b.ADESCLI;
+    c.ADESAGG = b.ADESAGG;
+    c.AVIA = b.AVIA;
+    c.ACITTA = b.ACITTA;
+    c.APROV = b.APROV;
+    c.ACAP = b.ACAP;
+    c.APIVA = b.APIVA;
+    c.ACODFISC = b.ACODFISC;
+    c.ATELEFONO = b.ATELEFONO;
+    return c;
+}
+
+void invoiceAddressLines(InvoiceBuffer& b) {
+    const parties::AddressLines lines = parties::CLI_DATI(invoiceCustomer(b));
+    for (std::size_t i = 0; i < lines.size(); ++i) b.NCL[i + 1] = lines[i];
+}
+
+// The chosen customer's fields into the invoice.
+void takeInvoiceCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c) {
+    const lists::TableModule<InvoiceBuffer>& m = invoiceModule();
+    auto fit = [&m](QString& to, const QString& from, const char* field) {
+        to = rt::padRight(rt::alltrim(from), m.length(field));
+    };
+    b.ACODCLI = c.ACODCLI;
+    fit(b.ADESCLI, c.ADESCLI, "DESCLI");
+    fit(b.ADESAGG, c.ADESAGG, "DESAGG");
+    fit(b.AVIA, c.AVIA, "VIA");
+    fit(b.ACITTA, c.ACITTA, "CITTA");
+    fit(b.APROV, c.APROV, "PROV");
+    fit(b.ACAP, c.ACAP, "CAP");
+    fit(b.APIVA, c.APIVA, "PIVA");
+    fit(b.ACODFISC, c.ACODFISC, "CODFISC");
+    fit(b.ATELEFONO, c.ATELEFONO, "TELEFONO");
+    fit(b.AFAX, c.AFAX, "FAX");
+    fit(b.ACELL, c.ACELL, "CELL");
+    fit(b.ADES1, c.ADES1, "DES1");
+    fit(b.ADES2, c.ADES2, "DES2");
+    fit(b.ADES3, c.ADES3, "DES3");
+    fit(b.ADESPAG, c.ADESPAG, "DESPAG");
+    b.ACODPAG = c.ACODPAG;
+    b.ASRCPAG = rt::transform(rt::Value(c.ACODPAG), QStringLiteral("99999"));
+    b.ACODITTA = c.ACODITTA;
+    invoiceAddressLines(b);
+}
+
+// The defaults of a new invoice from the settings.
+void invoiceSettingsDefaults(InvoiceBuffer& b) {
+    const config::Settings s = config::Settings::read();
+    const lists::TableModule<InvoiceBuffer>& m = invoiceModule();
+    auto take = [&](QString& to, const char* setting, const char* field) {
+        to = rt::padRight(rt::alltrim(s.text(QString::fromLatin1(setting))), m.length(field));
+    };
+    take(b.ADASATB1, "C_DASATB1", "DASATB1");
+    take(b.ADASATB2, "C_DASATB2", "DASATB2");
+    take(b.AIMPRE1, "C_IMPRE1", "IMPRE1");
+    take(b.AIMPRE2, "C_IMPRE2", "IMPRE2");
+    take(b.AIMPRE3, "C_IMPRE3", "IMPRE3");
+    take(b.AFIRMA, "C_FIRMA", "FIRMA");
+    take(b.ACAUTRA, "C_CAUTRA", "CAUTRA");
+    take(b.AASPBENI, "C_ASPBENI", "ASPBENI");
+    take(b.APORTO, "C_PORTO", "PORTO");
+    take(b.AMEZZO, "C_MEZZO", "MEZZO");
+    take(b.ADESVET1, "C_DESVET1", "DESVET1");
+    take(b.ADESVET2, "C_DESVET2", "DESVET2");
+    take(b.ANOTE1, "C_NOTE1", "NOTE1");
+    take(b.ANOTE2, "C_NOTE2", "NOTE2");
+}
+
+namespace {
+
+QString invoiceKindLabel(const QString& kind) {
+    return rt::alltrim(kind) == kImmediateInvoice ? kImmediateLabel : kAccompanyingLabel;
+}
+
+>>>>>>> main
 // FAT_REG in the dialog's mode; true when the invoice was written.
 bool saveInvoice(lists::RecordMode mode, OpenInvoice& f) {
     return FAT_REG(f.b, lists::modeNumber(mode), f.rows).has_value();
