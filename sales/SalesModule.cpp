@@ -6,12 +6,9 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
-<<<<<<< HEAD
 #include "sales/vouchers/Vouchers.h"
-=======
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
->>>>>>> main
 
 namespace sales {
 
@@ -22,13 +19,10 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
-<<<<<<< HEAD
     registerVouchers();
-=======
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
     registerTransferScreens();
->>>>>>> main
 }
 
 }  // namespace sales

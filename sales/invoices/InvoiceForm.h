@@ -7,6 +7,7 @@
 #include "lists/RecordMode.h"
 #include "runtime/Form.h"
 #include "sales/invoices/Invoice.h"
+#include "sales/invoices/InvoiceScreens.h"
 
 namespace parties {
 struct CustomerBlock;
@@ -18,15 +19,9 @@ struct CustomerBlock;
 // invoice from the settings.
 namespace sales {
 
-// The address lines of the invoice's customer (CLI_DATI) into NCL.
-void invoiceAddressLines(InvoiceBuffer& b);
-// The chosen customer's fields, usual payment term and place of delivery into the invoice,
-// then its address lines.
-void takeInvoiceCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c);
-
-// The defaults of a new invoice from the settings: DAS transport and signer, transport
-// causal, aspect, port, means, carrier lines and notes.
-void invoiceSettingsDefaults(InvoiceBuffer& b);
+// The customer's copy, the address lines and the settings' defaults of a new invoice
+// (invoiceAddressLines, takeInvoiceCustomer, invoiceSettingsDefaults) are declared with the
+// invoice screens.
 
 // The kind's label in the kind selector.
 QString invoiceKindLabel(const QString& kind);
