@@ -1,5 +1,6 @@
 #include "sales/SalesModule.h"
 
+#include "sales/export/TeamExport.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
@@ -16,6 +17,7 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    registerTeamExport();
 }
 
 }  // namespace sales
