@@ -217,13 +217,6 @@ std::optional<QString> QtUi::chooseFile(const QString& title, const QStringList&
     return path;
 }
 
-std::optional<QString> QtUi::chooseFolder(const QString& title, const QString& start) {
-    const Modal modal;
-    const QString path = QFileDialog::getExistingDirectory(modal.owner(), title, start);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}
-
 std::optional<rt::FontChoice> QtUi::chooseFont(const QString& face, int height) {
     QFont initial = QApplication::font();
     if (!face.trimmed().isEmpty()) initial.setFamily(face.trimmed());

@@ -17,7 +17,6 @@ class QtUi : public rt::Ui {
                                             const QString& line2, const QString& line3,
                                             const QString& line4) override;
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
-    std::optional<QString> chooseFolder(const QString& title, const QString& start) override;
     std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                       const QString& start) override;
     std::optional<rt::FontChoice> chooseFont(const QString& face, int height) override;

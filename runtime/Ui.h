@@ -8,13 +8,13 @@ namespace rt {
 
 // A non-modal progress box (BOXMSG): shown while it lives, closed when destroyed.
 class ProgressBox {
-  public:
+public:
     virtual ~ProgressBox() = default;
 };
 
 // A box with one text line and a meter from 0 to 100 ("Verifica Archivi" and the rebuilds).
 class MeterBox {
-  public:
+public:
     virtual ~MeterBox() = default;
     virtual void setText(const QString& text) = 0;
     virtual void setPercent(double percent) = 0;
@@ -34,14 +34,13 @@ struct FontChoice {
 // a widget: gui/ implements it with Qt, tests with a scripted double that records every box
 // and answers from a queue. An empty title means the program title PRG_TIT.
 class Ui {
-  public:
+public:
     virtual ~Ui() = default;
     virtual void alert(const QString& text, const QString& title = {}) = 0;
     virtual void stop(const QString& text, const QString& title = {}) = 0;
     virtual void info(const QString& text, const QString& title = {}) = 0;
     // true for Yes. yesIsDefault says which button is preselected.
-    virtual bool yesNo(const QString& text, const QString& title = {},
-                       bool yesIsDefault = true) = 0;
+    virtual bool yesNo(const QString& text, const QString& title = {}, bool yesIsDefault = true) = 0;
     // true for Retry (preselected).
     virtual bool retryCancel(const QString& text, const QString& title = {}) = 0;
     virtual std::unique_ptr<ProgressBox> boxMsg(const QString& title, const QString& line1,
@@ -54,11 +53,6 @@ class Ui {
     // start in (the current folder when empty). Without a display nothing is chosen.
     virtual std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                               const QString& start = {}) {
-        return std::nullopt;
-    }
-    // The folder choice of an existing folder (a removable disk): the chosen path, nullopt
-    // when the user cancels. Without a display nothing is chosen.
-    virtual std::optional<QString> chooseFolder(const QString& title, const QString& start = {}) {
         return std::nullopt;
     }
     // The font dialog, opened on a face and a height in points (negative: a character

@@ -138,9 +138,13 @@ QString removableMediaFolder() {
 // The copy of the file to a folder of a removable disk, whole or not at all.
 void copyTeamFile(const QString& path) {
     rt::ui().info(QStringLiteral("INSERIRE UN FLOPPY NEL DRIVE A: !"), kTeamTitle);
-    const std::optional<QString> folder = rt::ui().chooseFolder(
-        QStringLiteral("Copia del Tracciato TEAMSYSTEM"), removableMediaFolder());
-    if (!folder) return;
+    // The folder is chosen where removable disks are mounted; without a display nothing is.
+    const QString folder =
+        rt::callFunction(QStringLiteral("SEL_CARTELLA"),
+                         {rt::Value(QStringLiteral("Copia del Tracciato TEAMSYSTEM")),
+                          rt::Value(removableMediaFolder())})
+            .text();
+    if (folder.isEmpty()) return;
     QString error;
     {
         auto box = lists::BOXMSG(
@@ -150,7 +154,7 @@ void copyTeamFile(const QString& path) {
             error = QStringLiteral("Impossibile leggere il tracciato ") +
                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + source.errorString();
         else
-            error = excise::writeTrackFile(QDir(*folder).filePath(QStringLiteral("TRAF2000")),
+            error = excise::writeTrackFile(QDir(folder).filePath(QStringLiteral("TRAF2000")),
                                            source.readAll().toStdString());
     }
     if (!error.isEmpty()) {

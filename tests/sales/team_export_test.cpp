@@ -223,8 +223,9 @@ TEST_F(TeamExportTest, TheCopyToARemovableDiskIsWhole) {
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     ui.answer(true);
-    ui.chooseFolderNext(disk);
+    rt::registerFunction("SEL_CARTELLA", [disk](const rt::Args&) { return rt::Value(disk); });
     ASSERT_TRUE(sales::TRK_TEAM(period()));
+    rt::unregisterFunction("SEL_CARTELLA");
     QFile copy(disk + "/TRAF2000");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), file());

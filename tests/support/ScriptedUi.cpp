@@ -3,31 +3,27 @@
 namespace test {
 
 class ScriptedProgress : public rt::ProgressBox {
-  public:
+public:
     explicit ScriptedProgress(ScriptedUi& ui) : ui_(ui) { ++ui_.openBoxes_; }
     ~ScriptedProgress() override { --ui_.openBoxes_; }
 
-  private:
+private:
     ScriptedUi& ui_;
 };
 
 class ScriptedMeter : public rt::MeterBox {
-  public:
+public:
     explicit ScriptedMeter(ScriptedUi& ui) : ui_(ui) { ++ui_.openBoxes_; }
     ~ScriptedMeter() override { --ui_.openBoxes_; }
     void setText(const QString& t) override { ui_.meterTexts_ << t; }
     void setPercent(double p) override { ui_.meter_.push_back(p); }
 
-  private:
+private:
     ScriptedUi& ui_;
 };
 
-ScriptedUi::ScriptedUi() {
-    rt::setUi(this);
-}
-ScriptedUi::~ScriptedUi() {
-    rt::setUi(nullptr);
-}
+ScriptedUi::ScriptedUi() { rt::setUi(this); }
+ScriptedUi::~ScriptedUi() { rt::setUi(nullptr); }
 
 QStringList ScriptedUi::texts(const QString& kind) const {
     QStringList out;
@@ -46,7 +42,6 @@ void ScriptedUi::clear() {
     boxes_.clear();
     answers_.clear();
     files_.clear();
-    folders_.clear();
     meter_.clear();
     meterTexts_.clear();
     refusals_.clear();
@@ -74,16 +69,6 @@ std::optional<QString> ScriptedUi::chooseFile(const QString& title, const QStrin
     return path;
 }
 
-std::optional<QString> ScriptedUi::chooseFolder(const QString& title, const QString& start) {
-    std::optional<QString> path;
-    if (!folders_.empty()) {
-        path = folders_.front();
-        folders_.pop_front();
-    }
-    record("folder", title, start, path.has_value());
-    return path;
-}
-
 std::optional<rt::FontChoice> ScriptedUi::chooseFont(const QString& face, int height) {
     std::optional<rt::FontChoice> font;
     if (!fonts_.empty()) {
@@ -94,15 +79,9 @@ std::optional<rt::FontChoice> ScriptedUi::chooseFont(const QString& face, int he
     return font;
 }
 
-void ScriptedUi::alert(const QString& t, const QString& title) {
-    record("alert", title, t);
-}
-void ScriptedUi::stop(const QString& t, const QString& title) {
-    record("stop", title, t);
-}
-void ScriptedUi::info(const QString& t, const QString& title) {
-    record("info", title, t);
-}
+void ScriptedUi::alert(const QString& t, const QString& title) { record("alert", title, t); }
+void ScriptedUi::stop(const QString& t, const QString& title) { record("stop", title, t); }
+void ScriptedUi::info(const QString& t, const QString& title) { record("info", title, t); }
 
 bool ScriptedUi::yesNo(const QString& t, const QString& title, bool yesIsDefault) {
     bool a = next(yesIsDefault);

@@ -13,7 +13,7 @@ namespace test {
 // (yes/no, retry/cancel) from a queue. When the queue is empty a question gets its
 // preselected answer for yes/no and Cancel for retry/cancel.
 class ScriptedUi : public rt::Ui {
-  public:
+public:
     struct Box {
         QString kind;   // "alert", "stop", "info", "yesno", "retry", "boxmsg", "meter"
         QString title;  // as shown: PRG_TIT when the caller gave none
@@ -21,7 +21,7 @@ class ScriptedUi : public rt::Ui {
         bool answer = false;
     };
 
-    ScriptedUi();            // installs itself
+    ScriptedUi();   // installs itself
     ~ScriptedUi() override;  // restores the quiet Ui
 
     // Queue answers for the next questions, in order.
@@ -31,8 +31,6 @@ class ScriptedUi : public rt::Ui {
     // nothing queued is cancelled. Each choice is recorded as a box of kind "file" whose
     // text is its filters joined by '\n'.
     void chooseNext(std::optional<QString> path) { files_.push_back(std::move(path)); }
-    // The folder the next folder choice gives (nullopt: cancelled).
-    void chooseFolderNext(std::optional<QString> path) { folders_.push_back(std::move(path)); }
 
     // Queue the font the next font dialog returns; nullopt cancels it. A font dialog with
     // nothing queued is cancelled. Each is recorded as a box of kind "font" whose text is the
@@ -59,7 +57,6 @@ class ScriptedUi : public rt::Ui {
                                             const QString& l2, const QString& l3,
                                             const QString& l4) override;
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
-    std::optional<QString> chooseFolder(const QString& title, const QString& start) override;
     std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                       const QString& start) override;
     std::optional<rt::FontChoice> chooseFont(const QString& face, int height) override;
@@ -69,12 +66,10 @@ class ScriptedUi : public rt::Ui {
     friend class ScriptedProgress;
     friend class ScriptedMeter;
     bool next(bool fallback);
-    void record(const QString& kind, const QString& title, const QString& text,
-                bool answer = false);
+    void record(const QString& kind, const QString& title, const QString& text, bool answer = false);
 
     std::deque<bool> answers_;
     std::deque<std::optional<QString>> files_;
-    std::deque<std::optional<QString>> folders_;
     std::deque<std::optional<rt::FontChoice>> fonts_;
     std::vector<Box> boxes_;
     int openBoxes_ = 0;
