@@ -48,7 +48,7 @@ class StockCheckScreen : public lists::ListScreen {
   public:
     StockCheckScreen(lists::Context context, data::Table table)
         : ListScreen(context, QStringLiteral("VERIFICA MAGAZZINO ARTICOLI"), std::move(table),
-                     Look{110, 40, true, 19}) {
+                     Look{170, 40, true, 19}) {
         lists::ListButton b;
         b.number = 2;
         b.caption = QStringLiteral("Rettifica Giacenza");
@@ -178,16 +178,16 @@ bool RET_GIA(const lists::Context& context) {
     rt::Form& form = frame.form();
     const rt::FormParent root = form.root();
     auto never = [] { return false; };
-    const int kLabel = 110;
+    const int kLabel = 150;
     lists::SAYGET(1, QStringLiteral("CODICE"), kLabel, rt::bind(b.ACODART), 120, root, {}, never);
     lists::SAYGET(2.2, QStringLiteral("DESCRIZIONE"), kLabel, rt::bind(b.ADESART), 400, root, {},
                   never);
     lists::SAYGET(3.4, QStringLiteral("UNITA' DI MISURA"), kLabel, rt::bind(b.AUM), 30, root, {},
                   never);
-    form.addGroup({-1, QStringLiteral("Rettifica Giacenza"), 4.8, 1, 8.6, width - 1});
-    lists::SAYGET(5.6, QStringLiteral("GIACENZA"), kLabel, rt::bind(b.AGIACENZA), 120, root,
+    form.addGroup({-1, QStringLiteral("Rettifica Giacenza"), 4.6, 1, 8.8, width - 1});
+    lists::SAYGET(5.8, QStringLiteral("GIACENZA"), kLabel, rt::bind(b.AGIACENZA), 120, root,
                   rt::PC_QTA, never);
-    lists::SAYGET(6.9, QStringLiteral("NUOVA GIACENZA"), kLabel, rt::bind(b.ANUOVA), 120, root,
+    lists::SAYGET(7.1, QStringLiteral("NUOVA GIACENZA"), kLabel, rt::bind(b.ANUOVA), 120, root,
                   rt::PC_QTA);
 
     const double buttonRow = height - 2.4 + 0.6;

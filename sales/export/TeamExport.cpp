@@ -314,7 +314,7 @@ bool EXP_TEAM() {
         QStringLiteral("EXP_ICO"), QStringLiteral("EXP"), {}, lists::RecordMode::None);
     rt::Form& form = frame.form();
     teamDateField(form, 1, QStringLiteral("EXPORT  dal"), 90, request.ADINI);
-    teamDateField(form, 1, QStringLiteral("al"), -34, request.ADFIN);
+    teamDateField(form, 1, QStringLiteral("al"), -40, request.ADFIN);
     rt::FormField kind;
     kind.kind = rt::FormField::Kind::Combo;
     kind.label = QStringLiteral("Tipo Export");
