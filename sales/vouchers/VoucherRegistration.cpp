@@ -1,5 +1,6 @@
 #include "lists/Modules.h"
 #include "runtime/Registry.h"
+#include "sales/vouchers/VoucherRecompute.h"
 #include "sales/vouchers/VoucherScreens.h"
 #include "sales/vouchers/Vouchers.h"
 #include "sales/vouchers/Withdrawals.h"
@@ -16,6 +17,7 @@ rt::Value voucherAction(void (*action)()) {
 }  // namespace
 
 void registerVouchers() {
+    registerVoucherRecompute();
     lists::registerTableModule(voucherModule(),
                                {.get = BUO_GET, .browse = [](const rt::Args&) { BUO_BRW(); }});
     lists::registerTableModule(withdrawalModule(),
