@@ -179,6 +179,29 @@ bool sameText(const QString& a, const QString& b) {
     return rt::rtrim(a) == rt::rtrim(b);
 }
 
+}  // namespace
+
+void appendLedgerRow(rt::WorkArea& a, const PostedDocument& d, const QString& payment) {
+    const auto& module = customerLedgerModule();
+    CustomerLedgerBuffer b = module.blank();
+    b.ALINK = QStringLiteral("X");
+    b.ADATAREG = d.date;
+    b.ACODCLI = d.code;
+    b.ADESCLI = d.name;
+    b.ADOCTIPO = d.kind;
+    b.ADOCDEL = d.date;
+    b.ADOCNUM = d.number;
+    b.ADOCLET = d.letter;
+    b.ATOTDOC = sameText(d.kind, QStringLiteral("N")) ? -d.total : d.total;
+    if (payment.trimmed().toUpper() == QLatin1String("CONTANTI")) b.AINCASSO = d.total;
+    if (!a.append()) return;
+    module.repl(a, b);
+    a.commit();
+    a.unlock();
+}
+
+namespace {
+
 TablePart ledgerPart(int mode, const PostedDocument& d, const QString& payment) {
     TablePart p;
     p.table = kCustomerLedgerTable;
@@ -195,25 +218,7 @@ TablePart ledgerPart(int mode, const PostedDocument& d, const QString& payment) 
         };
         p.ours = [d](const rt::WorkArea& r) { return numberOf(r, "CODCLI") == d.previousCode; };
     }
-    if (writes(mode))
-        p.write = [d, payment](rt::WorkArea& a) {
-            const auto& module = customerLedgerModule();
-            CustomerLedgerBuffer b = module.blank();
-            b.ALINK = QStringLiteral("X");
-            b.ADATAREG = d.date;
-            b.ACODCLI = d.code;
-            b.ADESCLI = d.name;
-            b.ADOCTIPO = d.kind;
-            b.ADOCDEL = d.date;
-            b.ADOCNUM = d.number;
-            b.ADOCLET = d.letter;
-            b.ATOTDOC = sameText(d.kind, QStringLiteral("N")) ? -d.total : d.total;
-            if (payment.trimmed().toUpper() == QLatin1String("CONTANTI")) b.AINCASSO = d.total;
-            if (!a.append()) return;
-            module.repl(a, b);
-            a.commit();
-            a.unlock();
-        };
+    if (writes(mode)) p.write = [d, payment](rt::WorkArea& a) { appendLedgerRow(a, d, payment); };
     return p;
 }
 

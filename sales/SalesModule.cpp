@@ -1,5 +1,6 @@
 #include "sales/SalesModule.h"
 
+#include "sales/export/TeamExport.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
@@ -7,6 +8,7 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/vouchers/Vouchers.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
 
@@ -20,9 +22,11 @@ void registerSales() {
     registerLayoutEditor();
     registerIssueDocument();
     registerLoadDocument();
+    registerVouchers();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
     registerTransferScreens();
+    registerTeamExport();
 }
 
 }  // namespace sales

@@ -8,6 +8,7 @@
 #include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
+#include "warehouse/StockCheck.h"
 #include "warehouse/StockPosting.h"
 
 namespace warehouse {
@@ -20,6 +21,7 @@ void registerWarehouse() {
     registerOpeningRows();
     registerLoadRegister();
     registerItemCounters();
+    registerStockCheck();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }
