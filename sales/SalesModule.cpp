@@ -3,6 +3,7 @@
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
+#include "sales/notes/CreditNote.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
@@ -16,6 +17,8 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    // Credit notes.
+    registerCreditNoteTables();
 }
 
 }  // namespace sales
