@@ -218,13 +218,15 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     p.fillRect(left, footer, right - left, rowHeight_, kHeader);
     // While a row is edited in place only its cell is highlighted.
     const int edited = cells_ ? cells_->editedColumn() : -1;
+    // A grid with a column cursor highlights its cell also between edits.
+    const int single = edited >= 0 ? edited : (cells_ ? cells_->currentColumn() : -1);
     for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
         const int y = rowHeight_ * (line + 1);
         if (line != page.current) continue;
-        if (edited < 0)
+        if (single < 0)
             p.fillRect(left, y, right - left, rowHeight_, palette().highlight());
-        else if (edited >= first && edited < last)
-            p.fillRect(xs[edited], y, xs[edited + 1] - xs[edited] - 1, rowHeight_,
+        else if (single >= first && single < last)
+            p.fillRect(xs[single], y, xs[single + 1] - xs[single] - 1, rowHeight_,
                        palette().highlight());
     }
     for (int c = first; c < last; ++c) {
@@ -241,7 +243,7 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
             p.drawText(QRect(xs[c] + kPad, footer, width, rowHeight_),
                        Qt::AlignHCenter | Qt::AlignVCenter, column.footer);
         for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
-            const bool current = line == page.current && (edited < 0 || edited == c);
+            const bool current = line == page.current && (single < 0 || single == c);
             p.setPen(current ? palette().highlightedText().color() : palette().text().color());
             const QRect cell(xs[c] + kPad, rowHeight_ * (line + 1), width, rowHeight_);
             if (current && edited == c) {

@@ -4,6 +4,7 @@
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
 #include "sales/notes/CreditNote.h"
+#include "sales/notes/CreditNoteScreens.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
@@ -19,6 +20,7 @@ void registerSales() {
     registerIssueDocument();
     // Credit notes.
     registerCreditNoteTables();
+    registerCreditNoteScreens();
 }
 
 }  // namespace sales
