@@ -5,6 +5,7 @@
 #include "sales/invoices/IssueDocument.h"
 #include "sales/notes/CreditNote.h"
 #include "sales/notes/CreditNoteScreens.h"
+#include "sales/printing/CreditNotePrint.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
@@ -21,6 +22,7 @@ void registerSales() {
     // Credit notes.
     registerCreditNoteTables();
     registerCreditNoteScreens();
+    registerCreditNotePrint();
 }
 
 }  // namespace sales
