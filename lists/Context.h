@@ -24,6 +24,8 @@ class ListWindow {
 // pick list fills the first nine members; a record dialog opened without a list fills at
 // least the work area, the prefix and the singular. Members not filled are empty.
 struct XBRW_CTX {
+    // The older lists extend it (BRW_CTX); a module tells its own context by its type.
+    virtual ~XBRW_CTX() = default;
     std::weak_ptr<ListWindow> window;
     QString alias;                   // the work area of the open table
     std::shared_ptr<rt::Grid> grid;  // may be empty (dialogs opened without a list)
