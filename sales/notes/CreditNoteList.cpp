@@ -25,7 +25,7 @@ QString noteAmountPicture() {
 }
 
 // "12/C", or the number and five blanks when the note has no letter.
-QString noteNumberCell(const rt::WorkArea& row) {
+QString noteListNumberCell(const rt::WorkArea& row) {
     const QString number = rt::transform(row.get(QStringLiteral("NOTNUM")), noteCodePicture());
     const QString letter = rt::alltrim(row.get(QStringLiteral("NOTLET")).text());
     return letter.isEmpty() ? number + QString(5, QLatin1Char(' '))
@@ -44,7 +44,7 @@ lists::BrwColumns creditNoteColumns() {
         return QLatin1Char(' ') + r.get(QStringLiteral("DESCLI")).text();
     };
     return {{QStringLiteral("N.C. del"), date, 15, false, 1},
-            {QStringLiteral("N.C. N."), noteNumberCell, 15, true, 2},
+            {QStringLiteral("N.C. N."), noteListNumberCell, 15, true, 2},
             {QStringLiteral("Totale N.C."), total, 15, true, 3},
             {QStringLiteral("Cliente"), name, 55, false, 4}};
 }

@@ -11,6 +11,8 @@
 #include "lists/ListFixture.h"
 #include "parties/Customers.h"
 #include "parties/PartiesModule.h"
+#include "print/PrintFixture.h"
+#include "print/PrinterSystem.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
@@ -178,6 +180,36 @@ TEST_F(CreditNoteScreensTest, AViewOnlyOperatorGetsTheNoteToLookAt) {
     EXPECT_EQ(forms.titles(), QStringList{"Modifica Nota Credito"});
     rt::PRG_CDOP = 0;
     rt::PRG_LVOP = 9;
+}
+
+// The list print: every note with its total as stored, cents and all, and their sum.
+TEST_F(CreditNoteScreensTest, TheListPrintShowsTheTotalsWithTheirCentsAndSumsThem) {
+    QTemporaryDir temp;
+    qputenv("TEMP", temp.path().toLocal8Bit());
+    print::RecordingPrinterSystem printers;
+    printers.install();
+    test::RecordingPreview preview;
+    const char* totals[] = {"10.25", "20.5", "1234.01"};
+    for (int i = 0; i < 3; ++i)
+        appendTo(sales::kCreditNoteTable,
+                 {{"NOTNUM", i + 1},
+                  {"NOTLET", "C"},
+                  {"NOTDEL", rt::Value(rt::Date::fromYmd(2026, 2, 1 + i))},
+                  {"CODCLI", 1},
+                  {"DESCLI", "ROSSI SRL"},
+                  {"TOTNOT", rt::Value(rt::Decimal::parseOrZero(totals[i]))}});
+    ASSERT_TRUE(sales::NOT_BRW());
+    auto list = frame.lastList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->press(5));
+    ASSERT_EQ(preview.shows, 1);
+    ASSERT_FALSE(preview.pages.empty());
+    const rt::RecordedPage& page = preview.pages.front();
+    for (const char* shown : {"10,25", "20,50", "1.234,01", "1.264,76", "N.C. del", "Totale N.C."})
+        EXPECT_TRUE(page.findTextContaining(QString::fromLatin1(shown)))
+            << shown << "\n"
+            << page.dump().toStdString();
+    qunsetenv("TEMP");
 }
 
 }  // namespace
