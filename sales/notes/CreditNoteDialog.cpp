@@ -191,8 +191,9 @@ class CreditNoteDialogBuilder {
         g.width = 920;
         g.height = 280;
         g.fontPixels = 17;
-        for (int c = 0; c < kNoteColumnCount; ++c)
-            g.columnChars.push_back(static_cast<int>(editor->model().column(c).width + 0.5));
+        // The description takes the room the other columns leave.
+        g.columnChars = {11, 0, 4, 13, 12, 13};
+        editor->setReadOnly(!lists::edits(f_.mode));
         // The editor lives as long as the form keeps its key handler.
         g.onKey = [this, editor](int key, const QString& text) {
             // Only modes 1 and 2 edit the rows; the others only move over them.

@@ -96,11 +96,13 @@ class NoteLineEditor : public rt::CellEdit {
     const rt::PictureEditor& cellEditor() const { return cell_; }
     // Runs after every key, once the totals are recomputed (the dialog's refresh).
     void setRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+    // A note only looked at or deleted: no cell is highlighted, the whole row is.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
     int editedColumn() const override { return editing_ ? column_ : -1; }
     QString editedText() const override { return editing_ ? cell_.text() : QString(); }
     int editedCursor() const override { return editing_ ? cell_.cursor() : 0; }
-    int currentColumn() const override { return column_; }
+    int currentColumn() const override { return readOnly_ ? -1 : column_; }
 
   private:
     void openCell(int column);
@@ -119,6 +121,7 @@ class NoteLineEditor : public rt::CellEdit {
     std::shared_ptr<rt::Grid> grid_;
     std::function<void()> refresh_;
     bool editing_ = false;
+    bool readOnly_ = false;
     std::size_t row_ = 0;
     int column_ = kNoteCode;
     rt::PictureEditor cell_{QString(), rt::Value()};
