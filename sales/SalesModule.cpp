@@ -9,6 +9,8 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/transfers/Transfer.h"
+#include "sales/transfers/TransferScreens.h"
 
 namespace sales {
 
@@ -23,6 +25,9 @@ void registerSales() {
     registerCreditNoteTables();
     registerCreditNoteScreens();
     registerCreditNotePrint();
+    // DAS transfers: tables, loader of the DAS print, list and dialog.
+    registerTransferTables();
+    registerTransferScreens();
 }
 
 }  // namespace sales
