@@ -152,6 +152,13 @@ void DTA_GUI(const lists::BrwContext& context, bool preview) {
         (letter.isEmpty() ? QString() : QLatin1Char('/') + letter) + QStringLiteral(" del ") +
         a->get(QStringLiteral("FATDEL")).date().toDisplay() + QStringLiteral(" ?");
     if (!rt::ui().yesNo(question, QStringLiteral("Stampa DAS Trasferimento"))) return;
+    // A build without the DAS print says so instead of leaving the button silent.
+    if (!rt::hasFunction(QStringLiteral("DAS_PRINT"))) {
+        rt::ui().alert(QStringLiteral("Stampa non disponibile: la funzione DAS_PRINT non è "
+                                      "presente in questa installazione."),
+                       QStringLiteral("Stampa DAS Trasferimento"));
+        return;
+    }
     rt::callFunction(QStringLiteral("DAS_PRINT"),
                      {rt::Value(context->alias), rt::Value(preview), rt::Value(),
                       rt::Value(QStringLiteral("trasferimento"))});

@@ -178,6 +178,13 @@ TEST_F(TransferScreensTest, TheListShowsTransfersAndAsksBeforeTheirDas) {
     EXPECT_EQ(dasCalls[0][0].text(), list->context()->alias);
     EXPECT_TRUE(dasCalls[0][1].logical());
     EXPECT_EQ(dasCalls[0][3].text(), "trasferimento");
+    // Without the DAS print in the build, the button says so.
+    rt::unregisterFunction("DAS_PRINT");
+    ui.clear();
+    ui.answer(true);
+    EXPECT_TRUE(list->press(6));
+    ASSERT_EQ(ui.texts("alert").size(), 1);
+    EXPECT_TRUE(ui.texts("alert")[0].contains("Stampa non disponibile"));
 }
 
 TEST_F(TransferScreensTest, AStoredTransferOpensWithItsLinesAndItsDasPageEditableInViewMode) {

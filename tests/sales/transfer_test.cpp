@@ -234,6 +234,17 @@ TEST_F(TransferSaveTest, AStoredRowHeldElsewhereChangesNothing) {
         EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
         expectBooksEqualTransfers("held");
     }
+    // The DAS series held elsewhere: no number taken, no transfer written.
+    {
+        data::Table series(tables::kSeriesTable);
+        ui.clear();
+        const MOV_X rows = grid({row("GAS", 5)});
+        sales::InvoiceBuffer b = transfer(2, day(3, 5), rows);
+        EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
+    }
+    EXPECT_EQ(transfers().size(), 1u);
+    EXPECT_EQ(nextDas(), 8);
+    expectBooksEqualTransfers("series held");
 }
 
 }  // namespace
