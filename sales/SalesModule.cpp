@@ -1,5 +1,6 @@
 #include "sales/SalesModule.h"
 
+#include "sales/export/TeamExport.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
@@ -28,6 +29,7 @@ void registerSales() {
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
     registerTransferScreens();
+    registerTeamExport();
 }
 
 }  // namespace sales
