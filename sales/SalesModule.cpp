@@ -10,6 +10,7 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/vouchers/Vouchers.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
 
@@ -26,6 +27,7 @@ void registerSales() {
     registerCreditNoteTables();
     registerCreditNoteScreens();
     registerCreditNotePrint();
+    registerVouchers();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
     registerTransferScreens();
