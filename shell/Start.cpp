@@ -1,17 +1,17 @@
 #include "shell/Start.h"
-#include "data/GuardedRun.h"
-#include "shell/ArchiveSelection.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/GuardedRun.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
+#include "shell/ArchiveSelection.h"
 #include "shell/StartSteps.h"
 
 namespace shell {
