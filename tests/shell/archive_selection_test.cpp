@@ -64,9 +64,10 @@ TEST_F(ArchiveSelectionTest, SwitchesToTheFolderAsNamedAndBack) {
 
 TEST_F(ArchiveSelectionTest, AFolderGoneMeanwhileChangesNothing) {
     const auto list = shell::archiveList();
+    const int row = rowOf("GESTIONE 2021");
     ASSERT_TRUE(QDir(dir.path()).rmdir("2021"));
     const QString before = rt::PRG_ARC;
-    EXPECT_FALSE(shell::SEL2_GES(list, rowOf("GESTIONE 2021")));
+    EXPECT_FALSE(shell::SEL2_GES(list, row));
     EXPECT_EQ(rt::PRG_ARC, before);
     EXPECT_EQ(ui.texts("alert").size(), 1);
 }
