@@ -111,7 +111,7 @@ void SEL_GES() {
     g.row = 0.5;
     g.col = 1;
     g.width = 300;
-    g.height = 220;
+    g.height = 150;
     g.onKey = [choose](int key, const QString&) {
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         choose();
