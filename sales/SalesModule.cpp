@@ -5,6 +5,9 @@
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
 #include "sales/invoices/LoadDocument.h"
+#include "sales/notes/CreditNote.h"
+#include "sales/notes/CreditNoteScreens.h"
+#include "sales/printing/CreditNotePrint.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
@@ -22,6 +25,10 @@ void registerSales() {
     registerLayoutEditor();
     registerIssueDocument();
     registerLoadDocument();
+    // Credit notes.
+    registerCreditNoteTables();
+    registerCreditNoteScreens();
+    registerCreditNotePrint();
     registerVouchers();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();

@@ -3,14 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "data/HeldRows.h"
+#include "sales/invoices/HeldRows.h"
 #include "sales/invoices/Invoice.h"
 #include "warehouse/IssuesAdjustments.h"
-
-namespace sales {
-// The stored rows of a document, held before they are replaced.
-using data::DocumentRows;
-}  // namespace sales
 
 // What the invoice save, its issue rows and its DAS number share, and what the saves of the
 // documents stored in the invoice's shape (the DAS transfers) take from it.
