@@ -36,7 +36,7 @@ void setBe32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
-constexpr std::uint32_t kRows = 300;
+constexpr std::uint32_t kGoodRows = 300;
 
 // The table every variant starts from: names, codes and a memo on every third row, with a
 // character tag and a numeric one.
@@ -107,7 +107,7 @@ Outcome use(const std::string& path) {
         }
         o.check = t->spotCheckIndex();
         if (o.check.empty()) o.check = t->countProblem();
-        const std::uint32_t bound = 4 * kRows;
+        const std::uint32_t bound = 4 * kGoodRows;
         for (int tag : {1, 2}) {
             t->selectTag(tag);
             std::uint32_t n = 0;
@@ -116,7 +116,7 @@ Outcome use(const std::string& path) {
             for (t->goBottom(); !t->bof() && !t->eof() && n < 2 * bound; t->skip(-1)) ++n;
             o.endless = o.endless || n >= bound;
             // A row reached by number, then the next in tag order.
-            t->goTo(kRows / 2);
+            t->goTo(kGoodRows / 2);
             t->skip();
         }
         t->selectTag(1);
@@ -139,7 +139,7 @@ class DamagedFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         path = dir.file("MOVI.DBF");
-        makeGood(path, kRows);
+        makeGood(path, kGoodRows);
         dbf = readFile(path);
         cdx = readFile(dir.file("MOVI.CDX"));
         fpt = readFile(dir.file("MOVI.FPT"));
@@ -168,7 +168,7 @@ class DamagedFiles : public ::testing::Test {
 TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
     ASSERT_EQ(good.said, "");
     ASSERT_EQ(good.check, "");
-    ASSERT_EQ(good.names.size(), kRows);
+    ASSERT_EQ(good.names.size(), kGoodRows);
     const std::uint32_t rowSize = 1 + 6 + 20 + 10;
     const std::uint32_t headerSize = 32 + 3 * 32 + 1;
     struct Variant {
@@ -178,9 +178,9 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         std::function<void(Bytes& dbf, Bytes& cdx, Bytes& fpt)> damage;
         bool byCheck = true;  // the open or the start's check finds it (else the first use)
     };
-    const Bytes otherIndex = foreignIndex(kRows, "X");
-    const Bytes shortIndex = foreignIndex(kRows - 40, "N");
-    const Bytes longIndex = foreignIndex(kRows + 40, "N");
+    const Bytes otherIndex = foreignIndex(kGoodRows, "X");
+    const Bytes shortIndex = foreignIndex(kGoodRows - 40, "N");
+    const Bytes longIndex = foreignIndex(kGoodRows + 40, "N");
     const Bytes otherMemo = readFile(dir.file("ALTRO.FPT"));
     const IndexLayout l = layout;
     const Variant variants[] = {
@@ -203,11 +203,11 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         {"indice con record oltre l'ultimo", "MOVI.CDX", "oltre l'ultimo",
          [&](Bytes&, Bytes& c, Bytes&) { c = longIndex; }},
         {"conteggio di tre sotto i record", "MOVI.DBF", "l'intestazione conta 297",
-         [&](Bytes& d, Bytes&, Bytes&) { setLe32(d, 4, kRows - 3); }},
+         [&](Bytes& d, Bytes&, Bytes&) { setLe32(d, 4, kGoodRows - 3); }},
         {"conteggio di tre sopra i record", "MOVI.DBF", "l'intestazione conta 303",
-         [&](Bytes& d, Bytes&, Bytes&) { setLe32(d, 4, kRows + 3); }},
+         [&](Bytes& d, Bytes&, Bytes&) { setLe32(d, 4, kGoodRows + 3); }},
         {"archivio tagliato di tre record", "MOVI.DBF", "il file ne contiene 297",
-         [&](Bytes& d, Bytes&, Bytes&) { d.resize(headerSize + (kRows - 3) * rowSize + 5); }},
+         [&](Bytes& d, Bytes&, Bytes&) { d.resize(headerSize + (kGoodRows - 3) * rowSize + 5); }},
         {"intestazione del memo azzerata", "MOVI.FPT", "intestazione del file memo",
          [&](Bytes&, Bytes&, Bytes& f) { std::memset(f.data(), 0, 512); }, false},
         {"blocco memo azzerato", "MOVI.FPT", "non è l'inizio di un memo",
@@ -243,15 +243,15 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
 TEST_F(DamagedFiles, ACountOffByMoreThanOneRowRefusesWritesUntilMended) {
     // One row more than counted is what a stop in the middle of an append leaves.
     Bytes d = dbf;
-    setLe32(d, 4, kRows - 1);
+    setLe32(d, 4, kGoodRows - 1);
     writeFile(path, d);
     EXPECT_EQ(Table::open(path)->countProblem(), "");
 
-    setLe32(d, 4, kRows - 3);
+    setLe32(d, 4, kGoodRows - 3);
     writeFile(path, d);
     {
         auto t = Table::open(path);
-        EXPECT_EQ(t->recordCount(), kRows - 3);
+        EXPECT_EQ(t->recordCount(), kGoodRows - 3);
         EXPECT_NE(
             t->countProblem().find("l'intestazione conta 297 record, il file ne contiene 300"),
             std::string::npos)
@@ -267,7 +267,7 @@ TEST_F(DamagedFiles, ACountOffByMoreThanOneRowRefusesWritesUntilMended) {
     EXPECT_NE(said.find("corretto a 300"), std::string::npos) << said;
     EXPECT_NE(said.find("i 3 record oltre il vecchio numero sono conservati"), std::string::npos);
     EXPECT_EQ(t->countProblem(), "");
-    EXPECT_EQ(t->recordCount(), kRows);
+    EXPECT_EQ(t->recordCount(), kGoodRows);
     EXPECT_EQ(t->mendCount(), "");
     t->close();
     EXPECT_EQ(readFile(path), dbf) << "the mended file is the good one";
@@ -280,16 +280,16 @@ TEST_F(DamagedFiles, ACountOffByMoreThanOneRowRefusesWritesUntilMended) {
 TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
     Bytes d = dbf;
     d.resize(d.size() - 1 - 30);  // the last row cut, and the count of 300 left
-    setLe32(d, 4, kRows + 5);
+    setLe32(d, 4, kGoodRows + 5);
     writeFile(path, d);
     auto t = test::openExclusive(path);
     const std::string said = t->mendCount();
     EXPECT_NE(said.find("corretto a 299"), std::string::npos) << said;
     EXPECT_NE(said.find("MOVI.DBF.resto"), std::string::npos) << said;
     EXPECT_EQ(readFile(path + ".resto").size(), 37u - 30u);
-    EXPECT_EQ(t->recordCount(), kRows - 1);
+    EXPECT_EQ(t->recordCount(), kGoodRows - 1);
     t->goBottom();
-    EXPECT_EQ(t->recno(), kRows - 1);
+    EXPECT_EQ(t->recno(), kGoodRows - 1);
 }
 
 TEST_F(DamagedFiles, MemoChecksOfTheCommandLineTool) {
