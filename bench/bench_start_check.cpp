@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -30,7 +31,10 @@
 #include "sales/invoices/Invoice.h"
 #include "tables/TablesModule.h"
 #include "warehouse/WarehouseModule.h"
+#include "xbase/Cdx.h"
 #include "xbase/Dbf.h"
+#include "xbase/File.h"
+#include "xbase/Locks.h"
 #include "xbase/Table.h"
 
 namespace {
@@ -119,6 +123,23 @@ void BM_StartCheckEveryTable(benchmark::State& state) {
     state.counters["tabelle"] = static_cast<double>(tables.size());
 }
 
+// What the start read of each table before it looked at the rows: the index file's headers,
+// under the index lock. The difference to the line above is the time the look adds.
+void BM_IndexHeadersOnly(benchmark::State& state) {
+    makeFolder();
+    const QStringList tables = data::registeredTables();
+    for (auto _ : state) {
+        for (const QString& t : tables) {
+            const std::string path = QFile::encodeName(data::indexFileOf(t)).toStdString();
+            xbase::File guard = xbase::File::open(path, xbase::File::Mode::ReadOnly);
+            xbase::locks::waitLock(guard, xbase::locks::kIndex, xbase::File::LockType::Shared);
+            xbase::CdxFile index;
+            index.open(path, false);
+            benchmark::DoNotOptimize(index.tagCount());
+        }
+    }
+}
+
 void BM_StartCheckMovements(benchmark::State& state) {
     makeFolder();
     for (auto _ : state)
@@ -174,6 +195,7 @@ void BM_VerifyMemos(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartCheckEveryTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexHeadersOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartCheckMovements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartCheckInvoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenDbf)->Unit(benchmark::kMillisecond);

@@ -53,6 +53,9 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
     try {
         xbase::OpenOptions o;
         o.readOnly = true;
+        // A few pages and rows are read once: a read each costs less than making a view of a
+        // large file and faulting its pages in.
+        o.views = false;
         auto t = xbase::Table::open(tablePath(name), o);
         if (!t->hasIndex()) {
             check.indexMissing = true;

@@ -2,8 +2,10 @@
 // list over it, on a sound table whose index file is made of the input bytes. Only
 // xbase::Error may come out, and the work stays within a bound set on the engine's own step
 // count: anything else (a crash, a hang, a walk without end) is a bug.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +19,22 @@ namespace {
 
 constexpr std::uint32_t kRows = 60;
 
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string p = "/tmp/fuzz_index_check_" + std::to_string(getpid());
-        std::string cmd = "mkdir -p " + p;
-        if (std::system(cmd.c_str()) != 0) std::abort();
-        return p;
-    }();
-    return path;
+// The run's own folder, removed when the run ends (a plain buffer: it outlives every static
+// that the exit destroys).
+char gFolder[64];
+
+std::string folder() {
+    if (gFolder[0] == 0) {
+        std::snprintf(gFolder, sizeof gFolder, "/tmp/fuzz_index_check_%d",
+                      static_cast<int>(getpid()));
+        if (mkdir(gFolder, 0700) != 0 && errno != EEXIST) std::abort();
+        std::atexit([] {
+            for (const char* f : {"/T.DBF", "/T.CDX"})
+                std::remove((std::string(gFolder) + f).c_str());
+            rmdir(gFolder);
+        });
+    }
+    return gFolder;
 }
 
 // The table, made once: codes and names, with the index the input replaces.

@@ -54,14 +54,16 @@ std::uint32_t FptFile::readNextFree() const {
     return be32(b);
 }
 
-std::uint32_t FptFile::check(std::uint32_t block, std::uint64_t size) const {
+std::uint32_t FptFile::check(std::uint32_t block, std::uint64_t size,
+                             const std::uint8_t* read) const {
     if (block == 0) return 0;
     refuseDamagedHeader();
     const std::uint64_t at = static_cast<std::uint64_t>(block) * blockSize_;
     if (at < kHeaderSize || at + 8 > size)
         damaged(path(), "blocco memo " + std::to_string(block) + " fuori dal file");
-    std::uint8_t head[8];
-    file_.readExact(at, head, sizeof head);
+    std::uint8_t own[8];
+    if (read == nullptr) file_.readExact(at, own, sizeof own);
+    const std::uint8_t* head = read != nullptr ? read : own;
     const std::uint32_t type = be32(head);
     const std::uint32_t length = be32(head + 4);
     // Pictures (0), texts (1) and objects (2) are the types programs write; anything else is

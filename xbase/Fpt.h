@@ -51,8 +51,10 @@ class FptFile {
     // does not begin a memo (an unknown type, or a zeroed block): never empty or foreign text.
     void read(std::uint32_t block, std::string& out) const;
     // The same checks without reading the data, for a file of `size` bytes; returns the
-    // memo's length (0 for block 0).
-    std::uint32_t check(std::uint32_t block, std::uint64_t size) const;
+    // memo's length (0 for block 0). `head`, when given, holds the 8 bytes at the block, read
+    // by the caller (a check of many memos reads the file in large pieces).
+    std::uint32_t check(std::uint32_t block, std::uint64_t size,
+                        const std::uint8_t* head = nullptr) const;
     std::string read(std::uint32_t block) const {
         std::string s;
         read(block, s);

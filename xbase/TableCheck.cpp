@@ -147,55 +147,75 @@ std::string Table::verifyMemos() {
         if (std::strchr("MGP", header_.fields[i].type)) memoFields.push_back(static_cast<int>(i));
     if (memoFields.empty()) return {};
     refreshCount();
-    const std::uint64_t size = fpt_.file().size();
-    const std::uint32_t blockSize = fpt_.blockSize();
-    // Each memo's blocks, to find two rows sharing one: the mark of a memo file that belongs
-    // to another table, whose pointers may each land on the head of some memo.
-    struct Span {
-        std::uint64_t from, to;
-        std::uint32_t recno;
+    // Every memo pointer of the rows, deleted ones included; then the memos in the order of
+    // their blocks, read from the file in large pieces rather than one read each, which also
+    // finds two rows sharing a memo: the mark of a memo file that belongs to another table,
+    // whose pointers may each land on the head of some memo.
+    struct Pointer {
+        std::uint32_t block, recno;
+        int field;
     };
-    std::vector<Span> spans;
+    std::vector<Pointer> pointers;
     const std::uint32_t count = header_.recordCount;
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(kCheckBatchRows) * header_.recordSize);
-    try {
-        for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
-            const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
-            const std::uint64_t at =
-                header_.headerSize + static_cast<std::uint64_t>(first - 1) * header_.recordSize;
-            dbf_.readExact(at, batch.data(), static_cast<std::size_t>(n) * header_.recordSize);
-            rowsRead_ += n;
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const std::uint8_t* row =
-                    batch.data() + static_cast<std::size_t>(k) * header_.recordSize;
-                for (int f : memoFields) {
-                    const std::uint32_t recno = first + k;
-                    try {
-                        const std::uint32_t block = memoBlock(f, row);
-                        if (block == 0) continue;
-                        const std::uint64_t length = fpt_.check(block, size);
-                        const std::uint64_t from = static_cast<std::uint64_t>(block) * blockSize;
-                        spans.push_back({from, from + 8 + length, recno});
-                    } catch (const Error& e) {
-                        if (e.kind() != Error::Kind::Damaged) throw;
-                        return "Record " + std::to_string(recno) + ", campo " +
-                               header_.fields[static_cast<std::size_t>(f)].name + ": " + e.what();
-                    }
+    auto where = [&](const Pointer& p) {
+        return "Record " + std::to_string(p.recno) + ", campo " +
+               header_.fields[static_cast<std::size_t>(p.field)].name + ": ";
+    };
+    for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
+        const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
+        const std::uint64_t at =
+            header_.headerSize + static_cast<std::uint64_t>(first - 1) * header_.recordSize;
+        dbf_.readExact(at, batch.data(), static_cast<std::size_t>(n) * header_.recordSize);
+        rowsRead_ += n;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint8_t* row =
+                batch.data() + static_cast<std::size_t>(k) * header_.recordSize;
+            for (int f : memoFields) {
+                try {
+                    const std::uint32_t block = memoBlock(f, row);
+                    if (block != 0) pointers.push_back({block, first + k, f});
+                } catch (const Error& e) {
+                    if (e.kind() != Error::Kind::Damaged) throw;
+                    return where({0, first + k, f}) + e.what();
                 }
             }
         }
-    } catch (const Error& e) {
-        if (e.kind() != Error::Kind::Damaged) throw;
-        return e.what();
     }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.from < b.from; });
-    for (std::size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].from < spans[i - 1].to)
-            return "Il file " + fpt_.path() + " è danneggiato: i record " +
-                   std::to_string(spans[i - 1].recno) + " e " + std::to_string(spans[i].recno) +
-                   " hanno memo sovrapposti (blocco " + std::to_string(spans[i].from / blockSize) +
-                   ")";
+    std::sort(pointers.begin(), pointers.end(),
+              [](const Pointer& a, const Pointer& b) { return a.block < b.block; });
+    const std::uint64_t size = fpt_.file().size();
+    const std::uint64_t blockSize = fpt_.blockSize();
+    constexpr std::size_t kPiece = 1 << 20;
+    std::vector<std::uint8_t> piece;
+    std::uint64_t pieceAt = 0;
+    std::uint64_t end = 0;  // where the memo before ends
+    const Pointer* before = nullptr;
+    for (const Pointer& p : pointers) {
+        const std::uint64_t at = p.block * blockSize;
+        try {
+            const std::uint8_t* head = nullptr;
+            if (at >= FptFile::kHeaderSize && at + 8 <= size) {
+                if (at < pieceAt || at + 8 > pieceAt + piece.size()) {
+                    piece.resize(
+                        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size - at)));
+                    fpt_.file().readExact(at, piece.data(), piece.size());
+                    pieceAt = at;
+                }
+                head = piece.data() + (at - pieceAt);
+            }
+            const std::uint64_t length = fpt_.check(p.block, size, head);
+            if (before != nullptr && at < end)
+                return "Il file " + fpt_.path() + " è danneggiato: i record " +
+                       std::to_string(before->recno) + " e " + std::to_string(p.recno) +
+                       " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")";
+            end = at + 8 + length;
+            before = &p;
+        } catch (const Error& e) {
+            if (e.kind() != Error::Kind::Damaged) throw;
+            return where(p) + e.what();
+        }
+    }
     return {};
 }
 
