@@ -142,7 +142,8 @@ void loadRegisterList() {
 
 bool PRG_START() {
     PRG_DEF();
-    data::GEN_DBF();
+    // The derived totals recomputed after a rebuild read tables through their indexes too.
+    data::mendingDamage([] { data::GEN_DBF(); });
     startStep("LOAD_IVA");
     if (!configExists()) rt::callFunction(QStringLiteral("CFG_PRG"), {rt::Value("noPAS")});
     // Each step reads the settings file afresh: the configuration dialog may just have

@@ -9,7 +9,9 @@
 #include "data/Table.h"
 #include "runtime/Failure.h"
 #include "runtime/WorkArea.h"
+#include "runtime/Registry.h"
 #include "shell/ErrorSys.h"
+#include "shell/Start.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "xbase/Table.h"
@@ -158,6 +160,31 @@ TEST_F(DamagedRebuild, InPlaceTheFailureUnwindsAndOtherDamageIsReported) {
     EXPECT_EQ(shell::ERRORDIALOG(e), rt::FailureChoice::Default);
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(exitCodes, std::vector<int>{1});
+}
+
+// A step of the start that meets a damaged index (here one put in place after the start's
+// look) has its table rebuilt and runs again: the start goes on instead of ending.
+TEST_F(DamagedRebuild, AStartStepMeetingADamagedIndexRunsAgainAfterTheRebuild) {
+    shell::setStartupFinished(false);
+    int runs = 0;
+    QStringList read;
+    rt::registerFunction("LOAD_IVA", [&](const rt::Args&) {
+        if (++runs == 1) foreignIndex();
+        data::Table t("CLIENTI");
+        t->selectTag(1);
+        t->goTop();
+        read << t->get("DESCLI").toString().trimmed();
+        return rt::Value();
+    });
+    EXPECT_TRUE(shell::PRG_START());
+    rt::unregisterFunction("LOAD_IVA");
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(read, QStringList{"CLIENTE 0"});
+    EXPECT_TRUE(ui.texts("info").join("\n").contains(
+        "L'indice dell'archivio CLIENTI è stato ricostruito."))
+        << ui.texts("info").join("\n").toStdString();
+    EXPECT_TRUE(exitCodes.empty());
+    EXPECT_TRUE(reports.empty());
 }
 
 }  // namespace
