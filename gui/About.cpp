@@ -1,5 +1,6 @@
 #include "gui/About.h"
 #include "gui/Guard.h"
+#include "gui/Modal.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void PRG_INFO(QWidget* parent) {
-    AboutDialog dialog(parent);
+    const Modal modal;
+    AboutDialog dialog(modal.owner() ? modal.owner() : parent);
     dialog.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "gui/ErrorDialog.h"
 #include "gui/Guard.h"
+#include "gui/Modal.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -105,7 +106,8 @@ QPushButton* ErrorDialog::addChoice(const QString& text, shell::ErrorChoice choi
 
 void installErrorDialog() {
     shell::setErrorView([](const shell::ErrorDialogData& data) {
-        ErrorDialog dialog(data, QApplication::activeWindow());
+        const Modal modal;
+        ErrorDialog dialog(data, modal.owner());
         dialog.exec();
         return dialog.choice();
     });

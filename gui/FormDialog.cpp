@@ -1,6 +1,7 @@
 #include "gui/FormDialog.h"
 #include "gui/Guard.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,6 +24,7 @@
 #include "gui/FormFonts.h"
 #include "gui/GridView.h"
 #include "gui/ListWindow.h"
+#include "gui/Modal.h"
 #include "gui/PictureEdit.h"
 #include "gui/Pictures.h"
 
@@ -65,6 +68,30 @@ void applyColour(QWidget* w, const std::optional<rt::Rgb>& text,
     w->setPalette(pal);
     if (background) w->setAutoFillBackground(true);
 }
+
+// A drop-down that opens on its current item, highlighted, so the first Down goes to the item
+// after it; with no current item nothing is highlighted and Down goes to the first.
+class FormCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        QComboBox::showPopup();
+        markCurrent();
+        // A pointer that stands where the list opens may make the item under it current as
+        // the list appears: the combo's own item wins once the list is up.
+        QTimer::singleShot(0, this, [this] { markCurrent(); });
+    }
+
+  private:
+    void markCurrent() {
+        QAbstractItemView* list = view();
+        if (!list || !list->isVisible() || !list->selectionModel()) return;
+        const QModelIndex at = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+        list->selectionModel()->setCurrentIndex(
+            at, at.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+        if (at.isValid()) list->scrollTo(at);
+    }
+};
 
 Qt::Alignment alignmentOf(rt::Align a) {
     switch (a) {
@@ -227,9 +254,7 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
             break;
         }
         case Kind::Memo: {
-            auto* m = new QPlainTextEdit(parent);
-            m->setTabChangesFocus(true);
-            w = m;
+            w = new MemoEdit(parent);
             break;
         }
         case Kind::Check: {
@@ -240,7 +265,7 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
             break;
         }
         case Kind::Combo: {
-            auto* c = new QComboBox(parent);
+            auto* c = new FormCombo(parent);
             c->addItems(f.items);
             connect(c, &QComboBox::activated, this, gui::guard([this, i](int index) {
                         const rt::Value old =
@@ -349,7 +374,7 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormDialog::arrive(int f) {
-    if (guard_ || f == current_ || closing_) return;
+    if (guard_ || f == current_ || closing_ || leaving_) return;
     if (current_ >= 0 && !leaveCurrent()) {
         refocusLater(current_);
         return;
@@ -360,6 +385,9 @@ void FormDialog::arrive(int f) {
 
 bool FormDialog::leaveCurrent() {
     if (current_ < 0) return true;
+    // A message the validation shows gives the focus back when it closes, possibly to the
+    // field clicked meanwhile: that focus must not start leaving this field a second time.
+    const QScopedValueRollback<bool> leaving(leaving_, true);
     if (!complete()) return false;
     current_ = -1;
     refreshAll();
@@ -709,7 +737,8 @@ void FormDialog::showEvent(QShowEvent* event) {
 }
 
 int QtFormHost::exec(rt::Form& form) {
-    FormDialog dialog(form, QApplication::activeWindow());
+    const Modal modal;
+    FormDialog dialog(form, modal.owner());
     form.attach(dialog.view());
     dialog.exec();
     form.detach();

@@ -107,6 +107,7 @@ class FormDialog : public QDialog {
     bool closing_ = false;
     bool shown_ = false;
     bool turningPage_ = false;
+    bool leaving_ = false;
 };
 
 // The Qt host of forms: each form becomes a modal FormDialog over the active window.

@@ -1,7 +1,9 @@
 #include "gui/GridView.h"
 #include "gui/Guard.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -362,6 +364,12 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     if ((event->modifiers() & Qt::KeypadModifier) && key != Qt::Key_Enter)
         key |= int(Qt::KeypadModifier);
+    // Ctrl with a function or editing key is a key of its own (Ctrl+F4 closes a list where F4
+    // shows a record); with a letter or digit it is that letter or digit.
+    const bool letterOrDigit =
+        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    if ((event->modifiers() & Qt::ControlModifier) && !letterOrDigit)
+        key |= int(Qt::ControlModifier);
     if (!alt && keyHandler_ && keyHandler_(key, event->text())) {
         event->accept();
         return;
@@ -411,6 +419,11 @@ void GridView::setRowAction(std::function<void()> action) {
     rowAction_ = std::move(action);
 }
 
+QPoint GridView::currentRowPoint() const {
+    const int line = std::max(0, grid_->page().current);
+    return viewport()->mapToGlobal(QPoint(2 * kPad, rowHeight_ * (line + 2)));
+}
+
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
     if (rowAction_) {
         if (event->reason() == QContextMenuEvent::Mouse) {
@@ -426,7 +439,20 @@ void GridView::contextMenuEvent(QContextMenuEvent* event) {
         const int line = lineAt(event->pos());
         if (line >= 0) grid_->selectLine(line);
     }
-    contextMenu_(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        contextMenu_(event->globalPos());
+        return;
+    }
+    // The menu key opens the menu under the current row, wherever the mouse is, on its first
+    // item as the menu bar's menus open: Enter runs it, Down goes to the second.
+    contextMenu_(currentRowPoint());
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isEnabled() || !a->isVisible()) continue;
+            menu->setActiveAction(a);
+            break;
+        }
+    }
 }
 
 }  // namespace gui

@@ -34,11 +34,13 @@ class GridView : public QAbstractScrollArea {
 
     // Keys the grid does not use for moving (function keys, Enter, Ins, Del, Space, digits,
     // letters) go to this handler: the Qt key, with Qt::KeypadModifier for a key of the
-    // numeric keypad other than Enter, and the text it typed. true when it used it.
+    // numeric keypad other than Enter and Qt::ControlModifier for a key other than a letter or
+    // digit pressed with Ctrl, and the text it typed. true when it used it.
     void setKeyHandler(std::function<bool(int key, const QString& text)> handler);
     void setDoubleClick(std::function<void()> action);
     // A right click, at a global position; with selectRow a click with the mouse first makes
-    // the row under it the current one.
+    // the row under it the current one. The menu key gives the position under the current
+    // row.
     void setContextMenu(std::function<void(const QPoint&)> action, bool selectRow = false);
     // Instead of a menu, an action on one row: a right click on a row makes it the current
     // one and runs it; the menu key runs it on the current row.
@@ -52,6 +54,8 @@ class GridView : public QAbstractScrollArea {
 
     // The window-line at a point of the viewport (-1 above or below the rows).
     int lineAt(const QPoint& pos) const;
+    // Where a menu of the current row opens: under its first cell, in global coordinates.
+    QPoint currentRowPoint() const;
     // The column at an x of the viewport (-1 right of the last).
     int columnAt(int x) const;
 

@@ -124,6 +124,10 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
 
     auto* next = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F6")), this);
     connect(next, &QShortcut::activated, this, gui::guard([this] { activateNextChild(); }));
+    // Alt+F4 asks "Fine Lavoro ?" also on a display without a window manager, where nobody
+    // turns the key into a close request.
+    auto* end = new QShortcut(QKeySequence(QStringLiteral("Alt+F4")), this);
+    connect(end, &QShortcut::activated, this, gui::guard([this] { close(); }));
 
     rt::registerFunction(QStringLiteral("PRG_INFO"), [this](const rt::Args&) {
         PRG_INFO(this);
@@ -153,6 +157,9 @@ void MainFrame::addMainButtons() {
 void MainFrame::run() {
     refreshStatusBar();
     showMaximized();
+    // The frame takes the keys as it comes up, also where no window manager gives a new
+    // window the focus (the keys would go wherever the mouse pointer happens to be).
+    activateWindow();
 }
 
 StatusBar* MainFrame::status() const {

@@ -7,6 +7,7 @@
 
 #include "gui/GridView.h"
 #include "gui/ListWindow.h"
+#include "gui/Modal.h"
 #include "gui/Pictures.h"
 #include "lists/Specs.h"
 
@@ -29,7 +30,8 @@ QSize mainSize() {
 class QtPickHost : public lists::PickHost {
   public:
     void exec(lists::PickList& list) override {
-        PickListDialog dialog(list, mainWindow());
+        const Modal modal;
+        PickListDialog dialog(list, modal.owner());
         dialog.exec();
     }
 };

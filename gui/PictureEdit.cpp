@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
 
 #include "gui/KeyboardState.h"
+#include "gui/StatusBar.h"
+#include "runtime/Cp850.h"
 #include "runtime/Text.h"
 
 namespace gui {
@@ -47,13 +51,14 @@ void PictureEdit::sync() {
     if (!editor_) return;
     const QString& t = editor_->text();
     setText(hidden_ ? masked(t, editor_->modified()) : t);
-    setCursorPosition(std::min(editor_->cursor(), static_cast<int>(text().size())));
+    if (editor_->allSelected())
+        setSelection(0, static_cast<int>(text().size()));
+    else
+        setCursorPosition(std::min(editor_->cursor(), static_cast<int>(text().size())));
 }
 
-bool PictureEdit::typeText(const QString& text) {
-    bool all = true;
-    for (QChar c : text) all = editor_->type(c) && all;
-    return all;
+void PictureEdit::typeText(const QString& text) {
+    if (!editor_->typeText(text)) tellRefused(editor_->refusal());
 }
 
 void PictureEdit::keyPressEvent(QKeyEvent* e) {
@@ -79,7 +84,12 @@ void PictureEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->matches(QKeySequence::Paste)) {
-        if (!typeText(QApplication::clipboard()->text())) QApplication::beep();
+        if (!editor_->paste(QApplication::clipboard()->text())) tellRefused(editor_->refusal());
+        sync();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        editor_->selectAll();
         sync();
         return;
     }
@@ -107,17 +117,13 @@ void PictureEdit::keyPressEvent(QKeyEvent* e) {
             KeyboardState::instance().setInsert(editor_->insertMode());
             break;
         default: {
-            QString text = e->text();
-            if (text.isEmpty() || !text.at(0).isPrint() ||
+            const QString text = e->text();
+            if (text.isEmpty() || !(text.at(0).isPrint() || text.at(0).isSurrogate()) ||
                 (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 e->ignore();  // shortcuts and mnemonics belong to the dialog
                 return;
             }
-            // The keypad's decimal key gives the picture's decimal mark.
-            if ((e->modifiers() & Qt::KeypadModifier) && text == QLatin1String(".") &&
-                editor_->picture().italian())
-                text = QStringLiteral(",");
-            if (!typeText(text)) QApplication::beep();
+            typeText(text);
             break;
         }
     }
@@ -126,7 +132,7 @@ void PictureEdit::keyPressEvent(QKeyEvent* e) {
 
 void PictureEdit::inputMethodEvent(QInputMethodEvent* e) {
     if (editor_ && !e->commitString().isEmpty()) {
-        if (!typeText(e->commitString())) QApplication::beep();
+        typeText(e->commitString());
         sync();
     }
     e->accept();
@@ -154,5 +160,72 @@ void PictureEdit::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void PictureEdit::mouseMoveEvent(QMouseEvent*) {}  // no selection: typing overwrites in place
+
+MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+}
+
+namespace {
+
+bool combiningMark(QChar c) {
+    return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining ||
+           c.category() == QChar::Mark_Enclosing;
+}
+
+QString memoRefusal(const QString& ch) {
+    return QStringLiteral("Il carattere ") + rt::describeCharacter(ch) +
+           QStringLiteral(" non si può registrare negli archivi");
+}
+
+}  // namespace
+
+bool MemoEdit::insertChecked(const QString& typed) {
+    QString text = typed.normalized(QString::NormalizationForm_C);
+    QTextCursor cursor = textCursor();
+    // An accent typed after its letter joins it, as the composed letter the page has.
+    if (!text.isEmpty() && combiningMark(text[0]) && !cursor.hasSelection() &&
+        cursor.positionInBlock() > 0) {
+        const QString before = cursor.block().text().mid(cursor.positionInBlock() - 1, 1);
+        const QString joined = (before + text).normalized(QString::NormalizationForm_C);
+        if (joined.size() < before.size() + text.size()) {
+            cursor.deletePreviousChar();
+            text = joined;
+        }
+    }
+    const QString bad = rt::firstOutsideCp850(text);
+    if (!bad.isEmpty()) {
+        tellRefused(memoRefusal(bad));
+        return false;
+    }
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    return true;
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent* e) {
+    const QString text = e->text();
+    const bool typing = !text.isEmpty() && (text.at(0).isPrint() || text.at(0).isSurrogate()) &&
+                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!typing || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    if (isReadOnly()) return;
+    insertChecked(text);
+    e->accept();
+}
+
+void MemoEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (e->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(e);  // a character being composed
+        return;
+    }
+    if (!isReadOnly()) insertChecked(e->commitString());
+    e->accept();
+}
+
+void MemoEdit::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText()) insertChecked(source->text());
+}
 
 }  // namespace gui

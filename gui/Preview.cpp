@@ -1,5 +1,6 @@
 #include "gui/Preview.h"
 #include "gui/Guard.h"
+#include "gui/Modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -361,6 +362,7 @@ void TPreview::printDocument() {
         printPages(print::PageChoice::All);
         return;
     }
+    const Modal modal;
     PageRangeDialog dialog(PageRangeDialog::printTexts(), model_.pageCount(), this);
     if (dialog.exec() == QDialog::Accepted) printPages(dialog.choice(), dialog.from(), dialog.to());
 }
@@ -378,6 +380,7 @@ void TPreview::mail() {
         mailPages(print::PageChoice::All);
         return;
     }
+    const Modal modal;
     PageRangeDialog dialog(PageRangeDialog::mailTexts(), model_.pageCount(), this);
     if (dialog.exec() == QDialog::Accepted) mailPages(dialog.choice(), dialog.from(), dialog.to());
 }
@@ -433,6 +436,8 @@ void TPreview::exportWord() {
 void QtPreviewHost::show(std::shared_ptr<print::TPrinter> device, print::TReport* report) {
     const bool modal = device->lPrvModal;
     auto* window = new TPreview(std::move(device), report);
+    // The keys go back where they were once the preview is closed, modal or not.
+    giveKeysBackWhenClosed(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (modal) window->setWindowModality(Qt::ApplicationModal);
     last = window;

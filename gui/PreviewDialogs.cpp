@@ -1,5 +1,6 @@
 #include "gui/PreviewDialogs.h"
 #include "gui/Guard.h"
+#include "gui/Modal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -169,7 +170,8 @@ bool ReportRunDialog::stopped() {
 }
 
 std::unique_ptr<print::RunDialog> QtReportRunHost::open(const print::RunDialogSpec& spec) {
-    auto dialog = std::make_unique<ReportRunDialog>(spec, QApplication::activeWindow());
+    auto dialog = std::make_unique<ReportRunDialog>(spec, modalOwner());
+    giveKeysBackWhenClosed(dialog.get());
     // Wide enough for the page numbers to come, so the box keeps its size.
     dialog->setPage(99999);
     dialog->adjustSize();

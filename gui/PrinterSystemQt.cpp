@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "gui/Modal.h"
 #include "gui/PrinterCanvas.h"
 #include "print/TPrinter.h"
 #include "runtime/Globals.h"
@@ -142,7 +143,8 @@ print::DialogOutcome QtPrinterSystem::printDialog(print::JobSetup& setup, bool s
     if (!hasSystemPrinters() && printers().isEmpty()) return print::DialogOutcome::NoPrinter;
     std::unique_ptr<QPrinter> printer = makePrinter(setup);
     if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
+    const Modal modal;
+    QPrintDialog dialog(printer.get(), modal.owner());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
     if (dialog.exec() != QDialog::Accepted) return print::DialogOutcome::Cancelled;
     takeChoice(*printer, setup);
@@ -155,7 +157,8 @@ bool QtPrinterSystem::setupDialog(print::JobSetup& setup) {
     // accepting button saying what it does.
     std::unique_ptr<QPrinter> printer = makePrinter(setup);
     if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
+    const Modal modal;
+    QPrintDialog dialog(printer.get(), modal.owner());
     dialog.setWindowTitle(QStringLiteral("Imposta Stampante"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())

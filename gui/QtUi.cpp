@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,8 @@
 #include "gui/FormDialog.h"
 #include "gui/FormFonts.h"
 #include "gui/FormLayout.h"
+#include "gui/Modal.h"
+#include "gui/StatusBar.h"
 #include "lists/Dialogs.h"
 
 namespace gui {
@@ -28,8 +31,7 @@ void repaintOnly() {
 }
 
 QWidget* owner() {
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    return nullptr;
+    return modalOwner();
 }
 
 // The main frame while it is on screen.
@@ -78,7 +80,11 @@ QString lines(QString text) {
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text, const QString& title,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton preselected) {
-    QMessageBox box(icon, rt::boxTitle(title), lines(text), buttons, owner());
+    const Modal modal;
+    // On the heap: a box whose window is closed under it (a dialog that ends while its
+    // message is up) goes with it, and the question counts as its escape answer.
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, rt::boxTitle(title), lines(text), buttons, modal.owner());
     static const struct {
         QMessageBox::StandardButton button;
         const char* caption;
@@ -88,13 +94,18 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text, con
                      {QMessageBox::Retry, "&Riprova"},
                      {QMessageBox::Cancel, "&Annulla"}};
     for (const auto& c : kCaptions)
-        if (QAbstractButton* b = box.button(c.button)) b->setText(QString::fromUtf8(c.caption));
-    box.setDefaultButton(preselected);
-    box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                        : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
-                                                              : QMessageBox::Ok);
-    fitTitle(box);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+        if (QAbstractButton* b = box->button(c.button)) b->setText(QString::fromUtf8(c.caption));
+    box->setDefaultButton(preselected);
+    const QMessageBox::StandardButton escape =
+        buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+        : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
+                                              : QMessageBox::Ok;
+    box->setEscapeButton(escape);
+    fitTitle(*box);
+    const int answer = box->exec();
+    if (!box) return escape;
+    delete box;
+    return static_cast<QMessageBox::StandardButton>(answer);
 }
 
 class BoxMsgWindow : public rt::ProgressBox {
@@ -197,10 +208,15 @@ std::unique_ptr<rt::MeterBox> QtUi::meterBox(const QString& title) {
 
 std::optional<QString> QtUi::chooseFile(const QString& title, const QStringList& filters,
                                         const QString& start) {
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start,
+    const Modal modal;
+    const QString path = QFileDialog::getOpenFileName(modal.owner(), title, start,
                                                       filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+void QtUi::refused(const QString& why) {
+    tellRefused(why);
 }
 
 void QtUi::processEvents() {

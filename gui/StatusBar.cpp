@@ -1,8 +1,10 @@
 #include "gui/StatusBar.h"
 #include "gui/Guard.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QTimer>
 
@@ -13,6 +15,9 @@
 namespace gui {
 
 namespace {
+
+// Long enough to be read after the beep; the next refusal replaces it at once.
+constexpr int kRefusalMillis = 8000;
 
 QLabel* item(QWidget* parent, const QString& text, int width) {
     auto* label = new QLabel(text, parent);
@@ -93,6 +98,19 @@ void StatusBar::paintEvent(QPaintEvent* event) {
     GRADIENTFILL(painter, 0, 0, height() - 1, width() - 1, barBands(false));
     painter.end();
     QStatusBar::paintEvent(event);
+}
+
+void tellRefused(const QString& why) {
+    QApplication::beep();
+    if (why.isEmpty()) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* bar = w->isVisible() && qobject_cast<QMainWindow*>(w)
+                        ? w->findChild<StatusBar*>(QString(), Qt::FindDirectChildrenOnly)
+                        : nullptr;
+        if (!bar) continue;
+        bar->showMessage(why, kRefusalMillis);
+        return;
+    }
 }
 
 }  // namespace gui

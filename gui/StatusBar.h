@@ -37,4 +37,8 @@ class StatusBar : public QStatusBar {
     QTimer* timer_;
 };
 
+// A key or a paste an entry refused: a beep, and why on the frame's status line for a few
+// seconds.
+void tellRefused(const QString& why);
+
 }  // namespace gui

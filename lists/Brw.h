@@ -141,8 +141,9 @@ enum class BrwKey {
 
 // The keys of a list window: F1/Ins, F2, F3/Del, F4 the record dialog in modes 1 to 4; F5, F6
 // the list print to the preview or the printer; F8 and the digits and letters the search
-// (when there is one, the character prefilled); Space switches between tags 1 and 2. Enter,
-// F9 to F12 and the numeric keypad do nothing. text: what the key typed.
+// (when there is one, the character prefilled); Space switches between tags 1 and 2; Esc and
+// Ctrl+F4 (Qt::Key_F4 | Qt::ControlModifier) close the window. Enter, F9 to F12 and the
+// numeric keypad do nothing. text: what the key typed.
 BrwKey BRW_KEY(const BrwContext& context, int key, const QString& text = {});
 // The keys of a pick dialog: as BRW_KEY without F5 and F6, and Enter chooses.
 BrwKey SEL_KEY(const BrwContext& context, int key, const QString& text = {});

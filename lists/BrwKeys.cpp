@@ -88,6 +88,13 @@ MenuItem searchItem(const BrwContext& c) {
 }  // namespace
 
 BrwKey BRW_KEY(const BrwContext& context, int key, const QString& text) {
+    // Esc, and Ctrl+F4 as the popup's last item says, close the window.
+    if (key == Qt::Key_Escape || key == (Qt::Key_F4 | int(Qt::ControlModifier))) {
+        auto w = context->window.lock();
+        if (!w) return BrwKey::Ignored;
+        w->closeWindow();
+        return BrwKey::Used;
+    }
     if (std::optional<BrwKey> done = commonKey(context, key, text)) return *done;
     if (key == Qt::Key_F5 || key == Qt::Key_F6)
         return brwPrint(context, key == Qt::Key_F5) ? BrwKey::Used : BrwKey::Ignored;

@@ -239,6 +239,7 @@ bool ListScreen::key(int key, const QString& text) {
             switchTag(context_);
             return true;
         case Qt::Key_Escape:  // as the popup's last item says
+        case Qt::Key_F4 | int(Qt::ControlModifier):  // as every child window of the frame
             closeWindow();
             return true;
         default:

@@ -49,7 +49,7 @@ void PickList::openRecord(RecordMode mode, const QString& verb) {
 bool PickList::key(int key, const QString& text) {
     key &= ~int(Qt::KeypadModifier);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        choose();
+        doubleClick();
         return true;
     }
     if (!setup_.recordKeys) return false;

@@ -31,7 +31,8 @@ class PickList : public ListWindow, public std::enable_shared_from_this<PickList
         // The record keys, search, filter, tag switch and popup; without them only Enter
         // and the double click choose.
         bool recordKeys = false;
-        // What a double click does instead of choosing the row (a summary prints itself).
+        // What a double click and Enter do instead of choosing the row (a summary prints
+        // itself); Esc still closes the list.
         std::function<void(PickList&)> onDoubleClick;
     };
     PickList(Context context, Setup setup);

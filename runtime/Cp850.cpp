@@ -66,4 +66,24 @@ std::string toCp850(const QString& text) {
     return out;
 }
 
+QString firstOutsideCp850(const QString& text) {
+    const Reverse& r = reverse();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return text.mid(i, 2);
+        if (r.code[c.unicode()] < 0) return QString(c);
+    }
+    return {};
+}
+
+QString describeCharacter(const QString& ch) {
+    const char32_t code = ch.size() == 2 && ch[0].isHighSurrogate()
+                              ? QChar::surrogateToUcs4(ch[0], ch[1])
+                              : (ch.isEmpty() ? 0 : ch[0].unicode());
+    const QString hex =
+        QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("\"") + ch + QStringLiteral("\" (U+") + hex + QLatin1Char(')');
+}
+
 }  // namespace rt

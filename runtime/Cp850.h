@@ -14,4 +14,12 @@ char16_t cp850ToUnicode(unsigned char byte);
 // -1 when the character has no code in the page.
 int unicodeToCp850(char16_t ch);
 
+// The first character of text that the page lacks, whole (both halves of a character beyond
+// the 16-bit range); empty when every character has a code. Callers compose the text first
+// (NFC): "e" and a combining accent is "é", which the page has.
+QString firstOutsideCp850(const QString& text);
+// How a refusal names a character: itself in quotes and its code point ("\"€\" (U+20AC)"), so
+// an invisible one is told too.
+QString describeCharacter(const QString& ch);
+
 }  // namespace rt

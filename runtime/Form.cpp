@@ -1,7 +1,9 @@
 #include "runtime/Form.h"
 
+#include "runtime/Cp850.h"
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
+#include "runtime/Ui.h"
 
 namespace rt {
 
@@ -202,8 +204,39 @@ PictureEditor Form::editorFor(int i) const {
 
 Form::Leave Form::leaveField(int i, const PictureEditor& editor) {
     const std::optional<Value> v = editor.value();
-    if (!v) return Leave::BadEntry;
+    if (!v) {
+        // A date that does not exist (31-02) is told, not only heard; the field keeps it to
+        // be mended.
+        if (fieldValue(fields.at(i)).isDate()) ui().alert(QStringLiteral("Data non valida !"));
+        return Leave::BadEntry;
+    }
     return setFieldValue(i, *v);
+}
+
+int Form::unstorableField() const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FormField& f = fields[i];
+        if (f.kind != FormField::Kind::Edit && f.kind != FormField::Kind::Memo) continue;
+        if (!fieldEnabled(static_cast<int>(i))) continue;
+        const Value v = fieldValue(f);
+        if (v.isText() && !firstOutsideCp850(v.text()).isEmpty()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Form::refuseUnstorable() {
+    const int i = unstorableField();
+    if (i < 0) return false;
+    const FormField& f = fields[static_cast<size_t>(i)];
+    const QString name =
+        rt::alltrim(f.label).isEmpty()
+            ? QStringLiteral("Un campo")
+            : QStringLiteral("Il campo \"") + rt::alltrim(f.label) + QLatin1Char('"');
+    ui().alert(name + QStringLiteral(" contiene il carattere ") +
+               describeCharacter(firstOutsideCp850(fieldValue(f).text())) +
+               QStringLiteral(", che gli archivi non possono registrare."));
+    focusField(i);
+    return true;
 }
 
 Form::Leave Form::setFieldValue(int i, const Value& v) {
@@ -239,6 +272,7 @@ int Form::validateFields() {
 bool Form::press(int i) {
     if (i < 0 || i >= static_cast<int>(buttons.size()) || !buttonEnabled(i)) return false;
     if (buttons[i].validatesFields && validateFields() >= 0) return false;
+    if (!buttons[i].cancel && refuseUnstorable()) return false;
     const auto action = buttons[i].action;  // the action may add controls
     if (action) action();
     refresh();

@@ -288,6 +288,12 @@ class Form {
     // Runs the validation of every editable field in order; the index of the first that
     // fails (it takes the focus), -1 when all pass.
     int validateFields();
+    // The first editable text field holding a character the tables' code page lacks (one
+    // that came other than by typing: a value filled in from elsewhere), -1 for none. A
+    // button that is not a cancel button refuses to run while there is one: a message names
+    // the field and the character, and the field takes the focus. Nothing is ever written
+    // as '?'.
+    int unstorableField() const;
 
     // Hosts attach themselves while the form is shown.
     void attach(FormView* view);
@@ -299,6 +305,7 @@ class Form {
     // Runs the field's validation; on success its value, and the values it changed in
     // other fields, count as accepted.
     bool runValid(int field);
+    bool refuseUnstorable();
 
     FormView* view_ = nullptr;
     int result_ = 0;

@@ -1,10 +1,60 @@
 #include "runtime/PictureEditor.h"
 
+#include <algorithm>
+
+#include "runtime/Cp850.h"
+
 namespace rt {
 
 namespace {
 
 const QChar kBlank(QLatin1Char(' '));
+
+bool isMark(QChar c) {
+    return c == QLatin1Char(',') || c == QLatin1Char('.');
+}
+
+bool isAsciiDigit(QChar c) {
+    return c.isDigit() && c.unicode() < 128;
+}
+
+bool isCombining(QChar c) {
+    const QChar::Category k = c.category();
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining ||
+           k == QChar::Mark_Enclosing;
+}
+
+QString outsidePage(const QString& ch) {
+    return QStringLiteral("Il carattere ") + describeCharacter(ch) +
+           QStringLiteral(" non si può registrare negli archivi");
+}
+
+// A pasted figure as digits, a leading minus and at most one '.': the thousands separators
+// dropped, the decimal mark told apart (see PictureEditor::paste). nullopt when it is none.
+std::optional<QString> plainFigure(const QString& pasted) {
+    QString t;
+    for (QChar c : pasted)
+        if (!c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F)) t += c;
+    if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
+    const qsizetype dots = t.count(QLatin1Char('.')), commas = t.count(QLatin1Char(','));
+    QChar decimal;
+    if (dots && commas) {
+        decimal = t.lastIndexOf(QLatin1Char('.')) > t.lastIndexOf(QLatin1Char(','))
+                      ? QLatin1Char('.')
+                      : QLatin1Char(',');
+        if (t.count(decimal) > 1) return std::nullopt;  // "1.234,5,6"
+    } else if (dots == 1 || commas == 1) {
+        decimal = dots ? QLatin1Char('.') : QLatin1Char(',');
+    }
+    QString out;
+    for (QChar c : t) {
+        if (c == decimal)
+            out += QLatin1Char('.');
+        else if (!isMark(c))
+            out += c;
+    }
+    return out;
+}
 
 QChar pointOf(const Picture& p) {
     return p.italian() ? QLatin1Char(',') : QLatin1Char('.');
@@ -32,6 +82,8 @@ void PictureEditor::reset(const Value& value) {
     mask_ = pic_;
     modified_ = false;
     insert_ = false;
+    selected_ = false;
+    refusal_.clear();
     cursor_ = 0;
     armed_ = pic_.clearOnType();
     switch (value.type()) {
@@ -94,23 +146,110 @@ void PictureEditor::clearBuffer() {
     modified_ = true;
 }
 
+void PictureEditor::clearAll() {
+    if (kind_ == Kind::Number) {
+        text_.clear();
+        cursor_ = 0;
+        modified_ = true;
+    } else {
+        clearBuffer();
+    }
+    disarm();
+}
+
+bool PictureEditor::refuse(const QString& why) {
+    refusal_ = why;
+    return false;
+}
+
 bool PictureEditor::type(QChar c) {
-    if (!c.isPrint()) return false;
-    return kind_ == Kind::Number ? typeNumber(c) : typeText1(c);
+    return typeOne(QString(c));
 }
 
 bool PictureEditor::typeText(const QString& s) {
+    const QString composed = s.normalized(QString::NormalizationForm_C);
     bool all = true;
-    for (QChar c : s) all = type(c) && all;
+    QString why;
+    for (qsizetype i = 0; i < composed.size(); ++i) {
+        const bool pair = composed[i].isHighSurrogate() && i + 1 < composed.size() &&
+                          composed[i + 1].isLowSurrogate();
+        const bool ok = typeOne(composed.mid(i, pair ? 2 : 1));
+        if (!ok && why.isEmpty()) why = refusal_;
+        all = ok && all;
+        if (pair) ++i;
+    }
+    refusal_ = why;
     return all;
+}
+
+bool PictureEditor::paste(const QString& s) {
+    PictureEditor trial = *this;
+    bool ok = false;
+    if (kind_ == Kind::Number) {
+        const std::optional<QString> figure = plainFigure(s);
+        ok = figure ? trial.typeText(*figure)
+                    : trial.refuse(QStringLiteral("Il testo incollato non è un numero: ") + s);
+    } else {
+        ok = trial.typeText(s);
+    }
+    if (!ok) return refuse(trial.refusal_);
+    *this = trial;
+    refusal_.clear();
+    return true;
+}
+
+bool PictureEditor::typeOne(const QString& ch) {
+    refusal_.clear();
+    if (ch.isEmpty()) return false;
+    const QChar c = ch[0];
+    // A character beyond the 16-bit range (an emoji, a rare script): never in the page.
+    if (ch.size() == 2)
+        return refuse(kind_ == Kind::Text
+                          ? outsidePage(ch)
+                          : QStringLiteral("Carattere non ammesso: ") + describeCharacter(ch));
+    if (!c.isPrint()) return false;
+    // A selection goes as the armed field does: the first character accepted replaces it.
+    const bool wasArmed = armed_;
+    if (selected_) armed_ = true;
+    bool ok = false;
+    if (kind_ == Kind::Number)
+        ok = typeNumber(c);
+    else if (isCombining(c) && kind_ == Kind::Text && !armed_)
+        ok = composeWithPrevious(c);
+    else if (kind_ == Kind::Text && unicodeToCp850(c.unicode()) < 0)
+        ok = refuse(outsidePage(ch));
+    else
+        ok = typeText1(c);
+    if (ok)
+        selected_ = false;
+    else
+        armed_ = wasArmed;
+    return ok;
+}
+
+bool PictureEditor::composeWithPrevious(QChar mark) {
+    const int p = width_ < 0 ? cursor_ - 1 : prevEditable(cursor_ - 1);
+    if (p < 0 || p >= text_.size() || text_[p] == kBlank) return refuse(outsidePage(mark));
+    const QString joined = (QString(text_[p]) + mark).normalized(QString::NormalizationForm_C);
+    if (joined.size() != 1 || unicodeToCp850(joined[0].unicode()) < 0)
+        return refuse(outsidePage(joined.size() == 1 ? joined : QString(text_[p]) + mark));
+    std::optional<QChar> ch = acceptTextChar(mask_, width_ < 0 ? 0 : p, joined[0]);
+    if (!ch) return refuse(outsidePage(joined));
+    if (pic_.upper()) ch = ch->toUpper();
+    text_[p] = *ch;
+    modified_ = true;
+    return true;
 }
 
 bool PictureEditor::typeText1(QChar c) {
     const int pos = nextEditable(armed_ ? 0 : cursor_);
-    if (pos < 0) return false;  // the field is full: the character is refused
+    // The field is full: the character is refused.
+    if (pos < 0) return refuse(QStringLiteral("Il campo è pieno"));
     std::optional<QChar> ch = acceptTextChar(mask_, width_ < 0 ? 0 : pos, c);
     if (kind_ == Kind::Text && ch && pic_.upper()) ch = ch->toUpper();
-    if (!ch) return false;
+    if (!ch)
+        return refuse(QStringLiteral("Carattere non ammesso in questa posizione: ") +
+                      describeCharacter(QString(c)));
     if (armed_) {
         clearBuffer();
         disarm();
@@ -156,19 +295,51 @@ bool PictureEditor::numberTextValid(const QString& candidate) const {
     return parseEntry(t, pic_, Value(Decimal())).has_value();
 }
 
+QString PictureEditor::numberRefusal(const QString& candidate) const {
+    const NumberShape shape = numberShape(pic_);
+    const QChar point = pointOf(pic_);
+    const qsizetype at = candidate.indexOf(point);
+    if (shape.limited() && at >= 0) {
+        qsizetype decimals = 0;
+        for (qsizetype i = at + 1; i < candidate.size(); ++i)
+            if (isAsciiDigit(candidate[i])) ++decimals;
+        if (decimals > shape.decimals)
+            return shape.decimals == 1
+                       ? QStringLiteral("Il campo ha al massimo 1 decimale")
+                       : QStringLiteral("Il campo ha al massimo %1 decimali").arg(shape.decimals);
+    }
+    return QStringLiteral("Il numero non entra nel campo");
+}
+
 bool PictureEditor::typeNumber(QChar c) {
     const QChar point = pointOf(pic_);
-    if (c == separatorOf(pic_)) return true;  // thousands separators are not entered
     const bool sign = c == QLatin1Char('-');
-    if (!(c.isDigit() && c.unicode() < 128) && c != point && !sign) return false;
+    const bool mark = isMark(c);
+    if (!isAsciiDigit(c) && !mark && !sign)
+        return refuse(QStringLiteral("Carattere non ammesso in un numero: ") +
+                      describeCharacter(QString(c)));
     QString base = armed_ ? QString() : text_;
-    int at = armed_ ? 0 : cursor_;
-    if (sign && (at != 0 || base.startsWith(QLatin1Char('-')))) return false;
-    base.insert(at, c);
-    if (!numberTextValid(base)) return false;
+    const int at = armed_ ? 0 : cursor_;
+    if (sign && (at != 0 || base.startsWith(QLatin1Char('-'))))
+        return refuse(QStringLiteral("Il segno meno va solo all'inizio del numero"));
+    QString typed(c);
+    if (mark) {
+        const NumberShape shape = numberShape(pic_);
+        if (shape.limited() && shape.decimals == 0)
+            return refuse(QStringLiteral("Il campo non ha decimali"));
+        if (base.contains(point))
+            return refuse(QStringLiteral("Il numero ha già il separatore dei decimali (") + point +
+                          QLatin1Char(')'));
+        // Either mark is the picture's; typed before any digit it stands for "0,".
+        typed = QString(point);
+        if (!std::any_of(base.begin(), base.begin() + at, isAsciiDigit))
+            typed.prepend(QLatin1Char('0'));
+    }
+    base.insert(at, typed);
+    if (!numberTextValid(base)) return refuse(numberRefusal(base));
     disarm();
     text_ = base;
-    cursor_ = at + 1;
+    cursor_ = at + static_cast<int>(typed.size());
     modified_ = true;
     return true;
 }
@@ -188,6 +359,7 @@ void PictureEditor::removeAt(int pos) {
 }
 
 void PictureEditor::backspace() {
+    if (selected_) return clearAll();
     disarm();
     if (kind_ == Kind::Number) {
         if (cursor_ == 0) return;
@@ -206,6 +378,7 @@ void PictureEditor::backspace() {
 }
 
 void PictureEditor::deleteChar() {
+    if (selected_) return clearAll();
     disarm();
     if (kind_ == Kind::Number) {
         if (cursor_ >= text_.size()) return;

@@ -45,6 +45,9 @@ public:
                                               const QString& start = {}) {
         return std::nullopt;
     }
+    // A key or a paste an entry refused (a letter in a number, a character the tables cannot
+    // hold): the user hears it and reads why on the status line; nothing is shown modal.
+    virtual void refused(const QString& why) {}
     // Lets the display catch up during long work whose window takes the user's input (a
     // report's break button).
     virtual void processEvents() {}

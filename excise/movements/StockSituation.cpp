@@ -154,7 +154,8 @@ bool SITUAZ() {
     setup.fontPixels = 20;
     setup.widthPercent = 75;
     setup.heightPercent = 55;
-    // Enter closes; a double click prints the table and comes back to its first row.
+    // Enter and a double click print the table and come back to its first row (the keyboard
+    // has no double click); Esc closes.
     setup.onDoubleClick = [&rows, &title](lists::PickList& list) {
         SIT_REPORT(rows, title);
         list.grid().goTop();

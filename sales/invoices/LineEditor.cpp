@@ -134,8 +134,10 @@ bool LineEditor::FAT_KEY(int key, const QString& text) {
                 cell_.setInsertMode(!cell_.insertMode());
                 break;
             default:
-                for (QChar c : text)
-                    if (c.isPrint()) cell_.type(c);
+                // A refused key is heard and the status line says why (a letter in a
+                // quantity, a character the tables cannot hold).
+                if (!text.isEmpty() && !cell_.typeText(text) && !cell_.refusal().isEmpty())
+                    rt::ui().refused(cell_.refusal());
                 break;
         }
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -237,8 +239,7 @@ rt::Decimal LineEditor::amount(const DocumentRow& r) const {
 }
 
 void LineEditor::confirmCell() {
-    const std::optional<rt::Value> v =
-        rt::parseEntry(cell_.text(), rt::Picture::parse(picture(step_)), cellValue(step_));
+    const std::optional<rt::Value> v = cell_.value();
     if (!v) return;  // no value of the cell's kind: the cell stays as typed
     switch (step_) {
         case Step::Code:

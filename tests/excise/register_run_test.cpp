@@ -359,10 +359,11 @@ TEST_F(RegisterRunTest, SituationReadsEveryMovementAndPrintsFromTheScreen) {
         EXPECT_EQ(test::allRows(list.grid(), 3), QStringList({"1.300,000", "70,000"}));
         EXPECT_EQ(list.grid().model().column(4).header, QString::fromUtf8("Giacenza LT.15°"));
         list.grid().model().skip(1);
-        list.doubleClick();  // prints, then back on the first row
+        // Enter prints, as a double click does, then the list is back on its first row.
+        EXPECT_TRUE(list.key(Qt::Key_Return));
         EXPECT_EQ(list.grid().model().cell(1).trimmed(), "A1");
         EXPECT_FALSE(list.chosen());
-        list.choose();  // Enter closes
+        list.closeWindow();  // Esc closes
     });
     EXPECT_TRUE(excise::SITUAZ());
     EXPECT_EQ(picks.titles, QStringList{excise::situationTitle()});

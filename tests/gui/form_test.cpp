@@ -155,9 +155,10 @@ TEST_F(FormDialogTest, TypingFollowsThePictureAndLeavingRunsTheValidation) {
     EXPECT_EQ(d.currentField(), fx.fAmount);
     EXPECT_TRUE(amount->hasFocus());
 
-    // Letters are refused; the first digit starts the number over; '.' is dropped.
+    // Letters are refused; the first digit starts the number over; '.' starts the decimals,
+    // shown as the picture's ','.
     EXPECT_EQ(amount->text(), "5,00");
-    typeInto(amount, "x1.234,5y");
+    typeInto(amount, "x1234.5y");
     EXPECT_EQ(amount->text(), "1234,5");
     key(amount, Qt::Key_Return);  // Enter moves on
     EXPECT_EQ(fx.amount, Decimal::parseOrZero("1234.5"));

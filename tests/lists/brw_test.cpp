@@ -181,7 +181,8 @@ TEST_F(BrwTest, ListWindowKeys) {
         {Qt::Key_F10, false, {}},
         {Qt::Key_F11, false, {}},
         {Qt::Key_F12, false, {}},
-        {Qt::Key_Escape, false, {}},
+        // Ctrl with a function key is not that key: Ctrl+F1 opens no record.
+        {Qt::Key_F1 | int(Qt::ControlModifier), false, {}},
         // The keypad's digits and signs carry its modifier: they do nothing here.
         {Qt::Key_7 | int(Qt::KeypadModifier), false, {}},
         {Qt::Key_Plus | int(Qt::KeypadModifier), false, {}},
@@ -201,6 +202,15 @@ TEST_F(BrwTest, ListWindowKeys) {
     EXPECT_EQ(lists::selectedTag(list->context()->alias), 2);
     EXPECT_TRUE(list->key(Qt::Key_Space));
     EXPECT_EQ(lists::selectedTag(list->context()->alias), 1);
+
+    // Ctrl+F4 closes the window, as its popup says, and opens no record; so does Esc.
+    gets.clear();
+    EXPECT_TRUE(list->key(Qt::Key_F4 | int(Qt::ControlModifier)));
+    EXPECT_TRUE(gets.empty());
+    EXPECT_TRUE(list->isClosed());
+    auto second = open();
+    EXPECT_TRUE(second->key(Qt::Key_Escape));
+    EXPECT_TRUE(second->isClosed());
 }
 
 TEST_F(BrwTest, SearchByCodeOnTagOneAndByTextOnTagTwo) {

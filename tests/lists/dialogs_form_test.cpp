@@ -4,6 +4,7 @@
 #include "runtime/Globals.h"
 #include "support/FormDriver.h"
 #include "support/ReadableQt.h"
+#include "support/ScriptedUi.h"
 
 using rt::Decimal;
 using rt::Form;
@@ -75,6 +76,7 @@ class RecordDialogTest : public ::testing::Test {
         rt::PC_IMP = "@E 999,999,999.99";
     }
     FormDriver driver;
+    test::ScriptedUi ui;
 };
 
 TEST_F(RecordDialogTest, ACompleteRecordIsSaved) {
@@ -84,7 +86,7 @@ TEST_F(RecordDialogTest, ACompleteRecordIsSaved) {
         EXPECT_EQ(s.leave(), Form::Leave::Done);
         EXPECT_EQ(s.shown("CODICE"), "     12");
         s.type("DESCRIZIONE", "acquisto");
-        s.type("QUANTITA'", "1.234,5");
+        s.type("QUANTITA'", "1234.5");  // either mark starts the decimals
         s.type("DATA", "29022024");
         EXPECT_TRUE(s.press("&SALVA"));  // completes the date being edited first
         EXPECT_FALSE(s.isOpen());
@@ -101,7 +103,7 @@ TEST_F(RecordDialogTest, ACompleteRecordIsSaved) {
 TEST_F(RecordDialogTest, BadInputIsRefusedAndNothingSaved) {
     RecordDialog d(1);
     d.buf.AKG = Decimal::fromInt(7);
-    driver.then([](FormSession& s) {
+    driver.then([this](FormSession& s) {
         // A required code: 0 counts as empty and keeps the focus.
         s.enter(s.field("CODICE"));
         EXPECT_EQ(s.leave(), Form::Leave::Invalid);
@@ -111,9 +113,10 @@ TEST_F(RecordDialogTest, BadInputIsRefusedAndNothingSaved) {
         EXPECT_FALSE(s.type("CODICE", "1a2b3c4d5e6f7"));
         EXPECT_EQ(s.shown("CODICE"), "123456");
         EXPECT_EQ(s.leave(), Form::Leave::Done);
-        // A date that does not exist: refused, the focus stays on what was typed.
+        // A date that does not exist: refused and told, the focus stays on what was typed.
         s.type("DATA", "31042024");
         EXPECT_EQ(s.leave(), Form::Leave::BadEntry);
+        EXPECT_EQ(ui.texts("alert"), QStringList{"Data non valida !"});
         EXPECT_EQ(s.focused(), s.field("DATA"));
         EXPECT_EQ(s.shown("DATA"), "31-04-2024");
         EXPECT_FALSE(s.press("&SALVA"));
@@ -136,6 +139,32 @@ TEST_F(RecordDialogTest, BadInputIsRefusedAndNothingSaved) {
     EXPECT_EQ(d.buf.ADATA, rt::Date::fromYmd(2024, 4, 30));
     EXPECT_EQ(d.buf.ANOTE, QString("abcde").leftJustified(20));
     EXPECT_EQ(d.buf.AKG, Decimal::fromInt(7));
+}
+
+// A text that came other than by typing (filled in from elsewhere) with a character the
+// tables cannot hold is not saved as '?': the save is refused, naming the field and the
+// character, and the field takes the focus.
+TEST_F(RecordDialogTest, TextTheTablesCannotHoldIsNotSaved) {
+    RecordDialog d(2);
+    d.buf.ACODCCA = 3;
+    d.buf.ADESCCA = QString::fromUtf8("PREZZO IN €").leftJustified(50);
+    d.buf.AMEMO = QString::fromUtf8("caffe\u0300\n");  // an accent never composed
+    driver.then([](FormSession& s) {
+        EXPECT_FALSE(s.press("&AGGIORNA"));
+        EXPECT_EQ(s.focused(), s.field("DESCRIZIONE"));
+        s.type("DESCRIZIONE", "prezzo in euro");
+        EXPECT_FALSE(s.press("&AGGIORNA"));  // the memo next
+        EXPECT_TRUE(s.isOpen());
+        EXPECT_TRUE(s.press("&ESCI"));
+    });
+    EXPECT_EQ(d.show(), 0);
+    EXPECT_TRUE(d.saves.empty());
+    EXPECT_EQ(ui.texts("alert"),
+              QStringList({QString::fromUtf8("Il campo \"DESCRIZIONE\" contiene il carattere \"€\" "
+                                             "(U+20AC), che gli archivi non possono registrare."),
+                           QString::fromUtf8("Il campo \"ANNOTAZIONI\" contiene il carattere "
+                                             "\"\u0300\" (U+0300), che gli archivi non possono "
+                                             "registrare.")}));
 }
 
 TEST_F(RecordDialogTest, WhenConditionsFollowModeAndOtherFields) {

@@ -326,10 +326,12 @@ TEST_F(LineEditorTest, TheDialogsTotalFieldsFollowTheRows) {
     ASSERT_TRUE(form.grids[grid].onKey);
     form.grids[grid].onKey(Qt::Key_Return, tx("\r"));
     for (QChar c : tx("GASOLIO")) form.grids[grid].onKey(0, QString(c));
-    for (const char* text : {"", "", "100", ""}) {
+    // A letter in the quantity is refused and said on the status line.
+    for (const char* text : {"", "", "1x00", ""}) {
         for (QChar c : tx(text)) form.grids[grid].onKey(0, QString(c));
         form.grids[grid].onKey(Qt::Key_Return, tx("\r"));
     }
+    EXPECT_EQ(ui.refusals(), QStringList{tx("Carattere non ammesso in un numero: \"x\" (U+0078)")});
     EXPECT_EQ(form.displayText(fields[0]).trimmed(), tx("150,00"));
     EXPECT_EQ(form.displayText(fields[1]).trimmed(), tx("33,00"));
     EXPECT_EQ(form.displayText(fields[2]).trimmed(), tx("183,00"));

@@ -44,6 +44,7 @@ void ScriptedUi::clear() {
     files_.clear();
     meter_.clear();
     meterTexts_.clear();
+    refusals_.clear();
 }
 
 bool ScriptedUi::next(bool fallback) {

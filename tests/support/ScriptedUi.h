@@ -39,6 +39,8 @@ public:
     int openProgressBoxes() const { return openBoxes_; }
     const std::vector<double>& meterPercents() const { return meter_; }
     QStringList meterTexts() const { return meterTexts_; }
+    // The reasons of the keys an entry refused (not boxes: nothing modal is shown).
+    const QStringList& refusals() const { return refusals_; }
     void clear();
 
     void alert(const QString& text, const QString& title) override;
@@ -52,8 +54,9 @@ public:
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
     std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                       const QString& start) override;
+    void refused(const QString& why) override { refusals_ << why; }
 
-private:
+  private:
     friend class ScriptedProgress;
     friend class ScriptedMeter;
     bool next(bool fallback);
@@ -65,6 +68,7 @@ private:
     int openBoxes_ = 0;
     std::vector<double> meter_;
     QStringList meterTexts_;
+    QStringList refusals_;
 };
 
 }  // namespace test
