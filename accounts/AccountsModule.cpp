@@ -1,8 +1,13 @@
 #include "accounts/AccountsModule.h"
 
+#include "accounts/Journal.h"
 #include "accounts/LedgerPostings.h"
+#include "accounts/LedgerScreens.h"
 #include "accounts/LedgerTables.h"
+#include "accounts/LedgerTexts.h"
+#include "accounts/PartyLookups.h"
 #include "accounts/PaymentTerms.h"
+#include "accounts/Schedules.h"
 
 namespace accounts {
 
@@ -10,6 +15,11 @@ void registerAccounts() {
     registerPaymentTerms();
     registerLedgerTables();
     registerLedgerPostings();
+    registerLedgerTexts();
+    registerPartyLookups();
+    registerLedgerScreens();
+    registerSchedules();
+    registerJournal();
 }
 
 }  // namespace accounts

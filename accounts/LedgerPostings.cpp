@@ -6,6 +6,7 @@
 
 #include "accounts/LedgerTables.h"
 #include "accounts/PaymentTerms.h"
+#include "data/DocumentSave.h"
 #include "data/Table.h"
 #include "data/TableAccess.h"
 #include "runtime/Registry.h"
@@ -147,7 +148,7 @@ void tellNotPosted(const QString& reference) {
 // Runs the parts all or nothing. A row held elsewhere is asked for as every row lock asks
 // (retry or cancel), with nothing else held meanwhile; once had, the whole posting is tried
 // again from the start.
-bool runPosting(std::vector<TablePart>& parts, const QString& reference) {
+bool runPosting(std::vector<TablePart>& parts, const QString& reference, bool tell) {
     for (;;) {
         Refusal refused;
         const bool done = attempt(parts, refused);
@@ -159,7 +160,7 @@ bool runPosting(std::vector<TablePart>& parts, const QString& reference) {
         row->goTo(refused.recno);
         if (!row.lockRow()) break;
     }
-    tellNotPosted(reference);
+    if (tell) tellNotPosted(reference);
     return false;
 }
 
@@ -376,6 +377,33 @@ rt::Value callAggScad(rt::Args& a) {
     return rt::Value(posted);
 }
 
+// The posting as a document save: part of the document's own save when one is in progress
+// (which then tells the user and puts everything back), else a save of its own holding the
+// document's accounts against another workstation's posting of them.
+bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
+               const PostedDocument& d) {
+    const QString reference = referenceFor(mode, d);
+    data::DocumentSave save(QStringLiteral("Contabilità del documento ") + reference);
+    if (!save) return false;
+    auto identity = [&schedule, &d](const rt::Date& date, int number, const QString& letter,
+                                     int code) {
+        return QStringLiteral("CONT|") + schedule + QLatin1Char('|') + rt::rtrim(d.kind) +
+               QLatin1Char('|') + QString::fromStdString(date.dtos()) + QLatin1Char('|') +
+               QString::number(number) + QLatin1Char('|') + rt::alltrim(letter) +
+               QLatin1Char('|') + QString::number(code);
+    };
+    if (!save.lock({identity(d.date, d.number, d.letter, d.code),
+                    identity(d.previousDate, d.previousNumber, d.previousLetter, d.previousCode)},
+                   QString::fromUtf8("La contabilità del documento ") + reference +
+                       QString::fromUtf8(" è in uso su un'altra postazione.\nRiprovare ?"))) {
+        tellNotPosted(reference);
+        return false;
+    }
+    if (!runPosting(parts, reference, !save.joined())) return false;
+    save.commit();
+    return true;
+}
+
 }  // namespace
 
 bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
@@ -385,7 +413,7 @@ bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
     std::vector<TablePart> parts;
     parts.push_back(ledgerPart(mode, document, payment));
     parts.push_back(schedulePart(mode, false, document, block));
-    return runPosting(parts, referenceFor(mode, document));
+    return postWhole(parts, mode, QStringLiteral("C"), document);
 }
 
 bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
@@ -394,7 +422,8 @@ bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
     recomputeSlots(document, block);
     std::vector<TablePart> parts;
     parts.push_back(schedulePart(mode, schedule == QLatin1String("F"), document, block));
-    return runPosting(parts, referenceFor(mode, document));
+    return postWhole(parts, mode, schedule == QLatin1String("F") ? schedule : QStringLiteral("C"),
+                     document);
 }
 
 void registerLedgerPostings() {

@@ -39,6 +39,9 @@ class NextCode {
     explicit operator bool() const { return held_; }
     // Highest + 1; 1 for an empty table.
     qint64 code() const { return code_; }
+    // Several rows of one draw (the lines of a document): once a row with code() is appended
+    // and written, the next row takes the code after it, the lock still held.
+    void advance() { ++code_; }
     // Writes the table's pending row and lets the next draw in. A failed write is raised as
     // rt::Failure, the lock released all the same. When the table was closed meanwhile, its
     // close wrote the row and dropped the lock.

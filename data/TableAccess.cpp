@@ -37,8 +37,8 @@ void pause() {
         QThread::msleep(static_cast<unsigned long>(c.pause.count()));
 }
 
-// Repeats `attempt` every pause until it succeeds or the window has passed since the first
-// attempt, on the monotonic clock (midnight changes nothing).
+}  // namespace
+
 bool retryFor(const std::function<bool()>& attempt) {
     const std::chrono::milliseconds start = now();
     while (now() - start <= currentClock().window) {
@@ -48,6 +48,8 @@ bool retryFor(const std::function<bool()>& attempt) {
     }
     return false;
 }
+
+namespace {
 
 // The shared steps of CREA_CDX and the modules' rebuilds.
 struct Rebuild {

@@ -40,6 +40,10 @@ struct RetryClock {
 };
 void setRetryClock(RetryClock clock);
 const RetryClock& retryClock();
+// Repeats `attempt` every pause until it succeeds or the window has passed since the first
+// attempt, on the monotonic clock (midnight changes nothing): what the retry boxes do after
+// Retry.
+bool retryFor(const std::function<bool()>& attempt);
 
 // The text line and the meter a rebuild reports to, who hears of a table the rebuild had to
 // leave as it was (another workstation had it open, or a file of it is damaged beyond what a

@@ -502,6 +502,11 @@ void FormDialog::setInitialFocus() {
         buttons_[b]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const int f = form_.firstFocusField;
+    if (f >= 0 && f < static_cast<int>(fields_.size()) && fields_[f] && fields_[f]->isEnabled()) {
+        fields_[f]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const std::vector<QWidget*> chain = focusChain();
     if (!chain.empty()) chain.front()->setFocus(Qt::OtherFocusReason);
 }

@@ -16,6 +16,7 @@ namespace {
 
 const QColor kLines(211, 211, 211);
 const QColor kHeader(240, 240, 240);
+const QColor kCurrentColoured(220, 220, 220);
 constexpr int kPad = 4;
 constexpr int kScrollRange = 1000;
 
@@ -218,14 +219,20 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     p.fillRect(left, footer, right - left, rowHeight_, kHeader);
     // While a row is edited in place only its cell is highlighted.
     const int edited = cells_ ? cells_->editedColumn() : -1;
+    // Rows with colours of their own keep them on the current row, which a light grey marks.
+    auto ownColor = [&page](int line) {
+        return line < static_cast<int>(page.colors.size()) ? page.colors[line]
+                                                           : std::optional<rt::Rgb>();
+    };
+    const bool coloured = page.current >= 0 && ownColor(page.current).has_value();
+    const QBrush mark = coloured ? QBrush(kCurrentColoured) : palette().highlight();
     for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
         const int y = rowHeight_ * (line + 1);
         if (line != page.current) continue;
         if (edited < 0)
-            p.fillRect(left, y, right - left, rowHeight_, palette().highlight());
+            p.fillRect(left, y, right - left, rowHeight_, mark);
         else if (edited >= first && edited < last)
-            p.fillRect(xs[edited], y, xs[edited + 1] - xs[edited] - 1, rowHeight_,
-                       palette().highlight());
+            p.fillRect(xs[edited], y, xs[edited + 1] - xs[edited] - 1, rowHeight_, mark);
     }
     for (int c = first; c < last; ++c) {
         const rt::ListColumn column = grid_->model().column(c);
@@ -242,7 +249,10 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
                        Qt::AlignHCenter | Qt::AlignVCenter, column.footer);
         for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
             const bool current = line == page.current && (edited < 0 || edited == c);
-            p.setPen(current ? palette().highlightedText().color() : palette().text().color());
+            if (const std::optional<rt::Rgb> own = ownColor(line))
+                p.setPen(QColor(own->r, own->g, own->b));
+            else
+                p.setPen(current ? palette().highlightedText().color() : palette().text().color());
             const QRect cell(xs[c] + kPad, rowHeight_ * (line + 1), width, rowHeight_);
             if (current && edited == c) {
                 paintCellEditor(p, cell);

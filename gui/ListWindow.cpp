@@ -82,6 +82,7 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
     });
     setClient(grid_);
     screen_->setCloser([this] { closeFrameWindow(); });
+    screen_->setOnTitleChange([this] { showTitle(); });
     resize(sizeHint());
 }
 
@@ -93,12 +94,24 @@ QSize ListWindow::sizeHint() const {
 
 ListWindow::~ListWindow() {
     screen_->setCloser({});
+    screen_->setOnTitleChange({});
     screen_->closed();
 }
 
 void ListWindow::showEvent(QShowEvent* event) {
     BarHost::showEvent(event);
     grid_->setFocus();
+}
+
+void ListWindow::showTitle() {
+    const QString title = screen_->windowTitle();
+    setWindowTitle(title);
+    // The frame's child window carries the title the user sees.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->setWindowTitle(title);
+            break;
+        }
 }
 
 void ListWindow::closeFrameWindow() {

@@ -37,6 +37,8 @@ class ListWindow : public BarHost {
 
   private:
     void closeFrameWindow();
+    // The list's title, which may change while the window is open, on the window.
+    void showTitle();
     std::shared_ptr<lists::ListScreen> screen_;
     GridView* grid_ = nullptr;
     TBar* bar_ = nullptr;

@@ -184,6 +184,8 @@ const QHash<QString, Entry>& exact() {
         {"AAAICONA", {nullptr, OwnPicture::ProgramIcon}},
         {"SYSLOGO", {nullptr, OwnPicture::Logo}},
         {"LOGIN", {"system-lock-screen"}},
+        // The printer beside the buttons of the line editor and the layout editor.
+        {"NUMCOPIE", {"document-print"}},
     };
     return map;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "gui/FormDialog.h"
 #include "gui/FormFonts.h"
@@ -213,6 +215,24 @@ std::optional<QString> QtUi::chooseFile(const QString& title, const QStringList&
                                                       filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+std::optional<rt::FontChoice> QtUi::chooseFont(const QString& face, int height) {
+    QFont initial = QApplication::font();
+    if (!face.trimmed().isEmpty()) initial.setFamily(face.trimmed());
+    // The height as the layouts keep it, in points either way.
+    if (height != 0) initial.setPointSize(std::abs(height));
+    bool ok = false;
+    const Modal modal;
+    const QFont f = QFontDialog::getFont(&ok, initial, modal.owner());
+    if (!ok) return std::nullopt;
+    rt::FontChoice c;
+    c.face = f.family();
+    c.pointSize = f.pointSize() > 0 ? f.pointSize() : int(std::lround(f.pointSizeF()));
+    c.weight = f.weight();
+    c.italic = f.italic();
+    c.underline = f.underline();
+    return c;
 }
 
 void QtUi::refused(const QString& why) {

@@ -19,6 +19,7 @@ class QtUi : public rt::Ui {
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
     std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                       const QString& start) override;
+    std::optional<rt::FontChoice> chooseFont(const QString& face, int height) override;
     void refused(const QString& why) override;
     void processEvents() override;
     void repaint() override;

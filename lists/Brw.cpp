@@ -30,8 +30,15 @@ QHash<QString, BrwSearch>& searches() {
 // The table's rows as the list screen's model reads them, with the module's own cell texts.
 class BrowseModel : public TableListModel {
   public:
-    BrowseModel(const QString& alias, const Columns& columns, BrwColumns cells)
-        : TableListModel(alias, columns, {}), cells_(std::move(cells)) {}
+    BrowseModel(const QString& alias, const Columns& columns, BrwColumns cells,
+                std::function<std::optional<rt::Rgb>(const rt::WorkArea&)> color)
+        : TableListModel(alias, columns, {}), cells_(std::move(cells)), color_(std::move(color)) {}
+
+    std::optional<rt::Rgb> rowColor() const override {
+        rt::WorkArea* a = rt::area(alias());
+        if (!color_ || !a || a->eof()) return std::nullopt;
+        return color_(*a);
+    }
 
     QString cell(int c) const override {
         rt::WorkArea* a = rt::area(alias());
@@ -44,6 +51,7 @@ class BrowseModel : public TableListModel {
 
   private:
     BrwColumns cells_;
+    std::function<std::optional<rt::Rgb>(const rt::WorkArea&)> color_;
 };
 
 // The columns as the list screen's grid and views know them: header, width, alignment and
@@ -66,8 +74,9 @@ BrwContext makeContext(const QString& alias, const BrwSpec& spec) {
     c->plural = spec.secondLabel;
     c->fontPixels = spec.fontPixels;
     c->columns = gridColumns(spec.columns);
-    c->grid =
-        std::make_shared<rt::Grid>(std::make_shared<BrowseModel>(alias, c->columns, spec.columns));
+    c->extra = spec.extra;
+    c->grid = std::make_shared<rt::Grid>(
+        std::make_shared<BrowseModel>(alias, c->columns, spec.columns, spec.rowColor));
     return c;
 }
 
@@ -228,7 +237,12 @@ bool pickFromBrowse(const QString& alias, const BrwSpec& spec) {
     setup.fontPixels = spec.fontPixels;
     setup.widthPixels = spec.dialogWidth;
     setup.heightPixels = spec.dialogHeight;
-    setup.recordKeys = true;
+    setup.recordKeys = !spec.chooseOnly;
+    if (spec.chooseOnly) {
+        auto plain = std::make_shared<PickList>(context, setup);
+        context->window = plain;
+        return showPickList(*plain);
+    }
     auto pick = std::make_shared<BrwPick>(context, setup);
     context->window = pick;
     return showPickList(*pick);

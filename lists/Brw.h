@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "lists/Dialogs.h"
 #include "lists/ListScreen.h"
 #include "print/ReportTypes.h"
+#include "runtime/Rgb.h"
 
 namespace rt {
 class WorkArea;
@@ -62,6 +64,9 @@ struct BRW_CTX : XBRW_CTX {
     QString printFunction;   // the module's list print ("IVA_STA"); empty: the default print
     QString searchFunction;  // the module's search ("IVA_SRC"); empty: no search
     int fontPixels = 19;     // the browse's font, which the default list print measures
+    // What the module keeps with its list after the nine elements (a schedule's side, a
+    // card's party), read back by its own functions.
+    std::any extra;
 
     // Used in the search prompt, the save messages and the tooltips of buttons 1 to 4 and 7.
     const QString& firstLabel() const { return singular; }
@@ -97,6 +102,13 @@ struct BrwSpec {
     // The module's own bar: called with the seven buttons of the pattern, it may change
     // their captions, tooltips and actions (the invoices print a document from 6 and 7).
     std::function<void(const BrwContext&, std::vector<ListButton>&)> buttons;
+    // The text colour of a row (paid instalments green); none for every row: the grid's own.
+    std::function<std::optional<rt::Rgb>(const rt::WorkArea&)> rowColor;
+    // Kept in the context (BRW_CTX::extra).
+    std::any extra;
+    // A pick dialog that only chooses (Enter or a double click): no record keys, search or
+    // popup.
+    bool chooseOnly = false;
 };
 
 // The module's print and search functions, called by the names the context holds: the print
@@ -157,6 +169,12 @@ std::vector<MenuItem> SEL_POP(const BrwContext& context);
 // confirmed, seeks a number other than 0 on tag 1 and anything else in capitals on tag 2,
 // from the first row; past the last row the browse shows its last row. false when cancelled.
 bool BRW_SRC(const BrwContext& context, std::optional<QChar> key = std::nullopt);
+// A search of the module's own on one tag: the prompt "Ricerca " + label, label + " da
+// ricercare:" with the picture (prefilled with the key's character), then from the first row
+// a soft seek of the entry in capitals on the tag; past the last row the browse shows its last
+// row. false when cancelled.
+bool brwSearchOnTag(const BrwContext& context, const QString& label, const QString& picture,
+                    int tag, std::optional<QChar> key = std::nullopt);
 
 // The save protocol of the record dialogs of this pattern: XBRW_REG with the first label in
 // its messages. writer: the dialog's (TableModule::writer); without one prefix + "REPL" is
@@ -186,10 +204,14 @@ bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title = 
 // as shown: the title lines (titleLines of the window's title; the title alone when not
 // given), "Data: " and "Pag. " in three places, the rows from the first, no page totals. The
 // window's row stays where it was.
+// A column with a total prints the number its cell shows, read back with EUR, in the
+// picture given, and totals it.
 struct GridPrintColumn {
     QString header;
     int size = 10;
     bool right = false;
+    bool total = false;
+    QString picture;
 };
 void printGridColumns(
     const BrwContext& context, bool preview, const std::vector<GridPrintColumn>& columns,

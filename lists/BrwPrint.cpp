@@ -101,9 +101,14 @@ void printGridColumns(const BrwContext& context, bool preview,
     spec.preview = preview;
     spec.name = title;
     print::RPTBEGIN(spec);
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        addGridColumn(grid, static_cast<int>(c), columns[c].header, columns[c].size,
-                      columns[c].right);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].total)
+            addGridTotalColumn(grid, static_cast<int>(c), columns[c].header, columns[c].size,
+                               columns[c].picture);
+        else
+            addGridColumn(grid, static_cast<int>(c), columns[c].header, columns[c].size,
+                          columns[c].right);
+    }
     std::unique_ptr<print::TXReport> report = print::RPTEND();
     if (!report) return;
     report->lPageTotal = false;

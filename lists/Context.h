@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "lists/RowFilter.h"
 #include "lists/Specs.h"
@@ -22,6 +24,8 @@ class ListWindow {
 // pick list fills the first nine members; a record dialog opened without a list fills at
 // least the work area, the prefix and the singular. Members not filled are empty.
 struct XBRW_CTX {
+    // The older lists extend it (BRW_CTX); a module tells its own context by its type.
+    virtual ~XBRW_CTX() = default;
     std::weak_ptr<ListWindow> window;
     QString alias;                   // the work area of the open table
     std::shared_ptr<rt::Grid> grid;  // may be empty (dialogs opened without a list)
@@ -35,6 +39,11 @@ struct XBRW_CTX {
     QString protocol;      // PROTO of the register variant
     RowFilter baseFilter;  // the filter in force when the list opened
     QString altPrefix;     // picture prefix of the filter dialog (register variant)
+    // The row a record dialog opened on, as it was then (its bytes): a change that would
+    // write over a field another workstation changed meanwhile, or a delete of a row changed
+    // meanwhile, is refused. 0: no dialog open on a row.
+    std::uint32_t loadedRecno = 0;
+    std::string loadedRow;
 
     bool registerVariant() const { return !exciseCode.isEmpty(); }
     // The filter dialog's picture prefix: the alternative one when set.

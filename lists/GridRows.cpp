@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lists/Dialogs.h"
 #include "lists/Specs.h"
 #include "print/Rpt.h"
 
@@ -15,6 +16,19 @@ void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& 
         print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
     col.size = std::max(1, size);
     col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+    print::RPTADDCOLUMN(col);
+}
+
+void addGridTotalColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& header,
+                        int size, const QString& picture) {
+    print::ColumnSpec col;
+    col.title = {print::TextCb(header)};
+    col.data = {
+        print::ValueCb([grid, c] { return rt::Value(EUR(plainCellText(grid->model().cell(c)))); })};
+    col.size = std::max(1, size);
+    if (!picture.isEmpty()) col.pictures = {picture};
+    col.total = true;
+    col.align = QStringLiteral("RIGHT");
     print::RPTADDCOLUMN(col);
 }
 

@@ -37,6 +37,11 @@ class GridRows : public print::RowSource {
 void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& header, int size,
                    bool right);
 
+// The same for a column of amounts: the number the cell shows, read back with EUR (Italian
+// marks), printed right-aligned in picture and totalled.
+void addGridTotalColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& header,
+                        int size, const QString& picture);
+
 // Prints the grid's rows from its first in cell view (grid, joined cells, separators). false
 // when the report has no device and nothing was printed.
 bool printGridRows(print::TXReport* report, const std::shared_ptr<rt::Grid>& grid);

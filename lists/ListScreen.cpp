@@ -34,6 +34,11 @@ ListScreen::~ListScreen() {
     closed();
 }
 
+void ListScreen::setWindowTitle(const QString& title) {
+    title_ = title;
+    if (onTitle_) onTitle_();
+}
+
 void ListScreen::closeWindow() {
     if (closer_)
         closer_();

@@ -70,6 +70,10 @@ class ListScreen : public rt::ChildContent,
     ~ListScreen() override;
 
     QString windowTitle() const override { return title_; }
+    // A title that changes while the window is open (a card's balance, a schedule's filter);
+    // the view shows it at once.
+    void setWindowTitle(const QString& title);
+    void setOnTitleChange(std::function<void()> onChange) { onTitle_ = std::move(onChange); }
     void closeWindow() override;
 
     const Context& context() const { return context_; }
@@ -117,6 +121,7 @@ class ListScreen : public rt::ChildContent,
     Look look_;
     std::vector<int> printColumns_;
     std::function<void()> closer_;
+    std::function<void()> onTitle_;
     bool closed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "lists/Modules.h"
 
+#include "runtime/WorkArea.h"
+
 #include <QHash>
 
 namespace lists {
@@ -35,6 +37,23 @@ bool callGet(const QString& prefix, const GetRequest& request) {
     const Module* m = module(prefix);
     if (!m || !m->get) return false;
     auto get = m->get;  // the dialog may register modules meanwhile
+    // The row the dialog opens on, as it is now, for its save to compare with.
+    const Context context = request.context;
+    const rt::WorkArea* area = context ? rt::area(context->alias) : nullptr;
+    const bool onRow = area && request.mode != RecordMode::New && !area->eof();
+    if (onRow) {
+        const xbase::Table& t = area->table();
+        context->loadedRecno = area->recno();
+        context->loadedRow.assign(reinterpret_cast<const char*>(t.rowData()),
+                                  t.header().recordSize);
+    }
+    struct Forget {
+        Context c;
+        bool on;
+        ~Forget() {
+            if (on) c->loadedRecno = 0;
+        }
+    } forget{context, onRow};
     return get(request);
 }
 

@@ -16,6 +16,9 @@ struct FieldTest {
         StartsWith,     // the field's first characters are the text (compared as stored)
         NumberEquals,
         DateEquals,
+        // the text without outer blanks occurs in the field (compared as stored, case and
+        // all); an empty text is in every field
+        Contains,
     };
     QString field;
     Kind kind = Kind::TrimmedEquals;

@@ -1,8 +1,10 @@
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/DocumentSave.h"
 #include "data/Table.h"
 #include "lists/Dialogs.h"
 #include "lists/Modules.h"
@@ -49,17 +51,67 @@ class RowSnapshot {
     std::vector<std::pair<int, rt::Value>> memos_;
 };
 
+// The fields of the row (memos aside) in which `a` and `b` differ.
+template <class F>
+void eachChangedField(const xbase::Table& t, const char* a, const char* b, F&& changed) {
+    for (const xbase::FieldInfo& f : t.fields()) {
+        if (f.type == 'M' || f.type == 'G' || f.type == 'P') continue;
+        if (std::memcmp(a + f.offset, b + f.offset, f.width) != 0) changed(f);
+    }
+}
+
+// The dialog opened on this row and another workstation changed it since.
+const std::string* loadedImage(const rt::WorkArea& area, const Context& context) {
+    const std::size_t size = area.table().header().recordSize;
+    if (context->loadedRecno != area.recno() || context->loadedRow.size() != size) return nullptr;
+    return &context->loadedRow;
+}
+
+void tellChangedElsewhere(const Context& context, RecordMode mode) {
+    context->refreshGrid();
+    rt::ui().alert(mode == RecordMode::Modify
+                       ? QStringLiteral("Il record è stato modificato da un'altra postazione "
+                                        "dopo che è stato aperto !\nLe modifiche non sono state "
+                                        "salvate: riaprire il record per vederlo com'è ora.")
+                       : QStringLiteral("Il record è stato modificato da un'altra postazione "
+                                        "dopo che è stato aperto !\nIl record non è stato "
+                                        "cancellato."),
+                   rt::PRG_TIT);
+}
+
 // Writes the record buffer into the current row, which the caller has locked, and releases
 // it. When the module fails half-way no half-written row is left behind: the row it was
-// appending is withdrawn, a stored row is put back as it was.
-void writeRow(rt::WorkArea& area, const Context& context, const RowWriter& writer, bool appended) {
+// appending is withdrawn, a stored row is put back as it was. A change that would write over
+// a field another workstation changed since the dialog opened is not written (false): that
+// change would be lost unseen. Fields the dialog does not write keep what the row holds.
+bool writeRow(rt::WorkArea& area, const Context& context, const RowWriter& writer, bool appended) {
     std::optional<RowSnapshot> before;
-    if (!appended) before.emplace(area);
+    std::string current;
+    if (!appended) {
+        before.emplace(area);
+        const xbase::Table& t = area.table();
+        current.assign(reinterpret_cast<const char*>(t.rowData()), t.header().recordSize);
+    }
     try {
         if (writer)
             writer(area, appended);
         else
             callRepl(context->prefix, context->alias);
+        if (const std::string* loaded = appended ? nullptr : loadedImage(area, context)) {
+            const xbase::Table& t = area.table();
+            const char* written = reinterpret_cast<const char*>(t.rowData());
+            bool lost = false;
+            eachChangedField(t, loaded->data(), current.data(), [&](const xbase::FieldInfo& f) {
+                if (std::memcmp(written + f.offset, current.data() + f.offset, f.width) != 0)
+                    lost = true;
+            });
+            if (lost) {
+                before->restore();
+                area.commit();
+                area.unlock();
+                return false;
+            }
+        }
         area.commit();
     } catch (...) {
         try {
@@ -75,10 +127,13 @@ void writeRow(rt::WorkArea& area, const Context& context, const RowWriter& write
         throw;
     }
     area.unlock();
+    return true;
 }
 
+// Said once the save stands: a row written inside a document's save is not saved until the
+// whole document is.
 void confirm(bool quiet, const QString& text) {
-    if (!quiet) rt::ui().info(text, rt::PRG_TIT);
+    if (!quiet) data::DocumentSave::whenDone([text] { rt::ui().info(text, rt::PRG_TIT); });
 }
 
 // Locks the current row for a change or a delete and looks at it as it is now: the lock reads
@@ -87,7 +142,20 @@ void confirm(bool quiet, const QString& text) {
 // work was not saved. true when the row is locked and still there.
 bool lockStored(rt::WorkArea& area, const Context& context, RecordMode mode) {
     if (area.eof() || !data::Table::borrowed(context->alias).lockRow()) return false;
-    if (!area.deleted()) return true;
+    if (!area.deleted()) {
+        // A delete would take with it what another workstation changed since the dialog
+        // opened on the row; a change is checked field by field as it is written.
+        const std::string* loaded = mode == RecordMode::Delete ? loadedImage(area, context) : nullptr;
+        if (!loaded) return true;
+        bool changed = false;
+        eachChangedField(area.table(), loaded->data(),
+                         reinterpret_cast<const char*>(area.table().rowData()),
+                         [&changed](const xbase::FieldInfo&) { changed = true; });
+        if (!changed) return true;
+        area.unlock();
+        tellChangedElsewhere(context, mode);
+        return false;
+    }
     area.unlock();
     context->refreshGrid();
     rt::ui().alert(mode == RecordMode::Modify ? QStringLiteral("Il record è stato cancellato da un'altra postazione "
@@ -117,6 +185,9 @@ bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, 
     if (mode != RecordMode::Delete && !writer && (!m || !m->repl))
         return false;  // nothing could fill the row
 
+    // Every row write is a document save of its own, or a part of the one in progress.
+    data::DocumentSave save(context->singular);
+    if (!save) return false;
     switch (mode) {
         case RecordMode::New:
             if (!area->append()) {
@@ -128,13 +199,24 @@ bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, 
             writeRow(*area, context, writer, true);
             context->refreshGrid();
             confirm(quiet, context->singular + QStringLiteral(" Salvato !"));
+            save.commit();
             return true;
         case RecordMode::Modify:
             if (!lockStored(*area, context, mode)) return false;
             if (stored) stored(*area);
-            writeRow(*area, context, writer, false);
+            if (!writeRow(*area, context, writer, false)) {
+                tellChangedElsewhere(context, mode);
+                return false;
+            }
+            // A dialog that stays open saves again over what it wrote itself.
+            if (context->loadedRecno == area->recno()) {
+                const xbase::Table& t = area->table();
+                context->loadedRow.assign(reinterpret_cast<const char*>(t.rowData()),
+                                          t.header().recordSize);
+            }
             context->refreshGrid();
             confirm(quiet, QStringLiteral("Modifiche Salvate !"));
+            save.commit();
             return true;
         default:
             if (!lockStored(*area, context, mode)) return false;
@@ -144,6 +226,7 @@ bool XBRW_REG(RecordMode mode, const Context& context, const RowWriter& writer, 
             area->unlock();
             context->refreshGrid();
             confirm(quiet, context->singular + QStringLiteral(" Cancellato !"));
+            save.commit();
             return true;
     }
 }

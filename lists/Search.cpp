@@ -77,6 +77,13 @@ bool BRW_SRC(const BrwContext& context, std::optional<QChar> key) {
                          });
 }
 
+bool brwSearchOnTag(const BrwContext& context, const QString& label, const QString& picture,
+                    int tag, std::optional<QChar> key) {
+    return promptAndSeek(
+        context, QStringLiteral("Ricerca ") + label, label + QStringLiteral(" da ricercare:"),
+        picture, key, [&](const QString& entry) { seekOn(context, tag, false, entry.toUpper()); });
+}
+
 void switchTag(const Context& context) {
     selectTag(context->alias, selectedTag(context->alias) != 2 ? 2 : 1);
     context->refreshGrid();

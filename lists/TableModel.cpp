@@ -158,6 +158,8 @@ bool holds(const xbase::Table& t, const CompiledTest& test) {
             return rt::Decimal::parseOrZero(t.fieldBytes(test.field)) == test.number;
         case FieldTest::Kind::DateEquals:
             return t.fieldDate(test.field) == test.date;
+        case FieldTest::Kind::Contains:
+            return t.fieldBytes(test.field).find(test.text) != std::string_view::npos;
     }
     return false;
 }
@@ -181,7 +183,9 @@ void applyFilter(const QString& alias, const RowFilter& filter) {
         c.field = a->table().fieldIndex(rt::toCp850(f.field));
         c.kind = f.kind;
         std::string text = rt::toCp850(f.text);
-        c.text = f.kind == FieldTest::Kind::TrimmedEquals ? std::string(trimmed(text)) : text;
+        const bool trim =
+            f.kind == FieldTest::Kind::TrimmedEquals || f.kind == FieldTest::Kind::Contains;
+        c.text = trim ? std::string(trimmed(text)) : text;
         c.number = f.number;
         c.date = f.date.jdn();
         tests.push_back(std::move(c));

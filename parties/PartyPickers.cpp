@@ -205,6 +205,30 @@ std::optional<Counterpart> pickParty(const PartyDialog& d, int startCode) {
     return c;
 }
 
+PartyRow partyRow(const PartyDialog& d, const rt::WorkArea& row) {
+    PartyRow r;
+    r.code = static_cast<int>(row.get(QString::fromLatin1(d.codeField)).number().toInt());
+    r.name = fieldText(row, d.nameField);
+    QString* fields[] = {&r.ADESAGG,  &r.AVIA,      &r.ACITTA, &r.APROV, &r.ACAP,   &r.APIVA,
+                         &r.ACODFISC, &r.ATELEFONO, &r.AFAX,   &r.ACELL, &r.AEMAIL, &r.AWEB};
+    const char* names[] = {"DESAGG",  "VIA",      "CITTA", "PROV", "CAP",   "PIVA",
+                           "CODFISC", "TELEFONO", "FAX",   "CELL", "EMAIL", "WEB"};
+    for (std::size_t i = 0; i < std::size(names); ++i) *fields[i] = fieldText(row, names[i]);
+    return r;
+}
+
+std::optional<PartyRow> findParty(const PartyDialog& d, const QString& typed, bool chooseOnly) {
+    lists::BrwSpec spec = dialogSpec(d);
+    if (chooseOnly) {
+        spec.title =
+            d.supplier ? QStringLiteral("Archivio Fornitori") : QStringLiteral("Archivio Clienti");
+        spec.chooseOnly = true;
+    }
+    data::Table t = lists::BRW_SEL(typed, spec, d.label);
+    if (!t || t->eof()) return std::nullopt;
+    return partyRow(d, *t);
+}
+
 // ---- by name ----------------------------------------------------------------------------
 
 // A code may come as a number or as the text of a code field.
@@ -294,6 +318,14 @@ std::optional<Counterpart> pickSupplier(int startCode) {
 
 std::optional<Counterpart> pickCustomer(int startCode) {
     return pickParty(customerDialog(), startCode);
+}
+
+std::optional<PartyRow> findCustomer(const QString& typed, bool chooseOnly) {
+    return findParty(customerDialog(), typed, chooseOnly);
+}
+
+std::optional<PartyRow> findSupplier(const QString& typed, bool chooseOnly) {
+    return findParty(supplierDialog(), typed, chooseOnly);
 }
 
 bool SELE_FOR(Counterpart& fields) {

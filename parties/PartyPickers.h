@@ -33,6 +33,21 @@ bool SELE_CLI(Counterpart& fields);
 std::optional<Counterpart> pickSupplier(int startCode);
 std::optional<Counterpart> pickCustomer(int startCode);
 
+// A supplier or customer as the ledgers and schedules take it from its row.
+struct PartyRow {
+    int code = 0;
+    QString name, ADESAGG, AVIA, ACITTA, APROV, ACAP, APIVA, ACODFISC, ATELEFONO, AFAX, ACELL,
+        AEMAIL, AWEB;
+};
+// The lookup of a party code field from the text typed in it: a number other than 0 that is a
+// party's code takes that party at once; any other text opens the pick dialog at the name it
+// begins (name order, in capitals), a number nobody holds at the code nearest to it. The full
+// dialog keeps its record keys ("Archivio Clienti - F1=Ins - F2=Mod - F3=Can"); chooseOnly
+// gives the one titled "Archivio Clienti" (or "Archivio Fornitori") that only chooses.
+// nullopt when nothing was chosen.
+std::optional<PartyRow> findCustomer(const QString& typed, bool chooseOnly = false);
+std::optional<PartyRow> findSupplier(const QString& typed, bool chooseOnly = false);
+
 // Lookups by code (tag 1, exact): "" when the movement type is not "C" or "S" or no row holds
 // the code. SRC_NOM the name; SRC_DES the identifier (supplier: excise number; customer: VAT
 // number, else fiscal code); SRC_CIT the town; SRC_PRV the province; SRC_CODITTA a customer's

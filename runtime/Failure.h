@@ -14,8 +14,9 @@ namespace rt {
 // builds one, hands it to handleFailure() and acts on the answer: retry, give up with its
 // default result, or take the substituted value.
 struct ErrorInfo {
+    // CreateError: a file or device that could not be made or opened for writing.
     enum class Kind { Generic, DivisionByZero, OpenError, AppendLock, ReadError, WriteError,
-                      Argument, Memory };
+                      Argument, Memory, CreateError };
     Kind kind = Kind::Generic;
     QString subsystem;        // e.g. "BASE", "DBFCDX", "MEM"
     int subCode = 0;          // 0 = unknown

@@ -11,6 +11,7 @@
 #include "runtime/Decimal.h"
 #include "runtime/ListModel.h"
 #include "runtime/PictureEditor.h"
+#include "runtime/Rgb.h"
 #include "runtime/Value.h"
 
 // A modal dialog as data. Modules build a Form (usually through lists::DIALOG and
@@ -40,11 +41,6 @@ struct FormFont {
 FormFont sayFont();
 FormFont getFont();
 FormFont buttonFont();
-
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 // A bound value: how a field reads and writes the variable it shows.
 struct Binding {
@@ -229,6 +225,9 @@ class Form {
     // A button that takes the focus when the form opens instead of the first field, so that
     // Enter presses it at once (a record dialog in delete or view mode); -1 none.
     int firstFocusButton = -1;
+    // A field that takes the focus when the form opens instead of the first one (the party a
+    // filter dialog is about, under the period options); -1 none.
+    int firstFocusField = -1;
     QStringList pages;  // folder page titles; no folder when empty
     FolderRect folder;
     std::vector<FormField> fields;

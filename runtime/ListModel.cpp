@@ -85,12 +85,14 @@ Grid::Page Grid::page() {
     const int columns = model_->columnCount();
     auto readWindow = [&] {
         page.rows.clear();
+        page.colors.clear();
         long forward = 0;
         for (int line = 0; line < visible_; ++line) {
             QStringList cells;
             cells.reserve(columns);
             for (int c = 0; c < columns; ++c) cells << model_->cell(c);
             page.rows.push_back(std::move(cells));
+            page.colors.push_back(model_->rowColor());
             if (line + 1 < visible_) {
                 if (model_->skip(1) != 1) break;
                 ++forward;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/Rgb.h"
+
 // Grids as the modules see them, without a widget. A ListModel is a cursor over rows in some
 // order (a table in its current tag, a list in memory): the grid reads the rows it shows
 // through it, a screenful at a time, and never the whole table. So opening a list, jumping
@@ -60,6 +62,10 @@ class ListModel {
     // Where the current row lies between the first (0) and the last (1), when that can be
     // told without reading the rows in between.
     virtual std::optional<double> position() const { return std::nullopt; }
+    // The text colour of the current row when the list gives its rows colours of their own
+    // (paid instalments green); none: the grid's own. A grid whose rows have colours marks
+    // its current row with a light background instead of the selection colour.
+    virtual std::optional<Rgb> rowColor() const { return std::nullopt; }
 };
 
 // Rows held in memory, fields by column: the array pick lists and the array grids.
@@ -111,6 +117,7 @@ class Grid {
     // the current row among them (-1 when there is none). Reads only those rows.
     struct Page {
         std::vector<QStringList> rows;
+        std::vector<std::optional<Rgb>> colors;  // by row, as rowColor() gives them
         int current = -1;
     };
     Page page();

@@ -20,6 +20,16 @@ public:
     virtual void setPercent(double percent) = 0;
 };
 
+// A font as the font dialog gives it back.
+struct FontChoice {
+    QString face;
+    int pointSize = 0;
+    int weight = 400;  // 400 normal, 700 bold; the steps between as the face has them
+    bool italic = false;
+    bool underline = false;
+    friend bool operator==(const FontChoice&, const FontChoice&) = default;
+};
+
 // The message boxes and progress boxes of the system. Subsystems ask this contract and never
 // a widget: gui/ implements it with Qt, tests with a scripted double that records every box
 // and answers from a queue. An empty title means the program title PRG_TIT.
@@ -43,6 +53,12 @@ public:
     // start in (the current folder when empty). Without a display nothing is chosen.
     virtual std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                               const QString& start = {}) {
+        return std::nullopt;
+    }
+    // The font dialog, opened on a face and a height in points (negative: a character
+    // height): the chosen font, nullopt when the user cancels. Without a display nothing is
+    // chosen.
+    virtual std::optional<FontChoice> chooseFont(const QString& face, int height) {
         return std::nullopt;
     }
     // A key or a paste an entry refused (a letter in a number, a character the tables cannot

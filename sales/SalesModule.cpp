@@ -3,7 +3,9 @@
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
+#include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
+#include "sales/printing/LayoutEditor.h"
 
 namespace sales {
 
@@ -11,6 +13,8 @@ void registerSales() {
     registerInvoiceTables();
     registerInvoiceScreens();
     registerInvoicePrint();
+    registerDasPrint();
+    registerLayoutEditor();
     registerIssueDocument();
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
@@ -144,6 +145,9 @@ bool PRG_START() {
     PRG_DEF();
     // The derived totals recomputed after a rebuild read tables through their indexes too.
     data::mendingDamage([] { data::GEN_DBF(); });
+    // A save another workstation (or this one) left half-done when it stopped is put back
+    // before anybody reads the documents it touched.
+    data::recoverStoppedSaves();
     startStep("LOAD_IVA");
     if (!configExists()) rt::callFunction(QStringLiteral("CFG_PRG"), {rt::Value("noPAS")});
     // Each step reads the settings file afresh: the configuration dialog may just have

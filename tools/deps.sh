@@ -13,6 +13,7 @@ PACKAGES=(
   gnumeric
   clang libclang-rt-14-dev
   poppler-utils
+  cups-client
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

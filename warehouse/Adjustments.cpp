@@ -1,5 +1,6 @@
 #include "warehouse/Adjustments.h"
 
+#include "data/DocumentSave.h"
 #include "lists/PickList.h"
 #include "parties/Items.h"
 #include "runtime/Globals.h"
@@ -26,15 +27,15 @@ struct StoredAdjustment {
 
 // An adjustment posts only the quantity: the item's cost and its kilograms and litres per
 // unit stay, and no register line follows (no IDREG).
-void postAdjustment(StockPoster& poster, const QString& mov, const char* sign, const QString& code,
+bool postAdjustment(StockPoster& poster, const QString& mov, const char* sign, const QString& code,
                     const rt::Decimal& qty) {
     const QString kind = rt::alltrim(mov);
-    if (kind.isEmpty()) return;
+    if (kind.isEmpty()) return true;
     Posting p;
     p.op = kind + QLatin1String(sign);
     p.code = code;
     p.qty = qty;
-    poster.post(p);
+    return poster.post(p);
 }
 
 lists::BrwColumns adjustmentColumns() {
@@ -138,6 +139,9 @@ void RET_REPL(const QString& alias, const AdjustmentBuffer& b) {
 bool saveAdjustment(lists::RecordMode mode, const lists::Context& context,
                     const AdjustmentBuffer& b, bool quiet) {
     if (!context || mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
+    // The row and the item's counters stand or fall together.
+    data::DocumentSave save(kAdjustmentSingular);
+    if (!save) return false;
     StoredAdjustment old;
     const bool wrote = lists::XBRW_REG(mode, context, adjustmentModule().writer(b), quiet,
                                        [&old](const rt::WorkArea& row) {
@@ -147,8 +151,14 @@ bool saveAdjustment(lists::RecordMode mode, const lists::Context& context,
                                        });
     if (!wrote) return false;
     StockPoster poster;
-    if (mode != lists::RecordMode::New) postAdjustment(poster, old.mov, "-", old.code, old.qty);
-    if (mode != lists::RecordMode::Delete) postAdjustment(poster, b.AMOV, "+", b.ACODART, b.AQT);
+    if ((mode != lists::RecordMode::New &&
+         !postAdjustment(poster, old.mov, "-", old.code, old.qty)) ||
+        (mode != lists::RecordMode::Delete &&
+         !postAdjustment(poster, b.AMOV, "+", b.ACODART, b.AQT))) {
+        if (!quiet) alertNotPosted();
+        return false;
+    }
+    save.commit();
     return true;
 }
 

@@ -168,8 +168,9 @@ bool StockPoster::rebuildBookStock(const MovementBuffer& prepared) {
     for (data::Table& t : held) {
         MovementBuffer b;
         b.AMOV = QStringLiteral("G");
-        excise::GIA_REG(lists::RecordMode::Delete,
-                        excise::movementSaveContext(QStringLiteral("G"), t.alias()), true, b);
+        if (!excise::GIA_REG(lists::RecordMode::Delete,
+                             excise::movementSaveContext(QStringLiteral("G"), t.alias()), true, b))
+            return false;
     }
     held.clear();
 

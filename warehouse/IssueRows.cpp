@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/DocumentSave.h"
 #include "data/Numbering.h"
 #include "data/Table.h"
 #include "lists/GridRows.h"
@@ -325,6 +326,9 @@ bool TOT_SCIMB(const rt::Binding& quantity, const rt::Binding& price, const rt::
 
 bool MSCA_REG(lists::RecordMode mode, const lists::Context& context, IssueBuffer& b, bool quiet) {
     if (!context || mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
+    // The row, the item's counters and its register line stand or fall together.
+    data::DocumentSave save(kIssueLabel);
+    if (!save) return false;
     StoredIssue old;
     const lists::RowWriter writer = [&b](rt::WorkArea& row, bool appended) {
         MSCA_REPL(row, b, appended);
@@ -351,8 +355,12 @@ bool MSCA_REG(lists::RecordMode mode, const lists::Context& context, IssueBuffer
     if (!wrote) return false;
     StockPoster poster;
     const PostingContext issue = issueContext(b.ADOCDEL, b.ADOCNUM, b.ADOCLET, b.ACODCLI);
-    if (mode != lists::RecordMode::New) poster.post(takeBack(old), issue);
-    if (mode != lists::RecordMode::Delete) poster.post(rowPosting(b), issue);
+    if ((mode != lists::RecordMode::New && !poster.post(takeBack(old), issue)) ||
+        (mode != lists::RecordMode::Delete && !poster.post(rowPosting(b), issue))) {
+        if (!quiet) alertNotPosted();
+        return false;
+    }
+    save.commit();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "warehouse/IssueSave.h"
 
+#include "data/DocumentSave.h"
 #include "data/Numbering.h"
 #include "data/Table.h"
 #include "parties/Customers.h"
@@ -67,15 +68,11 @@ Posting documentPosting(const IssueHeader& h, const PostingRow& line) {
     return p;
 }
 
-void alertBusy(int written, int total) {
-    QString text = QStringLiteral("L'Archivio Scarico è occupato da un altro utente !");
-    if (written > 0)
-        text += QStringLiteral("\nSalvate ") + QString::number(written) +
-                QStringLiteral(" righe su ") + QString::number(total) +
-                QStringLiteral(": le altre non sono state salvate.");
-    else
-        text += QStringLiteral("\nLo scarico non è stato salvato.");
-    rt::ui().alert(text, rt::PRG_TIT);
+void alertBusy() {
+    rt::ui().alert(QString::fromUtf8("L'Archivio Scarico è occupato da un altro utente !\n"
+                                     "Lo scarico non è stato salvato: nulla è stato "
+                                     "modificato."),
+                   rt::PRG_TIT);
 }
 
 }  // namespace
@@ -122,28 +119,43 @@ bool BAN_REG(const IssueHeader& header, std::vector<PostingRow>& lines) {
     const PostingContext context =
         issueContext(header.AFATDEL, header.AFATNUM, header.AFATLET, header.ACODCLI);
 
+    // Every row and its postings, or nothing: a refusal half-way puts back what was written.
+    data::DocumentSave save(QStringLiteral("Scarico magazzino n. ") +
+                            QString::number(header.AFATNUM) + QStringLiteral(" del ") +
+                            header.AFATDEL.toDisplay() + QStringLiteral(" al cliente ") +
+                            QString::number(header.ACODCLI));
+    if (!save) return false;
     data::Table issues(kIssueTable);
     if (!issues) return false;
-    StockPoster poster;
-    int written = 0;
-    for (PostingRow* line : rows) {
-        {
-            data::NextCode next(issues, issuef::IDREG, 6);
-            if (!next || !issues->append()) {
-                alertBusy(written, static_cast<int>(rows.size()));
+    if (!rows.empty()) {
+        // One draw for the whole document: its rows take consecutive numbers.
+        data::NextCode next(issues, issuef::IDREG, 6);
+        if (!next) {
+            alertBusy();
+            return false;
+        }
+        for (PostingRow* line : rows) {
+            if (!issues->append()) {
+                alertBusy();
                 return false;
             }
             IssueBuffer b = issueRow(header, customer, *line);
             b.AIDREG = static_cast<int>(next.code());
             issueModule().repl(*issues, b);
-            next.release();
+            issues->commit();
             issues->unlock();
             line->IDREG = next.code();
+            next.advance();
         }
-        ++written;
-        // Each row is posted once it is on file: a row that could not be added posts nothing.
-        poster.post(documentPosting(header, *line), context);
+        next.release();
     }
+    StockPoster poster;
+    for (PostingRow* line : rows)
+        if (!poster.post(documentPosting(header, *line), context)) {
+            alertNotPosted();
+            return false;
+        }
+    save.commit();
     rt::ui().info(QStringLiteral("SCARICO SALVATO !"), rt::PRG_TIT);
     return true;
 }

@@ -25,9 +25,9 @@ struct IssueHeader {
 // blank; the document's date, number, letter and customer), then its "S+" posting with the
 // line's VAT code and the document type "DOC"; each appended line gets its IDREG. An item on
 // an excise register needs the document date (its register line is dated by it): without it
-// nothing is saved and the user is told. When the table stays busy the rows saved so far
-// stay saved and posted, and the user is told how many. "SCARICO SALVATO !" once every row is
-// saved. true when every line was saved.
+// nothing is saved and the user is told. The document is saved whole or not at all: when a
+// table stays busy or a posting is refused, what was written is put back and the user told.
+// "SCARICO SALVATO !" once every row is saved. true when every line was saved.
 bool BAN_REG(const IssueHeader& header, std::vector<PostingRow>& lines);
 
 // Whether the item with this code is linked to an excise register.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "lists/Period.h"
 #include "lists/RowFilter.h"
 #include "print/Rpt.h"
 #include "runtime/Date.h"
@@ -13,12 +14,8 @@
 // them in its title.
 namespace warehouse {
 
-struct RegisterPeriod {
-    enum Option { UpToToday = 1, Month = 2, Range = 3 };
-    int option = UpToToday;
-    int month = 1;  // 1 to 12
-    int year = 0;
-    rt::Date from, to;
+// The period of the lists, over DATAREG, and the item.
+struct RegisterPeriod : lists::RegisterPeriod {
     QString ACODART = QString(15, ' ');
     QString ADESART = QString(50, ' ');
 
@@ -34,10 +31,9 @@ lists::RowFilter registerRowFilter(const RegisterPeriod& p);
 // year, or " - DAL " date " AL " date.
 QString registerTitle(const QString& title, const RegisterPeriod& p);
 
-// The filter dialog: group "Periodo" with the options "Fino ad oggi", "Movimenti di" (month
-// and year), "Movimenti dal" ... "al" (both dates required), group "Seleziona Articolo" with
-// the item code (picked through the item pick list) and its description; "&CONFERMA" (true)
-// and "&ESCI". prefix: the module whose picture the dialog shows.
+// The period filter dialog of the lists with the group "Seleziona Articolo": the item code
+// (picked through the item pick list) and its description. true when confirmed. prefix: the
+// module whose picture the dialog shows.
 bool registerFilterDialog(const QString& title, const QString& icon, const QString& prefix,
                           RegisterPeriod& p);
 

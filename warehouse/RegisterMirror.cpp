@@ -135,7 +135,7 @@ bool StockPoster::removeLine(const QString& kind, const QString& idreg) {
 bool StockPoster::mirror(const Posting& p, const PostingContext& c) {
     MovementBuffer b = freshLine();
     const std::optional<ItemLink> link = findLink(p.code);
-    if (!link) return false;
+    if (!link) return true;  // no register: nothing to mirror
     fillRegister(b, *link);
 
     const int loadCausal = link->CAUCAR;

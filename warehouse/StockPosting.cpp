@@ -1,7 +1,9 @@
 #include "warehouse/StockPosting.h"
 
 #include "parties/Items.h"
+#include "runtime/Globals.h"
 #include "runtime/Quotient.h"
+#include "runtime/Ui.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 
@@ -43,16 +45,17 @@ rt::WorkArea* StockPoster::lines() {
     return lines_.area();
 }
 
-void StockPoster::postCounters(const Posting& p) {
+bool StockPoster::postCounters(const Posting& p) {
     rt::WorkArea* a = items();
-    if (!a) return;
+    if (!a) return false;
     const QString code = rt::alltrim(p.code);
     a->selectTag(1);
     a->seek(rt::Value(code));
-    if (a->eof() || rt::alltrim(a->get(f::CODART).text()) != code) return;
+    if (a->eof() || rt::alltrim(a->get(f::CODART).text()) != code) return true;
     data::Table& handle = callerItems_ ? *callerItems_ : ownItems_;
-    // A refused lock leaves the counters of this posting out, without a further message.
-    if (!handle.lockRow()) return;
+    // A refused lock stops the save this posting belongs to: the row is never left without
+    // its counters.
+    if (!handle.lockRow()) return false;
 
     const QString op = rt::alltrim(p.op);
     const bool plus = op.endsWith(QLatin1Char('+'));
@@ -62,7 +65,7 @@ void StockPoster::postCounters(const Posting& p) {
                                                         : f::SCAQT;
     if (kind != QLatin1Char('I') && kind != QLatin1Char('C') && kind != QLatin1Char('S')) {
         a->unlock();
-        return;
+        return true;
     }
     auto number = [a](const QString& field) { return a->get(field).number(); };
     a->put(counter, rt::Value(plus ? number(counter) + p.qty : number(counter) - p.qty));
@@ -85,14 +88,21 @@ void StockPoster::postCounters(const Posting& p) {
     if (plus && kind == QLatin1Char('S')) moveForward(*a, f::ULTSCA, p.lastIssue);
     a->commit();
     a->unlock();
+    return true;
 }
 
 bool StockPoster::post(const Posting& p, const PostingContext& context) {
-    postCounters(p);
-    // The mirror runs also when the item was missing or locked: it finds nothing then, or
-    // writes the register line on its own.
-    if (p.idreg > 0) mirror(p, context);
+    if (!postCounters(p)) return false;
+    // The mirror runs also when the item is missing: it finds no register then.
+    if (p.idreg > 0 && !mirror(p, context)) return false;
     return true;
+}
+
+void alertNotPosted() {
+    rt::ui().alert(QString::fromUtf8("Il magazzino o il registro accise dell'articolo è in uso "
+                                     "su un'altra postazione !\nIl movimento non è stato "
+                                     "salvato."),
+                   rt::PRG_TIT);
 }
 
 bool AGG_ART(data::Table* items, const Posting& p, const PostingContext& context) {

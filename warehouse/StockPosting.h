@@ -59,11 +59,14 @@ class StockPoster {
     StockPoster& operator=(const StockPoster&) = delete;
 
     // AGG_ART: the counters under the item's record lock, then the register mirror when
-    // idreg > 0. An item missing, or whose lock is refused, keeps its counters; the mirror
-    // runs all the same. Always true.
+    // idreg > 0. An item missing has no counters to post. false when the item's lock was
+    // refused (the retry box was cancelled) or its register line could not be written: the
+    // document's save then stops and is put back whole, so a row never stands without its
+    // postings.
     bool post(const Posting& p, const PostingContext& context = {});
     // AGG_REGACC: the register line of the movement (written, removed, or the book stocks
-    // rebuilt). false when the item has no register or the line could not be saved.
+    // rebuilt); nothing for an item without a register. false when the line could not be
+    // saved.
     bool mirror(const Posting& p, const PostingContext& context = {});
     // GIA_UNICA through this poster's opens.
     bool rebuildBookStock(const excise::MovementBuffer& prepared);
@@ -80,7 +83,7 @@ class StockPoster {
     };
     rt::WorkArea* items();
     rt::WorkArea* lines();
-    void postCounters(const Posting& p);
+    bool postCounters(const Posting& p);
     // The item with this code (tag 1, codes compared without outer blanks) and its register;
     // nullopt when the item is missing or has no register.
     std::optional<ItemLink> findLink(const QString& code);
@@ -98,6 +101,9 @@ class StockPoster {
     excise::ProductTotals totals_;
     QHash<QString, Descriptions> descriptions_;
 };
+
+// What a row's save tells when its postings could not be made (the row is put back).
+void alertNotPosted();
 
 // One posting through opens of its own (items: the caller's open ARTICOLI or nullptr).
 bool AGG_ART(data::Table* items, const Posting& p, const PostingContext& context = {});

@@ -5,6 +5,7 @@
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/OpeningStock.h"
+#include "warehouse/Recount.h"
 #include "warehouse/StockPosting.h"
 
 namespace warehouse {
@@ -14,6 +15,7 @@ void registerWarehouse() {
     registerIssueTables();
     registerIssueRegister();
     registerAdjustmentRegister();
+    registerItemCounters();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }

@@ -63,6 +63,7 @@ void CdxFile::open(const std::string& path, bool writable,
     m.path = path;
     m.writable = writable;
     m.viewRefused = false;
+    m.pagesReadDirect = 0;
     try {
         if (beforeReading) beforeReading(m.file);
         m.readAll();

@@ -90,7 +90,11 @@ void CdxFile::Impl::readAll() {
     } keep{opening};
     opening = true;
     std::vector<std::uint8_t>().swap(image);
-    if (size < Mapping::kMapFrom) {
+    // Only a file of a few pages: reading a larger one whole at every open, and again after
+    // every change another workstation makes, costs more than the pages a save or a seek
+    // reads one at a time.
+    constexpr std::uint64_t kReadWhole = 64 * 1024;
+    if (size < kReadWhole) {
         image.resize(size);
         file.readExact(0, image.data(), image.size());
     }

@@ -130,6 +130,7 @@ struct CdxFile::Impl {
     bool viewWanted = false;
     bool viewRefused = false;  // the system gave no view
     Mapping view;
+    std::uint32_t pagesReadDirect = 0;  // pages read since the open without a view
     // A small file read whole when its headers are read (at open, and again when another
     // workstation changed it): pages come from it instead of one read each. It is the file as
     // long as the version counter is the one read with it, which the index lock checks before

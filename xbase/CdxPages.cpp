@@ -49,8 +49,9 @@ void CdxFile::Impl::readPage(std::uint32_t offset, std::uint8_t* page) {
         std::memcpy(page, image.data() + offset, kPageSize);
         return;
     }
-    // Large files are read through a view, made at the first page read after the open.
-    if (viewWanted && !viewRefused && !opening && end <= diskEnd && diskEnd >= Mapping::kMapFrom) {
+    // Large files are read through a view, made once the open has read a few pages.
+    if (viewWanted && !viewRefused && !opening && end <= diskEnd && diskEnd >= Mapping::kMapFrom &&
+        (view.mapped() || ++pagesReadDirect > Mapping::kReadsBeforeMap)) {
         // The file grew past the view: a larger one, with room to grow again.
         const std::uint64_t room = std::max<std::uint64_t>(diskEnd / 8, 1u << 20);
         if (end > view.size() && !view.map(file, diskEnd + room)) viewRefused = true;

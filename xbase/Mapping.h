@@ -20,6 +20,10 @@ class Mapping {
   public:
     // Files smaller than this are read with pread, never mapped.
     static constexpr std::uint64_t kMapFrom = 256 * 1024;
+    // An open maps a large file only once it has read this many rows or pages of it: a view
+    // pays for itself over a walk, while an open that reads a few pages (a document's save,
+    // a seek) pays more to make and undo it, and more the larger the file, than it saves.
+    static constexpr std::uint32_t kReadsBeforeMap = 64;
 
     Mapping() = default;
     ~Mapping() { unmap(); }

@@ -190,6 +190,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     // The row count was read with the header just now.
     physicalFirst(true, false);
     mapRows_ = useViews_ && size >= Mapping::kMapFrom;
+    rowsReadDirect_ = 0;
 }
 
 bool Table::openIndex(const std::string& cdxPath) {

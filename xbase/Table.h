@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,8 @@ class Table : public MemoSource {
     // ---- current row (blank at end of table)
     bool deleted() const { return row_[0] == '*'; }
     const std::uint8_t* rowData() const { return row_.data(); }
+    // A row as append() adds it.
+    std::span<const std::uint8_t> blankRow() const { return blank_; }
     RowView rowView() const { return {row_.data(), recno_, this}; }
     std::string_view fieldBytes(int i) const;
     double fieldNumber(int i) const;
@@ -139,6 +142,9 @@ class Table : public MemoSource {
     void setMemo(int i, std::string_view text);
     void deleteRow();
     void recall();
+    // Replaces the whole current row, delete mark and memo pointers included, with a row as
+    // it was once read (what a put-back restores); the write updates every tag as any other.
+    void setRowImage(std::span<const std::uint8_t> image);
 
     // Adds a blank row at the end and makes it current (locked while shared). Throws
     // Error(Lock) when the append lock cannot be had; then no row is added.
@@ -216,6 +222,12 @@ class Table : public MemoSource {
     // Rows read and index pages visited since the open: the work done, which the tests of
     // damaged files bound instead of timing it.
     std::uint64_t steps() const;
+    // Makes every tag hold exactly row `recno`'s key as the file holds the row now (or none
+    // where a tag's condition leaves it out): the entries the row's former images gave are
+    // removed, the current key is added where it is missing. What a process stopped between
+    // a row and its index leaves is mended so, while the table stays shared. Needs the row's
+    // lock while shared. Returns how many entries changed.
+    int repairRowKeys(std::uint32_t recno, const std::vector<std::string>& formerImages);
 
     // MemoSource
     void readMemo(int field, const std::uint8_t* row, std::string& out) const override;
@@ -332,6 +344,7 @@ class Table : public MemoSource {
     // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
     bool mapRows_ = false;  // the rows are read through a view once one is made
+    std::uint32_t rowsReadDirect_ = 0;  // rows read without a view since the open
     Mapping rowsView_;
     bool mapRowsFor(std::uint64_t end);
     const std::uint8_t* indexHeaderView() const;

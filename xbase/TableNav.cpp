@@ -38,7 +38,9 @@ void Table::readRow(std::uint32_t recno, std::uint8_t* into) {
     const std::uint64_t at =
         header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
     const std::uint64_t end = at + header_.recordSize;
-    if (mapRows_ && recno <= header_.recordCount && (end <= rowsView_.size() || mapRowsFor(end))) {
+    if (mapRows_ && recno <= header_.recordCount &&
+        (end <= rowsView_.size() ||
+         (++rowsReadDirect_ > Mapping::kReadsBeforeMap && mapRowsFor(end)))) {
         std::memcpy(into, rowsView_.data() + at, header_.recordSize);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "xbase/KeyCodec.h"
 #include "xbase/TableInternal.h"
+#include "xbase/WriteObserver.h"
 
 namespace xbase {
 
@@ -117,6 +118,14 @@ void Table::recall() {
     row_[0] = ' ';
 }
 
+void Table::setRowImage(std::span<const std::uint8_t> image) {
+    checkWrite(-1);
+    if (image.size() != row_.size()) usage(path(), "Immagine del record di lunghezza errata");
+    beginChange();
+    std::memcpy(row_.data(), image.data(), image.size());
+    for (auto& m : pendingMemo_) m.reset();
+}
+
 // ---- flush
 
 void Table::keyOf(TagState& tag, const std::uint8_t* row, std::uint32_t recno, std::string& key,
@@ -180,6 +189,11 @@ void Table::flush() {
     dropEntries();
     IndexLock lock(*this, true);
     writeMemos();
+    if (writeObserver)
+        writeObserver->writing(*this, recno_, appendPending_,
+                               appendPending_ ? std::span<const std::uint8_t>(blank_)
+                                              : std::span<const std::uint8_t>(orig_),
+                               row_);
     // The row first: a stop right after leaves the index to be rebuilt, never the row lost.
     writeRow();
     // An appended row dated the header with its count.
@@ -214,6 +228,48 @@ void Table::sync() {
     dbf_.sync();
     if (fpt_.isOpen()) fpt_.file().sync();
     if (cdx_) cdx_->file().sync();
+}
+
+int Table::repairRowKeys(std::uint32_t recno, const std::vector<std::string>& formerImages) {
+    if (!cdx_) return 0;
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    requireKeys();
+    flush();
+    dropEntries();
+    refreshCount();
+    if (recno == 0 || recno > header_.recordCount) return 0;
+    std::vector<std::uint8_t> current(header_.recordSize);
+    IndexLock lock(*this, true);
+    readRow(recno, current.data());
+    int changed = 0;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        TagState& t = *tags_[i];
+        const int n = static_cast<int>(i) + 1;
+        bool in = false;
+        keyOf(t, current.data(), recno, t.newKey, in);
+        for (const std::string& image : formerImages) {
+            if (image.size() != header_.recordSize) continue;
+            bool oldIn = false;
+            keyOf(t, reinterpret_cast<const std::uint8_t*>(image.data()), recno, t.oldKey, oldIn);
+            if (oldIn && (!in || t.oldKey != t.newKey) && cdx_->remove(n, t.oldKey, recno))
+                ++changed;
+        }
+        if (!in) continue;
+        CdxCursor at = cdx_->cursor(n);
+        if (!at.goTo(t.newKey, recno) && cdx_->insert(n, t.newKey, recno)) ++changed;
+    }
+    if (changed > 0) {
+        if (options_.exclusive) {
+            indexDirty_ = true;
+        } else {
+            indexKnown_ = false;
+            cdx_->flush();
+            noteIndexHeader();
+        }
+    }
+    indexVersion_ = cdx_->version();
+    cursorSynced_ = false;
+    return changed;
 }
 
 // ---- locks and append
@@ -300,6 +356,7 @@ void Table::append() {
     const std::uint64_t at =
         header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
     try {
+        if (writeObserver) writeObserver->appending(*this, recno);
         dbf_.writeAt(at, out.data(), out.size());
         header_.recordCount = recno;
         dateDue(header_, dateMinute_);

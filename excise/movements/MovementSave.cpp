@@ -2,6 +2,7 @@
 #include <optional>
 #include <utility>
 
+#include "data/DocumentSave.h"
 #include "data/Table.h"
 #include "excise/movements/Movements.h"
 #include "excise/tables/Energy.h"
@@ -71,27 +72,47 @@ bool MOV_REG(lists::RecordMode mode, const lists::Context& context, bool silent,
              ProductTotals& totals) {
     if (mode < lists::RecordMode::New || mode > lists::RecordMode::Delete) return false;
     if (mode != lists::RecordMode::Delete && !numbersFit(b)) return false;
+    // The row and the product totals it moves stand or fall together.
+    data::DocumentSave save(context ? context->singular : kindTitle(rt::alltrim(b.AMOV)));
+    if (!save) return false;
     const bool wrote = lists::XBRW_REG(mode, context, movementModule().writer(b), silent,
                                        [&b](const rt::WorkArea& row) { takeStored(row, b); });
     // The totals follow the rows: a row that was not written moves nothing.
     if (!wrote) return false;
+    bool posted = true;
+    auto post = [&](int operation, const QString& kind, const QString& product, rt::Decimal kg,
+                    rt::Decimal lt) {
+        if (posted && totals.apply(operation, kind, product, kg, lt) ==
+                          ProductTotals::Outcome::Refused)
+            posted = false;
+    };
     switch (mode) {
         case lists::RecordMode::New:
-            totals.post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);
+            post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);
             break;
         case lists::RecordMode::Modify:
-            totals.post(3, b.OMOV, b.OCODENE, b.OQTKG, b.OQTLT);
+            post(3, b.OMOV, b.OCODENE, b.OQTKG, b.OQTLT);
             // A book stock changed into another book stock of the same product: the first
             // posting has already set its opening from the rows.
             if (!(rt::alltrim(b.AMOV) == QLatin1String("G") &&
                   rt::alltrim(b.OMOV) == QLatin1String("G") &&
                   rt::alltrim(b.OCODENE) == rt::alltrim(b.ACODENE)))
-                totals.post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);
+                post(1, b.AMOV, b.ACODENE, b.AQTKG, b.AQTLT);
             break;
         default:
-            totals.post(3, b.OMOV, b.OCODENE, b.OQTKG, b.OQTLT);
+            post(3, b.OMOV, b.OCODENE, b.OQTKG, b.OQTLT);
             break;
     }
+    if (!posted) {
+        if (!silent)
+            rt::ui().alert(QString::fromUtf8("I totali del prodotto non hanno potuto essere "
+                                             "aggiornati (in uso su un'altra postazione, o un "
+                                             "totale troppo grande) !\nIl movimento non è "
+                                             "stato salvato."),
+                           rt::PRG_TIT);
+        return false;
+    }
+    save.commit();
     return true;
 }
 
@@ -175,18 +196,25 @@ std::optional<std::pair<rt::Decimal, rt::Decimal>> latestBookStock(data::Table& 
 
 bool ProductTotals::post(int operation, const QString& kind, const QString& product, rt::Decimal kg,
                          rt::Decimal litres) {
-    if (operation != 1 && operation != 3) return false;
+    return apply(operation, kind, product, kg, litres) == Outcome::Posted;
+}
+
+ProductTotals::Outcome ProductTotals::apply(int operation, const QString& kind,
+                                            const QString& product, rt::Decimal kg,
+                                            rt::Decimal litres) {
+    if (operation != 1 && operation != 3) return Outcome::NoProduct;
     if (!tried_) {
         tried_ = true;
         products_ = data::Table(kEnergyTable);
         if (products_) products_->selectTag(1);
     }
     rt::WorkArea* a = products_.area();
-    if (!a) return false;
+    if (!a) return Outcome::Refused;
     const QString code = rt::alltrim(product);
     a->seek(rt::Value(code));
-    if (a->eof() || rt::alltrim(a->get(QStringLiteral("CODENE")).text()) != code) return false;
-    if (!products_.lockRow()) return false;
+    if (a->eof() || rt::alltrim(a->get(QStringLiteral("CODENE")).text()) != code)
+        return Outcome::NoProduct;
+    if (!products_.lockRow()) return Outcome::Refused;
 
     auto n = [a](const char* f) { return a->get(QString::fromLatin1(f)).number(); };
     Totals t{n("KGINI"), n("KGCAR"), n("KGSCA"), n("LTINI"), n("LTCAR"), n("LTSCA")};
@@ -197,7 +225,7 @@ bool ProductTotals::post(int operation, const QString& kind, const QString& prod
         const auto opening = latestBookStock(lines_, code);
         if (!opening || !products_.area()) {
             if (products_.area()) a->unlock();
-            return false;
+            return Outcome::Refused;
         }
         t.kgIni = opening->first;
         t.ltIni = opening->second;
@@ -215,12 +243,12 @@ bool ProductTotals::post(int operation, const QString& kind, const QString& prod
     for (const auto& [field, value] : values)
         if (!layout.fits(field, rt::Value(value))) {
             a->unlock();
-            return false;
+            return Outcome::Refused;
         }
     for (const auto& [field, value] : values) a->put(QString::fromLatin1(field), rt::Value(value));
     a->commit();
     a->unlock();
-    return true;
+    return Outcome::Posted;
 }
 
 bool AGG_ENE(int operation, const QString& kind, const QString& product, const QString& equivalent,

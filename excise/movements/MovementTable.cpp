@@ -120,6 +120,7 @@ void registerMovements() {
                                                   .rgs = MOV_RGS,
                                                   .gia = MOV_GIA});
     registerEntryDialogs();
+    registerProductCounters();
 }
 
 }  // namespace excise

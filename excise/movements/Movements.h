@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -127,6 +128,12 @@ class ProductTotals {
   public:
     bool post(int operation, const QString& kind, const QString& product, rt::Decimal kg,
               rt::Decimal litres);
+    // The same, telling a product that is not in ENERGIA (nothing to post) from one whose
+    // totals could not be written (its lock refused, a total too large for its field, the
+    // register lines unreadable): a save stops on the latter.
+    enum class Outcome { Posted, NoProduct, Refused };
+    Outcome apply(int operation, const QString& kind, const QString& product, rt::Decimal kg,
+                  rt::Decimal litres);
 
   private:
     data::Table products_;
@@ -153,6 +160,13 @@ bool PROG_CHK(int number, const QString& exciseCode, const QString& protocol, in
 
 void MOV_RGS(const QString& exciseCode, const QString& protocol);
 void MOV_GIA(const QString& exciseCode, const QString& protocol);
+
+// The product totals of ENERGIA for these products recomputed from the register lines: the
+// opening from each product's latest book stock in the register's order, loads and unloads
+// summed, the stocks from those. Each product row under its lock (a refused one is left).
+void recountProducts(const QStringList& products);
+// Makes ENERGIA a counter table of the document saves.
+void registerProductCounters();
 
 void registerMovements();
 

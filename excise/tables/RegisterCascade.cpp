@@ -22,14 +22,14 @@ using BeforeWrite = std::function<void(rt::WorkArea&)>;
 // Rewrites the register fields of every row of the table that belongs to the old register.
 // Rows are visited in physical order, so that rewriting a key field cannot move a row past
 // the scan or bring it back.
-void rewriteRows(const QString& table, const RegisterChange& c,
+bool rewriteRows(const QString& table, const RegisterChange& c,
                  const std::vector<Assignment>& assignments, const BeforeWrite& before = {}) {
     data::Table t(table);
     rt::WorkArea* a = t.area();
-    if (!a) return;
+    if (!a) return false;
     const int codeField = a->fieldIndex(QStringLiteral("CODACC"));
     const int protoField = a->fieldIndex(QStringLiteral("PROTO"));
-    if (codeField < 0 || protoField < 0) return;
+    if (codeField < 0 || protoField < 0) return true;
     std::vector<std::pair<int, rt::Value>> writes;
     for (const Assignment& s : assignments) {
         const int i = a->fieldIndex(QString::fromLatin1(s.field));
@@ -43,7 +43,8 @@ void rewriteRows(const QString& table, const RegisterChange& c,
     a->selectTag(0);
     for (a->goTop(); !a->eof(); a->skip(1)) {
         if (!belongs()) continue;
-        if (!t.lockRow()) continue;  // stays with its old values
+        // A row kept elsewhere stops the change: the register's save is put back whole.
+        if (!t.lockRow()) return false;
         // The lock reads the row again: another workstation may have deleted it or moved it
         // to another register since the scan read it.
         if (a->deleted() || !belongs()) {
@@ -55,6 +56,7 @@ void rewriteRows(const QString& table, const RegisterChange& c,
         a->commit();
         a->unlock();
     }
+    return true;
 }
 
 // A movement whose product the register's rewrite changes takes its quantities along, as a
@@ -78,10 +80,12 @@ class ProductMoves {
         add(added_, kind, kg, lt);
     }
 
-    void apply() const {
+    // false when a product's totals could not be written.
+    bool apply() const {
         ProductTotals totals;
-        for (const auto& [product, sums] : removed_) move(totals, 3, product, sums);
-        move(totals, 1, product_, added_);
+        bool done = true;
+        for (const auto& [product, sums] : removed_) done = move(totals, 3, product, sums) && done;
+        return move(totals, 1, product_, added_) && done;
     }
 
   private:
@@ -103,10 +107,18 @@ class ProductMoves {
         s.moved[i] = true;
     }
 
-    static void move(ProductTotals& totals, int operation, const QString& product, const Sums& s) {
-        if (s.moved[0]) totals.post(operation, QStringLiteral("C"), product, s.kg[0], s.lt[0]);
-        if (s.moved[1]) totals.post(operation, QStringLiteral("S"), product, s.kg[1], s.lt[1]);
-        if (s.bookStock) totals.post(operation, QStringLiteral("G"), product, {}, {});
+    static bool move(ProductTotals& totals, int operation, const QString& product, const Sums& s) {
+        using Outcome = ProductTotals::Outcome;
+        bool done = true;
+        auto post = [&](const char* kind, rt::Decimal kg, rt::Decimal lt) {
+            if (totals.apply(operation, QString::fromLatin1(kind), product, kg, lt) ==
+                Outcome::Refused)
+                done = false;
+        };
+        if (s.moved[0]) post("C", s.kg[0], s.lt[0]);
+        if (s.moved[1]) post("S", s.kg[1], s.lt[1]);
+        if (s.bookStock) post("G", {}, {});
+        return done;
     }
 
     QString product_, trimmed_;
@@ -116,22 +128,26 @@ class ProductMoves {
 
 }  // namespace
 
-void cascadeRegister(const RegisterChange& c) {
+bool cascadeRegister(const RegisterChange& c) {
     const std::vector<Assignment> common = {{"TIPREG", rt::Value(c.TIPREG)},
                                             {"CODACC", rt::Value(c.CODACC)},
                                             {"PROTO", rt::Value(c.PROTO)},
                                             {"ANNO", rt::Value(c.ANNO)},
                                             {"CODENE", rt::Value(c.CODENE)}};
-    if (data::tableExists(QStringLiteral("ARTICOLI")))
-        rewriteRows(QStringLiteral("ARTICOLI"), c, common);
+    if (data::tableExists(QStringLiteral("ARTICOLI")) &&
+        !rewriteRows(QStringLiteral("ARTICOLI"), c, common))
+        return false;
     std::vector<Assignment> movement = common;
     movement.push_back({"STOCK", rt::Value(c.STOCK)});
     movement.push_back({"CODPOS", rt::Value(c.CODPOS)});
     if (data::tableExists(kMovementTable)) {
         ProductMoves moves(c.CODENE);
-        rewriteRows(kMovementTable, c, movement, [&moves](rt::WorkArea& a) { moves.note(a); });
-        moves.apply();
+        if (!rewriteRows(kMovementTable, c, movement,
+                         [&moves](rt::WorkArea& a) { moves.note(a); }))
+            return false;
+        return moves.apply();
     }
+    return true;
 }
 
 }  // namespace excise

@@ -1,3 +1,4 @@
+#include "data/DocumentSave.h"
 #include "data/Table.h"
 #include "excise/tables/DialogParts.h"
 #include "excise/tables/Lookups.h"
@@ -6,6 +7,7 @@
 #include "lists/PickList.h"
 #include "runtime/Globals.h"
 #include "runtime/Text.h"
+#include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "shell/Operators.h"
 
@@ -144,7 +146,10 @@ bool ACC_REG(lists::RecordMode mode, const lists::Context& context, const Regist
     RegisterChange change;
     change.oldCode = b.OCODACC;
     change.oldProtocol = b.OPROTO;
-    const bool wrote = lists::XBRW_REG(
+    // The register, its items and its movements change together or not at all.
+    data::DocumentSave save(QStringLiteral("Registro ") + rt::alltrim(b.ACODACC));
+    if (!save) return false;
+    bool wrote = lists::XBRW_REG(
         mode, context, registersModule().writer(b), false, [&change](const rt::WorkArea& row) {
             change.oldCode = row.get(QStringLiteral("CODACC")).text();
             change.oldProtocol = row.get(QStringLiteral("PROTO")).text();
@@ -159,8 +164,16 @@ bool ACC_REG(lists::RecordMode mode, const lists::Context& context, const Regist
         change.CODENE = b.ACODENE;
         change.STOCK = b.ASTOCK;
         change.CODPOS = b.ACODPOS;
-        cascadeRegister(change);
+        if (!cascadeRegister(change)) {
+            save.rollback();
+            rt::ui().alert(QString::fromUtf8("Un articolo o un movimento del registro è in uso "
+                                             "su un'altra postazione !\nIl registro non è stato "
+                                             "modificato."),
+                           rt::PRG_TIT);
+            wrote = false;
+        }
     }
+    if (wrote) save.commit();
     LOAD_INIT();
     return wrote;
 }

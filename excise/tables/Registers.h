@@ -117,15 +117,16 @@ data::Table XBRW_ACCSEL(const QString& code, const QString& protocol, const QStr
 bool ACC_AUTO(const QString& code, const QString& protocol, RegisterFields& buffer);
 
 // Moves the rows of the old register (trimmed code and protocol) to the values given: the
-// register fields of MOVIME and, when that table is there, of ARTICOLI. Rows that stay locked
-// by another workstation keep their old values. A movement given another product moves its
-// quantities from the totals of the product it held to the new one's.
+// register fields of MOVIME and, when that table is there, of ARTICOLI. A movement given
+// another product moves its quantities from the totals of the product it held to the new
+// one's. false as soon as a row stays locked by another workstation or a product's totals
+// cannot be written: the caller's save then puts everything back.
 struct RegisterChange {
     QString oldCode, oldProtocol;
     QString TIPREG, CODACC, PROTO, ANNO, CODENE, STOCK;
     int CODPOS = 0;
 };
-void cascadeRegister(const RegisterChange& change);
+bool cascadeRegister(const RegisterChange& change);
 
 void registerRegisters();
 

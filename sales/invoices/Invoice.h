@@ -2,6 +2,7 @@
 #include <QString>
 #include <array>
 
+#include "data/DocumentSave.h"
 #include "data/TableLayout.h"
 #include "lists/TableModule.h"
 #include "runtime/Date.h"
@@ -67,6 +68,9 @@ struct InvoiceBuffer : DocumentTotals {
     int OFATNUM = 0;
     QString OFATLET;
     int OCODCLI = 0;
+    // The stored header and lines as loaded: a change or delete is refused when another
+    // workstation changed them since. No rows: not loaded from the tables.
+    data::RowStamp OSTAMP;
     int AEMIREC = 0;  // the series picked by hand for a new invoice (its record); 0 none
     // The document being posted, read by the stock posting to describe the excise movement.
     rt::Date ADOCDEL;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "data/DocumentSave.h"
 #include "data/Numbering.h"
 #include "data/Table.h"
 #include "parties/Items.h"
@@ -76,6 +77,12 @@ DocumentRows issueRows(const rt::Date& date, int number, int customer, const QSt
                              warehouse::kIssueFromInvoice);
 }
 
+QString identity(const rt::Date& date, int number, int customer, const QString& letter) {
+    return QStringLiteral("FAT|") + QString::fromStdString(date.dtos()) + QLatin1Char('|') +
+           QString::number(number) + QLatin1Char('|') + QString::number(customer) +
+           QLatin1Char('|') + rt::alltrim(letter);
+}
+
 bool seekInvoice(rt::WorkArea& headers, const rt::Date& date, int number, int customer,
                  const QString& letter) {
     DocumentRows s = headerRows(date, number, customer, letter);
@@ -104,16 +111,25 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
     }
     deleteHeldRows(stored);
 
-    bool complete = true;
+    auto busy = [&b] {
+        rt::ui().stop(QString::fromUtf8("L'archivio degli scarichi è occupato da un'altra "
+                                        "postazione: la fattura n. ") +
+                      QString::number(b.AFATNUM) + letterSuffix(b.AFATLET) +
+                      QStringLiteral(" del ") + b.AFATDEL.toDisplay() +
+                      QString::fromUtf8(" non è stata salvata, nulla è stato modificato.\n"
+                                        "Riprovare più tardi."));
+        return false;
+    };
     if (!rows.empty()) {
         data::Table issues(warehouse::kIssueTable);
+        if (!issues) return busy();
         const auto& module = warehouse::issueModule();
+        // One draw for the whole invoice: its rows take consecutive numbers under one hold of
+        // the numbering lock.
+        data::NextCode next(issues, isf::IDREG, 6);
+        if (!next) return busy();
         for (warehouse::PostingRow& r : rows) {
-            data::NextCode next(issues, isf::IDREG, 6);
-            if (!next || !issues->append()) {
-                complete = false;
-                break;
-            }
+            if (!issues->append()) return busy();
             warehouse::IssueBuffer i = module.blank();
             i.AIDREG = static_cast<int>(next.code());
             i.ADATAREG = b.AFATDEL;
@@ -135,10 +151,12 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
             i.ACODCLI = b.ACODCLI;
             i.ADESCLI = b.ADESCLI;
             module.repl(*issues, i);
-            next.release();
+            issues->commit();
             issues->unlock();
             r.IDREG = next.code();
+            next.advance();
         }
+        next.release();
     }
     b.ADOCDEL = b.AFATDEL;
     b.ADOCNUM = b.AFATNUM;
@@ -151,9 +169,18 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
     context.ACODCLI = b.ACODCLI;
     data::Table items(parties::kItemTable);
     warehouse::StockPoster poster(items ? &items : nullptr);
-    for (const warehouse::Posting& p : removed) poster.post(p, context);
+    auto refused = [&b] {
+        rt::ui().stop(QString::fromUtf8("Il magazzino o il registro accise di un articolo è in "
+                                        "uso su un'altra postazione: la fattura n. ") +
+                      QString::number(b.AFATNUM) + letterSuffix(b.AFATLET) +
+                      QStringLiteral(" del ") + b.AFATDEL.toDisplay() +
+                      QString::fromUtf8(" non è stata salvata, nulla è stato modificato.\n"
+                                        "Riprovare più tardi."));
+        return false;
+    };
+    for (const warehouse::Posting& p : removed)
+        if (!poster.post(p, context)) return refused();
     for (const warehouse::PostingRow& r : rows) {
-        if (r.IDREG == 0) continue;  // never written
         warehouse::Posting p;
         p.op = QStringLiteral("S+");
         p.code = r.CODART;
@@ -165,27 +192,26 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
         p.lt15 = r.QTLT15;
         p.dens15 = r.DENS15;
         p.densAmb = r.DENSAM;
-        poster.post(p, context);
+        if (!poster.post(p, context)) return refused();
     }
-    if (!complete)
-        rt::ui().stop(QString::fromUtf8("L'archivio degli scarichi è occupato da un'altra "
-                                        "postazione: alcune righe della fattura n. ") +
-                      QString::number(b.AFATNUM) + letterSuffix(b.AFATLET) +
-                      QStringLiteral(" del ") + b.AFATDEL.toDisplay() +
-                      QString::fromUtf8(" non sono state scaricate dal magazzino.\nSalvare di "
-                                        "nuovo la fattura per completare lo scarico."));
-    return complete;
+    return true;
 }
 
 }  // namespace invoice
 
 bool AGG_MAGA(std::vector<warehouse::PostingRow>& rows, InvoiceBuffer& b) {
+    data::DocumentSave save(QStringLiteral("Scarichi della fattura n. ") +
+                            QString::number(b.AFATNUM) + invoice::letterSuffix(b.AFATLET) +
+                            QStringLiteral(" del ") + b.AFATDEL.toDisplay());
+    if (!save) return false;
     std::vector<DocumentRows> stored;
     if (b.OFATNUM != 0 || !b.OFATDEL.isEmpty())
         stored.push_back(invoice::issueRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
     if (!holdDocumentRows(stored)) return false;
     DocumentRows none;
-    return invoice::replaceIssueRows(rows, stored.empty() ? none : stored.front(), b);
+    if (!invoice::replaceIssueRows(rows, stored.empty() ? none : stored.front(), b)) return false;
+    save.commit();
+    return true;
 }
 
 }  // namespace sales

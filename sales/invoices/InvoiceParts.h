@@ -20,6 +20,9 @@ DocumentRows headerRows(const rt::Date& date, int number, int customer, const QS
 DocumentRows lineRows(const rt::Date& date, int number, int customer, const QString& letter);
 DocumentRows issueRows(const rt::Date& date, int number, int customer, const QString& letter);
 
+// The invoice's identity for the document lock of its saves.
+QString identity(const rt::Date& date, int number, int customer, const QString& letter);
+
 // Seeks the invoice's header in the open FATTURE (tag 5) and stays on it: false when no row
 // has that date, number, customer and letter.
 bool seekInvoice(rt::WorkArea& headers, const rt::Date& date, int number, int customer,

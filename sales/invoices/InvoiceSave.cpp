@@ -90,14 +90,17 @@ bool worthStoring(const DocumentRow& r) {
     return !rt::isBlank(r.DESART) || !r.IMPORTO.isZero();
 }
 
-// The lines of the rows worth storing, and the posting row of each as it was stored.
-std::vector<warehouse::PostingRow> writeInvoiceLines(const InvoiceBuffer& b, const MOV_X& rows) {
+// The lines of the rows worth storing, and the posting row of each as it was stored;
+// nullopt when a line could not be added (the table stayed busy).
+std::optional<std::vector<warehouse::PostingRow>> writeInvoiceLines(const InvoiceBuffer& b,
+                                                                    const MOV_X& rows) {
     std::vector<warehouse::PostingRow> postings;
     data::Table lines(kInvoiceLineTable);
-    if (!lines) return postings;
+    if (!lines) return std::nullopt;
     const auto& module = invoiceLineModule();
     for (const DocumentRow& r : rows) {
-        if (!worthStoring(r) || !lines->append()) continue;
+        if (!worthStoring(r)) continue;
+        if (!lines->append()) return std::nullopt;
         InvoiceLineBuffer l = module.blank();
         l.AFATNUM = b.AFATNUM;
         l.AFATLET = b.AFATLET;
@@ -139,10 +142,11 @@ std::vector<warehouse::PostingRow> writeInvoiceLines(const InvoiceBuffer& b, con
     return postings;
 }
 
-// The customer ledger and due dates through the accounts, when they are there.
-void postInvoiceLedger(InvoiceBuffer& b, int mode) {
+// The customer ledger and due dates through the accounts, when they are there: false when
+// they could not be posted (their rows are in use elsewhere).
+bool postInvoiceLedger(InvoiceBuffer& b, int mode) {
     const QString name = QStringLiteral("AGG_CONT");
-    if (!rt::hasFunction(name)) return;
+    if (!rt::hasFunction(name)) return true;
     const bool isNew = mode == kInvoiceNew;
     rt::Args a = {rt::Value(mode),
                   rt::Value(QStringLiteral("F")),
@@ -167,8 +171,8 @@ void postInvoiceLedger(InvoiceBuffer& b, int mode) {
                   rt::Value(b.ASCDIMP2),
                   rt::Value(b.ASCDIMP3),
                   rt::Value(b.ASCDIMP4)};
-    rt::callFunctionOn(name, a);
-    if (a.size() < 23) return;
+    const bool posted = rt::callFunctionOn(name, a).logical();
+    if (a.size() < 23) return posted;
     b.ASCADE1 = a[15].date();
     b.ASCADE2 = a[16].date();
     b.ASCADE3 = a[17].date();
@@ -177,6 +181,7 @@ void postInvoiceLedger(InvoiceBuffer& b, int mode) {
     b.ASCDIMP2 = a[20].number();
     b.ASCDIMP3 = a[21].number();
     b.ASCDIMP4 = a[22].number();
+    return posted;
 }
 
 void askInvoicePrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
@@ -202,15 +207,60 @@ void askInvoicePrints(InvoiceBuffer& b, int mode, const MOV_X& rows) {
     rt::callFunction(QStringLiteral("DAS_PRINT"), {rt::Value(headers.alias())});
 }
 
+QString storedReference(const InvoiceBuffer& b, int mode) {
+    return mode == kInvoiceNew ? savedInvoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL)
+                               : savedInvoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL);
+}
+
+QString notDoneText(int mode) {
+    return (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
+                                    : QStringLiteral("Non è stata salvata")) +
+           QString::fromUtf8(": nulla è stato modificato.");
+}
+
+QString invoiceBusyText(const InvoiceBuffer& b, int mode) {
+    return QStringLiteral("La fattura ") + storedReference(b, mode) +
+           QString::fromUtf8(" è in uso su un'altra postazione.\nRiprovare ?");
+}
+
 void tellInvoiceBusy(const InvoiceBuffer& b, int mode) {
-    const QString reference = mode == kInvoiceNew
-                                  ? savedInvoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL)
-                                  : savedInvoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL);
-    rt::ui().stop(QStringLiteral("La fattura ") + reference +
-                  QString::fromUtf8(" è in uso su un'altra postazione.\n") +
-                  (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
-                                           : QStringLiteral("Non è stata salvata")) +
-                  QString::fromUtf8(": nulla è stato modificato. Riprovare più tardi."));
+    rt::ui().stop(QStringLiteral("La fattura ") + storedReference(b, mode) +
+                  QString::fromUtf8(" è in uso su un'altra postazione.\n") + notDoneText(mode) +
+                  QString::fromUtf8(" Riprovare più tardi."));
+}
+
+// The stored version as it stands under the document's lock, against the one the dialog
+// loaded: gone, or changed since by another workstation, refuses the change or the delete.
+bool storedVersionStands(const InvoiceBuffer& b, int mode, const DocumentRows& header,
+                         const DocumentRows& lines) {
+    const QString reference = QStringLiteral("La fattura ") + storedReference(b, mode);
+    if (header.held.empty()) {
+        rt::ui().alert(reference + (mode == kInvoiceDeleted
+                                        ? QString::fromUtf8(" era già stata cancellata da "
+                                                            "un'altra postazione !")
+                                        : QString::fromUtf8(" è stata cancellata da un'altra "
+                                                            "postazione !\nLe modifiche non "
+                                                            "sono state salvate.")));
+        return false;
+    }
+    if (b.OSTAMP.rows() == 0) return true;  // not loaded from the tables: nothing to compare
+    data::RowStamp now;
+    for (const data::Table& row : header.held) now.add(*row);
+    for (const data::Table& row : lines.held) now.add(*row);
+    if (now == b.OSTAMP) return true;
+    rt::ui().alert(reference +
+                   QString::fromUtf8(" è stata modificata da un'altra postazione dopo che è "
+                                     "stata aperta !\n") +
+                   notDoneText(mode) + QString::fromUtf8(" Riaprire la fattura per vederla "
+                                                          "com'è ora."));
+    return false;
+}
+
+QString invoiceDocumentName(const InvoiceBuffer& b, int mode) {
+    if (mode == kInvoiceNew)
+        return QStringLiteral("Nuova fattura del ") + b.AFATDEL.toDisplay() +
+               QStringLiteral(" al cliente ") + QString::number(b.ACODCLI);
+    return QStringLiteral("Fattura ") + storedReference(b, mode);
 }
 
 // Another invoice, not the stored version being replaced, already under the key to write.
@@ -245,6 +295,8 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
     b.OFATNUM = b.AFATNUM;
     b.OFATLET = b.AFATLET;
     b.OCODCLI = b.ACODCLI;
+    b.OSTAMP = data::RowStamp();
+    b.OSTAMP.add(*headers);
     data::Table lines(kInvoiceLineTable);
     if (lines) {
         DocumentRows s = invoice::lineRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
@@ -253,6 +305,7 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
         InvoiceLineBuffer l;
         for (; !lines->eof() && s.sameKey(*lines); lines->skip()) {
             if (!s.ours(*lines)) continue;
+            b.OSTAMP.add(*lines);
             invoiceLineModule().load(l, *lines);
             DocumentRow r;
             r.CODART = rt::padRight(rt::rtrim(l.ACODART), 15);
@@ -276,8 +329,21 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
 std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& rows, bool quiet,
                                        bool noPrint) {
     if (mode < kInvoiceNew || mode > kInvoiceDeleted) return std::nullopt;
-    // Everything that can refuse the save comes first, so that a refusal changes nothing.
-    if (mode == kInvoiceNew && !takeInvoiceNumber(b, rows)) return std::nullopt;
+    // Everything the save writes, the number taken included, is put back when it cannot be
+    // done whole: a refusal half-way changes nothing.
+    data::DocumentSave save(invoiceDocumentName(b, mode));
+    if (!save) return std::nullopt;
+    if (mode == kInvoiceNew) {
+        if (!takeInvoiceNumber(b, rows)) return std::nullopt;
+        save.describe(QStringLiteral("Fattura ") + storedReference(b, mode));
+    }
+    QStringList identities = {invoice::identity(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET)};
+    if (mode != kInvoiceNew)
+        identities << invoice::identity(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET);
+    if (!save.lock(identities, invoiceBusyText(b, mode))) {
+        tellInvoiceBusy(b, mode);
+        return std::nullopt;
+    }
     std::vector<DocumentRows> previous;
     if (mode != kInvoiceNew) {
         previous.push_back(invoice::headerRows(b.OFATDEL, b.OFATNUM, b.OCODCLI, b.OFATLET));
@@ -288,10 +354,12 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         tellInvoiceBusy(b, mode);
         return std::nullopt;
     }
+    if (mode != kInvoiceNew && !storedVersionStands(b, mode, previous[0], previous[1]))
+        return std::nullopt;
     data::Table headers(kInvoiceTable);
     if (!headers) return std::nullopt;
     if (mode != kInvoiceDeleted) {
-        // No other save adds a header until this one is written.
+        // No other program adds a header until this one is written.
         if (!headers->table().lockNumbering()) {
             tellInvoiceBusy(b, mode);
             return std::nullopt;
@@ -311,19 +379,34 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     std::vector<warehouse::PostingRow> postings;
     if (mode != kInvoiceDeleted) {
         refreshInvoiceCustomer(b);
-        if (headers->append()) {
-            invoiceModule().repl(*headers, b);
-            headers->commit();
-            headers->unlock();
+        if (!headers->append()) {
+            tellInvoiceBusy(b, mode);
+            return std::nullopt;
         }
+        invoiceModule().repl(*headers, b);
+        headers->commit();
+        headers->unlock();
         headers->table().unlockNumbering();
-        postings = writeInvoiceLines(b, rows);
+        std::optional<std::vector<warehouse::PostingRow>> written = writeInvoiceLines(b, rows);
+        if (!written) {
+            tellInvoiceBusy(b, mode);
+            return std::nullopt;
+        }
+        postings = std::move(*written);
     }
     headers.close();
 
     DocumentRows none;
-    invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b);
-    postInvoiceLedger(b, mode);
+    if (!invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b))
+        return std::nullopt;
+    if (!postInvoiceLedger(b, mode)) {
+        rt::ui().stop(QStringLiteral("La fattura ") + storedReference(b, mode) +
+                      QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono "
+                                        "in uso su un'altra postazione.\n") +
+                      notDoneText(mode) + QString::fromUtf8(" Riprovare più tardi."));
+        return std::nullopt;
+    }
+    save.commit();
 
     if (!quiet) {
         const char* text = mode == kInvoiceNew       ? "FATTURA SALVATA !"

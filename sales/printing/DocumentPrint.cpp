@@ -265,11 +265,6 @@ void drawBody(PageWriter& w, DocumentPrint& s, double t) {
 
 // ---- the body ----------------------------------------------------------------------------
 
-QString quantityText(const rt::Decimal& q) {
-    const bool fraction = !(q - q.trunc(0)).isZero();
-    return say(q, fraction ? kQuantityFraction : kQuantityWhole);
-}
-
 // The column lines around each body value, as the body's heads draw them.
 struct BodyColumns {
     double descriptionEnd = 73;  // the first line right of the description
@@ -295,8 +290,8 @@ void drawLineValues(PageWriter& w, const DocumentPrint& s, const DetailLine& l, 
     const DocumentPrintSettings& c = s.settings;
     const BodyColumns b = bodyColumns(s);
     if (c.C_STDQTA)
-        w.fitted(row, c.C_STDPRE ? 54 : 63, b.quantityFrom, b.quantityTo, quantityText(l.quantity),
-                 2, rt::kSayRight);
+        w.fitted(row, c.C_STDPRE ? 54 : 63, b.quantityFrom, b.quantityTo,
+                 documentQuantityText(l.quantity), 2, rt::kSayRight);
     if (c.C_STDPRE) {
         const QString picture = rt::PZ_PU.isEmpty() ? kUnitPriceFallback : rt::PZ_PU;
         w.fitted(row, 63.3, b.priceFrom, b.priceTo, say(l.price, picture), 2, rt::kSayRight);
@@ -346,12 +341,17 @@ class BodyRows {
     double row_ = 0;
 };
 
-QString itemNote(const QString& itemCode) {
+}  // namespace
+
+QString documentQuantityText(const rt::Decimal& q) {
+    const bool fraction = !(q - q.trunc(0)).isZero();
+    return say(q, fraction ? kQuantityFraction : kQuantityWhole);
+}
+
+QString documentItemNote(const QString& itemCode) {
     if (rt::isBlank(itemCode)) return {};
     return parties::SRC_NOTEART(itemCode);
 }
-
-}  // namespace
 
 DocumentPrintSettings documentPrintSettings(const config::Settings& s) {
     DocumentPrintSettings c;
@@ -398,6 +398,7 @@ DocumentPrintSettings documentPrintSettings(const config::Settings& s) {
     text("C_EMAIL", c.C_EMAIL);
     flag("C_PRINT", c.C_PRINT);
     flag("C_OLEIMM", c.C_OLEIMM);
+    number("C_EMIO", c.C_EMIO);
     return c;
 }
 
@@ -529,7 +530,7 @@ bool DOC_STD(print::TPrinter& printer, DocumentPrint& state, const QString& kind
         if (rt::isBlank(line.description) && line.amount.isZero()) continue;
         body.breakWhenFull();
         drawLineValues(w, state, line, body.row());
-        const QString note = itemNote(line.itemCode);
+        const QString note = documentItemNote(line.itemCode);
         if (note.isEmpty()) {
             drawDescription(w, state, trimmed(line.description), body.row());
             body.advance();

@@ -1,11 +1,13 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "runtime/Canvas.h"
 #include "runtime/Decimal.h"
 #include "sales/invoices/Invoice.h"
+#include "sales/printing/Layout.h"
 
 namespace config {
 class Settings;
@@ -36,6 +38,7 @@ struct DocumentPrintSettings {
     QString C_RAG1, C_RAG2, C_VIA, C_CAP, C_CITTA, C_PROV, C_PIVA, C_CF, C_TEL, C_FAX, C_WEB,
         C_EMAIL;
     bool C_PRINT = false, C_OLEIMM = false;
+    double C_EMIO = 0;  // the numbering series of the oil invoices; 0 none
 };
 DocumentPrintSettings documentPrintSettings(const config::Settings& s);
 // The settings file of the data folder over the catalogue's defaults.
@@ -73,11 +76,25 @@ struct DocumentPrint {
     double rowUnit = 0, colUnit = 0;
     // Fonts 1 to 6 of the fixed layout (index 0 unused).
     std::array<rt::Font, 7> fonts;
+
+    // The positioned layout: its values (loaded before the job opens, or by the layout),
+    // the fonts of its slots and the background picture of the page.
+    std::optional<PrintLayout> layout;
+    SlotFonts slotFonts;
+    QString NBKFILE;
+    // The litres at 15 °C of the lines the kilogram total sums (the DAS; zero otherwise).
+    rt::Decimal ATOTLT;
 };
 
 // The document number text: the number in 7 characters ("9999909" below 10, so 7 shows as
 // five blanks and "07"), then "/" and the letter when there is one; empty for number 0.
 QString documentNumberText(int number, const QString& letter);
+
+// A line's quantity as the body prints it: three decimals when it has a fraction, none
+// otherwise; blank when zero.
+QString documentQuantityText(const rt::Decimal& quantity);
+// The note of a line's item, empty for a line without an item or an item without a note.
+QString documentItemNote(const QString& itemCode);
 
 // DET_X and AIMPORTO from the document rows.
 void setDetailLines(DocumentPrint& state, const MOV_X& rows);

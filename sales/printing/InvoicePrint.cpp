@@ -7,6 +7,7 @@
 #include "runtime/Text.h"
 #include "sales/invoices/InvoiceSave.h"
 #include "sales/printing/DocumentPrint.h"
+#include "sales/printing/PositionedPrint.h"
 
 namespace sales {
 
@@ -34,6 +35,12 @@ bool printInvoice(InvoiceBuffer buffer, const MOV_X& rows, bool preview,
     setDetailLines(state, rows);
     state.settings = readDocumentPrintSettings();
 
+    // The positioned layout is read before the job opens: a damaged layout file stops the
+    // print with its message instead of leaving an empty job. A settings file that names
+    // neither layout prints the fixed one.
+    const bool positioned = !state.settings.C_FATSTD && state.settings.C_FATPER;
+    if (positioned && !preparePositioned(state, kInvoiceKind)) return false;
+
     const QString letter = state.doc.AFATLET;
     std::shared_ptr<print::TPrinter> printer =
         print::PRINTBEGIN(QStringLiteral("Fattura"), false, preview,
@@ -46,9 +53,10 @@ bool printInvoice(InvoiceBuffer buffer, const MOV_X& rows, bool preview,
     if (preview) printer->SetCopies(1);
     setPageGrid(*printer, state);
     state.NPAG = 1;
-    // The positioned layout is a module of its own; until it draws, a document set to it
-    // prints on the fixed layout rather than as an empty job.
-    if (state.settings.C_FATSTD || state.settings.C_FATPER) DOC_STD(*printer, state, kInvoiceKind);
+    if (positioned)
+        DOC_PRS(*printer, state, kInvoiceKind);
+    else
+        DOC_STD(*printer, state, kInvoiceKind);
     print::PRINTEND();
     return true;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ExciseFixture.h"
+#include "data/DocumentSave.h"
+#include "excise/tables/Energy.h"
 #include "excise/movements/Entry.h"
 
 using excise::MovementBuffer;
@@ -214,6 +216,55 @@ TEST_F(RaceTest, BookStocksChangedAndDeletedFromTwoWorkstationsKeepTheOpeningOfT
     EXPECT_EQ(totals("GASOLIO")["KGINI"], "450"_dec);
     EXPECT_EQ(totals("GASOLIO")["KGESI"], "550"_dec);
     expectTotalsFollowTheRows();
+}
+
+// A movement saved (new, changed, deleted) by a workstation killed at each of its row writes in
+// turn: after the next start the product totals equal what the rows add up to and every tag
+// holds its rows.
+int movementStop = 0;
+
+TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
+    MovementBuffer first = movement("C", day(1), "GASOLIO", "100"_dec, "118"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, first));
+    MovementBuffer book = movement("G", day(1), "GASOLIO", "40"_dec, "47"_dec);
+    ASSERT_TRUE(save(lists::RecordMode::New, book));
+    for (lists::RecordMode mode :
+         {lists::RecordMode::New, lists::RecordMode::Modify, lists::RecordMode::Delete}) {
+        bool finished = false;
+        for (int step = 1; !finished && step < 50; ++step) {
+            SCOPED_TRACE("mode " + std::to_string(lists::modeNumber(mode)) + " step " +
+                         std::to_string(step));
+            rt::closeAllAreas();
+            movementStop = step;
+            const pid_t child = fork();
+            if (child == 0) {
+                data::documentWriteHook = [](int n) {
+                    if (n == movementStop) _exit(9);
+                };
+                MovementBuffer b = mode == lists::RecordMode::New
+                                       ? movement("S", day(2), "GASOLIO", "30"_dec, "35"_dec)
+                                       : stored(1);
+                if (mode == lists::RecordMode::Modify) {
+                    b.AMOV = QStringLiteral("S");
+                    b.AQTKG = "60"_dec;
+                }
+                _exit(save(mode, b, mode == lists::RecordMode::New ? 0 : 1) ? 0 : 1);
+            }
+            int status = -1;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
+            finished = WEXITSTATUS(status) == 0;
+            EXPECT_TRUE(data::recoverStoppedSaves());
+            expectTotalsFollowTheRows();
+            data::Table t(excise::kMovementTable);
+            EXPECT_EQ(t->table().verifyIndex(), "");
+            data::Table e(excise::kEnergyTable);
+            EXPECT_EQ(e->table().verifyIndex(), "");
+            if (HasFailure()) return;
+        }
+        EXPECT_TRUE(finished);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gui/PickListDialog.h"
 #include "gui/TBarButton.h"
 #include "lists/Browse.h"
+#include "lists/Brw.h"
 #include "lists/ListFixture.h"
 #include "lists/TableModel.h"
 
@@ -97,6 +98,42 @@ TEST_F(ListWindowTest, BarGridKeysAndClose) {
     screen->closeWindow();  // without a frame window the widget itself closes
     delete window;
     EXPECT_EQ(rt::area(alias), nullptr);
+}
+
+// A list whose rows carry colours of their own draws their text in them, also on the current
+// row; a title changed while the window is open shows on it.
+TEST_F(ListWindowTest, RowColoursAndATitleThatChanges) {
+    lists::BrwSpec spec;
+    spec.table = "CLIENTI";
+    spec.title = "CLIENTI";
+    spec.prefix = "CLX_";
+    spec.columns = {{"Ragione Sociale",
+                     [](const rt::WorkArea& r) { return r.get("DESCLI").text(); }, 60, false, 2}};
+    spec.rowColor = [](const rt::WorkArea& r) -> std::optional<rt::Rgb> {
+        if (r.get("CODCLI").number().toInt() % 2 == 0) return rt::Rgb{0, 160, 0};
+        return rt::Rgb{0, 0, 0};
+    };
+    ASSERT_TRUE(lists::openBrowseWindow(spec));
+    auto screen = frame.lastList();
+    ASSERT_TRUE(screen);
+    auto* window = new gui::ListWindow(screen);
+    window->resize(600, 400);
+    window->show();
+    QApplication::processEvents();
+
+    const QImage image = window->gridView()->viewport()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > 100 && c.red() < 80 && c.blue() < 80) ++green;
+        }
+    EXPECT_GT(green, 50);
+
+    screen->setWindowTitle("CLIENTI - SALDO 12,00");
+    EXPECT_EQ(window->windowTitle(), "CLIENTI - SALDO 12,00");
+    screen->closeWindow();
+    delete window;
 }
 
 TEST_F(ListWindowTest, PopupMenuItems) {

@@ -147,4 +147,71 @@ TEST_F(SaveTest, RecordDialogButtonsSaveThroughTheProtocol) {
     EXPECT_EQ(ui.texts("info"), QStringList{"Nazione Salvato !"});
 }
 
+// A record dialog open on a row while another workstation changes it: a change that would
+// write over the other workstation's field is refused, one that leaves it alone goes through
+// and keeps it, and a delete of the changed row is refused.
+TEST_F(SaveTest, ADialogsSaveNeverWritesOverAnotherWorkstationsChangeUnseen) {
+    struct Case {
+        const char* otherField;
+        RecordMode mode;
+        bool saved;
+    };
+    const Case cases[] = {{"DESNAZ", RecordMode::Modify, false},
+                          {"CODNAZ", RecordMode::Modify, false},
+                          {nullptr, RecordMode::Modify, true},
+                          {"DESNAZ", RecordMode::Delete, false},
+                          {nullptr, RecordMode::Delete, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.otherField ? c.otherField : "-") + " " +
+                     std::to_string(lists::modeNumber(c.mode)));
+        ui.clear();
+        {
+            data::Table t("NAZIONI");
+            t->goTo(1);
+            ASSERT_TRUE(t.lockRow());
+            t->recall();
+            t->put("CODNAZ", rt::Value(1));
+            t->put("DESNAZ", rt::Value("ITALIA"));
+            t->commit();
+            t->unlock();
+        }
+        rt::area(alias)->goTo(1);
+        code = 1;
+        name = "ITALIA";
+        bool result = false;
+        lists::Module m = *lists::module("NAZ");
+        m.get = [&](const lists::GetRequest& r) {
+            // The dialog is open: another workstation writes meanwhile.
+            if (c.otherField) {
+                data::Table other("NAZIONI");
+                other->goTo(1);
+                EXPECT_TRUE(other.lockRow());
+                other->put(QString::fromLatin1(c.otherField),
+                           QString::fromLatin1(c.otherField) == "CODNAZ" ? rt::Value(7)
+                                                                         : rt::Value("ITALIA S."));
+                other->commit();
+                other->unlock();
+            }
+            name = "REPUBBLICA ITALIANA";
+            result = lists::XBRW_REG(r.mode, r.context);
+            return true;
+        };
+        lists::registerModule(m);
+        lists::GetRequest request;
+        request.mode = c.mode;
+        request.context = context;
+        ASSERT_TRUE(lists::callGet("NAZ", request));
+        EXPECT_EQ(result, c.saved);
+        EXPECT_EQ(ui.texts("alert").isEmpty(), c.saved) << ui.texts().join("|").toStdString();
+        if (!c.saved) {
+            // Nothing of the refused save reached the row.
+            data::Table t("NAZIONI");
+            t->goTo(1);
+            EXPECT_FALSE(t->deleted());
+            EXPECT_NE(t->get("DESNAZ").text().trimmed(), "REPUBBLICA ITALIANA");
+        }
+        EXPECT_EQ(context->loadedRecno, 0u);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 #include <QFile>
+#include <map>
+#include <string>
 #include <optional>
 
 #include "accounts/AccountsModule.h"
@@ -147,6 +149,68 @@ class InvoiceTest : public TwoRegistersTest {
             return std::pair{b, rows};
         }
         return std::nullopt;
+    }
+
+    // Every invoice as stored: identity and customer.
+    std::vector<std::pair<sales::InvoiceIdentity, int>> invoices() {
+        std::vector<std::pair<sales::InvoiceIdentity, int>> out;
+        data::Table t(sales::kInvoiceTable);
+        t->forEach([&](rt::WorkArea& r) {
+            out.push_back({{static_cast<int>(r.get("FATNUM").number().toInt()),
+                            r.get("FATLET").text(), r.get("FATDEL").date()},
+                           static_cast<int>(r.get("CODCLI").number().toInt())});
+        });
+        return out;
+    }
+
+    // The books against what the stored invoices add up to, and every index against its rows.
+    void expectBooksEqualInvoices(const std::string& where) {
+        SCOPED_TRACE(where);
+        std::map<QString, rt::Decimal> issued, kg, lt;
+        int lineCount = 0, registerLines = 0;
+        rt::Decimal invoiced;
+        const auto stored = invoices();
+        for (const auto& [id, customer] : stored) {
+            const auto loaded = load(id, customer);
+            ASSERT_TRUE(loaded);
+            invoiced += loaded->first.ATOTFAT;
+            for (const sales::DocumentRow& r : loaded->second) {
+                ++lineCount;
+                const QString code = rt::alltrim(r.CODART);
+                issued[code] += r.QT;
+                kg[code] += r.QTKG;
+                lt[code] += r.QTLT15;
+                registerLines += code == "GAS" || code == "GPL" ? 1 : 0;
+            }
+        }
+        for (const char* code : {"GAS", "GPL", "OLIO"})
+            EXPECT_EQ(counter(code, "SCAQT"), issued[code]) << code;
+        EXPECT_EQ(count(warehouse::kIssueTable), lineCount);
+        EXPECT_EQ(static_cast<int>(lines().size()), registerLines);
+        EXPECT_EQ(totals("GASOLIO")["LTSCA"], lt["GAS"]);
+        EXPECT_EQ(totals("GASOLIO")["KGSCA"], kg["GAS"]);
+        EXPECT_EQ(totals("GPL")["KGSCA"], kg["GPL"]);
+        rt::Decimal ledger, due;
+        int ledgerRows = 0;
+        {
+            data::Table t(accounts::kCustomerLedgerTable);
+            t->forEach([&](rt::WorkArea& r) {
+                ++ledgerRows;
+                ledger += r.get("TOTDOC").number();
+            });
+            data::Table s(accounts::kCustomerScheduleTable);
+            s->forEach([&](rt::WorkArea& r) { due += r.get("IMPORTO").number(); });
+        }
+        EXPECT_EQ(ledgerRows, static_cast<int>(stored.size()));
+        EXPECT_EQ(ledger, invoiced);
+        EXPECT_EQ(due, invoiced);
+        for (const QString& table :
+             {sales::kInvoiceTable, sales::kInvoiceLineTable, warehouse::kIssueTable,
+              excise::kMovementTable, parties::kItemTable, QStringLiteral("ENERGIA"),
+              accounts::kCustomerLedgerTable, accounts::kCustomerScheduleTable}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
     }
 
     int count(const QString& table, const std::function<bool(rt::WorkArea&)>& which = {}) {

@@ -116,44 +116,8 @@ TEST_F(InvoicePostingsTest, PostingsFollowTheSurvivingInvoices) {
         }
     }
 
-    std::map<QString, rt::Decimal> issued, kg, lt;
-    int lineCount = 0, registerLines = 0;
-    rt::Decimal invoiced;
-    for (const auto& [id, customer] : alive) {
-        const auto loaded = load(id, customer);
-        ASSERT_TRUE(loaded);
-        invoiced += loaded->first.ATOTFAT;
-        for (const sales::DocumentRow& r : loaded->second) {
-            ++lineCount;
-            const QString code = rt::alltrim(r.CODART);
-            issued[code] += r.QT;
-            kg[code] += r.QTKG;
-            lt[code] += r.QTLT15;
-            registerLines += code == "GAS" || code == "GPL" ? 1 : 0;
-        }
-    }
-    for (const QString& code : codes)
-        EXPECT_EQ(counter(code, "SCAQT"), issued[code]) << code.toStdString();
-    EXPECT_EQ(count(warehouse::kIssueTable), lineCount);
-    EXPECT_EQ(static_cast<int>(lines().size()), registerLines);
-    EXPECT_EQ(totals("GASOLIO")["LTSCA"], lt["GAS"]);
-    EXPECT_EQ(totals("GASOLIO")["KGSCA"], kg["GAS"]);
-    EXPECT_EQ(totals("GPL")["KGSCA"], kg["GPL"]);
-
-    rt::Decimal ledger, due;
-    int ledgerRows = 0;
-    {
-        data::Table t(accounts::kCustomerLedgerTable);
-        t->forEach([&](rt::WorkArea& r) {
-            ++ledgerRows;
-            ledger += r.get("TOTDOC").number();
-        });
-        data::Table s(accounts::kCustomerScheduleTable);
-        s->forEach([&](rt::WorkArea& r) { due += r.get("IMPORTO").number(); });
-    }
-    EXPECT_EQ(ledgerRows, static_cast<int>(alive.size()));
-    EXPECT_EQ(ledger, invoiced);
-    EXPECT_EQ(due, invoiced);
+    EXPECT_EQ(invoices().size(), alive.size());
+    expectBooksEqualInvoices("after the random saves");
     EXPECT_TRUE(ui.boxes().empty());
 }
 

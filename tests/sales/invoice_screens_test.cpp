@@ -161,6 +161,7 @@ TEST_F(InvoiceScreensTest, TheListOpensOnTodaysLatestInvoiceWithItsBar) {
     EXPECT_EQ(popup.mid(popup.size() - 3), (QStringList{"", "Stampa Fattura", "Stampa DAS"}));
     // Without the printing of documents in the build, the print buttons say so.
     rt::unregisterFunction("FAT_PRINT");
+    rt::unregisterFunction("DAS_PRINT");
     ui.clear();
     EXPECT_TRUE(list->press(6));
     ui.answer(true);

@@ -69,6 +69,16 @@ std::optional<QString> ScriptedUi::chooseFile(const QString& title, const QStrin
     return path;
 }
 
+std::optional<rt::FontChoice> ScriptedUi::chooseFont(const QString& face, int height) {
+    std::optional<rt::FontChoice> font;
+    if (!fonts_.empty()) {
+        font = fonts_.front();
+        fonts_.pop_front();
+    }
+    record("font", QString(), face + QLatin1Char(',') + QString::number(height), font.has_value());
+    return font;
+}
+
 void ScriptedUi::alert(const QString& t, const QString& title) { record("alert", title, t); }
 void ScriptedUi::stop(const QString& t, const QString& title) { record("stop", title, t); }
 void ScriptedUi::info(const QString& t, const QString& title) { record("info", title, t); }

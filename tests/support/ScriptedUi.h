@@ -32,6 +32,11 @@ public:
     // text is its filters joined by '\n'.
     void chooseNext(std::optional<QString> path) { files_.push_back(std::move(path)); }
 
+    // Queue the font the next font dialog returns; nullopt cancels it. A font dialog with
+    // nothing queued is cancelled. Each is recorded as a box of kind "font" whose text is the
+    // face and the height it opened with ("Arial,-12").
+    void chooseFontNext(std::optional<rt::FontChoice> font) { fonts_.push_back(std::move(font)); }
+
     const std::vector<Box>& boxes() const { return boxes_; }
     // Texts of the boxes of one kind, or of all when kind is empty.
     QStringList texts(const QString& kind = {}) const;
@@ -54,6 +59,7 @@ public:
     std::unique_ptr<rt::MeterBox> meterBox(const QString& title) override;
     std::optional<QString> chooseFile(const QString& title, const QStringList& filters,
                                       const QString& start) override;
+    std::optional<rt::FontChoice> chooseFont(const QString& face, int height) override;
     void refused(const QString& why) override { refusals_ << why; }
 
   private:
@@ -64,6 +70,7 @@ public:
 
     std::deque<bool> answers_;
     std::deque<std::optional<QString>> files_;
+    std::deque<std::optional<rt::FontChoice>> fonts_;
     std::vector<Box> boxes_;
     int openBoxes_ = 0;
     std::vector<double> meter_;

@@ -3,7 +3,11 @@
 // row cannot be had.
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "WarehouseFixture.h"
+#include "data/DocumentSave.h"
 #include "parties/Customers.h"
 #include "support/AtOnce.h"
 #include "warehouse/Adjustments.h"
@@ -220,6 +224,51 @@ TEST_F(IssuesTest, TwoProcessesSavingIssueDocumentsDrawDistinctNumbers) {
     EXPECT_EQ(numbers.size(), static_cast<std::size_t>(2 * kLines));
     EXPECT_EQ(*numbers.rbegin(), 2 * kLines);
     EXPECT_EQ(counter("OLIO", "SCAQT"), rt::Decimal::fromInt(2 * kLines));
+}
+
+// An issue document saved by a workstation killed at each of its row writes in turn: after
+// the next start the document is there whole or not at all, and the counters and register
+// lines follow the rows.
+int issueStop = 0;
+
+TEST_F(IssuesTest, AnIssueDocumentStoppedAtAnyWriteIsPutBackWhole) {
+    bool finished = false;
+    for (int step = 1; !finished && step < 80; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        rt::closeAllAreas();
+        issueStop = step;
+        const pid_t child = fork();
+        if (child == 0) {
+            data::documentWriteHook = [](int n) {
+                if (n == issueStop) _exit(9);
+            };
+            std::vector<PostingRow> doc = {docLine("GAS", "100"_dec, 20, "83"_dec, "99"_dec),
+                                           docLine("GPL", "50"_dec, 10, "26"_dec),
+                                           docLine("OLIO", "4"_dec, 22)};
+            _exit(warehouse::BAN_REG(header(day(3)), doc) ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
+        finished = WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(data::recoverStoppedSaves());
+        const std::size_t rows = issues().size();
+        EXPECT_EQ(rows, finished ? 3u : 0u);
+        EXPECT_EQ(counter("GAS", "SCAQT"), finished ? "100"_dec : rt::Decimal());
+        EXPECT_EQ(counter("GPL", "SCAQT"), finished ? "50"_dec : rt::Decimal());
+        EXPECT_EQ(counter("OLIO", "SCAQT"), finished ? "4"_dec : rt::Decimal());
+        EXPECT_EQ(lines().size(), finished ? 2u : 0u);
+        EXPECT_EQ(totals("GASOLIO")["LTSCA"], finished ? "99"_dec : rt::Decimal());
+        EXPECT_EQ(totals("GPL")["KGSCA"], finished ? "26"_dec : rt::Decimal());
+        for (const QString& table : {warehouse::kIssueTable, excise::kMovementTable,
+                                     parties::kItemTable, QStringLiteral("ENERGIA")}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(finished);
 }
 
 // An invoice's row changed from the issue register, once the user confirms: the register

@@ -51,6 +51,12 @@ TEST(Views, SmallTablesAreReadLargeOnesMappedAndBothSeeEachOthersWrites) {
         b->selectTag(2);
         b->goBottom();
         EXPECT_EQ(b->fieldNumber(0), rows);
+        // A seek reads a few pages and rows: not worth a view yet.
+        EXPECT_EQ(views(path), 0);
+        EXPECT_EQ(views(cdx), 0);
+        // A walk is.
+        for (int i = 0; i < 20000 && !b->bof(); ++i) b->skip(-1);
+        b->goBottom();
         EXPECT_EQ(views(path), large ? 1 : 0);
         EXPECT_EQ(views(cdx), largeIndex ? 1 : 0);
 

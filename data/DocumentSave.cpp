@@ -1,0 +1,806 @@
+#include "data/DocumentSave.h"
+
+#include <unistd.h>
+
+#include <QHash>
+#include <QSysInfo>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+
+#include "data/Journal.h"
+#include "data/Table.h"
+#include "data/TableAccess.h"
+#include "runtime/Failure.h"
+#include "runtime/Globals.h"
+#include "runtime/Ui.h"
+#include "runtime/WorkArea.h"
+#include "xbase/Error.h"
+#include "xbase/File.h"
+#include "xbase/Locks.h"
+#include "xbase/Table.h"
+#include "xbase/WriteObserver.h"
+
+namespace data {
+
+namespace {
+
+namespace fs = std::filesystem;
+using journal::Kind;
+using journal::Record;
+
+const char* const kFolder = "JOURNAL";
+const char* const kLockFile = "DOCUMENT.LCK";
+const char* const kSuffix = ".JNL";
+// DOCUMENT.LCK: byte 0 is the gate every save holds shared and a recovery exclusive; a
+// document's identity locks one byte of its own further on.
+constexpr std::uint64_t kGate = 0;
+
+QString hostName() {
+    QString h = QSysInfo::machineHostName();
+    QString out;
+    for (QChar c : h)
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) out += c;
+    return out.isEmpty() ? QStringLiteral("POSTAZIONE") : out.left(40);
+}
+
+std::uint64_t identityOffset(const QString& identity) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : identity.toUtf8()) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return 1 + h % 0x3FFFFFFFFFFFFFFEull;
+}
+
+QString fromPath(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+// ---- the journal file of this process
+
+class OwnJournal {
+  public:
+    ~OwnJournal() {
+        // Left empty by a normal end: nothing to tell anybody.
+        if (file_.isOpen() && pid_ == getpid() && end_ == 0) {
+            std::error_code ec;
+            file_.close();
+            fs::remove(path_, ec);
+        }
+    }
+    // The journal of the current data folder, opened (and locked) at its first use and after
+    // the process was forked or moved to another folder. Throws xbase::Error.
+    void open(const fs::path& folder) {
+        if (file_.isOpen() && pid_ == getpid() && folder_ == folder) return;
+        if (file_.isOpen() && pid_ == getpid()) {
+            // Another data folder: the one of the old folder goes if it is empty.
+            std::error_code ec;
+            const bool empty = end_ == 0;
+            file_.close();
+            if (empty) fs::remove(path_, ec);
+        } else if (file_.isOpen()) {
+            // A forked child: the file and its lock are the parent's. Closing our copy of the
+            // descriptor leaves the lock with the parent, who keeps the open.
+            file_.close();
+        }
+        folder_ = folder;
+        std::error_code ec;
+        fs::create_directories(folder / kFolder, ec);
+        path_ = folder / kFolder /
+                (hostName().toStdString() + "-" + std::to_string(getpid()) + kSuffix);
+        pid_ = getpid();
+        file_ = xbase::File::create(path_.string());
+        if (!file_.tryLock(0, 1, xbase::File::LockType::Exclusive))
+            throw xbase::Error(xbase::Error::Kind::Busy, path_.string(),
+                               "Il giornale " + path_.string() + " è in uso");
+        end_ = 0;
+    }
+    bool isOpen() const { return file_.isOpen() && pid_ == getpid(); }
+    const fs::path& folder() const { return folder_; }
+    const fs::path& path() const { return path_; }
+    bool empty() const { return end_ == 0; }
+    std::uint64_t end() const { return end_; }
+    // What this process journaled, as written.
+    journal::Contents read() const {
+        QByteArray bytes(static_cast<qsizetype>(end_), '\0');
+        const std::size_t got = file_.readAt(0, bytes.data(), static_cast<std::size_t>(end_));
+        bytes.resize(static_cast<qsizetype>(got));
+        return journal::parse(bytes);
+    }
+    // One piece: a stop leaves at most this record torn.
+    void write(const QByteArray& bytes) {
+        file_.writeAt(end_, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        end_ += static_cast<std::uint64_t>(bytes.size());
+    }
+    void clear() {
+        file_.truncate(0);
+        end_ = 0;
+    }
+
+  private:
+    fs::path folder_, path_;
+    xbase::File file_;
+    pid_t pid_ = 0;
+    std::uint64_t end_ = 0;
+};
+
+// ---- what the put-back needs of every row a save wrote
+
+struct RowHistory {
+    bool appended = false;
+    bool hasBefore = false;
+    std::string before;
+    std::vector<std::string> afters;
+};
+
+struct TableHistory {
+    std::string table;
+    std::vector<std::uint32_t> order;  // rows in the order first written
+    std::unordered_map<std::uint32_t, RowHistory> rows;
+};
+
+// The rows written by the records that begin at `from` or later in the journal.
+std::vector<TableHistory> histories(const journal::Contents& c, std::uint64_t from) {
+    std::vector<TableHistory> out;
+    std::unordered_map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+        if (c.offsets[i] < from) continue;
+        const Record& r = c.records[i];
+        if (r.kind != Kind::Append && r.kind != Kind::Write) continue;
+        auto [it, fresh] = at.try_emplace(r.table, out.size());
+        if (fresh) out.push_back({r.table, {}, {}});
+        TableHistory& t = out[it->second];
+        auto [row, first] = t.rows.try_emplace(r.recno);
+        if (first) t.order.push_back(r.recno);
+        RowHistory& h = row->second;
+        if (r.kind == Kind::Append) {
+            h.appended = true;
+            continue;
+        }
+        if (r.appended) h.appended = true;
+        if (!h.hasBefore && !r.appended) {
+            h.before = r.before;
+            h.hasBefore = true;
+        }
+        h.afters.push_back(r.after);
+    }
+    return out;
+}
+
+QHash<QString, CounterRecompute>& counterTables() {
+    static QHash<QString, CounterRecompute> tables;
+    return tables;
+}
+
+QString baseName(const std::string& table) {
+    return QString::fromStdString(fs::path(table).stem().string()).toUpper();
+}
+
+struct PutBackResult {
+    bool done = true;         // every row was dealt with
+    int changedElsewhere = 0; // rows another workstation changed since: left as they are
+    QStringList tables;       // …in these tables
+    std::map<std::string, std::vector<std::uint32_t>> counters;  // counter rows to recompute
+};
+
+void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result);
+
+// Puts back the rows of the records from `from` on, in the data folder: every tag made to
+// hold exactly the row as it is, then each row appended by the save deleted and each row
+// changed given its first image again, as long as nobody changed it since. A counter row
+// that was changed since is left for its recomputation.
+PutBackResult putBack(const journal::Contents& contents, std::uint64_t from,
+                      const fs::path& folder) {
+    PutBackResult result;
+    std::vector<TableHistory> all = histories(contents, from);
+    // The later tables first: what a save wrote last is taken back first.
+    std::reverse(all.begin(), all.end());
+    for (TableHistory& th : all) {
+        try {
+            putBackTable(th, folder, result);
+        } catch (const rt::Failure&) {
+            result.done = false;  // a table that cannot be opened now: tried again later
+        } catch (const xbase::Error&) {
+            result.done = false;
+        }
+    }
+    return result;
+}
+
+void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result) {
+    {
+        fs::path file = fs::path(th.table);
+        if (file.is_relative()) file = folder / file;
+        const bool counter = counterTables().contains(baseName(th.table));
+        Table t(fromPath(file));
+        if (!t) {
+            result.done = false;
+            return;
+        }
+        xbase::Table& x = t->table();
+        std::reverse(th.order.begin(), th.order.end());
+        for (std::uint32_t recno : th.order) {
+            const RowHistory& h = th.rows[recno];
+            // An append stopped before its count was written added no row.
+            if (recno > x.recordCount()) continue;
+            t->goTo(recno);
+            if (!t.lockRow()) {
+                result.done = false;
+                continue;
+            }
+            std::vector<std::string> images = h.afters;
+            if (h.hasBefore) images.push_back(h.before);
+            x.repairRowKeys(recno, images);
+            const std::size_t size = x.header().recordSize;
+            const std::string current(reinterpret_cast<const char*>(x.rowData()), size);
+            bool ours = false, putBackAlready = false;
+            if (h.appended) {
+                const std::span<const std::uint8_t> blank = x.blankRow();
+                putBackAlready = x.deleted();
+                ours = h.afters.empty()
+                           ? current == std::string(reinterpret_cast<const char*>(blank.data()),
+                                                    blank.size())
+                           : current == h.afters.back();
+                if (!putBackAlready && ours) {
+                    x.deleteRow();
+                    x.commit();
+                } else if (!putBackAlready && !h.afters.empty()) {
+                    ours = false;
+                }
+                // A row appended here that no write reached and that is not blank is another
+                // workstation's, added after the stop at the same place: it is left alone.
+                if (h.afters.empty()) putBackAlready = true;
+            } else {
+                putBackAlready = h.hasBefore && current == h.before;
+                ours = !h.afters.empty() && current == h.afters.back();
+                if (!putBackAlready && ours && h.hasBefore && h.before.size() == size) {
+                    x.setRowImage(std::span<const std::uint8_t>(
+                        reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
+                    x.commit();
+                }
+            }
+            if (!putBackAlready && !ours) {
+                if (counter) {
+                    result.counters[th.table].push_back(recno);
+                } else {
+                    ++result.changedElsewhere;
+                    const QString name = baseName(th.table);
+                    if (!result.tables.contains(name)) result.tables << name;
+                }
+            }
+            t->unlock();
+        }
+    }
+}
+
+void recomputeCounters(const PutBackResult& r) {
+    for (const auto& [table, recnos] : r.counters) {
+        auto it = counterTables().constFind(baseName(table));
+        if (it != counterTables().constEnd() && *it) (*it)(recnos);
+    }
+}
+
+QString changedElsewhereText(const PutBackResult& r) {
+    if (r.changedElsewhere == 0) return {};
+    return QStringLiteral("\nAttenzione: ") + QString::number(r.changedElsewhere) +
+           QString::fromUtf8(" righe modificate nel frattempo da un'altra postazione sono "
+                             "rimaste come sono (") +
+           r.tables.join(QStringLiteral(", ")) + QStringLiteral(").");
+}
+
+// ---- the process's saves
+
+class Observer : public xbase::WriteObserver {
+  public:
+    void appending(const xbase::Table& table, std::uint32_t recno) override;
+    void writing(const xbase::Table& table, std::uint32_t recno, bool appended,
+                 std::span<const std::uint8_t> before,
+                 std::span<const std::uint8_t> after) override;
+};
+
+struct SaveState {
+    int depth = 0;
+    OwnJournal journal;
+    xbase::File locks;  // DOCUMENT.LCK of the outermost save: the gate and the identities
+    std::set<std::uint64_t> held;
+    QStringList identities;
+    int writes = 0;
+    bool rowsWritten = false;
+    QString what;
+    Observer observer;
+    std::unordered_map<std::string, std::string> relative;  // table path → journal name
+    std::vector<std::function<void()>> whenDone;
+};
+
+SaveState& state() {
+    static SaveState s;
+    return s;
+}
+
+std::string journalName(const xbase::Table& table) {
+    SaveState& s = state();
+    auto it = s.relative.find(table.path());
+    if (it != s.relative.end()) return it->second;
+    std::error_code ec;
+    fs::path full = fs::absolute(fs::path(table.path()), ec).lexically_normal();
+    fs::path rel = full.lexically_relative(s.journal.folder());
+    const bool inside = !rel.empty() && *rel.begin() != "..";
+    const std::string name = inside ? rel.generic_string() : full.generic_string();
+    s.relative.emplace(table.path(), name);
+    return name;
+}
+
+void journalRow(Record r) {
+    SaveState& s = state();
+    ++s.writes;
+    if (documentWriteHook) documentWriteHook(s.writes);
+    s.journal.write(journal::encode(r));
+    s.rowsWritten = true;
+}
+
+void Observer::appending(const xbase::Table& table, std::uint32_t recno) {
+    Record r;
+    r.kind = Kind::Append;
+    r.table = journalName(table);
+    r.recno = recno;
+    r.size = table.header().recordSize;
+    journalRow(std::move(r));
+}
+
+void Observer::writing(const xbase::Table& table, std::uint32_t recno, bool appended,
+                       std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
+    Record r;
+    r.kind = Kind::Write;
+    r.table = journalName(table);
+    r.recno = recno;
+    r.appended = appended;
+    if (!appended) r.before.assign(reinterpret_cast<const char*>(before.data()), before.size());
+    r.after.assign(reinterpret_cast<const char*>(after.data()), after.size());
+    journalRow(std::move(r));
+}
+
+// Repeats attempt as the retry boxes do, asking first with `text`.
+bool retryAsking(const std::function<bool()>& attempt, const QString& text) {
+    if (attempt()) return true;
+    for (;;) {
+        if (!rt::ui().retryCancel(text, QStringLiteral("Salvataggio Documento"))) return false;
+        if (retryFor(attempt)) return true;
+    }
+}
+
+xbase::File openLocks(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder / kFolder, ec);
+    const std::string path = (folder / kFolder / kLockFile).string();
+    if (!xbase::File::exists(path)) xbase::File::create(path).close();
+    return xbase::File::open(path, xbase::File::Mode::ReadWrite);
+}
+
+// The gate of the data folder held exclusive for the time of `work`: no save runs anywhere.
+bool withGateExclusive(const fs::path& folder, const std::function<void()>& work) {
+    xbase::File gate = openLocks(folder);
+    auto take = [&gate] {
+        return xbase::locks::waitLock(gate, kGate, xbase::File::LockType::Exclusive,
+                                      std::chrono::milliseconds(500));
+    };
+    if (!retryAsking(take, QString::fromUtf8("Un salvataggio interrotto deve essere "
+                                             "ripristinato, ma altre postazioni stanno "
+                                             "salvando.\nRiprovare ?")))
+        return false;
+    work();
+    gate.unlock(kGate, 1);
+    return true;
+}
+
+// The document as the save last named it.
+QString whatOf(const std::vector<Record>& records) {
+    QString what;
+    for (const Record& r : records)
+        if (r.kind == Kind::Begin) what = r.text;
+    return what;
+}
+QString hostOf(const std::vector<Record>& records) {
+    for (const Record& r : records)
+        if (r.kind == Kind::Begin) return r.host;
+    return QString();
+}
+
+struct Orphan {
+    fs::path path;
+    xbase::File file;  // holding its lock: its owner is gone
+    journal::Contents contents;
+};
+
+// The journals of stopped processes in the folder (locked here, so no other workstation
+// takes them meanwhile); an empty one is removed at once.
+std::vector<Orphan> findOrphans(const fs::path& folder, bool removeEmpty) {
+    std::vector<Orphan> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder / kFolder, ec), end;
+    if (ec) return out;
+    SaveState& s = state();
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path p = it->path();
+        if (p.extension() != kSuffix) continue;
+        if (s.journal.isOpen() && p == s.journal.path()) continue;
+        std::error_code sizeError;
+        const auto size = fs::file_size(p, sizeError);
+        if (sizeError || (size == 0 && !removeEmpty)) continue;
+        try {
+            xbase::File f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadWrite);
+            if (!f.isOpen() || !f.tryLock(0, 1, xbase::File::LockType::Exclusive)) continue;
+            const std::uint64_t n = f.size();
+            if (n == 0) {
+                fs::remove(p, ec);
+                continue;
+            }
+            QByteArray bytes(static_cast<qsizetype>(n), '\0');
+            const std::size_t got = f.readAt(0, bytes.data(), static_cast<std::size_t>(n));
+            bytes.resize(static_cast<qsizetype>(got));
+            Orphan o{p, std::move(f), journal::parse(bytes)};
+            if (o.contents.status == journal::Contents::Status::Empty) {
+                o.file.truncate(0);
+                fs::remove(p, ec);
+                continue;
+            }
+            out.push_back(std::move(o));
+        } catch (const xbase::Error&) {
+            // Unreadable now: looked at again at the next save.
+        }
+    }
+    return out;
+}
+
+void setAside(Orphan& o, QStringList& messages) {
+    std::error_code ec;
+    fs::path kept = o.path;
+    kept += ".BAD";
+    fs::rename(o.path, kept, ec);
+    messages << QStringLiteral("Il giornale dei salvataggi ") + fromPath(o.path.filename()) +
+                    QString::fromUtf8(" non è stato applicato: ") + o.contents.problem +
+                    QString::fromUtf8(".\nControllare gli ultimi documenti salvati su quella "
+                                      "postazione. Il file è stato conservato come ") +
+                    fromPath(kept.filename()) + QLatin1Char('.');
+}
+
+// Puts back every orphan, with every save of every workstation held off; false when one
+// could not be done now (it stays, and the user is told).
+bool recoverOrphans(const fs::path& folder, bool removeEmpty) {
+    std::vector<Orphan> orphans = findOrphans(folder, removeEmpty);
+    if (orphans.empty()) return true;
+    QStringList messages;
+    bool allDone = true;
+    std::vector<Orphan*> toPut;
+    for (Orphan& o : orphans) {
+        if (o.contents.status == journal::Contents::Status::Ok)
+            toPut.push_back(&o);
+        else
+            setAside(o, messages);
+    }
+    if (!toPut.empty()) {
+        xbase::WriteObserver* observer = xbase::writeObserver;
+        xbase::writeObserver = nullptr;
+        const bool gate = withGateExclusive(folder, [&] {
+            for (Orphan* o : toPut) {
+                const std::vector<Record>& records = o->contents.records;
+                PutBackResult r = putBack(o->contents, 0, folder);
+                if (r.done) recomputeCounters(r);
+                const QString what = whatOf(records);
+                const QString host = hostOf(records);
+                if (!r.done) {
+                    allDone = false;
+                    messages << QString::fromUtf8("Il salvataggio di \"") + what +
+                                    QString::fromUtf8("\" interrotto sulla postazione ") + host +
+                                    QString::fromUtf8(" non ha potuto essere ripristinato ora: "
+                                                      "un archivio è in uso. Verrà ripristinato "
+                                                      "al prossimo salvataggio.");
+                    continue;
+                }
+                std::error_code ec;
+                o->file.truncate(0);
+                fs::remove(o->path, ec);
+                messages << QString::fromUtf8("Il salvataggio di \"") + what +
+                                QString::fromUtf8("\" si era interrotto sulla postazione ") +
+                                host +
+                                QString::fromUtf8(".\nIl documento è stato riportato com'era "
+                                                  "prima di quel salvataggio: se serve, va "
+                                                  "salvato di nuovo.") +
+                                changedElsewhereText(r);
+            }
+        });
+        xbase::writeObserver = observer;
+        if (!gate) {
+            allDone = false;
+            messages << QString::fromUtf8("Un salvataggio interrotto su un'altra postazione non "
+                                          "è stato ancora ripristinato: verrà ripristinato al "
+                                          "prossimo salvataggio.");
+        }
+    }
+    // The journals go before the messages: nobody waits on a box.
+    orphans.clear();
+    for (const QString& m : messages) rt::ui().alert(m, rt::PRG_TIT);
+    return allDone;
+}
+
+// Whether a stopped process's journal names one of these identities.
+bool orphanHolds(const fs::path& folder, const QStringList& identities) {
+    for (Orphan& o : findOrphans(folder, false))
+        for (const Record& r : o.contents.records)
+            if (r.kind == Kind::Lock && identities.contains(r.text)) return true;
+    return false;
+}
+
+void releaseLocks() {
+    SaveState& s = state();
+    s.locks.close();
+    s.held.clear();
+    s.identities.clear();
+}
+
+// The gate shared for the save; false when the user gave up waiting.
+bool takeGate(const fs::path& folder) {
+    SaveState& s = state();
+    s.locks = openLocks(folder);
+    auto take = [&s] {
+        return xbase::locks::waitLock(s.locks, kGate, xbase::File::LockType::Shared,
+                                      std::chrono::milliseconds(500));
+    };
+    if (retryAsking(take, QString::fromUtf8("Un'altra postazione sta ripristinando un "
+                                            "salvataggio interrotto.\nRiprovare ?")))
+        return true;
+    releaseLocks();
+    return false;
+}
+
+void endOutermost() {
+    SaveState& s = state();
+    s.whenDone.clear();
+    xbase::writeObserver = nullptr;
+    releaseLocks();
+    s.writes = 0;
+    s.rowsWritten = false;
+    s.depth = 0;
+}
+
+// Puts back the rows of this process's own journal, left by a put-back that could not be
+// finished; true when nothing is left.
+bool putBackOwn(const fs::path& folder) {
+    SaveState& s = state();
+    if (s.journal.empty()) return true;
+    PutBackResult r = putBack(s.journal.read(), 0, folder);
+    if (!r.done) return false;
+    if (!r.counters.empty() && !withGateExclusive(folder, [&r] { recomputeCounters(r); }))
+        return false;
+    s.journal.clear();
+    return true;
+}
+
+}  // namespace
+
+void registerCounterTable(const QString& table, CounterRecompute recompute) {
+    counterTables().insert(table.toUpper(), std::move(recompute));
+}
+
+bool DocumentSave::active() {
+    return state().depth > 0;
+}
+
+void DocumentSave::whenDone(std::function<void()> tell) {
+    if (!tell) return;
+    if (active())
+        state().whenDone.push_back(std::move(tell));
+    else
+        tell();
+}
+
+DocumentSave::DocumentSave(const QString& what) {
+    SaveState& s = state();
+    if (s.depth > 0) {
+        joined_ = true;
+        started_ = true;
+        savepoint_ = s.journal.end();
+        ++s.depth;
+        return;
+    }
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    const QString notSaved = QString::fromUtf8("\nIl documento non è stato salvato.");
+    try {
+        if (!s.journal.isOpen() || s.journal.folder() != folder) {
+            // A journal left under this very name (a process of this workstation with our
+            // number, stopped long ago) is one to put back like any other.
+            recoverOrphans(folder, true);
+        } else if (!putBackOwn(folder)) {
+            rt::ui().stop(QString::fromUtf8("Un salvataggio precedente non è ancora stato "
+                                            "riportato com'era.") +
+                          notSaved);
+            return;
+        }
+        s.journal.open(folder);
+        if (!recoverOrphans(folder, false)) {
+            rt::ui().stop(QString::fromUtf8("Un salvataggio interrotto su un'altra postazione "
+                                            "deve prima essere ripristinato.") +
+                          notSaved);
+            return;
+        }
+        if (!takeGate(folder)) return;
+        s.what = what;
+        s.writes = 0;
+        s.rowsWritten = false;
+        Record begin;
+        begin.kind = Kind::Begin;
+        begin.text = what;
+        begin.host = hostName();
+        begin.pid = getpid();
+        s.journal.write(journal::header() + journal::encode(begin));
+    } catch (const xbase::Error& e) {
+        releaseLocks();
+        rt::ui().stop(QString::fromUtf8("Impossibile scrivere il giornale dei salvataggi "
+                                        "(cartella JOURNAL): ") +
+                      QString::fromUtf8(e.what()) + notSaved);
+        return;
+    }
+    s.depth = 1;
+    xbase::writeObserver = &s.observer;
+    started_ = true;
+}
+
+DocumentSave::~DocumentSave() {
+    if (!started_ || ended_) return;
+    try {
+        rollback();
+    } catch (const rt::Failure& f) {
+        rt::handleFailure(f.info());
+    } catch (const xbase::Error& e) {
+        rt::handleFailure(engineError(e, rt::ErrorInfo::Kind::WriteError,
+                                      QStringLiteral("DOCUMENTSAVE")));
+    }
+}
+
+bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
+    if (!started_ || ended_) return false;
+    if (joined_) return true;
+    SaveState& s = state();
+    std::error_code ec;
+    const fs::path folder = s.journal.folder();
+    for (;;) {
+        std::vector<std::pair<std::uint64_t, QString>> wanted;
+        for (const QString& id : identities) {
+            const std::uint64_t at = identityOffset(id);
+            if (!s.held.count(at)) wanted.emplace_back(at, id);
+        }
+        // One order on every workstation: two saves never wait on each other in a circle.
+        std::sort(wanted.begin(), wanted.end());
+        for (const auto& [at, id] : wanted) {
+            Record r;
+            r.kind = Kind::Lock;
+            r.text = id;
+            s.journal.write(journal::encode(r));
+            auto take = [&s, at = at] {
+                return s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive);
+            };
+            // Another save of the document takes moments: it is waited for, as the retry boxes
+            // wait, before the user is asked.
+            if (!retryFor(take) && !retryAsking(take, busy)) return false;
+            s.held.insert(at);
+            s.identities << id;
+        }
+        // A workstation that stopped between our start and these locks may have left one of
+        // these documents half-done: it is put back before anything is read.
+        if (!orphanHolds(folder, s.identities)) return true;
+        if (s.rowsWritten) {
+            rt::ui().stop(QString::fromUtf8("Il documento era in corso di salvataggio su una "
+                                            "postazione che si è fermata.\nRiprovare: il "
+                                            "documento non è stato salvato."));
+            return false;
+        }
+        const QStringList had = s.identities;
+        releaseLocks();
+        const bool recovered = recoverOrphans(folder, false);
+        if (!recovered || !takeGate(folder)) return false;
+        if (had != identities) {
+            // What was locked before this call is taken again first.
+            QStringList earlier;
+            for (const QString& id : had)
+                if (!identities.contains(id)) earlier << id;
+            if (!earlier.isEmpty() && !lock(earlier, busy)) return false;
+        }
+    }
+}
+
+void DocumentSave::describe(const QString& what) {
+    if (!started_ || ended_ || joined_) return;
+    SaveState& s = state();
+    Record r;
+    r.kind = Kind::Begin;
+    r.text = what;
+    r.host = hostName();
+    r.pid = getpid();
+    s.journal.write(journal::encode(r));
+}
+
+void DocumentSave::commit() {
+    if (!started_ || ended_) return;
+    ended_ = true;
+    SaveState& s = state();
+    if (joined_) {
+        --s.depth;
+        return;
+    }
+    xbase::writeObserver = nullptr;
+    try {
+        s.journal.clear();
+    } catch (const xbase::Error& e) {
+        endOutermost();
+        throw rt::Failure(
+            engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DOCUMENTSAVE")));
+    }
+    std::vector<std::function<void()>> tell = std::move(s.whenDone);
+    endOutermost();
+    for (const auto& t : tell) t();
+}
+
+void DocumentSave::rollback() {
+    if (!started_ || ended_) return;
+    ended_ = true;
+    SaveState& s = state();
+    const fs::path folder = s.journal.folder();
+    xbase::WriteObserver* observer = xbase::writeObserver;
+    xbase::writeObserver = nullptr;
+    if (joined_) {
+        PutBackResult r = putBack(s.journal.read(), savepoint_, folder);
+        xbase::writeObserver = observer;
+        --s.depth;
+        if (!r.counters.empty()) {
+            // Never while the outer save holds its documents: it will be put back whole.
+            rt::ui().alert(changedElsewhereText(r));
+        }
+        return;
+    }
+    PutBackResult r = putBack(s.journal.read(), 0, folder);
+    QString notice = changedElsewhereText(r);
+    if (r.done) {
+        if (!r.counters.empty()) {
+            // Our gate shared goes first: the recomputation needs every save held off.
+            releaseLocks();
+            if (!withGateExclusive(folder, [&r] { recomputeCounters(r); })) r.done = false;
+        }
+    }
+    if (r.done) {
+        s.journal.clear();
+        endOutermost();
+    } else {
+        // Kept: the next save of this process tries again, and a stop leaves it to the other
+        // workstations.
+        endOutermost();
+        notice += QString::fromUtf8("\nIl salvataggio interrotto non ha potuto essere "
+                                    "riportato del tutto com'era: un archivio è in uso. "
+                                    "Verrà completato al prossimo salvataggio.");
+    }
+    if (!notice.isEmpty()) rt::ui().alert(notice.trimmed());
+}
+
+bool recoverStoppedSaves() {
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    if (ec) return true;
+    return recoverOrphans(folder, true);
+}
+
+void RowStamp::add(const rt::WorkArea& row) {
+    const xbase::Table& t = row.table();
+    const std::uint8_t* p = t.rowData();
+    const std::size_t n = t.header().recordSize;
+    for (std::size_t i = 0; i < n; ++i) {
+        hash_ ^= p[i];
+        hash_ *= 1099511628211ull;
+    }
+    ++rows_;
+}
+
+}  // namespace data

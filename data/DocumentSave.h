@@ -1,0 +1,114 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace rt {
+class WorkArea;
+}
+
+// The one way a document is saved across many tables (a movement, an invoice with its issue
+// rows, register lines, counters, ledger row and due dates, an issue document, every document
+// to come): whole or not at all, whatever another workstation does meanwhile and wherever the
+// process stops.
+//
+//     data::DocumentSave save(QStringLiteral("Fattura n. 12/A del 15-12-2026"));
+//     if (!save) return false;                      // the user was told why
+//     if (!save.lock({identity})) return false;     // another workstation saves it: told
+//     ... read the stored version, refuse it when changed meanwhile, write, post ...
+//     save.commit();                                // only now is the save done
+//
+// - The document's identities are locked for the whole save: another workstation saving the
+//   same document waits through the retry box or is refused. A change that moves a document
+//   to another identity locks both.
+// - Every row written between the start and commit() is journaled before it is written (a
+//   journal file per process in the folder JOURNAL beside the tables): the row as it was and
+//   as it becomes. A save that ends without commit() (a refusal half-way, an error, a full
+//   disk) is put back at once; a process that stops half-way leaves its journal, and the next
+//   workstation that starts or saves puts that document back as it was before the save and
+//   says so. The index keys of every row in flight are mended first, so no row stays hidden
+//   from its tags.
+// - Counters are sums of rows (ARTICOLI, ENERGIA): a counter row written by the save is put
+//   back only while nobody changed it since; otherwise its owner recomputes it from the rows
+//   (registerCounterTable), with every other save held off meanwhile, so a counter never
+//   drifts from its rows.
+// - A save started while another is in progress in this process (the ledger posting inside
+//   an invoice save) joins it: one journal, one commit, one put-back.
+// Other xBase programs know nothing of the journal; the tables keep their format.
+namespace data {
+
+class DocumentSave {
+  public:
+    // `what` names the document as the user is told of it after a stop ("Fattura n. 12/A del
+    // 15-12-2026"). Puts back first what a stopped workstation left half-done.
+    explicit DocumentSave(const QString& what);
+    // Without commit(): every row written since the start is put back.
+    ~DocumentSave();
+    DocumentSave(const DocumentSave&) = delete;
+    DocumentSave& operator=(const DocumentSave&) = delete;
+
+    // The save may go on: false when it could not start (the user was told why).
+    explicit operator bool() const { return started_; }
+    // Inside another save of this process: its locks and its commit are the outer save's.
+    bool joined() const { return joined_; }
+
+    // Locks the identities ("FAT|20261215|12|A|345") until the save ends, in one order on
+    // every workstation. While another workstation holds one, asks to retry (busy is the
+    // box's text); false when the user gave up. A joined save locks nothing.
+    bool lock(const QStringList& identities, const QString& busy);
+    // Names the document anew once the save knows more of it (the number a new invoice
+    // took): what the user is told if the save is put back.
+    void describe(const QString& what);
+    // Everything is written: the journal is cleared; from now on the save stands.
+    void commit();
+    // Puts back now what the save wrote, and ends it.
+    void rollback();
+
+    // A save is in progress in this process.
+    static bool active();
+    // What the user is told once the save stands ("Salvato !"): run after the outermost
+    // commit, with every lock let go; dropped when the save is put back. Run at once when no
+    // save is in progress.
+    static void whenDone(std::function<void()> tell);
+
+  private:
+    bool started_ = false;
+    bool joined_ = false;
+    bool ended_ = false;
+    std::size_t savepoint_ = 0;  // a joined save: the first record that is its own
+};
+
+// Recomputes the counter rows (row numbers of the table) from the rows they sum up. Runs
+// while no other save is in progress on any workstation.
+using CounterRecompute = std::function<void(const std::vector<std::uint32_t>& recnos)>;
+// The counter tables, by base name ("ARTICOLI", "ENERGIA").
+void registerCounterTable(const QString& table, CounterRecompute recompute);
+
+// What a stopped workstation left half-done, put back (or found finished), each with a
+// message; at start before the windows open. false when a journal could not be dealt with
+// now (it stays for the next start or save, and the user was told).
+bool recoverStoppedSaves();
+
+// The content of stored rows as a loader saw them: a save compares it with the rows as they
+// are under its locks, and refuses the change when another workstation changed them since.
+class RowStamp {
+  public:
+    void add(const rt::WorkArea& row);
+    std::uint64_t value() const { return hash_; }
+    int rows() const { return rows_; }
+    friend bool operator==(const RowStamp& a, const RowStamp& b) {
+        return a.hash_ == b.hash_ && a.rows_ == b.rows_;
+    }
+
+  private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+    int rows_ = 0;
+};
+
+// For the crash tests: called with the number of every row write of a save (1, 2, …)
+// before it is made; the tests stop the process there.
+inline void (*documentWriteHook)(int step) = nullptr;
+
+}  // namespace data

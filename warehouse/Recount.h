@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+// The item counters of ARTICOLI as sums of the warehouse rows they stand for: the opening
+// stock (RIMANENZ), the loads (CARICO), the adjustments (RETTIFI) and the issues (SCARICO).
+// A document save that cannot put a counter back as it was (another workstation posted to
+// it since) has it recomputed here.
+namespace warehouse {
+
+// Recomputes the counters of the items with these codes (compared as stored, blanks and all):
+// opening, loaded and issued quantity from the rows; last cost, cost amount and average cost,
+// last load and last issue date from the rows as well, where the item has any. An item with
+// no row at all gets its quantities set to 0 and keeps its costs and dates. Each item row is
+// written under its lock (a refused lock leaves that item).
+void recountItems(const QStringList& codes);
+
+// Makes ARTICOLI a counter table of the document saves.
+void registerItemCounters();
+
+}  // namespace warehouse
