@@ -44,7 +44,12 @@ GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* pare
     viewport()->setFont(f);
     rowHeight_ = QFontMetrics(f).height() + 4;
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setRange(0, 0);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, gui::guard([this](int v) {
+                offset_ = v;
+                viewport()->update();
+            }));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setRange(0, kScrollRange);
     verticalScrollBar()->setPageStep(kScrollRange / 10);
@@ -53,6 +58,7 @@ GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* pare
     grid_->setOnChange([this] {
         updateScrollBar();
         viewport()->update();
+        emit changed();
     });
 }
 
@@ -60,8 +66,10 @@ GridView::~GridView() {
     grid_->setOnChange({});
 }
 
-void GridView::setColumnWidths(std::vector<int> widths) {
+void GridView::setColumnWidths(std::vector<int> widths, int reference) {
     widths_ = std::move(widths);
+    reference_ = reference;
+    updateHorizontal();
     viewport()->update();
 }
 
@@ -81,53 +89,90 @@ void GridView::setContextMenu(std::function<void(const QPoint&)> action, bool se
 void GridView::setFrozenColumns(int n) {
     sideways_ = true;
     frozen_ = std::max(0, n);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, gui::guard([this](int v) {
-                offset_ = v;
-                viewport()->update();
-            }));
     updateHorizontal();
 }
 
-std::vector<int> GridView::columnEdges() const {
-    const int n = grid_->columnCount();
-    std::vector<int> xs{0};
-    int given = 0, missing = 0;
-    for (int c = 0; c < n; ++c) {
-        if (c < static_cast<int>(widths_.size()) && widths_[c] > 0)
-            given += widths_[c];
-        else
-            ++missing;
+int GridView::columnNeed(int c) const {
+    if (needs_.size() != static_cast<std::size_t>(grid_->columnCount())) {
+        needs_.clear();
+        const QFontMetrics m(viewport()->font());
+        for (int i = 0; i < grid_->columnCount(); ++i) {
+            const rt::ListColumn column = grid_->model().column(i);
+            // Headers are drawn with their accelerator marks: "&&" shows one "&".
+            QString header = column.header;
+            header.replace(QLatin1String("&&"), QLatin1String("&"));
+            const int text =
+                std::max(m.horizontalAdvance(header), m.horizontalAdvance(column.sample));
+            // The cell's margins, the divider and a pixel for rounding.
+            needs_.push_back(text + 2 * kPad + 2);
+        }
     }
+    return needs_[static_cast<std::size_t>(c)];
+}
+
+std::vector<int> GridView::shownWidths() const {
+    const int n = grid_->columnCount();
     const int room = viewport()->width();
-    const int share = missing ? std::max(40, (room - given) / missing) : 0;
-    // Percentages of the frame's width do not fit a window inside the frame: the columns
-    // shrink together, so the last one is never cut off. A grid that scrolls sideways keeps
-    // its widths instead, and the columns after the frozen ones move by the scroll.
-    const int total = given + share * missing;
-    const double scale =
-        !sideways_ && total > room && room > 0 ? static_cast<double>(room) / total : 1.0;
-    double x = 0;
+    std::vector<int> given(static_cast<std::size_t>(n), 0);
+    int sum = 0, missing = 0;
     for (int c = 0; c < n; ++c) {
-        int w = c < static_cast<int>(widths_.size()) && widths_[c] > 0 ? widths_[c] : share;
-        x += w * scale;
-        xs.push_back(static_cast<int>(x) - (sideways_ && c + 1 > frozen_ ? offset_ : 0));
+        if (c < static_cast<int>(widths_.size()) && widths_[c] > 0) {
+            given[c] = widths_[c];
+            sum += given[c];
+        } else {
+            ++missing;
+        }
+    }
+    const int share = missing ? std::max(40, (room - sum) / missing) : 0;
+    const int total = sum + share * missing;
+    std::vector<int> w(static_cast<std::size_t>(n));
+    int wide = 0, slack = 0;
+    for (int c = 0; c < n; ++c) {
+        w[c] = std::max(given[c] > 0 ? given[c] : share, columnNeed(c));
+        wide += w[c];
+        slack += w[c] - columnNeed(c);
+    }
+    // Percentages of the frame's width do not fit a window inside the frame: widths meant
+    // to fit give up what they have beyond their need, in proportion to it, when that makes
+    // them fit. When it does not, the grid scrolls anyway and the columns keep their widths:
+    // free text is not cut to its header for nothing. Rounding each percentage may add a
+    // pixel a column.
+    const bool meantToFit = !sideways_ && (reference_ <= 0 || total <= reference_ + n);
+    if (meantToFit && wide > room && room > 0 && slack >= wide - room) {
+        const int cut = wide - room;
+        double due = 0;
+        int taken = 0;
+        for (int c = 0; c < n; ++c) {
+            due += static_cast<double>(cut) * (w[c] - columnNeed(c)) / slack;
+            const int upTo = static_cast<int>(std::lround(due));
+            w[c] -= upTo - taken;
+            taken = upTo;
+        }
+    }
+    return w;
+}
+
+std::vector<int> GridView::columnEdges() const {
+    // The columns after the frozen ones move by the sideways scroll.
+    std::vector<int> xs{0};
+    int x = 0;
+    const std::vector<int> widths = shownWidths();
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        x += widths[c];
+        xs.push_back(x - (static_cast<int>(c) + 1 > frozen_ ? offset_ : 0));
     }
     return xs;
 }
 
 int GridView::frozenRight() const {
-    if (!sideways_ || frozen_ <= 0) return 0;
+    if (frozen_ <= 0) return 0;
     const std::vector<int> xs = columnEdges();
     return xs[std::min<std::size_t>(static_cast<std::size_t>(frozen_), xs.size() - 1)];
 }
 
 void GridView::updateHorizontal() {
-    if (!sideways_) return;
-    const int saved = offset_;
-    offset_ = 0;
-    const int total = columnEdges().back();
-    offset_ = saved;
+    int total = 0;
+    for (int w : shownWidths()) total += w;
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, total - viewport()->width()));
     bar->setPageStep(std::max(1, viewport()->width() - frozenRight()));
@@ -149,7 +194,7 @@ int GridView::columnAt(int x) const {
     std::vector<int> xs = columnEdges();
     const int frozenEdge = frozenRight();
     for (std::size_t c = 1; c < xs.size(); ++c) {
-        const bool frozen = static_cast<int>(c) <= frozen_ && sideways_;
+        const bool frozen = static_cast<int>(c) <= frozen_;
         if (!frozen && x < frozenEdge) continue;  // under the frozen band
         if (x >= xs[c - 1] && x < xs[c]) return static_cast<int>(c) - 1;
     }
@@ -285,7 +330,7 @@ void GridView::paintEvent(QPaintEvent*) {
     const std::vector<int> xs = columnEdges();
     const rt::Grid::Page page = grid_->page();
     const int columns = static_cast<int>(xs.size()) - 1;
-    const int frozen = sideways_ ? std::min(frozen_, columns) : 0;
+    const int frozen = std::min(frozen_, columns);
     const int band = xs[frozen];
     // The header and footer bands reach the window's right edge, as the rows' lines do.
     p.fillRect(0, 0, w, rowHeight_, kHeader);
@@ -309,7 +354,8 @@ void GridView::resizeEvent(QResizeEvent* event) {
 }
 
 bool GridView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Show) updateRows();
+    // The sideways scroll bar coming or going changes the rows' room.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) updateRows();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -361,7 +407,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Left:
         case Qt::Key_Right:
-            if (!sideways_) break;
+            if (horizontalScrollBar()->maximum() <= 0) break;
             scrollSideways(event->key() == Qt::Key_Left ? -80 : 80);
             return;
         default:

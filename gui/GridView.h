@@ -12,9 +12,14 @@ namespace gui {
 // The grid of the list screens and pick lists over an rt::Grid: a header row, the rows the
 // window has room for, a footer row (the columns' footers, usually empty), full-height column
 // dividers in light grey, the whole current row highlighted and a vertical scroll bar. It
-// reads only the rows it shows, so it is as quick on a million rows as on ten. Columns fit
-// the width, unless the grid scrolls sideways (setFrozenColumns): then they keep their widths,
-// Left and Right scroll, and the frozen first columns stay in view.
+// reads only the rows it shows, so it is as quick on a million rows as on ten.
+//
+// A column is never narrower than its header and its widest value (rt::ListColumn::sample):
+// what it shows is never cut to a few letters. Widths meant to fit the window (percentages
+// adding up to no more than the width they were taken of) give up what they have beyond that
+// when the window is narrower; wider lists keep their widths. Whatever is then wider than the
+// window scrolls sideways with Left and Right (and a scroll bar); the frozen first columns of
+// a grid that asks for them (setFrozenColumns) stay in view, and its widths are kept as given.
 class GridView : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -24,11 +29,16 @@ class GridView : public QAbstractScrollArea {
 
     rt::Grid& grid() { return *grid_; }
     // Column widths in pixels, in column order; columns without one share what is left.
-    void setColumnWidths(std::vector<int> widths);
-    // Scrolls sideways with the first n columns always in view.
+    // reference: the width the widths were taken as percentages of (the frame's client width
+    // for a list screen, the dialog's width for a pick list); 0 when they are meant to fit the
+    // grid whatever their sum.
+    void setColumnWidths(std::vector<int> widths, int reference = 0);
+    // Keeps the widths as given and scrolls sideways with the first n columns always in view.
     void setFrozenColumns(int n);
     int horizontalOffset() const { return offset_; }
+    // The widths as given, and as laid out in the window now (see above).
     const std::vector<int>& columnWidths() const { return widths_; }
+    std::vector<int> shownWidths() const;
     int rowHeight() const { return rowHeight_; }
     int headerHeight() const { return rowHeight_; }
 
@@ -59,6 +69,10 @@ class GridView : public QAbstractScrollArea {
     // The column at an x of the viewport (-1 right of the last).
     int columnAt(int x) const;
 
+  signals:
+    // The rows were read again or the cursor moved (after a save, a search, a key).
+    void changed();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -80,14 +94,18 @@ class GridView : public QAbstractScrollArea {
     void updateHorizontal();
     void scrollSideways(int dx);
     std::vector<int> columnEdges() const;
+    // The least width of column c: its header and its sample, with the cell's margins.
+    int columnNeed(int c) const;
     // The edges of the frozen columns' band: they do not scroll.
     int frozenRight() const;
 
     std::shared_ptr<rt::Grid> grid_;
     std::vector<int> widths_;
+    int reference_ = 0;
+    mutable std::vector<int> needs_;  // columnNeed of every column, measured once
     int rowHeight_ = 24;
     bool syncingBar_ = false;
-    bool sideways_ = false;
+    bool sideways_ = false;  // setFrozenColumns: the widths are kept as given
     int frozen_ = 0;
     int offset_ = 0;
     std::function<bool(int, const QString&)> keyHandler_;

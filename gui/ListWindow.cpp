@@ -64,7 +64,8 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
     }
 
     grid_ = new GridView(screen_->context()->grid, look.fontPixels, this);
-    grid_->setColumnWidths(pixelWidths(screen_->context()->columns, 0));
+    // Percentages of the frame's client width: a list wider than that scrolls sideways.
+    grid_->setColumnWidths(pixelWidths(screen_->context()->columns, 0), rt::frame().clientWidth());
     grid_->setKeyHandler([this](int key, const QString& text) {
         if (screen_->key(key, text)) return true;
         // The key of a button that is disabled: heard, not silently lost.
@@ -80,9 +81,11 @@ ListWindow::ListWindow(std::shared_ptr<lists::ListScreen> screen, QWidget* paren
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(at);
     });
+    // A title that counts the rows follows the saves, which refresh the grid.
+    connect(grid_, &GridView::changed, this, gui::guard([this] { updateTitle(); }));
     setClient(grid_);
     screen_->setCloser([this] { closeFrameWindow(); });
-    screen_->setOnTitleChange([this] { showTitle(); });
+    screen_->setOnTitleChange([this] { updateTitle(); });
     resize(sizeHint());
 }
 
@@ -103,8 +106,9 @@ void ListWindow::showEvent(QShowEvent* event) {
     grid_->setFocus();
 }
 
-void ListWindow::showTitle() {
+void ListWindow::updateTitle() {
     const QString title = screen_->windowTitle();
+    if (title == windowTitle()) return;
     setWindowTitle(title);
     // The frame's child window carries the title the user sees.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())

@@ -37,8 +37,9 @@ class ListWindow : public BarHost {
 
   private:
     void closeFrameWindow();
-    // The list's title, which may change while the window is open, on the window.
-    void showTitle();
+    // The list's title, which may change while the window is open (a count after a save, a
+    // card's balance), on the window.
+    void updateTitle();
     std::shared_ptr<lists::ListScreen> screen_;
     GridView* grid_ = nullptr;
     TBar* bar_ = nullptr;

@@ -60,7 +60,7 @@ PickListDialog::PickListDialog(lists::PickList& list, QWidget* parent)
     rt::ListModel& model = list.grid().model();
     for (int c = 0; c < model.columnCount(); ++c)
         widths.push_back(static_cast<int>(model.column(c).width * width() / 100.0));
-    grid_->setColumnWidths(widths);
+    grid_->setColumnWidths(widths, width());
     grid_->setKeyHandler([this](int key, const QString& text) {
         if (key == Qt::Key_Escape) return false;
         if (list_.key(key, text)) return true;

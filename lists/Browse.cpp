@@ -75,6 +75,13 @@ bool XBRW_DB(const QString& table, const Columns& columns, const QString& prefix
 
     ListScreen::Setup setup;
     setup.title = listTitle(names.plural, titleSpec, protocol, area->lastRec());
+    // The count follows the rows saved: the view asks for the title again after every save.
+    if (protocol.isEmpty() && titleSpec.contains(QLatin1Char('/')))
+        setup.titleSource = [a = *alias, plural = names.plural, titleSpec, protocol,
+                             title = setup.title]() {
+            rt::WorkArea* w = rt::area(a);
+            return w ? listTitle(plural, titleSpec, protocol, w->lastRec()) : title;
+        };
     setup.printColumns = printColumns;
     setup.exportWanted = exportWanted;
     setup.showsModule =

@@ -86,6 +86,11 @@ class BrwScreen : public ListScreen {
     BrwScreen(BrwContext context, const QString& title, data::Table table, const BrwSpec& spec)
         : ListScreen(context, title, std::move(table), Look{110, 40, true, context->fontPixels}),
           brw_(std::move(context)) {
+        if (spec.countedTitle)
+            setTitleSource([alias = brw_->alias, count = spec.countedTitle, title] {
+                rt::WorkArea* a = rt::area(alias);
+                return a ? count(a->lastRec()) : title;
+            });
         buildButtons();
         if (spec.buttons) spec.buttons(brw_, buttons_);
         const std::vector<ListButton>& extra = spec.extraButtons;

@@ -80,7 +80,10 @@ struct BrwSpec {
     QString table;
     int tag = 1;    // the tag the window opens on
     QString title;  // the window's title; a pick dialog's title
-    QString icon;   // "IVA_ICO"
+    // A list window's title that counts the table's rows: made again from the row count
+    // whenever the window shows its title, so it follows every save; empty: title stands.
+    std::function<QString(qint64 rows)> countedTitle;
+    QString icon;  // "IVA_ICO"
     int fontPixels = 19;
     BrwColumns columns;
     QString prefix;  // with its final underscore: "IVA_"

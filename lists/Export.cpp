@@ -13,9 +13,6 @@ namespace lists {
 
 namespace {
 
-// The worksheet format numbers its rows with 16 bits.
-constexpr int kLastSheetRow = 65535;
-
 // The program folder, where the worksheets of the reports go too: the user finds the file
 // there again, and the message after the export names it.
 QString exportPath(const QString& title) {
@@ -60,7 +57,8 @@ bool XBRW_EXPORT(const Context& context) {
     bool cut = false;
     model.goTop();
     while (!model.atEnd()) {
-        if (row == kLastSheetRow) {
+        // The sheet's last row is taken: the header row and as many rows as the writer holds.
+        if (row == print::kXlsMaxRows) {
             cut = true;
             break;
         }
@@ -77,7 +75,7 @@ bool XBRW_EXPORT(const Context& context) {
     if (!sheet.End()) return false;
     if (cut)
         rt::ui().alert(QStringLiteral("Il foglio di calcolo contiene solo le prime ") +
-                           QString::number(kLastSheetRow - 1) + QStringLiteral(" righe."),
+                           QString::number(print::kXlsMaxRows - 1) + QStringLiteral(" righe."),
                        rt::PRG_TIT);
     if (print::openDocument(path) || rt::frame().openDocument(path))
         rt::ui().info(QStringLiteral("Elenco salvato in\r") + path, rt::PRG_TIT);

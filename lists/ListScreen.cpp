@@ -19,6 +19,7 @@ ListScreen::ListScreen(Context context, Setup setup, data::Table table)
     : context_(std::move(context)),
       table_(std::move(table)),
       title_(setup.title),
+      titleSource_(setup.titleSource),
       printColumns_(setup.printColumns) {
     buildButtons(setup);
     buildPopup();
@@ -34,7 +35,15 @@ ListScreen::~ListScreen() {
     closed();
 }
 
+QString ListScreen::windowTitle() const {
+    // A closed window's table is gone: it keeps the last title it showed.
+    if (titleSource_ && !closed_) title_ = titleSource_();
+    return title_;
+}
+
 void ListScreen::setWindowTitle(const QString& title) {
+    // A title set by hand replaces the one computed from the rows.
+    titleSource_ = {};
     title_ = title;
     if (onTitle_) onTitle_();
 }

@@ -52,6 +52,9 @@ class ListScreen : public rt::ChildContent,
   public:
     struct Setup {
         QString title;
+        // A title that changes with the table (its row count): asked again whenever the view
+        // repaints the title, so it follows every save; empty: the title stays.
+        std::function<QString()> titleSource;
         std::vector<int> printColumns;
         bool exportWanted = true;
         bool showsModule = false;  // "Modulo" (vouchers with their assignment picture)
@@ -69,7 +72,8 @@ class ListScreen : public rt::ChildContent,
     ListScreen(Context context, Setup setup, data::Table table = {});
     ~ListScreen() override;
 
-    QString windowTitle() const override { return title_; }
+    // The title as it is now: the title source's while the window is open.
+    QString windowTitle() const override;
     // A title that changes while the window is open (a card's balance, a schedule's filter);
     // the view shows it at once.
     void setWindowTitle(const QString& title);
@@ -109,6 +113,7 @@ class ListScreen : public rt::ChildContent,
     ListScreen(Context context, QString title, data::Table table, Look look);
     std::vector<ListButton> buttons_;
     std::vector<MenuItem> popup_;
+    void setTitleSource(std::function<QString()> source) { titleSource_ = std::move(source); }
 
   private:
     void buildButtons(const Setup& setup);
@@ -117,7 +122,8 @@ class ListScreen : public rt::ChildContent,
 
     Context context_;
     data::Table table_;
-    QString title_;
+    mutable QString title_;
+    std::function<QString()> titleSource_;
     Look look_;
     std::vector<int> printColumns_;
     std::function<void()> closer_;

@@ -95,6 +95,41 @@ QString cellText(const rt::Value& value, const QString& field, const QString& pr
     return text + QLatin1Char(' ');
 }
 
+QString cellSample(char type, int length, int decimals, const QString& field, const QString& prefix,
+                   const QString& picture) {
+    // The longest code a table holds is a fiscal code; a longer text is a name or a note.
+    constexpr int kLongestCode = 16;
+    QString sample;
+    switch (type) {
+        case 'N':
+        case 'F': {
+            const int places = std::max(0, decimals);
+            const int digits = std::max(1, length - (places > 0 ? places + 1 : 0));
+            std::string nines(static_cast<std::size_t>(digits), '9');
+            if (places > 0) nines += '.' + std::string(static_cast<std::size_t>(places), '9');
+            sample = cellText(rt::Value(rt::Decimal::parseOrZero(nines)), field, prefix, picture,
+                              places);
+            // A picture narrower than the field shows its overflow marks, as wide as digits.
+            sample.replace(QLatin1Char('*'), QLatin1Char('9'));
+            break;
+        }
+        case 'D':
+            sample = cellText(rt::Value(rt::Date::fromYmd(2000, 12, 31)), field, prefix, picture);
+            break;
+        case 'L':
+            sample = cellText(rt::Value(true), field, prefix, picture);
+            break;
+        case 'C':
+            if (length > 0 && length <= kLongestCode)
+                sample =
+                    cellText(rt::Value(QString(length, QLatin1Char('X'))), field, prefix, picture);
+            break;
+        default:
+            break;
+    }
+    return sample;
+}
+
 QString plainCellText(const QString& cell) {
     QString out = cell;
     out.replace(QLatin1String("&&"), QLatin1String("&"));

@@ -74,6 +74,12 @@ double XBRW_LARG(const std::vector<double>& widths, int column, double reference
 // "OK" or two blanks.
 QString cellText(const rt::Value& value, const QString& field, const QString& prefix,
                  const QString& picture = {}, int decimals = -1);
+// What the widest cell of a column on a field of this type, length and decimals shows (see
+// rt::ListColumn::sample): a number as many digits as the field holds, in the column's
+// picture; a date; a code of up to 16 characters (a fiscal code, a VAT number, an excise
+// code) as that many capitals. Longer texts are free text: empty.
+QString cellSample(char type, int length, int decimals, const QString& field, const QString& prefix,
+                   const QString& picture = {});
 // A cell text as printed or exported: the accelerator doubling undone.
 QString plainCellText(const QString& cell);
 

@@ -10,8 +10,17 @@ namespace lists {
 TableListModel::TableListModel(QString alias, Columns columns, QString prefix)
     : alias_(std::move(alias)), columns_(std::move(columns)), prefix_(std::move(prefix)) {
     rt::WorkArea* a = area();
-    for (const XBRW_COLDEF& col : columns_)
-        fields_.push_back(a ? a->table().fieldIndex(rt::toCp850(col.field)) : -1);
+    for (const XBRW_COLDEF& col : columns_) {
+        const int f = a ? a->table().fieldIndex(rt::toCp850(col.field)) : -1;
+        fields_.push_back(f);
+        if (f < 0) {
+            samples_ << QString();
+            continue;
+        }
+        const auto& def = a->table().fields()[static_cast<std::size_t>(f)];
+        samples_ << cellSample(def.type, static_cast<int>(def.width), def.decimals, col.field,
+                               prefix_, col.picture);
+    }
 }
 
 rt::WorkArea* TableListModel::area() const {
@@ -21,7 +30,10 @@ rt::WorkArea* TableListModel::area() const {
 rt::ListColumn TableListModel::column(int c) const {
     if (c < 0 || c >= columnCount()) return {};
     const XBRW_COLDEF& d = columns_[static_cast<std::size_t>(c)];
-    return {d.header, d.width, d.right ? rt::CellAlign::Right : rt::CellAlign::Left, d.order};
+    rt::ListColumn column{d.header, d.width, d.right ? rt::CellAlign::Right : rt::CellAlign::Left,
+                          d.order};
+    column.sample = samples_.value(c);
+    return column;
 }
 
 rt::Value TableListModel::value(int c) const {

@@ -46,6 +46,7 @@ class TableListModel : public rt::ListModel {
     Columns columns_;
     QString prefix_;
     std::vector<int> fields_;  // field index per column, -1 for an unknown name
+    QStringList samples_;      // the widest cell of each column (ListColumn::sample)
 };
 
 // ---- the table operations the lists need -----------------------------------------------

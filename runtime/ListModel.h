@@ -29,6 +29,10 @@ struct ListColumn {
     int order = 0;
     // Shown under the column in the grid's footer row; none by default.
     QString footer;
+    // A text as wide as the widest value the column shows (a number in its picture, a date, a
+    // code): the grid never makes the column narrower than it, nor than its header. Empty for
+    // free text, which keeps the column's own width.
+    QString sample;
 };
 
 class ListModel {

@@ -6,6 +6,8 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/transfers/Transfer.h"
+#include "sales/transfers/TransferScreens.h"
 
 namespace sales {
 
@@ -16,6 +18,9 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    // DAS transfers: tables, loader of the DAS print, list and dialog.
+    registerTransferTables();
+    registerTransferScreens();
 }
 
 }  // namespace sales

@@ -111,13 +111,18 @@ std::optional<std::size_t> pickSeries(const std::vector<SeriesChoice>& choices) 
     return model->row();
 }
 
+QString seriesTitle(qint64 rows) {
+    return QStringLiteral("EMITTENTI DOCUMENTO - [ ") +
+           rt::alltrim(rt::transform(rt::Value(rows), QStringLiteral("@E 999,999,999"))) +
+           QStringLiteral(" Emittenti Documento ]");
+}
+
 lists::BrwSpec seriesSpec(qint64 rows) {
     lists::BrwSpec s;
     s.table = kSeriesTable;
     s.tag = 2;
-    s.title = QStringLiteral("EMITTENTI DOCUMENTO - [ ") +
-              rt::alltrim(rt::transform(rt::Value(rows), QStringLiteral("@E 999,999,999"))) +
-              QStringLiteral(" Emittenti Documento ]");
+    s.title = seriesTitle(rows);
+    s.countedTitle = seriesTitle;
     s.icon = kSeriesIcon;
     s.fontPixels = shell::OELEFNT.height;
     s.columns = seriesColumns();

@@ -165,7 +165,9 @@ struct SheetGrid {
 // The OEM character set of the sheets' fonts: the box characters are the printer's own.
 inline constexpr int kOemCharSet = 255;
 
-// The register's font for a device: Lucida Console, 8 points, OEM characters.
+// The register's font for a device: Lucida Console, OEM characters, its cell one line of the
+// sheet high and its characters as wide as at 8 points.
+rt::Font registerFont(const rt::DeviceMetrics& metrics);
 rt::Font registerFont(const print::TPrinter& printer);
 // The heading of a sheet; returns the first line of its rows.
 int REGI_INT(print::TPrinter& printer, RegisterPrint& state);

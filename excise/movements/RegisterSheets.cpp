@@ -5,6 +5,9 @@
 #include "runtime/Text.h"
 #include "xbase/KeyCodec.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace excise {
 
 namespace {
@@ -141,10 +144,24 @@ QString registerRowText(const RegisterPrint& s, const RegisterLine& l) {
     return t;
 }
 
-rt::Font registerFont(const print::TPrinter& printer) {
-    rt::Font f = printer.deviceFont(QStringLiteral("Lucida Console"), 0, -8);
+rt::Font registerFont(const rt::DeviceMetrics& m) {
+    // The sheet is laid out for Lucida Console at 8 points, whose characters are 0.6 of its
+    // size wide: a line of 167 of them spans the landscape sheet. Its cell is as tall as its
+    // size, though, which is more than a line of the 100-line sheet, and the face drawn in its
+    // place has a taller cell still, so capitals ran into the next line's. The font is made
+    // as tall as a line (the box characters then join from line to line, the letters keep a
+    // gap) and as wide as Lucida Console's characters, so every line keeps its length.
+    const double size = 8.0 * (m.logPixelY > 0 ? m.logPixelY : 72) / 72;
+    rt::Font f;
+    f.face = QStringLiteral("Lucida Console");
+    f.height = std::max(1, m.vertRes / SheetGrid{}.lines);
+    f.width = std::max(1, static_cast<int>(std::lround(size * 0.6)));
     f.charSet = kOemCharSet;
     return f;
+}
+
+rt::Font registerFont(const print::TPrinter& printer) {
+    return registerFont(printer.metrics());
 }
 
 int REGI_INT(print::TPrinter& p, RegisterPrint& s) {

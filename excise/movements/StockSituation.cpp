@@ -145,6 +145,14 @@ bool SITUAZ() {
         col.align = c.right ? rt::CellAlign::Right : rt::CellAlign::Left;
         cols.push_back(col);
     }
+    // Codes and figures are shown whole: each column is at least as wide as its longest text.
+    // The description is free text and keeps its share.
+    constexpr std::size_t kDescription = 2;
+    for (const QStringList& r : rows)
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const QString text = r.value(static_cast<int>(c)) + QLatin1Char(' ');
+            if (c != kDescription && text.size() > cols[c].sample.size()) cols[c].sample = text;
+        }
     auto context = std::make_shared<lists::XBRW_CTX>();
     context->grid = std::make_shared<rt::Grid>(std::make_shared<rt::ArrayListModel>(rows, cols));
 

@@ -92,6 +92,10 @@ void handOver(const QString& file, const QString& signingFolder) {
         QFile::remove(config::findFile(signingFolder, QString::fromLatin1(name)));
 }
 
+const QString kWhereSigningIsSet = QStringLiteral(
+    "Il programma si indica in Utility → Configurazione,\npagina \"Invio "
+    "Telematico\", campo \"Programma Firma e Verifica\".");
+
 void openPage(const QString& address) {
     if (!rt::frame().openDocument(address))
         rt::ui().alert(QStringLiteral("Nessun programma disponibile per aprire l'indirizzo ") +
@@ -109,8 +113,10 @@ bool OPEN_FIRMA(const QString& path) {
         config::setting(QStringLiteral("C_FIVER"), QString(50, QLatin1Char(' '))).text());
     const QFileInfo info(program);
     if (program.isEmpty() || !info.isFile() || !info.isExecutable()) {
-        rt::ui().alert(QStringLiteral("Impossibile trovare il programma Firma e Verifica !\n\n") +
-                       program);
+        // The message says where the path is set: the user can mend it without a manual.
+        QString text = QStringLiteral("Impossibile trovare il programma Firma e Verifica !\n\n");
+        if (!program.isEmpty()) text += program + QStringLiteral("\n\n");
+        rt::ui().alert(text + kWhereSigningIsSet);
         return true;
     }
     // The absolute path: a bare name would be looked for along PATH, which is not the program

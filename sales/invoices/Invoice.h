@@ -72,6 +72,10 @@ struct InvoiceBuffer : DocumentTotals {
     // workstation changed them since. No rows: not loaded from the tables.
     data::RowStamp OSTAMP;
     int AEMIREC = 0;  // the series picked by hand for a new invoice (its record); 0 none
+    // The number and letter proposed to a new DAS transfer when its dialog opened: a number
+    // left as proposed is the one its series gives at the save.
+    int PFATNUM = 0;
+    QString PFATLET;
     // The document being posted, read by the stock posting to describe the excise movement.
     rt::Date ADOCDEL;
     int ADOCNUM = 0;

@@ -48,7 +48,9 @@ struct OpenInvoice {
     QString carrierCode, haulierCode;
 };
 
-parties::CustomerBuffer invoiceCustomer(const InvoiceBuffer& b) {
+}  // namespace
+
+static parties::CustomerBuffer invoiceCustomer(const InvoiceBuffer& b) {
     parties::CustomerBuffer c;
     c.ACODCLI = b.ACODCLI;
     c.ADESCLI = b.ADESCLI;
@@ -118,6 +120,8 @@ void invoiceSettingsDefaults(InvoiceBuffer& b) {
     take(b.ANOTE1, "C_NOTE1", "NOTE1");
     take(b.ANOTE2, "C_NOTE2", "NOTE2");
 }
+
+namespace {
 
 QString invoiceKindLabel(const QString& kind) {
     return rt::alltrim(kind) == kImmediateInvoice ? kImmediateLabel : kAccompanyingLabel;

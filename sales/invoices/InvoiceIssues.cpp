@@ -19,9 +19,9 @@ namespace {
 
 namespace isf = warehouse::issuef;
 
-QString invoiceIssueKey(const rt::Date& date, int number, int customer) {
-    return warehouse::kIssueFromInvoice + QString::fromStdString(date.dtos()) +
-           rt::padLeft(QString::number(number), 9) + rt::padLeft(QString::number(customer), 6);
+QString invoiceIssueKey(const QString& kind, const rt::Date& date, int number, int customer) {
+    return kind + QString::fromStdString(date.dtos()) + rt::padLeft(QString::number(number), 9) +
+           rt::padLeft(QString::number(customer), 6);
 }
 
 long long issueNumberIn(const rt::WorkArea& r, const QString& field) {
@@ -58,27 +58,30 @@ QString letterSuffix(const QString& letter) {
     return l.isEmpty() ? QString() : QLatin1Char('/') + l;
 }
 
-DocumentRows headerRows(const rt::Date& date, int number, int customer, const QString& letter) {
-    return storedInvoiceRows(kInvoiceTable, kInvoiceKeyTagNumber,
-                             invoiceKey(date, number, customer), QStringLiteral("FATDEL"),
-                             QStringLiteral("FATNUM"), QStringLiteral("FATLET"), date, number,
-                             customer, letter);
-}
-
-DocumentRows lineRows(const rt::Date& date, int number, int customer, const QString& letter) {
-    return storedInvoiceRows(kInvoiceLineTable, 1, invoiceKey(date, number, customer),
+DocumentRows headerRows(const rt::Date& date, int number, int customer, const QString& letter,
+                        const QString& table) {
+    return storedInvoiceRows(table, kInvoiceKeyTagNumber, invoiceKey(date, number, customer),
                              QStringLiteral("FATDEL"), QStringLiteral("FATNUM"),
                              QStringLiteral("FATLET"), date, number, customer, letter);
 }
 
-DocumentRows issueRows(const rt::Date& date, int number, int customer, const QString& letter) {
-    return storedInvoiceRows(warehouse::kIssueTable, 3, invoiceIssueKey(date, number, customer),
-                             isf::DOCDEL, isf::DOCNUM, isf::DOCLET, date, number, customer, letter,
-                             warehouse::kIssueFromInvoice);
+DocumentRows lineRows(const rt::Date& date, int number, int customer, const QString& letter,
+                      const QString& table) {
+    return storedInvoiceRows(table, 1, invoiceKey(date, number, customer), QStringLiteral("FATDEL"),
+                             QStringLiteral("FATNUM"), QStringLiteral("FATLET"), date, number,
+                             customer, letter);
 }
 
-QString identity(const rt::Date& date, int number, int customer, const QString& letter) {
-    return QStringLiteral("FAT|") + QString::fromStdString(date.dtos()) + QLatin1Char('|') +
+DocumentRows issueRows(const rt::Date& date, int number, int customer, const QString& letter,
+                       const QString& kind) {
+    return storedInvoiceRows(warehouse::kIssueTable, 3,
+                             invoiceIssueKey(kind, date, number, customer), isf::DOCDEL,
+                             isf::DOCNUM, isf::DOCLET, date, number, customer, letter, kind);
+}
+
+QString identity(const rt::Date& date, int number, int customer, const QString& letter,
+                 const QString& prefix) {
+    return prefix + QLatin1Char('|') + QString::fromStdString(date.dtos()) + QLatin1Char('|') +
            QString::number(number) + QLatin1Char('|') + QString::number(customer) +
            QLatin1Char('|') + rt::alltrim(letter);
 }
@@ -94,7 +97,7 @@ bool seekInvoice(rt::WorkArea& headers, const rt::Date& date, int number, int cu
 }
 
 bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& stored,
-                      InvoiceBuffer& b) {
+                      InvoiceBuffer& b, const IssueKind& kind) {
     // What the stored rows posted, to be given back.
     std::vector<warehouse::Posting> removed;
     for (data::Table& row : stored.held) {
@@ -111,12 +114,15 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
     }
     deleteHeldRows(stored);
 
-    auto busy = [&b] {
+    // "la fattura n. 12/A del 01-02-2024 non è stata salvata"
+    const QString notSaved = kind.document + QStringLiteral(" n. ") + QString::number(b.AFATNUM) +
+                             letterSuffix(b.AFATLET) + QStringLiteral(" del ") +
+                             b.AFATDEL.toDisplay() + QLatin1Char(' ') + kind.notSaved;
+    auto busy = [&notSaved] {
         rt::ui().stop(QString::fromUtf8("L'archivio degli scarichi è occupato da un'altra "
-                                        "postazione: la fattura n. ") +
-                      QString::number(b.AFATNUM) + letterSuffix(b.AFATLET) +
-                      QStringLiteral(" del ") + b.AFATDEL.toDisplay() +
-                      QString::fromUtf8(" non è stata salvata, nulla è stato modificato.\n"
+                                        "postazione: ") +
+                      notSaved +
+                      QString::fromUtf8(", nulla è stato modificato.\n"
                                         "Riprovare più tardi."));
         return false;
     };
@@ -144,7 +150,7 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
             i.ADENSLA = r.DENSAM;
             i.AUM = r.UM;
             i.ACODIVA = r.CODIVA;
-            i.ADOCTIP = warehouse::kIssueFromInvoice;
+            i.ADOCTIP = kind.doctip;
             i.ADOCDEL = b.AFATDEL;
             i.ADOCNUM = b.AFATNUM;
             i.ADOCLET = b.AFATLET;
@@ -169,12 +175,11 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
     context.ACODCLI = b.ACODCLI;
     data::Table items(parties::kItemTable);
     warehouse::StockPoster poster(items ? &items : nullptr);
-    auto refused = [&b] {
+    auto refused = [&notSaved] {
         rt::ui().stop(QString::fromUtf8("Il magazzino o il registro accise di un articolo è in "
-                                        "uso su un'altra postazione: la fattura n. ") +
-                      QString::number(b.AFATNUM) + letterSuffix(b.AFATLET) +
-                      QStringLiteral(" del ") + b.AFATDEL.toDisplay() +
-                      QString::fromUtf8(" non è stata salvata, nulla è stato modificato.\n"
+                                        "uso su un'altra postazione: ") +
+                      notSaved +
+                      QString::fromUtf8(", nulla è stato modificato.\n"
                                         "Riprovare più tardi."));
         return false;
     };
@@ -192,6 +197,8 @@ bool replaceIssueRows(std::vector<warehouse::PostingRow>& rows, DocumentRows& st
         p.lt15 = r.QTLT15;
         p.dens15 = r.DENS15;
         p.densAmb = r.DENSAM;
+        p.docType = kind.docType;
+        p.causal = kind.causal;
         if (!poster.post(p, context)) return refused();
     }
     return true;

@@ -62,84 +62,8 @@ bool takeInvoiceNumber(InvoiceBuffer& b, const MOV_X& rows) {
     return true;
 }
 
-// The customer's data as CLIENTI holds it now; a customer no longer there leaves the copy.
-void refreshInvoiceCustomer(InvoiceBuffer& b) {
-    data::Table customers(parties::kCustomerTable);
-    if (!customers) return;
-    customers->selectTag(1);
-    customers->seek(rt::Value(b.ACODCLI));
-    if (customers->eof() || customers->get(QStringLiteral("CODCLI")).number().toInt() != b.ACODCLI)
-        return;
-    auto text = [&customers](const char* field) {
-        return rt::rtrim(customers->get(QString::fromLatin1(field)).text());
-    };
-    b.ADESCLI = text("DESCLI");
-    b.ADESAGG = text("DESAGG");
-    b.AVIA = text("VIA");
-    b.ACITTA = text("CITTA");
-    b.APROV = text("PROV");
-    b.ACAP = text("CAP");
-    b.APIVA = text("PIVA");
-    b.ACODFISC = text("CODFISC");
-    b.ATELEFONO = text("TELEFONO");
-    b.AFAX = text("FAX");
-    b.ACELL = text("CELL");
-}
-
 bool worthStoring(const DocumentRow& r) {
     return !rt::isBlank(r.DESART) || !r.IMPORTO.isZero();
-}
-
-// The lines of the rows worth storing, and the posting row of each as it was stored;
-// nullopt when a line could not be added (the table stayed busy).
-std::optional<std::vector<warehouse::PostingRow>> writeInvoiceLines(const InvoiceBuffer& b,
-                                                                    const MOV_X& rows) {
-    std::vector<warehouse::PostingRow> postings;
-    data::Table lines(kInvoiceLineTable);
-    if (!lines) return std::nullopt;
-    const auto& module = invoiceLineModule();
-    for (const DocumentRow& r : rows) {
-        if (!worthStoring(r)) continue;
-        if (!lines->append()) return std::nullopt;
-        InvoiceLineBuffer l = module.blank();
-        l.AFATNUM = b.AFATNUM;
-        l.AFATLET = b.AFATLET;
-        l.AFATDEL = b.AFATDEL;
-        l.ACODCLI = b.ACODCLI;
-        l.ACITTA = b.ACITTA;
-        l.ACODART = r.CODART;
-        l.ADESART = r.DESART;
-        l.ACODIVA = r.CODIVA;
-        l.AQT = r.QT;
-        l.APU = r.PU;
-        l.AIMP = r.IMPORTO;
-        l.AUM = r.UM;
-        l.ADASKG = r.QTKG;
-        l.ADASLT = r.QTLT15;
-        l.ADENSITA = r.DENS15;
-        l.ADENSLA = r.DENSAM;
-        module.repl(*lines, l);
-        lines->commit();
-        lines->unlock();
-        auto number = [&lines](const char* f) {
-            return lines->get(QString::fromLatin1(f)).number();
-        };
-        auto text = [&lines](const char* f) { return lines->get(QString::fromLatin1(f)).text(); };
-        warehouse::PostingRow p;
-        p.CODART = rt::rtrim(text("CODART"));
-        p.DESART = rt::rtrim(text("DESART"));
-        p.QT = number("QT");
-        p.PU = number("PU");
-        p.IMP = number("IMP");
-        p.QTKG = number("DASKG");
-        p.QTLT15 = number("DASLT");
-        p.DENS15 = number("DENSITA");
-        p.DENSAM = number("DENSLA");
-        p.UM = text("UM");
-        p.CODIVA = static_cast<int>(number("CODIVA").toInt());
-        postings.push_back(p);
-    }
-    return postings;
 }
 
 // The customer ledger and due dates through the accounts, when they are there: false when
@@ -229,33 +153,6 @@ void tellInvoiceBusy(const InvoiceBuffer& b, int mode) {
                   QString::fromUtf8(" Riprovare più tardi."));
 }
 
-// The stored version as it stands under the document's lock, against the one the dialog
-// loaded: gone, or changed since by another workstation, refuses the change or the delete.
-bool storedVersionStands(const InvoiceBuffer& b, int mode, const DocumentRows& header,
-                         const DocumentRows& lines) {
-    const QString reference = QStringLiteral("La fattura ") + storedReference(b, mode);
-    if (header.held.empty()) {
-        rt::ui().alert(reference + (mode == kInvoiceDeleted
-                                        ? QString::fromUtf8(" era già stata cancellata da "
-                                                            "un'altra postazione !")
-                                        : QString::fromUtf8(" è stata cancellata da un'altra "
-                                                            "postazione !\nLe modifiche non "
-                                                            "sono state salvate.")));
-        return false;
-    }
-    if (b.OSTAMP.rows() == 0) return true;  // not loaded from the tables: nothing to compare
-    data::RowStamp now;
-    for (const data::Table& row : header.held) now.add(*row);
-    for (const data::Table& row : lines.held) now.add(*row);
-    if (now == b.OSTAMP) return true;
-    rt::ui().alert(reference +
-                   QString::fromUtf8(" è stata modificata da un'altra postazione dopo che è "
-                                     "stata aperta !\n") +
-                   notDoneText(mode) + QString::fromUtf8(" Riaprire la fattura per vederla "
-                                                          "com'è ora."));
-    return false;
-}
-
 QString invoiceDocumentName(const InvoiceBuffer& b, int mode) {
     if (mode == kInvoiceNew)
         return QStringLiteral("Nuova fattura del ") + b.AFATDEL.toDisplay() +
@@ -263,30 +160,11 @@ QString invoiceDocumentName(const InvoiceBuffer& b, int mode) {
     return QStringLiteral("Fattura ") + storedReference(b, mode);
 }
 
-// Another invoice, not the stored version being replaced, already under the key to write.
-bool keyHeldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const DocumentRows& replaced) {
-    DocumentRows s = invoice::headerRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
-    headers.selectTag(kInvoiceKeyTagNumber);
-    headers.seek(rt::Value(s.seekKey), true);
-    for (; !headers.eof() && s.sameKey(headers); headers.skip()) {
-        if (!s.ours(headers)) continue;
-        bool isReplaced = false;
-        for (const data::Table& row : replaced.held)
-            if (row->recno() == headers.recno()) isReplaced = true;
-        if (!isReplaced) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-QString printQuestion(int mode, int number, const QString& letter, const rt::Date& date) {
-    return (mode == kInvoiceNew ? QStringLiteral("Stampare") : QStringLiteral("Ristampare")) +
-           QStringLiteral(" la Fattura ") + savedInvoiceReference(number, letter, date) +
-           QStringLiteral(" ?");
-}
+namespace invoice {
 
-bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
+bool loadDocument(const QString& alias, InvoiceBuffer& b, MOV_X& rows, const QString& lineTable) {
     data::Table headers = data::Table::borrowed(alias);
     if (!headers || headers->eof()) return false;
     invoiceModule().load(b, *headers);
@@ -297,9 +175,9 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
     b.OCODCLI = b.ACODCLI;
     b.OSTAMP = data::RowStamp();
     b.OSTAMP.add(*headers);
-    data::Table lines(kInvoiceLineTable);
+    data::Table lines(lineTable);
     if (lines) {
-        DocumentRows s = invoice::lineRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
+        DocumentRows s = lineRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
         lines->selectTag(1);
         lines->seek(rt::Value(s.seekKey), true);
         InvoiceLineBuffer l;
@@ -324,6 +202,140 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
     }
     FAT_TOT(rows, b, vatListRates(), invoiceTotalsSettings());
     return true;
+}
+
+void refreshCustomer(InvoiceBuffer& b) {
+    data::Table customers(parties::kCustomerTable);
+    if (!customers) return;
+    customers->selectTag(1);
+    customers->seek(rt::Value(b.ACODCLI));
+    if (customers->eof() || customers->get(QStringLiteral("CODCLI")).number().toInt() != b.ACODCLI)
+        return;
+    auto text = [&customers](const char* field) {
+        return rt::rtrim(customers->get(QString::fromLatin1(field)).text());
+    };
+    b.ADESCLI = text("DESCLI");
+    b.ADESAGG = text("DESAGG");
+    b.AVIA = text("VIA");
+    b.ACITTA = text("CITTA");
+    b.APROV = text("PROV");
+    b.ACAP = text("CAP");
+    b.APIVA = text("PIVA");
+    b.ACODFISC = text("CODFISC");
+    b.ATELEFONO = text("TELEFONO");
+    b.AFAX = text("FAX");
+    b.ACELL = text("CELL");
+}
+
+std::optional<std::vector<warehouse::PostingRow>> writeDocumentLines(const QString& lineTable,
+                                                                     const InvoiceBuffer& b,
+                                                                     const MOV_X& rows) {
+    std::vector<warehouse::PostingRow> postings;
+    data::Table lines(lineTable);
+    if (!lines) return std::nullopt;
+    const auto& module = invoiceLineModule();
+    for (const DocumentRow& r : rows) {
+        if (!worthStoring(r)) continue;
+        if (!lines->append()) return std::nullopt;
+        InvoiceLineBuffer l = module.blank();
+        l.AFATNUM = b.AFATNUM;
+        l.AFATLET = b.AFATLET;
+        l.AFATDEL = b.AFATDEL;
+        l.ACODCLI = b.ACODCLI;
+        l.ACITTA = b.ACITTA;
+        l.ACODART = r.CODART;
+        l.ADESART = r.DESART;
+        l.ACODIVA = r.CODIVA;
+        l.AQT = r.QT;
+        l.APU = r.PU;
+        l.AIMP = r.IMPORTO;
+        l.AUM = r.UM;
+        l.ADASKG = r.QTKG;
+        l.ADASLT = r.QTLT15;
+        l.ADENSITA = r.DENS15;
+        l.ADENSLA = r.DENSAM;
+        module.repl(*lines, l);
+        lines->commit();
+        lines->unlock();
+        auto number = [&lines](const char* f) {
+            return lines->get(QString::fromLatin1(f)).number();
+        };
+        auto text = [&lines](const char* f) { return lines->get(QString::fromLatin1(f)).text(); };
+        warehouse::PostingRow p;
+        p.CODART = rt::rtrim(text("CODART"));
+        p.DESART = rt::rtrim(text("DESART"));
+        p.QT = number("QT");
+        p.PU = number("PU");
+        p.IMP = number("IMP");
+        p.QTKG = number("DASKG");
+        p.QTLT15 = number("DASLT");
+        p.DENS15 = number("DENSITA");
+        p.DENSAM = number("DENSLA");
+        p.UM = text("UM");
+        p.CODIVA = static_cast<int>(number("CODIVA").toInt());
+        postings.push_back(p);
+    }
+    return postings;
+}
+
+bool keyHeldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const DocumentRows& replaced) {
+    DocumentRows s = headerRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
+    headers.selectTag(kInvoiceKeyTagNumber);
+    headers.seek(rt::Value(s.seekKey), true);
+    for (; !headers.eof() && s.sameKey(headers); headers.skip()) {
+        if (!s.ours(headers)) continue;
+        bool isReplaced = false;
+        for (const data::Table& row : replaced.held)
+            if (row->recno() == headers.recno()) isReplaced = true;
+        if (!isReplaced) return true;
+    }
+    return false;
+}
+
+bool storedVersionStands(const InvoiceBuffer& b, bool deleting, const DocumentRows& header,
+                         const DocumentRows& lines, const DocumentNoun& noun,
+                         const QString& reference) {
+    const QString named = noun.name + QLatin1Char(' ') + reference;
+    const QString notDone = (deleting ? QStringLiteral("Non è ") + noun.stem("stat") +
+                                            QStringLiteral(" cancellat") + noun.ending
+                                      : QStringLiteral("Non è ") + noun.stem("stat") +
+                                            QStringLiteral(" salvat") + noun.ending) +
+                            QString::fromUtf8(": nulla è stato modificato.");
+    if (header.held.empty()) {
+        rt::ui().alert(named + (deleting ? QStringLiteral(" era già ") + noun.stem("stat") +
+                                               QStringLiteral(" cancellat") + noun.ending +
+                                               QString::fromUtf8(" da un'altra postazione !")
+                                         : QStringLiteral(" è ") + noun.stem("stat") +
+                                               QStringLiteral(" cancellat") + noun.ending +
+                                               QString::fromUtf8(" da un'altra postazione !\nLe "
+                                                                 "modifiche non sono state "
+                                                                 "salvate.")));
+        return false;
+    }
+    if (b.OSTAMP.rows() == 0) return true;  // not loaded from the tables: nothing to compare
+    data::RowStamp now;
+    for (const data::Table& row : header.held) now.add(*row);
+    for (const data::Table& row : lines.held) now.add(*row);
+    if (now == b.OSTAMP) return true;
+    rt::ui().alert(
+        named + QStringLiteral(" è ") + noun.stem("stat") + QStringLiteral(" modificat") +
+        noun.ending + QString::fromUtf8(" da un'altra postazione dopo che è ") + noun.stem("stat") +
+        QStringLiteral(" apert") + noun.ending + QStringLiteral(" !\n") + notDone +
+        QStringLiteral(" Riaprire ") + noun.name.left(2).toLower() + noun.name.mid(2) +
+        QString::fromUtf8(" per vederl") + noun.ending + QString::fromUtf8(" com'è ora."));
+    return false;
+}
+
+}  // namespace invoice
+
+QString printQuestion(int mode, int number, const QString& letter, const rt::Date& date) {
+    return (mode == kInvoiceNew ? QStringLiteral("Stampare") : QStringLiteral("Ristampare")) +
+           QStringLiteral(" la Fattura ") + savedInvoiceReference(number, letter, date) +
+           QStringLiteral(" ?");
+}
+
+bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
+    return invoice::loadDocument(alias, b, rows, kInvoiceLineTable);
 }
 
 std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& rows, bool quiet,
@@ -354,7 +366,10 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         tellInvoiceBusy(b, mode);
         return std::nullopt;
     }
-    if (mode != kInvoiceNew && !storedVersionStands(b, mode, previous[0], previous[1]))
+    if (mode != kInvoiceNew &&
+        !invoice::storedVersionStands(b, mode == kInvoiceDeleted, previous[0], previous[1],
+                                      {QStringLiteral("La fattura"), QStringLiteral("a")},
+                                      storedReference(b, mode)))
         return std::nullopt;
     data::Table headers(kInvoiceTable);
     if (!headers) return std::nullopt;
@@ -365,7 +380,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
             return std::nullopt;
         }
         const DocumentRows none;
-        if (keyHeldByAnother(*headers, b, previous.empty() ? none : previous.front())) {
+        if (invoice::keyHeldByAnother(*headers, b, previous.empty() ? none : previous.front())) {
             headers->table().unlockNumbering();
             rt::ui().stop(QStringLiteral("Esiste già la fattura ") +
                           savedInvoiceReference(b.AFATNUM, b.AFATLET, b.AFATDEL) +
@@ -378,7 +393,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     for (std::size_t i = 0; i + 1 < previous.size(); ++i) deleteHeldRows(previous[i]);
     std::vector<warehouse::PostingRow> postings;
     if (mode != kInvoiceDeleted) {
-        refreshInvoiceCustomer(b);
+        invoice::refreshCustomer(b);
         if (!headers->append()) {
             tellInvoiceBusy(b, mode);
             return std::nullopt;
@@ -387,7 +402,8 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         headers->commit();
         headers->unlock();
         headers->table().unlockNumbering();
-        std::optional<std::vector<warehouse::PostingRow>> written = writeInvoiceLines(b, rows);
+        std::optional<std::vector<warehouse::PostingRow>> written =
+            invoice::writeDocumentLines(kInvoiceLineTable, b, rows);
         if (!written) {
             tellInvoiceBusy(b, mode);
             return std::nullopt;

@@ -9,6 +9,9 @@
 namespace config {
 class Settings;
 }
+namespace parties {
+struct CustomerBlock;
+}
 
 // The screens of the invoices: the list window with its optional series chooser, list print,
 // search and print buttons, and the invoice dialog in which an invoice is composed, changed,
@@ -53,6 +56,16 @@ void DAS_GUI(const lists::BrwContext& context, std::optional<bool> preview);
 // The invoice dialog, modes 1 to 4. false when a new invoice gets no customer or a stored one
 // cannot be loaded.
 bool FAT_GET(const lists::GetRequest& request);
+
+// ---- a new document in the invoice's shape (an invoice, a DAS transfer) ----------------
+
+// The chosen customer's fields into the document: name, address, VAT number and tax code,
+// phones, place of delivery, payment terms; then the address block.
+void takeInvoiceCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c);
+// The transport and DAS data of a new document from the settings.
+void invoiceSettingsDefaults(InvoiceBuffer& b);
+// The address block NCL[1] … NCL[5] of the document's customer (CLI_DATI).
+void invoiceAddressLines(InvoiceBuffer& b);
 
 // ---- numbering of a new invoice in the dialog -------------------------------------------
 

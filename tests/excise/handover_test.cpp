@@ -15,6 +15,10 @@ using namespace excise;
 
 namespace {
 
+const QString kWhereItIsSet = QStringLiteral(
+    "Il programma si indica in Utility → Configurazione,\npagina \"Invio "
+    "Telematico\", campo \"Programma Firma e Verifica\".");
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -150,15 +154,18 @@ TEST_F(HandoverTest, AProgramThatCannotBeRunTouchesNothing) {
         setFiver(path);
         ui.clear();
         EXPECT_TRUE(OPEN_FIRMA(track));
+        // The message names the path and where it is set.
         EXPECT_EQ(ui.texts("alert"),
-                  QStringList{"Impossibile trovare il programma Firma e Verifica !\n\n" + path});
+                  QStringList{"Impossibile trovare il programma Firma e Verifica !\n\n" +
+                              (path.isEmpty() ? QString() : path + "\n\n") + kWhereItIsSet});
     }
     // Without a settings file the path is blank too.
     QFile::remove(dir.file("CONFIG.MEM"));
     ui.clear();
     OPEN_FIRMA(track);
-    EXPECT_EQ(ui.texts("alert"),
-              QStringList{"Impossibile trovare il programma Firma e Verifica !\n\n"});
+    EXPECT_EQ(
+        ui.texts("alert"),
+        QStringList{"Impossibile trovare il programma Firma e Verifica !\n\n" + kWhereItIsSet});
 
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(files(at("dafirmare")), QStringList{"AB120301.C01"});

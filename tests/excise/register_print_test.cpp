@@ -168,10 +168,11 @@ TEST_F(RegisterPrintTest, NoRowsPrintOneSheetWithTheCarriedLineAndTheEndFoot) {
         EXPECT_EQ(at(p, line).size(), 167) << line;
         EXPECT_EQ(columnAt(p, line), column(3)) << line;
     }
-    // Every text in the register's font.
+    // Every text in the register's font: a line of the sheet high, as wide as at 8 points.
     for (const rt::TextCall* t : p.texts()) {
         EXPECT_EQ(t->font.face, "Lucida Console");
-        EXPECT_EQ(t->font.height, -8 * 600 / 72);
+        EXPECT_EQ(t->font.height, metrics.vertRes / 100);
+        EXPECT_EQ(t->font.width, std::lround(0.6 * 8 * metrics.logPixelY / 72));
     }
 }
 

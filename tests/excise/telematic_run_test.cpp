@@ -148,8 +148,9 @@ TEST_F(TelematicRunTest, AKilogramRegisterIsWrittenCheckedAndMarkedSent) {
     EXPECT_TRUE(ui.texts("yesno").join("|").contains("DATI OBBLIGATORI MANCANTI"));
     EXPECT_TRUE(ui.texts("info").join("|").contains("IL TRACCIATO CONTIENE 1 RECORDS"));
     // The signing program was not configured: told, after the file was written.
-    EXPECT_TRUE(
-        ui.shown(QStringLiteral("Impossibile trovare il programma Firma e Verifica !\n\n")));
+    EXPECT_TRUE(ui.texts("alert").join("|").contains(
+        QStringLiteral("Impossibile trovare il programma Firma e Verifica !\n\nIl programma si "
+                       "indica in Utility → Configurazione")));
 }
 
 // The dialog opens on the first register, the whole previous month and the settings file's

@@ -9,7 +9,7 @@
 
 namespace {
 
-shell::ErrorDialogData data(bool retry, bool dflt) {
+shell::ErrorDialogData dialogData(bool retry, bool dflt) {
     shell::ErrorDialogData d;
     d.errorLine = "ERRORE: Error DBFCDX/1010  Errore di lettura: CLIENTI.DBF";
     d.stack = {"Called from: Clienti.cpp => CLI_BRW(120)", "Called from: main.cpp => main(12)"};
@@ -50,7 +50,7 @@ TEST(ErrorDialog, ButtonsFollowThePermissions) {
         {true, true, {"&TERMINA", "&RIPROVA", "&CONTINUA"}},
     };
     for (const auto& c : cases) {
-        gui::ErrorDialog dlg(data(c.retry, c.dflt));
+        gui::ErrorDialog dlg(dialogData(c.retry, c.dflt));
         EXPECT_EQ(choiceButtons(dlg), c.expected) << c.retry << c.dflt;
         ASSERT_NE(button(dlg, "Mostra errore.log"), nullptr);
         EXPECT_TRUE(button(dlg, "&TERMINA")->isDefault());
@@ -58,7 +58,7 @@ TEST(ErrorDialog, ButtonsFollowThePermissions) {
 }
 
 TEST(ErrorDialog, ShowsTheErrorAndTheCalls) {
-    gui::ErrorDialog dlg(data(true, true));
+    gui::ErrorDialog dlg(dialogData(true, true));
     EXPECT_EQ(dlg.windowTitle(), "Report Errore");
     EXPECT_EQ(dlg.size(), QSize(400, 292));
     auto* text = dlg.findChild<QLabel*>("errorText");
@@ -84,14 +84,14 @@ TEST(ErrorDialog, EachButtonGivesItsChoice) {
     for (const auto& c : {Case{"&TERMINA", shell::ErrorChoice::Terminate},
                           Case{"&RIPROVA", shell::ErrorChoice::Retry},
                           Case{"&CONTINUA", shell::ErrorChoice::Continue}}) {
-        gui::ErrorDialog dlg(data(true, true));
+        gui::ErrorDialog dlg(dialogData(true, true));
         dlg.show();
         button(dlg, c.button)->click();
         EXPECT_EQ(dlg.choice(), c.choice) << c.button;
         EXPECT_FALSE(dlg.isVisible()) << c.button;
     }
     // Closed without a choice: the program ends.
-    gui::ErrorDialog dlg(data(true, true));
+    gui::ErrorDialog dlg(dialogData(true, true));
     dlg.show();
     dlg.reject();
     EXPECT_EQ(dlg.choice(), shell::ErrorChoice::Terminate);
@@ -100,7 +100,7 @@ TEST(ErrorDialog, EachButtonGivesItsChoice) {
 TEST(ErrorDialog, ShowingTheReportKeepsTheDialogOpen) {
     QStringList opened;
     gui::ErrorDialog::setReportOpener([&opened](const QString& p) { opened << p; });
-    gui::ErrorDialog dlg(data(false, false));
+    gui::ErrorDialog dlg(dialogData(false, false));
     dlg.show();
     button(dlg, "Mostra errore.log")->click();
     EXPECT_EQ(opened, QStringList{"/tmp/x/errore.log"});

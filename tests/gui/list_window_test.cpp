@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "lists/Browse.h"
 #include "lists/Brw.h"
 #include "lists/ListFixture.h"
+#include "lists/PickList.h"
 #include "lists/TableModel.h"
 
 namespace {
@@ -98,6 +101,19 @@ TEST_F(ListWindowTest, BarGridKeysAndClose) {
     screen->closeWindow();  // without a frame window the widget itself closes
     delete window;
     EXPECT_EQ(rt::area(alias), nullptr);
+}
+
+// The frame's child window shows the count of the rows as the saves change it.
+TEST_F(ListWindowTest, TitleCountsTheRowsAfterASave) {
+    auto screen = open();
+    QMdiArea area;
+    QMdiSubWindow* sub = area.addSubWindow(new gui::ListWindow(screen));
+    sub->setWindowTitle(screen->windowTitle());
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Clienti - [ 40 Clienti ]"));
+    ASSERT_TRUE(lists::XBRW_REG(
+        lists::RecordMode::New, screen->context(),
+        [](rt::WorkArea& row, bool) { row.put(QStringLiteral("CODCLI"), rt::Value(41)); }, true));
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Clienti - [ 41 Clienti ]"));
 }
 
 // A list whose rows carry colours of their own draws their text in them, also on the current

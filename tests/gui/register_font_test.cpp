@@ -15,11 +15,7 @@
 namespace {
 
 rt::Font registerFont(int dpi) {
-    rt::Font f;
-    f.face = QStringLiteral("Lucida Console");
-    f.height = -8 * dpi / 72;
-    f.charSet = 255;
-    return f;
+    return excise::registerFont(rt::a4Metrics(dpi, 2));
 }
 
 bool dark(const QImage& image, int x, int y) {
@@ -74,6 +70,50 @@ TEST(RegisterFont, BoxesJoinFromOneLineOfTheSheetToTheNext) {
             if (dark(image, x + dx, (top + bottom) / 2)) found = x + dx;
         ASSERT_GE(found, 0);
         for (int y = top + 2; y < bottom - 2; ++y) EXPECT_TRUE(dark(image, found, y)) << y;
+    }
+}
+
+// The row labels of the heading box stand on three lines one under the other ("RI", "GO",
+// "N."): every line's letters keep clear of the next line's.
+TEST(RegisterFont, LettersOfOneLineKeepClearOfTheNext) {
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const rt::DeviceMetrics m = rt::a4Metrics(dpi, 2);
+        const int pitch = m.vertRes / 100;
+        QImage image(20 * pitch, 5 * pitch, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        gui::PainterCanvas canvas(&painter, m);
+        const QString lines[] = {QStringLiteral("RI│GO"), QStringLiteral("GO│PR"),
+                                 QStringLiteral("N.│OV")};
+        for (int i = 0; i < 3; ++i) {
+            rt::TextCall c;
+            c.row = (i + 1) * pitch;
+            c.col = 0;
+            c.text = lines[i];
+            c.font = registerFont(dpi);
+            canvas.text(c);
+        }
+        painter.end();
+        // Between the letters of two lines (left of the bar) a blank pixel row is left.
+        const int letters = canvas.textWidth(QStringLiteral("RI"), registerFont(dpi));
+        auto blankRow = [&](int y) {
+            for (int x = 0; x < letters; ++x)
+                if (dark(image, x, y)) return false;
+            return true;
+        };
+        for (int gap : {2, 3}) {
+            bool found = false;
+            for (int y = gap * pitch - pitch / 3; y <= gap * pitch + pitch / 3 && !found; ++y)
+                found = blankRow(y);
+            EXPECT_TRUE(found) << "between lines " << gap - 1 << " and " << gap;
+        }
+        // The cell is no taller than a line, and a line of the register still spans the sheet
+        // as at 8 points.
+        const QFontMetricsF fm(gui::qtFont(registerFont(dpi)));
+        EXPECT_LE(fm.height(), pitch + 1);
+        EXPECT_NEAR(fm.horizontalAdvance(QLatin1Char('A')), 0.6 * 8 * dpi / 72,
+                    0.02 * 8 * dpi / 72);
     }
 }
 

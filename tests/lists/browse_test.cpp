@@ -129,6 +129,27 @@ TEST_F(BrowseTest, TitleCountsEveryRowOfTheFile) {
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Clienti - [ 1.234 Clienti ]"));
 }
 
+// The count is read again whenever the title is shown: a save refreshes the grid, and the view
+// shows the title with it.
+TEST_F(BrowseTest, TitleFollowsEverySave) {
+    createTable("PERIODI", {{"CODICE", 'C', 4, 0}}, {"CODICE"});
+    ASSERT_TRUE(lists::XBRW_DB("PERIODI", {{"Codice", "CODICE", 20, false, 1, {}}}, "PRD",
+                               "Periodo/i", "C1/C1"));
+    auto list = frame.lastList();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Periodi - [ 0 Periodi ]"));
+    auto code = [](const char* c) {
+        return [c](rt::WorkArea& row, bool) { row.put(QStringLiteral("CODICE"), rt::Value(c)); };
+    };
+    ASSERT_TRUE(lists::XBRW_REG(lists::RecordMode::New, list->context(), code("01"), true));
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Periodi - [ 1 Periodi ]"));
+    ASSERT_TRUE(lists::XBRW_REG(lists::RecordMode::New, list->context(), code("02"), true));
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Periodi - [ 2 Periodi ]"));
+    // A register list names its register only, whatever it holds.
+    EXPECT_EQ(lists::listTitle("Periodi", "Periodo/i", "A1", 2), QStringLiteral("Periodi"));
+    list->closeWindow();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Periodi - [ 2 Periodi ]"));
+}
+
 TEST_F(BrowseTest, SearchByFirstOrSecondPair) {
     struct Case {
         int key;            // the key typed on the grid, 0 for F8

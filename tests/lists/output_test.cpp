@@ -6,6 +6,7 @@
 #include "config/Settings.h"
 #include "lists/Browse.h"
 #include "lists/ListFixture.h"
+#include "print/FileXls.h"
 #include "print/PrinterSystem.h"
 
 namespace {
@@ -115,6 +116,24 @@ TEST_F(OutputTest, ExportWritesAWorksheetAndOpensIt) {
                                   "3.0|'VERDI'|0.0"))
         << out.toStdString() << py.readAllStandardError().toStdString();
     QFile::remove(path);
+}
+
+// A list longer than a worksheet holds stops at the sheet's last row and says how many rows
+// it holds; the worksheet writer has nothing left out to report.
+TEST_F(OutputTest, ExportStopsAtTheLastRowOfTheSheet) {
+    {
+        auto t = exclusive("CLIENTI");
+        for (int i = 4; i <= print::kXlsMaxRows; ++i) {
+            t->append();
+            t->setNumber(0, i);
+        }
+    }
+    auto list = open();
+    ASSERT_TRUE(list->press(11));
+    EXPECT_EQ(ui.texts("alert"),
+              QStringList{"Il foglio di calcolo contiene solo le prime 16383 righe."});
+    ASSERT_EQ(frame.opened.size(), 1);
+    QFile::remove(frame.opened.front());
 }
 
 }  // namespace

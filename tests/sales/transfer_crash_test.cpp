@@ -1,0 +1,231 @@
+// Transfer saves that meet another workstation's or stop half-way: the transfer, its issue
+// rows, the stock and the register always agree. The other workstations are real processes;
+// a save is stopped, or held, at one of its row writes by the document save's hook.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+
+#include "data/DocumentSave.h"
+#include "sales/TransferFixture.h"
+#include "support/AtOnce.h"
+
+namespace test {
+namespace {
+
+using sales::DTA_REG;
+using sales::InvoiceBuffer;
+using sales::InvoiceIdentity;
+using sales::MOV_X;
+
+int transferStopAt = 0;
+int transferWritesSeen = 0;
+int transferHoldFd[2] = {-1, -1};
+int transferGoFd[2] = {-1, -1};
+
+void transferStopHook(int) {
+    if (++transferWritesSeen == transferStopAt) _exit(9);
+}
+void transferHoldHook(int n) {
+    if (n != transferStopAt) return;
+    char c = 'H';
+    if (write(transferHoldFd[1], &c, 1) != 1 || read(transferGoFd[0], &c, 1) != 1) _exit(1);
+}
+
+class TransferCrashTest : public TransferTest {
+  protected:
+    void TearDown() override {
+        data::documentWriteHook = nullptr;
+        TransferTest::TearDown();
+    }
+    bool toldUser(const QString& part) { return ui.texts().join('\n').contains(part); }
+
+    InvoiceIdentity saveNew(int customer, const MOV_X& lines, const rt::Date& date = day(3, 4)) {
+        const MOV_X rows = grid(lines);
+        InvoiceBuffer b = transfer(customer, date, rows);
+        const auto id = DTA_REG(b, 1, rows, true, true);
+        EXPECT_TRUE(id);
+        return id.value_or(InvoiceIdentity{});
+    }
+    static void change(InvoiceBuffer& b, MOV_X& rows) {
+        rows = grid({row("GAS", 150), row("GPL", 20), text("TRASPORTO")});
+        b.ACODCLI = 2;
+    }
+    static int inChild(const std::function<int()>& body) {
+        rt::closeAllAreas();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                status = body();
+            } catch (...) {
+                status = 3;
+            }
+            _exit(status);
+        }
+        int status = -1;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+};
+
+// New, change and delete, each stopped at every one of its row writes in turn; the next start
+// finds the books as before that save, the DAS number given back with it.
+TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
+    const InvoiceIdentity x = saveNew(1, {row("GAS", 100), row("OLIO", 5), text("NOTA")});
+    for (int mode : {1, 2, 3}) {
+        bool finished = false;
+        for (int step = 1; !finished && step < 400; ++step) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
+            const auto before = transfers();
+            const int nextBefore = nextDas();
+            transferStopAt = step;
+            transferWritesSeen = 0;
+            const int status = inChild([&] {
+                data::documentWriteHook = transferStopHook;
+                if (mode == 1) {
+                    const MOV_X rows = grid({row("GPL", 30), row("GAS", 7)});
+                    InvoiceBuffer b = transfer(2, day(3, 9), rows);
+                    return DTA_REG(b, 1, rows, true, true) ? 0 : 1;
+                }
+                auto a = *loadTransfer(x, 1);
+                if (mode == 2) change(a.first, a.second);
+                return DTA_REG(a.first, mode, a.second, true, true) ? 0 : 1;
+            });
+            ASSERT_TRUE(status == 0 || status == 9) << status;
+            finished = status == 0;
+            ui.clear();
+            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (!finished) {
+                EXPECT_TRUE(toldUser("riportato com'era")) << ui.texts().join("|").toStdString();
+                EXPECT_EQ(transfers().size(), before.size());
+                EXPECT_EQ(nextDas(), nextBefore);
+            }
+            expectBooksEqualTransfers("after the start");
+            if (HasFailure()) return;
+        }
+        EXPECT_TRUE(finished);
+        if (mode == 1) {
+            for (const auto& [id, customer] : transfers())
+                if (customer == 2) {
+                    auto y = *loadTransfer(id, customer);
+                    ASSERT_TRUE(DTA_REG(y.first, 3, y.second, true, true));
+                }
+        } else if (mode == 2) {
+            auto a = *loadTransfer(x, 2);
+            a.second = grid({row("GAS", 100), row("OLIO", 5), text("NOTA")});
+            a.first.ACODCLI = 1;
+            ASSERT_TRUE(DTA_REG(a.first, 2, a.second, true, true));
+        }
+    }
+}
+
+// A changes the transfer and is held half-way; B deletes it meanwhile: B waits in the retry box
+// and gives up with nothing written; once A is done, B's stale delete is refused.
+TEST_F(TransferCrashTest, ADeleteWhileAChangePostsWaitsAndIsRefused) {
+    const InvoiceIdentity x = saveNew(1, {row("GAS", 100), row("OLIO", 5)});
+    auto stale = *loadTransfer(x, 1);
+    ASSERT_EQ(pipe(transferHoldFd), 0);
+    ASSERT_EQ(pipe(transferGoFd), 0);
+    transferStopAt = 8;
+    rt::closeAllAreas();
+    const pid_t child = fork();
+    if (child == 0) {
+        data::documentWriteHook = transferHoldHook;
+        auto a = *loadTransfer(x, 1);
+        change(a.first, a.second);
+        _exit(DTA_REG(a.first, 2, a.second, true, true) ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(transferHoldFd[0], &c, 1), 1);
+    ui.answers({true, true, false});
+    EXPECT_FALSE(DTA_REG(stale.first, 3, stale.second, true, true));
+    EXPECT_TRUE(toldUser("è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+    ASSERT_EQ(write(transferGoFd[1], "G", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ui.clear();
+    EXPECT_FALSE(DTA_REG(stale.first, 3, stale.second, true, true));
+    EXPECT_TRUE(toldUser("era già stato cancellato da un'altra postazione"))
+        << ui.texts().join("|").toStdString();
+    const auto left = transfers();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second, 2);
+    expectBooksEqualTransfers("after the change");
+    for (int fd : {transferHoldFd[0], transferHoldFd[1], transferGoFd[0], transferGoFd[1]})
+        close(fd);
+}
+
+// Two workstations open a new transfer each on the same proposal and save at once, round after
+// round: every transfer gets a number of its own and the series moves by one per transfer.
+TEST_F(TransferCrashTest, TwoProcessesSavingTheUntouchedProposalGetTwoNumbers) {
+    data::setRetryClock({});
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const MOV_X rows = grid({row("GAS", 10), row("OLIO", 1)});
+        // Both dialogs opened before either saved: the same number proposed.
+        const InvoiceBuffer proposed = transfer(1, day(6, 1 + round), rows);
+        rt::closeAllAreas();
+        for (int status : runAtOnce(2, [&](int who) {
+                 for (int i = 0; i < 200; ++i) ui.answer(true);  // Retry at every box
+                 InvoiceBuffer b = proposed;
+                 b.ACODCLI = 1 + who;
+                 return DTA_REG(b, 1, rows, true, true) ? 0 : 1;
+             }))
+            EXPECT_EQ(status, 0);
+    }
+    std::set<long long> numbers;
+    data::Table t(sales::kTransferTable);
+    t->forEach([&](rt::WorkArea& r) { numbers.insert(r.get("FATNUM").number().toInt()); });
+    EXPECT_EQ(numbers.size(), 2u * kRounds);
+    EXPECT_EQ(*numbers.begin(), 7);
+    EXPECT_EQ(nextDas(), 7 + 2 * kRounds);
+    expectBooksEqualTransfers("after the rounds");
+}
+
+// A workstation saving transfers at random, killed at a random row write twenty times over;
+// after each next start the books add up.
+TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        transferStopAt = 1 + static_cast<int>(random() % 120);
+        transferWritesSeen = 0;
+        const unsigned seed = random();
+        inChild([&] {
+            data::documentWriteHook = transferStopHook;
+            std::mt19937 r(seed);
+            auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+            const QString codes[] = {"GAS", "GPL", "OLIO"};
+            for (int step = 0; step < 30; ++step) {
+                const auto stored = transfers();
+                const int what = stored.empty() ? 0 : pick(3);
+                if (what == 0) {
+                    MOV_X rows;
+                    for (int k = 0, n = 1 + pick(3); k < n; ++k)
+                        rows.push_back(row(codes[pick(3)], 1 + pick(300)));
+                    InvoiceBuffer b =
+                        transfer(1 + pick(2), day(1 + pick(6), 1 + pick(28)), grid(rows));
+                    DTA_REG(b, 1, grid(rows), true, true);
+                    continue;
+                }
+                const auto& [id, customer] =
+                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+                auto a = *loadTransfer(id, customer);
+                if (what == 1) change(a.first, a.second);
+                DTA_REG(a.first, what == 1 ? 2 : 3, a.second, true, true);
+            }
+            return 0;
+        });
+        EXPECT_TRUE(data::recoverStoppedSaves());
+        expectBooksEqualTransfers("after the start");
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,251 @@
+// DAS transfers: the tables in the invoices' shape, the save with its numbering, issue rows of
+// kind "X" posted as DAS unloads, reload, delete, and the refusals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "data/Table.h"
+#include "data/TableAccess.h"
+#include "sales/TransferFixture.h"
+#include "sales/printing/DasPrint.h"
+#include "tables/Vat.h"
+
+namespace test {
+namespace {
+
+using sales::DTA_REG;
+using sales::InvoiceIdentity;
+using sales::MOV_X;
+
+QByteArray dbfFieldDescriptors(const QString& table) {
+    QFile f(QString::fromStdString(data::tablePath(table)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = f.read(32);
+    if (head.size() < 32) return {};
+    const int headerLength =
+        static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+    // Header length and record length, then every descriptor through the terminator.
+    return head.mid(8, 4) + f.read(headerLength - 32);
+}
+
+class TransferSaveTest : public TransferTest {
+  protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        tables::IVA_PUB = {{22, dec("22"), "IVA 22%", "22"}, {10, dec("10"), "IVA 10%", "10"}};
+    }
+    void TearDown() override {
+        tables::IVA_PUB.clear();
+        TransferTest::TearDown();
+    }
+    InvoiceIdentity saveNew(int customer, const MOV_X& lines, const rt::Date& date = day(3, 4)) {
+        const MOV_X rows = grid(lines);
+        sales::InvoiceBuffer b = transfer(customer, date, rows);
+        const auto id = DTA_REG(b, 1, rows, true, true);
+        EXPECT_TRUE(id);
+        return id.value_or(InvoiceIdentity{});
+    }
+};
+
+TEST_F(TransferSaveTest, TheTablesAreTheInvoicesUnderTheirOwnNames) {
+    const QByteArray invoice = dbfFieldDescriptors(sales::kInvoiceTable);
+    ASSERT_GT(invoice.size(), 32 * 89);
+    EXPECT_EQ(dbfFieldDescriptors(sales::kTransferTable), invoice);
+    EXPECT_EQ(dbfFieldDescriptors(sales::kTransferLineTable),
+              dbfFieldDescriptors(sales::kInvoiceLineTable));
+    EXPECT_EQ(sales::DTA_DB(), 0);
+    xbase::OpenOptions o;
+    auto head = xbase::Table::open(path("TRASFER"), o);
+    const char* tags[] = {"ELEFAT1", "ELENUM2", "ELETOT3", "ELECLI4", "SRCFAT5"};
+    ASSERT_EQ(head->tagCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(head->tagInfo(i + 1).name, tags[i]);
+    head.reset();
+    auto lines = xbase::Table::open(path("TRASFER2"), o);
+    ASSERT_EQ(lines->tagCount(), 1);
+    EXPECT_EQ(lines->tagInfo(1).name, "SRCFAT1");
+}
+
+TEST_F(TransferSaveTest, AnEditedNumberIsKeptAndTheSeriesStillAdvances) {
+    const MOV_X rows = grid({row("GAS", 100)});
+    sales::InvoiceBuffer b = transfer(1, day(3, 4), rows);
+    EXPECT_EQ(b.AFATNUM, 7);
+    b.AFATNUM = 50;
+    ui.answers({false});  // the print question
+    const auto id = DTA_REG(b, 1, rows);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->number, 50);
+    EXPECT_EQ(rt::alltrim(id->letter), "D");
+    EXPECT_EQ(nextDas(), 8);
+    EXPECT_EQ(ui.texts(), (QStringList{"DAS Trasferimento SALVATO !",
+                                       "Stampare DAS Trasferimento n. 50/D del 04-03-2024 ?"}));
+    // Untouched, the next proposal is the series' number at the save.
+    const InvoiceIdentity next = saveNew(2, {row("GPL", 10)});
+    EXPECT_EQ(next.number, 8);
+    EXPECT_EQ(nextDas(), 9);
+}
+
+TEST_F(TransferSaveTest, AProposalTakenMeanwhileGetsTheSeriesNumberAndSaysSo) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer first = transfer(1, day(3, 4), rows);
+    sales::InvoiceBuffer second = transfer(1, day(3, 4), rows);
+    ASSERT_TRUE(DTA_REG(first, 1, rows, true, true));
+    ui.clear();
+    const auto id = DTA_REG(second, 1, rows, true, true);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->number, 8);
+    EXPECT_TRUE(ui.texts().join("|").contains("salvato con il numero 8/D"))
+        << ui.texts().join("|").toStdString();
+    EXPECT_EQ(transfers().size(), 2u);
+    expectBooksEqualTransfers("two transfers");
+}
+
+TEST_F(TransferSaveTest, WithoutADasSeriesNothingAdvancesAndNumberZeroIsRefused) {
+    {
+        data::Table t(tables::kSeriesTable);
+        t->goTo(static_cast<std::uint32_t>(seriesS));
+        ASSERT_TRUE(t->lock());
+        t->deleteRow();
+        t->commit();
+        t->unlock();
+    }
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer b = transfer(1, day(3, 4), rows);
+    EXPECT_EQ(b.AEMIREC, 0);
+    EXPECT_EQ(b.AFATNUM, 0);
+    EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
+    EXPECT_TRUE(ui.texts().join("|").contains("Nessun Emittente Documento per i DAS"));
+    EXPECT_TRUE(transfers().empty());
+    expectBooksEqualTransfers("refused");
+    b.AFATNUM = 12;
+    const auto id = DTA_REG(b, 1, rows, true, true);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->number, 12);
+    EXPECT_EQ(nextDas(), 7);  // the invoice series row, untouched
+}
+
+TEST_F(TransferSaveTest, LinesBecomeDasUnloadsWithCause67AndADeleteGivesTheStockBack) {
+    sales::DocumentRow at10 = row("GPL", 20);
+    at10.CODIVA = 10;
+    const InvoiceIdentity id = saveNew(1, {row("GAS", 100), at10, row("OLIO", 5), text("NOTA")});
+    int kindX = 0;
+    {
+        data::Table t(warehouse::kIssueTable);
+        t->forEach([&](rt::WorkArea& r) {
+            kindX += rt::alltrim(r.get("DOCTIP").text()) == "X" ? 1 : 0;
+            EXPECT_EQ(r.get("DOCNUM").number().toInt(), id.number);
+        });
+    }
+    EXPECT_EQ(kindX, 4);  // the text row too, as for invoices
+    const auto unloads = lines();
+    ASSERT_EQ(unloads.size(), 2u);  // GAS and GPL keep registers
+    for (const auto& l : unloads) {
+        EXPECT_EQ(l.docType, "DAS");
+        EXPECT_EQ(l.causal, 67);
+    }
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+    expectBooksEqualTransfers("saved");
+    // No ledger row: a transfer is not invoiced.
+    EXPECT_EQ(count(accounts::kCustomerLedgerTable), 0);
+
+    auto loaded = *loadTransfer(id, 1);
+    ASSERT_TRUE(DTA_REG(loaded.first, 3, loaded.second, true, true));
+    EXPECT_TRUE(transfers().empty());
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("0"));
+    EXPECT_EQ(counter("GPL", "SCAQT"), dec("0"));
+    EXPECT_EQ(count(warehouse::kIssueTable), 0);
+    expectBooksEqualTransfers("deleted");
+}
+
+TEST_F(TransferSaveTest, AStoredTransferReloadsWithBankFieldsLinesAndTotals) {
+    setting("C_IVACON", true);
+    sales::DocumentRow carriage = text("TRASPORTO", "24.40");
+    carriage.CODIVA = 22;
+    const MOV_X rows = grid({row("GAS", 100, "1.22"), carriage});
+    sales::InvoiceBuffer b = transfer(1, day(3, 4), rows);
+    b.ABANCA1 = "BANCA DI ROMA";
+    b.AIBAN = "IT60X0542811101000000123456";
+    b.ARITENU = dec("20");
+    b.ARITIMP = dec("50");
+    b.ADASATB1 = "AUTOCISTERNA AB123CD";
+    b.AFIRMA = "MARIO ROSSI";
+    const auto id = DTA_REG(b, 1, rows, true, true);
+    ASSERT_TRUE(id);
+    const auto loaded = loadTransfer(*id, 1);
+    ASSERT_TRUE(loaded);
+    const sales::InvoiceBuffer& l = loaded->first;
+    EXPECT_EQ(rt::alltrim(l.ABANCA1), "BANCA DI ROMA");
+    EXPECT_EQ(rt::alltrim(l.AIBAN), "IT60X0542811101000000123456");
+    EXPECT_EQ(rt::alltrim(l.ADASATB1), "AUTOCISTERNA AB123CD");
+    EXPECT_EQ(rt::alltrim(l.AFIRMA), "MARIO ROSSI");
+    EXPECT_EQ(rt::alltrim(l.ADESCLI), "ROSSI SRL");  // refreshed from the customers
+    EXPECT_EQ(rt::alltrim(l.ATIPOFAT), "");
+    ASSERT_EQ(loaded->second.size(), 2u);
+    EXPECT_EQ(loaded->second[0].QT, dec("100"));
+    EXPECT_EQ(rt::alltrim(loaded->second[1].DESART), "TRASPORTO");
+    // 146.40 with VAT included: 120.00 taxable, 26.40 VAT; withholding 20 % of half the
+    // taxable, 12.00.
+    EXPECT_EQ(l.ATOTIMP.toFixed(2), "120.00");
+    EXPECT_EQ(l.ATOTIVA.toFixed(2), "26.40");
+    EXPECT_EQ(l.ATOTRIT.toFixed(2), "12.00");
+    EXPECT_EQ(l.ATOTFAT.toFixed(2), "134.40");
+    // The DAS print reaches it through DTA_RIE.
+    QString printed;
+    data::Table t(sales::kTransferTable);
+    t->goTop();
+    sales::InvoiceBuffer viaPrint;
+    MOV_X printRows;
+    EXPECT_TRUE(sales::DTA_RIE(t.alias(), viaPrint, printRows));
+    EXPECT_EQ(viaPrint.AFATNUM, id->number);
+}
+
+TEST_F(TransferSaveTest, AKeyAnotherTransferHoldsIsRefused) {
+    const InvoiceIdentity first = saveNew(1, {row("GAS", 10)});
+    const MOV_X rows = grid({row("GAS", 20)});
+    sales::InvoiceBuffer b = transfer(1, day(3, 4), rows);
+    b.AFATNUM = first.number;  // typed over the proposal
+    ui.clear();
+    EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
+    EXPECT_TRUE(ui.texts().join("|").contains("Esiste già il DAS Trasferimento n. 7/D"))
+        << ui.texts().join("|").toStdString();
+    EXPECT_EQ(transfers().size(), 1u);
+    EXPECT_EQ(nextDas(), 8);  // the take was put back with the rest
+    expectBooksEqualTransfers("refused");
+}
+
+TEST_F(TransferSaveTest, AStoredRowHeldElsewhereChangesNothing) {
+    const InvoiceIdentity id = saveNew(1, {row("GAS", 100), row("GPL", 5)});
+    auto loaded = *loadTransfer(id, 1);
+    for (const QString& table :
+         {sales::kTransferTable, sales::kTransferLineTable, warehouse::kIssueTable}) {
+        SCOPED_TRACE(table.toStdString());
+        data::Table other(table);
+        other->goTop();
+        ASSERT_TRUE(other->lock());
+        ui.clear();
+        ui.answers({false});  // the lock's retry box: give up
+        for (int mode : {2, 3}) {
+            auto copy = loaded;
+            copy.second = grid({row("GAS", 1)});
+            EXPECT_FALSE(DTA_REG(copy.first, mode, copy.second, true, true));
+            ui.answers({false});
+        }
+        other->unlock();
+        EXPECT_EQ(transfers().size(), 1u);
+        EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+        expectBooksEqualTransfers("held");
+    }
+    // The DAS series held elsewhere: no number taken, no transfer written.
+    {
+        data::Table series(tables::kSeriesTable);
+        ui.clear();
+        const MOV_X rows = grid({row("GAS", 5)});
+        sales::InvoiceBuffer b = transfer(2, day(3, 5), rows);
+        EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
+    }
+    EXPECT_EQ(transfers().size(), 1u);
+    EXPECT_EQ(nextDas(), 8);
+    expectBooksEqualTransfers("series held");
+}
+
+}  // namespace
+}  // namespace test
