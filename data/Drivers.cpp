@@ -93,12 +93,18 @@ void rebuild(const QSet<QString>* only, bool recompute = true) {
         if (prefix == QLatin1String("ENE")) counts.products = rows;
         if (prefix == QLatin1String("MOV")) counts.movements = rows;
     }
-    kept() = counts;
-    if (!recompute) return;
+    if (!recompute) {
+        kept() = counts;
+        return;
+    }
+    // A recomputation that had to leave its table names it; no index prefix goes with it.
+    current.clear();
     for (const QString& name : recomputationOrder()) {
         auto it = registry().recomputations.constFind(name);
         if (it != registry().recomputations.constEnd()) (*it)(progress);
     }
+    counts.skippedMain.removeAll(QString());
+    kept() = counts;
 }
 
 // The registered table whose table, index or memo file `file` names (as an engine error names

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -133,10 +134,18 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
         PRG_INFO(this);
         return rt::Value();
     });
+    // The folder choice of the copies to a removable disk: title and starting folder; an
+    // empty text when the user cancels.
+    rt::registerFunction(QStringLiteral("SEL_CARTELLA"), [this](const rt::Args& a) {
+        const QString title = a.size() > 0 ? a[0].text() : QString();
+        const QString start = a.size() > 1 ? a[1].text() : QString();
+        return rt::Value(QFileDialog::getExistingDirectory(this, title, start));
+    });
 }
 
 MainFrame::~MainFrame() {
     rt::unregisterFunction(QStringLiteral("PRG_INFO"));
+    rt::unregisterFunction(QStringLiteral("SEL_CARTELLA"));
     if (&rt::frame() == this) rt::setFrame(nullptr);
 }
 

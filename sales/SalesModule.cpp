@@ -1,11 +1,13 @@
 #include "sales/SalesModule.h"
 
+#include "sales/export/TeamExport.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/vouchers/Vouchers.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
 
@@ -18,9 +20,11 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    registerVouchers();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
     registerTransferScreens();
+    registerTeamExport();
 }
 
 }  // namespace sales

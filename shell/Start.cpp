@@ -5,11 +5,13 @@
 
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/GuardedRun.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
+#include "shell/ArchiveSelection.h"
 #include "shell/StartSteps.h"
 
 namespace shell {
@@ -143,6 +145,9 @@ void loadRegisterList() {
 
 bool PRG_START() {
     PRG_DEF();
+    // Before any table opens: a run that rewrites whole tables and stopped half-way is put
+    // back, and from here on this workstation counts as in the program.
+    if (!data::startPresence()) return false;
     // The derived totals recomputed after a rebuild read tables through their indexes too.
     data::mendingDamage([] { data::GEN_DBF(); });
     // A save another workstation (or this one) left half-done when it stopped is put back
@@ -175,6 +180,7 @@ bool PRG_START() {
 }
 
 void registerShellActions() {
+    registerArchiveSelection();
     rt::registerFunction(QStringLiteral("IND_DBF"), [](const rt::Args&) {
         data::IND_DBF();
         return rt::Value();

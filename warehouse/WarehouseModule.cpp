@@ -6,6 +6,7 @@
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
+#include "warehouse/StockCheck.h"
 #include "warehouse/StockPosting.h"
 
 namespace warehouse {
@@ -16,6 +17,7 @@ void registerWarehouse() {
     registerIssueRegister();
     registerAdjustmentRegister();
     registerItemCounters();
+    registerStockCheck();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }
