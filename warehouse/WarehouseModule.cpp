@@ -4,6 +4,7 @@
 #include "warehouse/Adjustments.h"
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
+#include "warehouse/ItemCard.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
 #include "warehouse/StockCheck.h"
@@ -18,6 +19,8 @@ void registerWarehouse() {
     registerAdjustmentRegister();
     registerItemCounters();
     registerStockCheck();
+    rt::registerFunction(QStringLiteral("SCH_ART"),
+                         [](const rt::Args&) { return rt::Value(SCH_ART()); });
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }
