@@ -93,28 +93,38 @@ std::vector<ItemCardRow> itemCardRows(const RegisterPeriod& p,
                                       const std::function<void(double)>& percent) {
     const QString code = rt::alltrim(p.ACODART);
     std::vector<ItemCardRow> rows;
-    cardRead(kOpeningStockTable, code, [&rows](rt::WorkArea& r) {
-        rows.push_back(
-            cardRowWithQuantities(r, QStringLiteral("A"), QStringLiteral("RIMANENZE")));
-    }, percent, 0, 25);
-    cardRead(kAdjustmentTable, code, [&rows, &p](rt::WorkArea& r) {
-        const rt::Date d = r.get(QStringLiteral("DATAREG")).date();
-        if (!cardInPeriod(d, p)) return;
-        const QString mov = rt::alltrim(r.get(QStringLiteral("MOV")).text());
-        ItemCardRow row;
-        row.kind = mov;
-        row.date = d;
-        row.text = mov == QLatin1String("C") ? QStringLiteral("Rettifica in Carico")
-                                             : QStringLiteral("Rettifica in Scarico");
-        row.quantity = cardNumber(r, "QT");
-        rows.push_back(row);
-    }, percent, 50, 75);
-    cardRead(kIssueTable, code, [&rows, &p](rt::WorkArea& r) {
-        if (!cardInPeriod(r.get(QStringLiteral("DATAREG")).date(), p)) return;
-        ItemCardRow row = cardRowWithQuantities(r, QStringLiteral("S"), QStringLiteral("SCARICO"));
-        row.reference = issueReference(r);
-        rows.push_back(row);
-    }, percent, 75, 100);
+    cardRead(
+        kOpeningStockTable, code,
+        [&rows](rt::WorkArea& r) {
+            rows.push_back(
+                cardRowWithQuantities(r, QStringLiteral("A"), QStringLiteral("RIMANENZE")));
+        },
+        percent, 0, 25);
+    cardRead(
+        kAdjustmentTable, code,
+        [&rows, &p](rt::WorkArea& r) {
+            const rt::Date d = r.get(QStringLiteral("DATAREG")).date();
+            if (!cardInPeriod(d, p)) return;
+            const QString mov = rt::alltrim(r.get(QStringLiteral("MOV")).text());
+            ItemCardRow row;
+            row.kind = mov;
+            row.date = d;
+            row.text = mov == QLatin1String("C") ? QStringLiteral("Rettifica in Carico")
+                                                 : QStringLiteral("Rettifica in Scarico");
+            row.quantity = cardNumber(r, "QT");
+            rows.push_back(row);
+        },
+        percent, 50, 75);
+    cardRead(
+        kIssueTable, code,
+        [&rows, &p](rt::WorkArea& r) {
+            if (!cardInPeriod(r.get(QStringLiteral("DATAREG")).date(), p)) return;
+            ItemCardRow row =
+                cardRowWithQuantities(r, QStringLiteral("S"), QStringLiteral("SCARICO"));
+            row.reference = issueReference(r);
+            rows.push_back(row);
+        },
+        percent, 75, 100);
     std::stable_sort(rows.begin(), rows.end(), [](const ItemCardRow& a, const ItemCardRow& b) {
         const std::string ka = a.date.isEmpty() ? std::string() : a.date.dtos();
         const std::string kb = b.date.isEmpty() ? std::string() : b.date.dtos();
@@ -170,7 +180,8 @@ bool SCH2_ART(const RegisterPeriod& p) {
     spec.fonts = {small, big};
     print::RPTBEGIN(spec);
     auto field = [source](std::size_t n) {
-        return std::vector<print::ValueCb>{print::ValueCb([source, n] { return source->field(n); })};
+        return std::vector<print::ValueCb>{
+            print::ValueCb([source, n] { return source->field(n); })};
     };
     addPrintColumn({QStringLiteral("Data Reg.")}, 8, field(0));
     addPrintColumn({QStringLiteral("Movimento")}, 12, field(1));

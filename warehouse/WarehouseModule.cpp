@@ -2,6 +2,7 @@
 
 #include "runtime/Registry.h"
 #include "warehouse/Adjustments.h"
+#include "warehouse/Inventory.h"
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/ItemCard.h"
@@ -19,6 +20,8 @@ void registerWarehouse() {
     registerAdjustmentRegister();
     registerItemCounters();
     registerStockCheck();
+    rt::registerFunction(QStringLiteral("INV_ART"),
+                         [](const rt::Args&) { return rt::Value(INV_ART()); });
     rt::registerFunction(QStringLiteral("SCH_ART"),
                          [](const rt::Args&) { return rt::Value(SCH_ART()); });
     rt::registerFunction(QStringLiteral("GIA_UNICA"),

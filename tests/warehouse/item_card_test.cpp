@@ -54,7 +54,8 @@ TEST_F(ItemCardTest, TheRowsInDateOrderAndTheStockTheyMake) {
     addIssue(d1, 0, 7);
     const std::vector<warehouse::ItemCardRow> rows = warehouse::itemCardRows(gas());
     QStringList kinds;
-    for (const auto& r : rows) kinds << r.kind + (r.date.isEmpty() ? QString() : r.date.toDisplay());
+    for (const auto& r : rows)
+        kinds << r.kind + (r.date.isEmpty() ? QString() : r.date.toDisplay());
     EXPECT_EQ(kinds, QStringList({"A", "S01-03-2026", "C02-03-2026", "S02-03-2026"}));
     EXPECT_EQ(rows[1].reference, "FA 7/A del 01-03-2026 - ROSSI SRL");
     EXPECT_EQ(rows[2].text, "Rettifica in Carico");
