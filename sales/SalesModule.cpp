@@ -7,6 +7,7 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/summaries/SalesSummaries.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
 
@@ -23,6 +24,7 @@ void registerSales() {
     registerTransferTables();
     registerTransferScreens();
     registerTeamExport();
+    registerSalesSummaries();
 }
 
 }  // namespace sales
