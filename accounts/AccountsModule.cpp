@@ -2,6 +2,7 @@
 
 #include "accounts/Journal.h"
 #include "accounts/LedgerPostings.h"
+#include "accounts/LedgerRecompute.h"
 #include "accounts/LedgerScreens.h"
 #include "accounts/LedgerTables.h"
 #include "accounts/LedgerTexts.h"
@@ -15,6 +16,7 @@ void registerAccounts() {
     registerPaymentTerms();
     registerLedgerTables();
     registerLedgerPostings();
+    registerLedgerRecompute();
     registerLedgerTexts();
     registerPartyLookups();
     registerLedgerScreens();

@@ -175,6 +175,29 @@ bool sameText(const QString& a, const QString& b) {
     return rt::rtrim(a) == rt::rtrim(b);
 }
 
+}  // namespace
+
+void appendLedgerRow(rt::WorkArea& a, const PostedDocument& d, const QString& payment) {
+    const auto& module = customerLedgerModule();
+    CustomerLedgerBuffer b = module.blank();
+    b.ALINK = QStringLiteral("X");
+    b.ADATAREG = d.date;
+    b.ACODCLI = d.code;
+    b.ADESCLI = d.name;
+    b.ADOCTIPO = d.kind;
+    b.ADOCDEL = d.date;
+    b.ADOCNUM = d.number;
+    b.ADOCLET = d.letter;
+    b.ATOTDOC = sameText(d.kind, QStringLiteral("N")) ? -d.total : d.total;
+    if (payment.trimmed().toUpper() == QLatin1String("CONTANTI")) b.AINCASSO = d.total;
+    if (!a.append()) return;
+    module.repl(a, b);
+    a.commit();
+    a.unlock();
+}
+
+namespace {
+
 TablePart ledgerPart(int mode, const PostedDocument& d, const QString& payment) {
     TablePart p;
     p.table = kCustomerLedgerTable;
@@ -191,25 +214,7 @@ TablePart ledgerPart(int mode, const PostedDocument& d, const QString& payment) 
         };
         p.ours = [d](const rt::WorkArea& r) { return numberOf(r, "CODCLI") == d.previousCode; };
     }
-    if (writes(mode))
-        p.write = [d, payment](rt::WorkArea& a) {
-            const auto& module = customerLedgerModule();
-            CustomerLedgerBuffer b = module.blank();
-            b.ALINK = QStringLiteral("X");
-            b.ADATAREG = d.date;
-            b.ACODCLI = d.code;
-            b.ADESCLI = d.name;
-            b.ADOCTIPO = d.kind;
-            b.ADOCDEL = d.date;
-            b.ADOCNUM = d.number;
-            b.ADOCLET = d.letter;
-            b.ATOTDOC = sameText(d.kind, QStringLiteral("N")) ? -d.total : d.total;
-            if (payment.trimmed().toUpper() == QLatin1String("CONTANTI")) b.AINCASSO = d.total;
-            if (!a.append()) return;
-            module.repl(a, b);
-            a.commit();
-            a.unlock();
-        };
+    if (writes(mode)) p.write = [d, payment](rt::WorkArea& a) { appendLedgerRow(a, d, payment); };
     return p;
 }
 
@@ -386,11 +391,11 @@ bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
     data::DocumentSave save(QStringLiteral("Contabilità del documento ") + reference);
     if (!save) return false;
     auto identity = [&schedule, &d](const rt::Date& date, int number, const QString& letter,
-                                     int code) {
+                                    int code) {
         return QStringLiteral("CONT|") + schedule + QLatin1Char('|') + rt::rtrim(d.kind) +
                QLatin1Char('|') + QString::fromStdString(date.dtos()) + QLatin1Char('|') +
-               QString::number(number) + QLatin1Char('|') + rt::alltrim(letter) +
-               QLatin1Char('|') + QString::number(code);
+               QString::number(number) + QLatin1Char('|') + rt::alltrim(letter) + QLatin1Char('|') +
+               QString::number(code);
     };
     if (!save.lock({identity(d.date, d.number, d.letter, d.code),
                     identity(d.previousDate, d.previousNumber, d.previousLetter, d.previousCode)},

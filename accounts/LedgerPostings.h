@@ -5,6 +5,10 @@
 #include "runtime/Date.h"
 #include "runtime/Decimal.h"
 
+namespace rt {
+class WorkArea;
+}
+
 // How an invoice or a credit note reaches the accounts once its header and lines are written:
 // AGG_CONT replaces the document's customer-ledger row and its instalments in the customer
 // schedule. A document is told apart by its kind, number, letter and date and by its party:
@@ -50,6 +54,11 @@ struct PostedDocument {
     QString previousLetter;
     int previousCode = 0;
 };
+
+// Appends the document's customer-ledger row ("X") as a posting writes it: TOTDOC the total
+// (negated for kind "N"), INCASSO the total when the payment, trimmed and upper-cased, is
+// "CONTANTI".
+void appendLedgerRow(rt::WorkArea& a, const PostedDocument& document, const QString& payment);
 
 // Edit modes of a document save.
 enum PostingMode { kPostNew = 1, kPostChanged = 2, kPostDeleted = 3 };

@@ -181,9 +181,9 @@ QString baseName(const std::string& table) {
 }
 
 struct PutBackResult {
-    bool done = true;         // every row was dealt with
-    int changedElsewhere = 0; // rows another workstation changed since: left as they are
-    QStringList tables;       // …in these tables
+    bool done = true;          // every row was dealt with
+    int changedElsewhere = 0;  // rows another workstation changed since: left as they are
+    QStringList tables;        // …in these tables
     std::map<std::string, std::vector<std::uint32_t>> counters;  // counter rows to recompute
 };
 
@@ -287,8 +287,9 @@ void recomputeCounters(const PutBackResult& r) {
 QString changedElsewhereText(const PutBackResult& r) {
     if (r.changedElsewhere == 0) return {};
     return QStringLiteral("\nAttenzione: ") + QString::number(r.changedElsewhere) +
-           QString::fromUtf8(" righe modificate nel frattempo da un'altra postazione sono "
-                             "rimaste come sono (") +
+           QString::fromUtf8(
+               " righe modificate nel frattempo da un'altra postazione sono "
+               "rimaste come sono (") +
            r.tables.join(QStringLiteral(", ")) + QStringLiteral(").");
 }
 
@@ -363,6 +364,13 @@ void Observer::writing(const xbase::Table& table, std::uint32_t recno, bool appe
     journalRow(std::move(r));
 }
 
+// How many SavesHeld of this process hold the gate: its own saves (a regeneration re-posting
+// rows) then pass, since nobody else can save meanwhile.
+int& gateHeldHere() {
+    static int n = 0;
+    return n;
+}
+
 // Repeats attempt as the retry boxes do, asking first with `text`.
 bool retryAsking(const std::function<bool()>& attempt, const QString& text) {
     if (attempt()) return true;
@@ -382,6 +390,10 @@ xbase::File openLocks(const fs::path& folder) {
 
 // The gate of the data folder held exclusive for the time of `work`: no save runs anywhere.
 bool withGateExclusive(const fs::path& folder, const std::function<void()>& work) {
+    if (gateHeldHere() > 0) {
+        work();
+        return true;
+    }
     xbase::File gate = openLocks(folder);
     auto take = [&gate] {
         return xbase::locks::waitLock(gate, kGate, xbase::File::LockType::Exclusive,
@@ -463,8 +475,9 @@ void setAside(Orphan& o, QStringList& messages) {
     fs::rename(o.path, kept, ec);
     messages << QStringLiteral("Il giornale dei salvataggi ") + fromPath(o.path.filename()) +
                     QString::fromUtf8(" non è stato applicato: ") + o.contents.problem +
-                    QString::fromUtf8(".\nControllare gli ultimi documenti salvati su quella "
-                                      "postazione. Il file è stato conservato come ") +
+                    QString::fromUtf8(
+                        ".\nControllare gli ultimi documenti salvati su quella "
+                        "postazione. Il file è stato conservato come ") +
                     fromPath(kept.filename()) + QLatin1Char('.');
 }
 
@@ -496,29 +509,31 @@ bool recoverOrphans(const fs::path& folder, bool removeEmpty) {
                     allDone = false;
                     messages << QString::fromUtf8("Il salvataggio di \"") + what +
                                     QString::fromUtf8("\" interrotto sulla postazione ") + host +
-                                    QString::fromUtf8(" non ha potuto essere ripristinato ora: "
-                                                      "un archivio è in uso. Verrà ripristinato "
-                                                      "al prossimo salvataggio.");
+                                    QString::fromUtf8(
+                                        " non ha potuto essere ripristinato ora: "
+                                        "un archivio è in uso. Verrà ripristinato "
+                                        "al prossimo salvataggio.");
                     continue;
                 }
                 std::error_code ec;
                 o->file.truncate(0);
                 fs::remove(o->path, ec);
                 messages << QString::fromUtf8("Il salvataggio di \"") + what +
-                                QString::fromUtf8("\" si era interrotto sulla postazione ") +
-                                host +
-                                QString::fromUtf8(".\nIl documento è stato riportato com'era "
-                                                  "prima di quel salvataggio: se serve, va "
-                                                  "salvato di nuovo.") +
+                                QString::fromUtf8("\" si era interrotto sulla postazione ") + host +
+                                QString::fromUtf8(
+                                    ".\nIl documento è stato riportato com'era "
+                                    "prima di quel salvataggio: se serve, va "
+                                    "salvato di nuovo.") +
                                 changedElsewhereText(r);
             }
         });
         xbase::writeObserver = observer;
         if (!gate) {
             allDone = false;
-            messages << QString::fromUtf8("Un salvataggio interrotto su un'altra postazione non "
-                                          "è stato ancora ripristinato: verrà ripristinato al "
-                                          "prossimo salvataggio.");
+            messages << QString::fromUtf8(
+                "Un salvataggio interrotto su un'altra postazione non "
+                "è stato ancora ripristinato: verrà ripristinato al "
+                "prossimo salvataggio.");
         }
     }
     // The journals go before the messages: nobody waits on a box.
@@ -546,6 +561,7 @@ void releaseLocks() {
 bool takeGate(const fs::path& folder) {
     SaveState& s = state();
     s.locks = openLocks(folder);
+    if (gateHeldHere() > 0) return true;
     auto take = [&s] {
         return xbase::locks::waitLock(s.locks, kGate, xbase::File::LockType::Shared,
                                       std::chrono::milliseconds(500));
@@ -581,6 +597,37 @@ bool putBackOwn(const fs::path& folder) {
 }
 
 }  // namespace
+
+struct SavesHeld::Gate {
+    xbase::File file;
+};
+
+SavesHeld::SavesHeld(const QString& busy) {
+    // Our own save holds the gate shared through another open: waiting for it would never end.
+    if (DocumentSave::active()) return;
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    try {
+        gate_ = new Gate{openLocks(folder)};
+        xbase::File& f = gate_->file;
+        auto take = [&f] {
+            return xbase::locks::waitLock(f, kGate, xbase::File::LockType::Exclusive,
+                                          std::chrono::milliseconds(500));
+        };
+        held_ = retryAsking(take, busy);
+        if (held_) ++gateHeldHere();
+    } catch (const xbase::Error&) {
+        held_ = false;
+    }
+}
+
+SavesHeld::~SavesHeld() {
+    if (gate_ && held_) {
+        gate_->file.unlock(kGate, 1);
+        --gateHeldHere();
+    }
+    delete gate_;
+}
 
 void registerCounterTable(const QString& table, CounterRecompute recompute) {
     counterTables().insert(table.toUpper(), std::move(recompute));
@@ -657,8 +704,8 @@ DocumentSave::~DocumentSave() {
     } catch (const rt::Failure& f) {
         rt::handleFailure(f.info());
     } catch (const xbase::Error& e) {
-        rt::handleFailure(engineError(e, rt::ErrorInfo::Kind::WriteError,
-                                      QStringLiteral("DOCUMENTSAVE")));
+        rt::handleFailure(
+            engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DOCUMENTSAVE")));
     }
 }
 
@@ -694,9 +741,10 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
         // these documents half-done: it is put back before anything is read.
         if (!orphanHolds(folder, s.identities)) return true;
         if (s.rowsWritten) {
-            rt::ui().stop(QString::fromUtf8("Il documento era in corso di salvataggio su una "
-                                            "postazione che si è fermata.\nRiprovare: il "
-                                            "documento non è stato salvato."));
+            rt::ui().stop(
+                QString::fromUtf8("Il documento era in corso di salvataggio su una "
+                                  "postazione che si è fermata.\nRiprovare: il "
+                                  "documento non è stato salvato."));
             return false;
         }
         const QStringList had = s.identities;
@@ -778,9 +826,10 @@ void DocumentSave::rollback() {
         // Kept: the next save of this process tries again, and a stop leaves it to the other
         // workstations.
         endOutermost();
-        notice += QString::fromUtf8("\nIl salvataggio interrotto non ha potuto essere "
-                                    "riportato del tutto com'era: un archivio è in uso. "
-                                    "Verrà completato al prossimo salvataggio.");
+        notice += QString::fromUtf8(
+            "\nIl salvataggio interrotto non ha potuto essere "
+            "riportato del tutto com'era: un archivio è in uso. "
+            "Verrà completato al prossimo salvataggio.");
     }
     if (!notice.isEmpty()) rt::ui().alert(notice.trimmed());
 }

@@ -86,6 +86,29 @@ using CounterRecompute = std::function<void(const std::vector<std::uint32_t>& re
 // The counter tables, by base name ("ARTICOLI", "ENERGIA").
 void registerCounterTable(const QString& table, CounterRecompute recompute);
 
+// Holds off every document save of every workstation while it lives: a run that reads rows
+// and then writes what they add up to (the recomputations, the regenerations) takes it, so
+// that no posting falls between its reading and its writing and is lost. A save that starts
+// meanwhile waits through its retry box. While saves are in progress elsewhere the hold asks
+// `busy` with Retry/Cancel; false when the user gave up (or a save of this very process is in
+// progress): then the run must change nothing.
+inline const QString kSavesBusyText = QString::fromUtf8(
+    "Altre postazioni stanno salvando dei documenti: la verifica attende che finiscano.\n"
+    "Riprovare ?");
+class SavesHeld {
+  public:
+    explicit SavesHeld(const QString& busy);
+    ~SavesHeld();
+    SavesHeld(const SavesHeld&) = delete;
+    SavesHeld& operator=(const SavesHeld&) = delete;
+    explicit operator bool() const { return held_; }
+
+  private:
+    struct Gate;
+    Gate* gate_ = nullptr;
+    bool held_ = false;
+};
+
 // What a stopped workstation left half-done, put back (or found finished), each with a
 // message; at start before the windows open. false when a journal could not be dealt with
 // now (it stays for the next start or save, and the user was told).

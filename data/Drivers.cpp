@@ -115,11 +115,14 @@ void rebuild(const QSet<QString>* only) {
         if (prefix == QLatin1String("ENE")) counts.products = rows;
         if (prefix == QLatin1String("MOV")) counts.movements = rows;
     }
-    kept() = counts;
+    // A recomputation that had to leave its table names it; no index prefix goes with it.
+    current.clear();
     for (const QString& name : recomputationOrder()) {
         auto it = registry().recomputations.constFind(name);
         if (it != registry().recomputations.constEnd()) (*it)(progress);
     }
+    counts.skippedMain.removeAll(QString());
+    kept() = counts;
 }
 
 }  // namespace

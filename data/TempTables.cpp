@@ -14,7 +14,7 @@ namespace data {
 namespace {
 
 const QString kItems = QStringLiteral("ARTICOLI");
-const QString kTemp = QStringLiteral("T_ARTICO");
+const QString& kTemp = kTempItemTable;
 
 [[noreturn]] void report(const xbase::Error& e) {
     throw rt::Failure(engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("GEN_TEMP")));

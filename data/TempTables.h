@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+
 namespace data {
+
+// The temporary copy of ARTICOLI.
+inline const QString kTempItemTable = QStringLiteral("T_ARTICO");
 
 // Rebuilds the temporary item table T_ARTICO from ARTICOLI for the inventory at a date: the
 // same fields, every visible item with its memo texts, tags CODART1 (CODART) and DESART2

@@ -8,6 +8,7 @@
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
 #include "sales/summaries/SalesSummaries.h"
+#include "sales/vouchers/Vouchers.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
 
@@ -20,6 +21,7 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    registerVouchers();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();
     registerTransferScreens();

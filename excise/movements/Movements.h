@@ -165,7 +165,11 @@ void MOV_GIA(const QString& exciseCode, const QString& protocol);
 // opening from each product's latest book stock in the register's order, loads and unloads
 // summed, the stocks from those. Each product row under its lock (a refused one is left).
 void recountProducts(const QStringList& products);
-// Makes ENERGIA a counter table of the document saves.
+// VER_ENE: the totals of every product row from the register lines (a product without lines
+// gets zeros), with every document save held off for the run. false when it could not run or a
+// product row stayed locked; the progress then hears of "Prodotti Energetici".
+bool VER_ENE(const data::Progress& progress = {});
+// Makes ENERGIA a counter table of the document saves and registers VER_ENE for the drivers.
 void registerProductCounters();
 
 void registerMovements();

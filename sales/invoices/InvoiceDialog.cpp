@@ -8,6 +8,7 @@
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/InvoiceForm.h"
 #include "sales/invoices/InvoiceSave.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/LineEditor.h"
@@ -25,13 +26,6 @@ constexpr double kInvoiceFolderTop = 9.2;
 constexpr double kInvoiceTotalsRow = 30.2;
 constexpr double kInvoiceButtonRow = 35.2;
 
-const rt::FormFont kInvoiceLabelFont{QStringLiteral("Arial"), 18, true};
-const rt::FormFont kInvoiceFieldFont{QStringLiteral("Lucida Console"), 18, false};
-const rt::FormFont kInvoiceBigLabelFont{QStringLiteral("Arial"), 22, true};
-const rt::FormFont kInvoiceBigFieldFont{QStringLiteral("Lucida Console"), 22, false};
-const rt::FormFont kInvoiceAddressFont{QStringLiteral("Lucida Console"), 20, false};
-constexpr rt::Rgb kInvoiceNavy{0, 0, 128};
-
 QString invoicePicture(const QString& picture, const char* fallback) {
     return picture.isEmpty() ? QString::fromLatin1(fallback) : picture;
 }
@@ -44,88 +38,7 @@ struct OpenInvoice {
     lists::RecordMode mode = lists::RecordMode::View;
     bool byItemKind = false;  // C_PRINT
     config::Settings settings;
-    // The code fields of the carrier and haulier pickers.
-    QString carrierCode, haulierCode;
 };
-
-}  // namespace
-
-static parties::CustomerBuffer invoiceCustomer(const InvoiceBuffer& b) {
-    parties::CustomerBuffer c;
-    c.ACODCLI = b.ACODCLI;
-    c.ADESCLI = b.ADESCLI;
-    c.ADESAGG = b.ADESAGG;
-    c.AVIA = b.AVIA;
-    c.ACITTA = b.ACITTA;
-    c.APROV = b.APROV;
-    c.ACAP = b.ACAP;
-    c.APIVA = b.APIVA;
-    c.ACODFISC = b.ACODFISC;
-    c.ATELEFONO = b.ATELEFONO;
-    return c;
-}
-
-void invoiceAddressLines(InvoiceBuffer& b) {
-    const parties::AddressLines lines = parties::CLI_DATI(invoiceCustomer(b));
-    for (std::size_t i = 0; i < lines.size(); ++i) b.NCL[i + 1] = lines[i];
-}
-
-// The chosen customer's fields into the invoice.
-void takeInvoiceCustomer(InvoiceBuffer& b, const parties::CustomerBlock& c) {
-    const lists::TableModule<InvoiceBuffer>& m = invoiceModule();
-    auto fit = [&m](QString& to, const QString& from, const char* field) {
-        to = rt::padRight(rt::alltrim(from), m.length(field));
-    };
-    b.ACODCLI = c.ACODCLI;
-    fit(b.ADESCLI, c.ADESCLI, "DESCLI");
-    fit(b.ADESAGG, c.ADESAGG, "DESAGG");
-    fit(b.AVIA, c.AVIA, "VIA");
-    fit(b.ACITTA, c.ACITTA, "CITTA");
-    fit(b.APROV, c.APROV, "PROV");
-    fit(b.ACAP, c.ACAP, "CAP");
-    fit(b.APIVA, c.APIVA, "PIVA");
-    fit(b.ACODFISC, c.ACODFISC, "CODFISC");
-    fit(b.ATELEFONO, c.ATELEFONO, "TELEFONO");
-    fit(b.AFAX, c.AFAX, "FAX");
-    fit(b.ACELL, c.ACELL, "CELL");
-    fit(b.ADES1, c.ADES1, "DES1");
-    fit(b.ADES2, c.ADES2, "DES2");
-    fit(b.ADES3, c.ADES3, "DES3");
-    fit(b.ADESPAG, c.ADESPAG, "DESPAG");
-    b.ACODPAG = c.ACODPAG;
-    b.ASRCPAG = rt::transform(rt::Value(c.ACODPAG), QStringLiteral("99999"));
-    b.ACODITTA = c.ACODITTA;
-    invoiceAddressLines(b);
-}
-
-// The defaults of a new invoice from the settings.
-void invoiceSettingsDefaults(InvoiceBuffer& b) {
-    const config::Settings s = config::Settings::read();
-    const lists::TableModule<InvoiceBuffer>& m = invoiceModule();
-    auto take = [&](QString& to, const char* setting, const char* field) {
-        to = rt::padRight(rt::alltrim(s.text(QString::fromLatin1(setting))), m.length(field));
-    };
-    take(b.ADASATB1, "C_DASATB1", "DASATB1");
-    take(b.ADASATB2, "C_DASATB2", "DASATB2");
-    take(b.AIMPRE1, "C_IMPRE1", "IMPRE1");
-    take(b.AIMPRE2, "C_IMPRE2", "IMPRE2");
-    take(b.AIMPRE3, "C_IMPRE3", "IMPRE3");
-    take(b.AFIRMA, "C_FIRMA", "FIRMA");
-    take(b.ACAUTRA, "C_CAUTRA", "CAUTRA");
-    take(b.AASPBENI, "C_ASPBENI", "ASPBENI");
-    take(b.APORTO, "C_PORTO", "PORTO");
-    take(b.AMEZZO, "C_MEZZO", "MEZZO");
-    take(b.ADESVET1, "C_DESVET1", "DESVET1");
-    take(b.ADESVET2, "C_DESVET2", "DESVET2");
-    take(b.ANOTE1, "C_NOTE1", "NOTE1");
-    take(b.ANOTE2, "C_NOTE2", "NOTE2");
-}
-
-namespace {
-
-QString invoiceKindLabel(const QString& kind) {
-    return rt::alltrim(kind) == kImmediateInvoice ? kImmediateLabel : kAccompanyingLabel;
-}
 
 // FAT_REG in the dialog's mode; true when the invoice was written.
 bool saveInvoice(lists::RecordMode mode, OpenInvoice& f) {
@@ -136,9 +49,10 @@ void computeInvoiceTotals(OpenInvoice& f) {
     FAT_TOT(f.rows, f.b, vatListRates(), f.settings);
 }
 
-class InvoiceDialogBuilder {
+class InvoiceDialogBuilder : public InvoiceFormBuilder {
   public:
-    InvoiceDialogBuilder(lists::DialogFrame& frame, OpenInvoice& f) : frame_(frame), f_(f) {}
+    InvoiceDialogBuilder(lists::DialogFrame& frame, OpenInvoice& f)
+        : InvoiceFormBuilder(frame.form(), f.b, f.mode), frame_(frame), f_(f) {}
 
     void build() {
         header();
@@ -152,76 +66,21 @@ class InvoiceDialogBuilder {
     }
 
   private:
-    rt::Form& form() { return frame_.form(); }
-    bool editable() const { return lists::edits(f_.mode); }
-    std::function<bool()> whenEditable() const {
-        return [m = f_.mode] { return lists::edits(m); };
-    }
-    static std::function<bool()> never() {
-        return [] { return false; };
-    }
-    bool byCarrier() const { return rt::alltrim(f_.b.AMEZZO) == QLatin1String("V"); }
-
-    void label(rt::FormParent p, const QString& text, double row, double col,
-               const rt::FormFont& font = kInvoiceLabelFont,
-               std::optional<rt::Rgb> color = kInvoiceNavy) {
-        rt::FormLabel l;
-        l.page = p.page;
-        l.text = text;
-        l.row = lists::SAY_R(row);
-        l.col = col;
-        l.font = font;
-        l.color = color;
-        form().addLabel(l);
-    }
-    // A field on text row `row` at column col, px wide, named by its label for the hosts.
-    int field(rt::FormParent p, const QString& name, double row, double col, int px,
-              rt::Binding value, const QString& picture = {}, std::function<bool()> when = {},
-              std::function<bool()> valid = {}, const char* dbField = nullptr,
-              const rt::FormFont& font = kInvoiceFieldFont) {
-        rt::FormField fd;
-        fd.page = p.page;
-        fd.label = name;
-        fd.row = lists::sayGetFieldRow(row);
-        fd.col = col;
-        fd.width = px;
-        fd.height = rt::GET_H;
-        fd.value = std::move(value);
-        fd.picture = picture;
-        fd.when = std::move(when);
-        fd.valid = std::move(valid);
-        fd.font = font;
-        if (dbField) fd.length = invoiceModule().length(dbField);
-        return form().addField(std::move(fd));
-    }
-    void button(rt::FormParent p, const QString& caption, double row, double col,
-                std::function<void()> action, std::function<bool()> when = {}, int width = 52) {
-        rt::FormButton b;
-        b.page = p.page;
-        b.caption = caption;
-        b.row = row;
-        b.col = col;
-        b.width = width;
-        b.action = std::move(action);
-        b.when = std::move(when);
-        form().addButton(std::move(b));
-    }
-
     void header() {
         rt::FormParent top = form().root();
         InvoiceBuffer& b = f_.b;
         for (int i = 1; i <= 5; ++i) {
             const int n = field(top, QStringLiteral("NCL%1").arg(i), i - 1, 1, 420,
                                 rt::bind(b.NCL[static_cast<std::size_t>(i)]), {}, never(), {},
-                                nullptr, kInvoiceAddressFont);
+                                nullptr, addressFont());
             form().fields[static_cast<std::size_t>(n)].border = false;
             form().fields[static_cast<std::size_t>(n)].readOnly = true;
         }
         const double right = 62;
-        label(top, QStringLiteral("FATTURA"), 0, right, kInvoiceBigLabelFont);
-        const int number = field(top, QStringLiteral("FATTURA"), 0, right + 12, 90,
-                                 rt::bind(b.AFATNUM), invoicePicture(rt::PC_COD, "@E 999,999"),
-                                 never(), {}, nullptr, kInvoiceBigFieldFont);
+        label(top, QStringLiteral("FATTURA"), 0, right, bigLabelFont());
+        const int number =
+            field(top, QStringLiteral("FATTURA"), 0, right + 12, 90, rt::bind(b.AFATNUM),
+                  invoicePicture(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, bigFieldFont());
         // Only a new invoice takes a number from a series picked by hand.
         if (f_.mode == lists::RecordMode::New)
             form().fields[static_cast<std::size_t>(number)].onDoubleClick = [this] {
@@ -229,56 +88,15 @@ class InvoiceDialogBuilder {
             };
         form().fields[static_cast<std::size_t>(number)].tooltip =
             QStringLiteral("Doppio clic: scelta della numerazione");
-        label(top, QStringLiteral("/"), 0, right + 24, kInvoiceBigLabelFont);
+        label(top, QStringLiteral("/"), 0, right + 24, bigLabelFont());
         field(top, QStringLiteral("/"), 0, right + 25.5, 36, rt::bind(b.AFATLET), {}, never(), {},
-              "FATLET", kInvoiceBigFieldFont);
-        label(top, QStringLiteral("DEL"), 1.6, right, kInvoiceBigLabelFont);
+              "FATLET", bigFieldFont());
+        label(top, QStringLiteral("DEL"), 1.6, right, bigLabelFont());
         field(top, QStringLiteral("DEL"), 1.6, right + 12, 130, rt::bind(b.AFATDEL), {}, {}, {},
-              nullptr, kInvoiceBigFieldFont);
+              nullptr, bigFieldFont());
         label(top, QStringLiteral("TIPO FATTURA"), 3.4, right);
-        {
-            rt::FormField kind;
-            kind.kind = rt::FormField::Kind::Combo;
-            kind.label = QStringLiteral("TIPO FATTURA");
-            kind.row = lists::sayGetFieldRow(4.4);
-            kind.col = right;
-            kind.width = 300;
-            kind.height = rt::GET_H;
-            kind.items = QStringList{kAccompanyingLabel, kImmediateLabel};
-            kind.font = kInvoiceFieldFont;
-            kind.value = {[&b] { return rt::Value(b.ADESTIPO); },
-                          [&b](const rt::Value& v) {
-                              const bool immediate = v.isNumber() ? v.number().toInt() == 2
-                                                                  : v.text() == kImmediateLabel;
-                              b.ATIPOFAT = immediate ? kImmediateInvoice : kAccompanyingInvoice;
-                              b.ADESTIPO = invoiceKindLabel(b.ATIPOFAT);
-                          }};
-            form().addField(std::move(kind));
-        }
-        label(top, QStringLiteral("Modalità di Pagamento"), 6.4, 1);
-        field(top, QStringLiteral("Modalità di Pagamento"), 6.4, 24, 56, rt::bind(b.ASRCPAG),
-              QStringLiteral("@!"), whenEditable(), [this] { return pickPayment(); });
-        form().fields.back().length = 5;
-        field(top, QStringLiteral("ADESPAG"), 6.4, 32, 420, rt::bind(b.ADESPAG), {}, never());
-    }
-
-    bool pickPayment() {
-        InvoiceBuffer& b = f_.b;
-        if (lists::val(b.ASRCPAG) == 0) {
-            b.ACODPAG = 0;
-            b.ADESPAG = rt::padRight(QString(), invoiceModule().length("DESPAG"));
-            return true;
-        }
-        rt::Args fields{rt::Value(b.ASRCPAG), rt::Value(b.ADESPAG)};
-        // Without the payment terms in this build the code is taken as typed.
-        if (!rt::callFunctionOn(QStringLiteral("PAG_SEL"), fields, rt::Value(true)).logical())
-            return false;
-        if (fields.size() >= 1) b.ASRCPAG = fields[0].text();
-        if (fields.size() >= 2)
-            b.ADESPAG = rt::padRight(fields[1].text(), invoiceModule().length("DESPAG"));
-        b.ACODPAG = static_cast<int>(lists::val(b.ASRCPAG));
-        form().refresh();
-        return true;
+        kindCombo(top, 4.4, right);
+        paymentField(top, 6.4, 1, 24);
     }
 
     // The rows in the line grid: every key goes to the line editor, then the proposed number
@@ -316,20 +134,14 @@ class InvoiceDialogBuilder {
         memo.height = 260;
         memo.value = rt::bind(f_.b.ANOTEFAT);
         memo.when = whenEditable();
-        memo.font = kInvoiceFieldFont;
+        memo.font = fieldFont();
         form().addField(std::move(memo));
     }
 
     void destinationPage() {
         rt::FormParent p = frame_.parent(2);
         InvoiceBuffer& b = f_.b;
-        label(p, QStringLiteral("Luogo di Destinazione"), 0.5, 2);
-        field(p, QStringLiteral("Luogo di Destinazione"), 1.5, 2, 420, rt::bind(b.ADES1), {},
-              whenEditable(), {}, "DES1");
-        field(p, QStringLiteral("ADES2"), 2.5, 2, 420, rt::bind(b.ADES2), {}, whenEditable(), {},
-              "DES2");
-        field(p, QStringLiteral("ADES3"), 3.5, 2, 420, rt::bind(b.ADES3), {}, whenEditable(), {},
-              "DES3");
+        destinationLines(p, 0.5);
         label(p, QStringLiteral("Annotazioni"), 5.5, 2);
         field(p, QStringLiteral("Annotazioni"), 6.5, 2, 420, rt::bind(b.ANOTE1), {}, whenEditable(),
               {}, "NOTE1");
@@ -337,104 +149,9 @@ class InvoiceDialogBuilder {
               "NOTE2");
     }
 
-    // A description field of the transport page with its picker and "..." list button.
-    void transportField(rt::FormParent p, const QString& text, double row, QString& value,
-                        const char* prefix, const char* dbField) {
-        label(p, text, row, 2);
-        const QString pre = QString::fromLatin1(prefix);
-        const int i = field(
-            p, text, row, 24, 260, rt::bind(value), QStringLiteral("@K"), whenEditable(),
-            [&value, pre] { return tables::transportSel(pre, value); }, dbField);
-        button(
-            p, QStringLiteral("..."), lists::SAY_R(row), 58,
-            [this, &value, pre, i] {
-                if (tables::transportSel(pre, value, true)) {
-                    form().refresh();
-                    form().focusField(i);
-                }
-            },
-            whenEditable(), 24);
-    }
+    void transportPage() { transportFields(frame_.parent(3), 0.5); }
 
-    void transportPage() {
-        rt::FormParent p = frame_.parent(3);
-        InvoiceBuffer& b = f_.b;
-        transportField(p, QStringLiteral("Causale Trasporto"), 0.5, b.ACAUTRA, "CTR", "CAUTRA");
-        transportField(p, QStringLiteral("Aspetto dei beni"), 1.7, b.AASPBENI, "ABN", "ASPBENI");
-        transportField(p, QStringLiteral("Porto"), 2.9, b.APORTO, "PRT", "PORTO");
-        label(p, QStringLiteral("Data Trasporto"), 4.1, 2);
-        field(p, QStringLiteral("Data Trasporto"), 4.1, 24, 110, rt::bind(b.ARITDEL), {},
-              whenEditable());
-        label(p,
-              QStringLiteral("Trasporto a mezzo: Mittente / Destinatario / Vettore ( M / D / V )"),
-              5.5, 2);
-        field(
-            p, QStringLiteral("Trasporto a mezzo"), 5.5, 72, 20, rt::bind(b.AMEZZO),
-            QStringLiteral("@!"), whenEditable(), [this] { return checkMeans(); }, "MEZZO");
-        auto carrier = [this] { return byCarrier(); };
-        auto carrierEditable = [this] { return byCarrier() && editable(); };
-        label(p, QStringLiteral("Dati Vettore"), 7, 2);
-        const int line1 = field(p, QStringLiteral("Dati Vettore"), 7, 24, 420, rt::bind(b.ADESVET1),
-                                {}, carrierEditable, {}, "DESVET1");
-        field(p, QStringLiteral("ADESVET2"), 8, 24, 420, rt::bind(b.ADESVET2), {}, carrierEditable,
-              {}, "DESVET2");
-        button(
-            p, QStringLiteral("Vettore"), lists::SAY_R(7), 80,
-            [this, line1] {
-                InvoiceBuffer& b = f_.b;
-                f_.carrierCode = rt::transform(rt::Value(b.ACODVET), QStringLiteral("99999"));
-                if (!tables::VET_SEL(&f_.carrierCode, &b.ADESVET1, &b.ADESVET2)) return;
-                b.ACODVET = static_cast<int>(lists::val(f_.carrierCode));
-                form().refresh();
-                form().focusField(line1);
-            },
-            carrier, 70);
-    }
-
-    bool checkMeans() {
-        const QString m = rt::alltrim(f_.b.AMEZZO);
-        if (m == QLatin1String("M") || m == QLatin1String("D") || m == QLatin1String("V")) {
-            form().refresh();
-            return true;
-        }
-        rt::ui().alert(
-            QStringLiteral("Trasporto a mezzo: indicare M (Mittente), D "
-                           "(Destinatario) o V (Vettore)."));
-        return false;
-    }
-
-    void dasPage() {
-        rt::FormParent p = frame_.parent(4);
-        InvoiceBuffer& b = f_.b;
-        label(p, QStringLiteral("Trasportatore / Mezzo"), 0.5, 2);
-        const int line1 = field(p, QStringLiteral("Trasportatore / Mezzo"), 1.5, 2, 420,
-                                rt::bind(b.ADASATB1), {}, {}, {}, "DASATB1");
-        field(p, QStringLiteral("ADASATB2"), 2.5, 2, 420, rt::bind(b.ADASATB2), {}, {}, {},
-              "DASATB2");
-        button(
-            p, QStringLiteral("Trasportatore"), lists::SAY_R(1.5), 58,
-            [this, line1] {
-                InvoiceBuffer& b = f_.b;
-                if (!tables::CND_SEL(&f_.haulierCode, &b.ADASATB1, &b.ADASATB2)) return;
-                form().refresh();
-                form().focusField(line1);
-            },
-            {}, 100);
-        label(p, QStringLiteral("Impresa e n. di telefono del firmatario"), 4, 2);
-        field(p, QStringLiteral("Impresa e n. di telefono del firmatario"), 5, 2, 420,
-              rt::bind(b.AIMPRE1), {}, {}, {}, "IMPRE1");
-        field(p, QStringLiteral("AIMPRE2"), 6, 2, 420, rt::bind(b.AIMPRE2), {}, {}, {}, "IMPRE2");
-        field(p, QStringLiteral("AIMPRE3"), 7, 2, 420, rt::bind(b.AIMPRE3), {}, {}, {}, "IMPRE3");
-        label(p, QStringLiteral("Nome del Firmatario"), 8.5, 2);
-        field(p, QStringLiteral("Nome del Firmatario"), 8.5, 26, 420, rt::bind(b.AFIRMA), {}, {},
-              {}, "FIRMA");
-        label(p, QStringLiteral("DAS N."), 10, 2);
-        field(p, QStringLiteral("DAS N."), 10, 26, 100, rt::bind(b.ADASNUM), QStringLiteral("@!"),
-              {}, {}, "DASNUM");
-        label(p, QStringLiteral("CODICE N.C."), 11.2, 2);
-        field(p, QStringLiteral("CODICE N.C."), 11.2, 26, 170, rt::bind(b.ADASENE),
-              QStringLiteral("@!"), {}, {}, "DASENE");
-    }
+    void dasPage() { dasFields(frame_.parent(4)); }
 
     void totals() {
         rt::FormParent top = form().root();
@@ -456,9 +173,9 @@ class InvoiceDialogBuilder {
             {"TOTALE COLLI", &b.ATOTCOL, QStringLiteral("999999"), 89, &to.packages}};
         for (const Total& t : all) {
             const QString text = QString::fromLatin1(t.text);
-            label(top, text, kInvoiceTotalsRow, t.col, kInvoiceLabelFont);
+            label(top, text, kInvoiceTotalsRow, t.col, labelFont());
             const int i = field(top, text, kInvoiceTotalsRow + 1.2, t.col, 160, rt::bind(*t.value),
-                                t.picture, never(), {}, nullptr, kInvoiceBigFieldFont);
+                                t.picture, never(), {}, nullptr, bigFieldFont());
             form().fields[static_cast<std::size_t>(i)].align = rt::Align::Right;
             *t.index = i;
         }

@@ -422,16 +422,20 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
                       notDoneText(mode) + QString::fromUtf8(" Riprovare più tardi."));
         return std::nullopt;
     }
-    save.commit();
-
+    // The message and the print questions once the save stands: a document that saves its
+    // invoice within its own save (a voucher withdrawal) may still be put back until then,
+    // and nothing is printed while its locks are held.
     if (!quiet) {
         const char* text = mode == kInvoiceNew       ? "FATTURA SALVATA !"
                            : mode == kInvoiceChanged ? "FATTURA AGGIORNATA !"
                                                      : "FATTURA CANCELLATA !";
-        rt::ui().info(QString::fromLatin1(text));
+        data::DocumentSave::whenDone([text] { rt::ui().info(QString::fromLatin1(text)); });
     }
+    if (!noPrint && mode != kInvoiceDeleted)
+        data::DocumentSave::whenDone(
+            [saved = b, mode, rows]() mutable { askInvoicePrints(saved, mode, rows); });
+    save.commit();
     b.NOK = 2;
-    if (!noPrint && mode != kInvoiceDeleted) askInvoicePrints(b, mode, rows);
     return InvoiceIdentity{b.AFATNUM, b.AFATLET, b.AFATDEL};
 }
 

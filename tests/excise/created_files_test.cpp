@@ -64,6 +64,9 @@ class CreatedFilesTest : public ExciseTest {
         ExciseTest::SetUp();
         shell::registerOperators();
         data::GEN_DBF();
+        // The files compared are those the index rebuild writes; the product totals that the
+        // recomputation writes into the rows afterwards are tested with the recomputation.
+        data::registerRecomputation(QStringLiteral("VER_ENE"), [](const data::Progress&) {});
     }
     // Two rows in every table, the second deleted, so that the rebuild's pack and the keys of
     // every tag are part of what is compared.

@@ -1,0 +1,134 @@
+#include "accounts/LedgerRecompute.h"
+
+#include <QSet>
+#include <vector>
+
+#include "accounts/LedgerPostings.h"
+#include "accounts/LedgerTables.h"
+#include "data/DocumentSave.h"
+#include "data/Drivers.h"
+#include "data/Table.h"
+#include "runtime/Text.h"
+#include "runtime/WorkArea.h"
+
+namespace accounts {
+
+namespace {
+
+const QString kLedgerTitle = QStringLiteral("Partitario Clienti");
+const QString kInvoiceHeaders = QStringLiteral("FATTURE");
+const QString kCreditNoteHeaders = QStringLiteral("NOTACRE");
+
+struct LedgerDocument {
+    PostedDocument posted;
+    bool cash = false;
+};
+
+// The document as a ledger row tells it: kind, date, number, trimmed letter and customer.
+QString documentKey(const QString& kind, rt::Date date, long long number, const QString& letter,
+                    long long customer) {
+    return rt::alltrim(kind) + QLatin1Char('|') + QString::fromStdString(date.dtos()) +
+           QLatin1Char('|') + QString::number(number) + QLatin1Char('|') + rt::alltrim(letter) +
+           QLatin1Char('|') + QString::number(customer);
+}
+
+QString keyOf(const PostedDocument& d) {
+    return documentKey(d.kind, d.date, d.number, d.letter, d.code);
+}
+
+// The headers of one document table; false when it is there and cannot be opened.
+bool readHeaders(const QString& table, const QString& kind, const char* date, const char* number,
+                 const char* letter, const char* total, std::vector<LedgerDocument>& out) {
+    if (!data::tableExists(table)) return true;
+    data::Table t(table);
+    if (!t) return false;
+    const bool invoice = kind == QLatin1String("F");
+    t->selectTag(0);
+    t->forEach([&](rt::WorkArea& r) {
+        LedgerDocument d;
+        d.posted.kind = kind;
+        d.posted.date = r.get(QString::fromLatin1(date)).date();
+        d.posted.number = static_cast<int>(r.get(QString::fromLatin1(number)).number().toInt());
+        d.posted.letter = r.get(QString::fromLatin1(letter)).text();
+        d.posted.total = r.get(QString::fromLatin1(total)).number();
+        d.posted.code = static_cast<int>(r.get(QStringLiteral("CODCLI")).number().toInt());
+        d.posted.name = r.get(QStringLiteral("DESCLI")).text();
+        // A credit note records no cash received, whatever its payment description.
+        if (invoice) {
+            const QString payment = rt::alltrim(r.get(QStringLiteral("DESPAG")).text()).toUpper();
+            d.cash = payment == QLatin1String("CONTANTI");
+        }
+        out.push_back(std::move(d));
+    });
+    return true;
+}
+
+}  // namespace
+
+bool VER_CONT(const data::Progress& progress) {
+    progress.text(QStringLiteral("Verifica Movimenti Contabili in corso ..."));
+    data::SavesHeld held(data::kSavesBusyText);
+    if (!held) {
+        progress.skip(kLedgerTitle);
+        return false;
+    }
+    std::vector<LedgerDocument> documents;
+    progress.percent(16.67);
+    const bool read = readHeaders(kInvoiceHeaders, QStringLiteral("F"), "FATDEL", "FATNUM",
+                                  "FATLET", "TOTFAT", documents) &&
+                      (progress.percent(33.33), true) &&
+                      readHeaders(kCreditNoteHeaders, QStringLiteral("N"), "NOTDEL", "NOTNUM",
+                                  "NOTLET", "TOTNOT", documents);
+    data::Table ledger(kCustomerLedgerTable);
+    if (!read || !ledger) {
+        progress.skip(kLedgerTitle);
+        return false;
+    }
+
+    progress.percent(50);
+    std::vector<std::uint32_t> linked;
+    const int link = ledger->fieldIndex(QStringLiteral("LINK"));
+    ledger->selectTag(0);
+    ledger->forEach([&](rt::WorkArea& r) {
+        if (rt::alltrim(r.get(link).text()) == QLatin1String("X")) linked.push_back(r.recno());
+    });
+    // A row that stays locked stays: its document is not written again beside it.
+    QSet<QString> kept;
+    for (std::uint32_t recno : linked) {
+        ledger->goTo(recno);
+        if (ledger->eof()) continue;
+        if (!ledger.lockRow()) {
+            const rt::WorkArea& r = *ledger;
+            kept.insert(documentKey(r.get(QStringLiteral("DOCTIPO")).text(),
+                                    r.get(QStringLiteral("DOCDEL")).date(),
+                                    r.get(QStringLiteral("DOCNUM")).number().toInt(),
+                                    r.get(QStringLiteral("DOCLET")).text(),
+                                    r.get(QStringLiteral("CODCLI")).number().toInt()));
+            continue;
+        }
+        ledger->deleteRow();
+        ledger->commit();
+        ledger->unlock();
+    }
+
+    progress.percent(66.67);
+    bool notesStarted = false;
+    for (const LedgerDocument& d : documents) {
+        if (!notesStarted && d.posted.kind == QLatin1String("N")) {
+            notesStarted = true;
+            progress.percent(83.33);
+        }
+        if (kept.contains(keyOf(d.posted))) continue;
+        appendLedgerRow(*ledger, d.posted, d.cash ? QStringLiteral("CONTANTI") : QString());
+    }
+    progress.percent(100);
+    if (!kept.isEmpty()) progress.skip(kLedgerTitle);
+    return kept.isEmpty();
+}
+
+void registerLedgerRecompute() {
+    data::registerRecomputation(QStringLiteral("VER_CONT"),
+                                [](const data::Progress& p) { VER_CONT(p); });
+}
+
+}  // namespace accounts
