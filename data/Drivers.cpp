@@ -168,9 +168,8 @@ void registerDatedRecomputation(const QString& name, DatedRecomputation recomput
 
 bool runDatedRecomputation(const QString& name, const Progress& progress, const rt::Date& upTo) {
     auto it = registry().dated.constFind(name.toUpper());
-    if (it == registry().dated.constEnd()) return false;
-    (*it)(progress, upTo);
-    return true;
+    if (it == registry().dated.constEnd() || !*it) return false;
+    return (*it)(progress, upTo);
 }
 
 void declareIndex(const QString& table, const std::vector<QString>& keys) {

@@ -151,11 +151,10 @@ bool INV2_ART(const InventoryRequest& r) {
                            kInventoryName);
             return false;
         }
-        // The recount at a date belongs to the recomputations; without it the copy would show
-        // today's stock under the date's title.
+        // Without the recount the copy would show today's stock under the date's title.
         if (!data::runDatedRecomputation(QStringLiteral("VER_ART"), progress, r.date)) {
-            rt::ui().alert(QStringLiteral("Il ricalcolo delle giacenze a una data non è "
-                                          "disponibile: inventario non stampato."),
+            rt::ui().alert(QStringLiteral("Il ricalcolo delle giacenze alla data non è "
+                                          "riuscito: inventario non stampato."),
                            kInventoryName);
             return false;
         }

@@ -1,5 +1,6 @@
 #include "warehouse/WarehouseModule.h"
 
+#include "data/Drivers.h"
 #include "runtime/Registry.h"
 #include "warehouse/Adjustments.h"
 #include "warehouse/Inventory.h"
@@ -20,6 +21,9 @@ void registerWarehouse() {
     registerAdjustmentRegister();
     registerItemCounters();
     registerStockCheck();
+    data::registerDatedRecomputation(
+        QStringLiteral("VER_ART"),
+        [](const data::Progress& p, const rt::Date& upTo) { return VER_ART(p, upTo); });
     rt::registerFunction(QStringLiteral("INV_ART"),
                          [](const rt::Args&) { return rt::Value(INV_ART()); });
     rt::registerFunction(QStringLiteral("SCH_ART"),

@@ -23,10 +23,6 @@ class InventoryTest : public TwoRegistersTest {
         ASSERT_TRUE(warehouse::AGG_ART(nullptr, posting("C+", "OLIO", invN(6))));
         ui.clear();
     }
-    void TearDown() override {
-        data::registerDatedRecomputation(QStringLiteral("VER_ART"), {});
-        TwoRegistersTest::TearDown();
-    }
     void setType(const QString& code, const char* type) {
         data::Table t(parties::kItemTable);
         t->selectTag(1);
@@ -71,13 +67,14 @@ TEST_F(InventoryTest, AtADateTheCopyIsRecountedUpToItAndListed) {
                                      [&asked](const data::Progress&, const rt::Date& d) {
                                          asked = d;
                                          data::Table t(QStringLiteral("T_ARTICO"));
-                                         ASSERT_TRUE(t);
+                                         if (!t) return false;
                                          t->selectTag(1);
                                          t->seek(rt::Value(QStringLiteral("GAS")));
-                                         ASSERT_TRUE(!t->eof() && t->lock());
+                                         if (t->eof() || !t->lock()) return false;
                                          t->put("CARQT", invN(0));
                                          t->commit();
                                          t->unlock();
+                                         return true;
                                      });
     warehouse::InventoryRequest r;
     r.period = warehouse::InventoryRequest::AtDate;
@@ -90,6 +87,8 @@ TEST_F(InventoryTest, AtADateTheCopyIsRecountedUpToItAndListed) {
 }
 
 TEST_F(InventoryTest, AtADateNothingIsPrintedWithoutTheRecountOrWhileAnotherRuns) {
+    data::registerDatedRecomputation(QStringLiteral("VER_ART"),
+                                     [](const data::Progress&, const rt::Date&) { return false; });
     warehouse::InventoryRequest r;
     r.period = warehouse::InventoryRequest::AtDate;
     r.date = rt::Date::fromYmd(2026, 1, 31);
@@ -98,7 +97,7 @@ TEST_F(InventoryTest, AtADateNothingIsPrintedWithoutTheRecountOrWhileAnotherRuns
     EXPECT_EQ(preview.shows, 0);
 
     data::registerDatedRecomputation(QStringLiteral("VER_ART"),
-                                     [](const data::Progress&, const rt::Date&) {});
+                                     [](const data::Progress&, const rt::Date&) { return true; });
     xbase::File other = xbase::File::create(
         QFile::encodeName(QDir(rt::PRG_ARC).filePath("T_ARTICO.LCK")).toStdString());
     ASSERT_TRUE(other.tryLock(0, 1, xbase::File::LockType::Exclusive));
