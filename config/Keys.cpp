@@ -21,6 +21,13 @@ namespace {
 const QString kKey = QStringLiteral("C_CHIAVE");
 const QString kAccess = QStringLiteral("C_ACCESSO");
 const QString kPrefix = QStringLiteral("C_");
+const QString kRegeneration = QStringLiteral("C_RIGENERA");
+const QString kClosing = QStringLiteral("C_CHIUSURA");
+constexpr int kRunCodeLength = 6;
+
+const QString& runCodeName(RunCode which) {
+    return which == RunCode::Regeneration ? kRegeneration : kClosing;
+}
 constexpr int kKeyLength = 12;
 
 rt::MemVars readKeys() {
@@ -128,6 +135,23 @@ bool setAccessCode(const QString& code) {
     if (normalizeCode(code).isEmpty()) return false;
     rt::MemVars vars = readKeys();
     vars.set(kAccess, codeDigest(code));
+    rt::saveMem(keysPath(), vars, kPrefix);
+    return true;
+}
+
+bool checkRunCode(RunCode which, const QString& typed) {
+    return checkCode(readKeys().value(runCodeName(which)).text(), typed);
+}
+
+bool runCodeSet(RunCode which) {
+    return !rt::isBlank(readKeys().value(runCodeName(which)).text());
+}
+
+bool setRunCode(RunCode which, const QString& code) {
+    const QString typed = rt::alltrim(code);
+    if (typed.size() != kRunCodeLength || typed.contains(QLatin1Char(' '))) return false;
+    rt::MemVars vars = readKeys();
+    vars.set(runCodeName(which), codeDigest(typed));
     rt::saveMem(keysPath(), vars, kPrefix);
     return true;
 }

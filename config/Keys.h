@@ -11,7 +11,9 @@ namespace config {
 // what they read earlier.
 //   C_CHIAVE   the cipher key of stored passwords, 12 characters, kept as it is (the cipher
 //              needs it);
-//   C_ACCESSO  the default access code of the password prompt, kept as a digest.
+//   C_ACCESSO  the default access code of the password prompt, kept as a digest;
+//   C_RIGENERA the access code of the warehouse regenerations, 6 characters, a digest;
+//   C_CHIUSURA the access code of the year-end closing, 6 characters, a digest.
 // No value of either is built into the program.
 inline const QString kKeysFile = QStringLiteral("CHIAVI.MEM");
 QString keysPath();
@@ -36,5 +38,13 @@ bool checkAccessCode(const QString& typed);
 bool accessCodeSet();
 // False for a blank code.
 bool setAccessCode(const QString& code);
+
+// The two 6-character codes that guard the runs rewriting whole tables. While one is not
+// stored its run refuses every code.
+enum class RunCode { Regeneration, Closing };
+bool checkRunCode(RunCode which, const QString& typed);
+bool runCodeSet(RunCode which);
+// False unless the code has 6 characters without blanks.
+bool setRunCode(RunCode which, const QString& code);
 
 }  // namespace config

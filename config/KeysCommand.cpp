@@ -14,6 +14,8 @@ namespace {
 const QString kUsage = QStringLiteral(
     "Uso: quilmar-chiavi chiave [--sostituisci] [CARTELLA]\n"
     "     quilmar-chiavi codice [CARTELLA]\n"
+    "     quilmar-chiavi rigenera [CARTELLA]   (codice delle rigenerazioni, 6 caratteri)\n"
+    "     quilmar-chiavi chiusura [CARTELLA]   (codice della chiusura gestione, 6 caratteri)\n"
     "CARTELLA è la cartella del programma (quella corrente se manca); la chiave o il codice\n"
     "si leggono dallo standard input.\n");
 
@@ -63,13 +65,24 @@ int setCode(QTextStream& in, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+int setRun(RunCode which, QTextStream& in, QTextStream& out, QTextStream& err) {
+    const QString code = readSecret(in, out, QStringLiteral("Codice (6 caratteri): "));
+    if (!setRunCode(which, code)) {
+        err << "Il codice deve avere 6 caratteri senza spazi.\n";
+        return 1;
+    }
+    out << "Codice registrato in " << keysPath() << ".\n";
+    return 0;
+}
+
 }  // namespace
 
 int keysCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err) {
     QStringList rest = args;
     bool replace = rest.removeAll(QStringLiteral("--sostituisci")) > 0;
     const QString what = rest.value(0);
-    if (rest.size() > 2 || (what != "chiave" && what != "codice") ||
+    const bool run = what == "rigenera" || what == "chiusura";
+    if (rest.size() > 2 || (what != "chiave" && what != "codice" && !run) ||
         (replace && what != "chiave")) {
         err << kUsage;
         return 2;
@@ -81,6 +94,9 @@ int keysCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTex
     }
     ProgramFolder programFolder(folder);
     try {
+        if (run)
+            return setRun(what == "rigenera" ? RunCode::Regeneration : RunCode::Closing, in, out,
+                          err);
         return what == "chiave" ? setKey(replace, in, out, err) : setCode(in, out, err);
     } catch (const rt::Failure& f) {
         err << f.info().description << "\n";

@@ -2,10 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTime>
 
+#include "data/TableCheck.h"
 #include "runtime/Frame.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
@@ -13,6 +15,8 @@
 #include "xbase/Error.h"
 #include "xbase/File.h"
 #include "xbase/Locks.h"
+#include "xbase/Paths.h"
+#include "xbase/Table.h"
 
 namespace data {
 
@@ -36,48 +40,18 @@ Registrations& registry() {
     return r;
 }
 
-// The row counts of the last GEN_CDX that IND_DBF reports, and the tables it had to leave.
+// The row counts of the last GEN_CDX that IND_DBF reports, the tables it had to leave and
+// what it mended besides the indexes.
 struct KeptCounts {
     int registers = 0, customers = 0, suppliers = 0, products = 0, movements = 0;
-    QStringList skipped;      // titles of the tables left as they were
+    QStringList skipped;      // titles of the tables left as they were: held elsewhere
+    QStringList failed;       // the same, damaged beyond a rebuild: "title: damage"
     QStringList skippedMain;  // prefixes of the counted tables among them
+    QStringList mended;       // row counts mended
 };
 KeptCounts& kept() {
     static KeptCounts k;
     return k;
-}
-
-// Key expressions compare as the engine reads them: letter case and blanks do not matter.
-QString normalizedKey(const QString& key) {
-    QString out;
-    for (QChar c : key)
-        if (!c.isSpace()) out += c.toUpper();
-    return out;
-}
-
-// Whether the index file can be read and holds, by number, every tag its table's module
-// declares: a damaged one, one sorted by a collation we do not write, or one a tool left
-// without its tags, cannot be used. It is read under the index lock, so that a workstation
-// writing it right now is not taken for damage.
-bool indexUsable(const QString& path, const std::vector<QString>* declared) {
-    const std::string file = QFile::encodeName(path).toStdString();
-    try {
-        xbase::File guard = xbase::File::open(file, xbase::File::Mode::ReadOnly);
-        if (!xbase::locks::waitLock(guard, xbase::locks::kIndex, xbase::File::LockType::Shared))
-            return true;
-        xbase::CdxFile index;
-        index.open(file, false);
-        if (!declared) return true;
-        if (index.tagCount() < static_cast<int>(declared->size())) return false;
-        for (std::size_t n = 0; n < declared->size(); ++n) {
-            const QString stored =
-                QString::fromStdString(index.tagInfo(static_cast<int>(n + 1)).keyExpr);
-            if (normalizedKey(stored) != normalizedKey((*declared)[n])) return false;
-        }
-        return true;
-    } catch (const xbase::Error& e) {
-        return e.kind() != xbase::Error::Kind::Damaged;
-    }
 }
 
 const std::vector<QString>* declaredKeys(const QString& table) {
@@ -90,8 +64,8 @@ const std::vector<QString>* declaredKeys(const QString& table) {
 }
 
 // The index builders of these prefixes, in the drivers' order, in the box "Verifica
-// Archivi", then the recomputations of derived data.
-void rebuild(const QSet<QString>* only) {
+// Archivi", then (`recompute`) the recomputations of derived data.
+void rebuild(const QSet<QString>* only, bool recompute = true) {
     auto box = rt::ui().meterBox(QStringLiteral("Verifica Archivi"));
     box->setText(QString());
     box->setPercent(0);
@@ -103,6 +77,11 @@ void rebuild(const QSet<QString>* only) {
         if (!counts.skipped.contains(title)) counts.skipped << title;
         if (!counts.skippedMain.contains(current)) counts.skippedMain << current;
     };
+    progress.setFailed = [&counts, &current](const QString& title, const QString& damage) {
+        counts.failed << title + QStringLiteral(": ") + damage;
+        if (!counts.skippedMain.contains(current)) counts.skippedMain << current;
+    };
+    progress.setMended = [&counts](const QString& line) { counts.mended << line; };
     for (const QString& prefix : indexBuilderOrder()) {
         if (only && !only->contains(prefix)) continue;
         auto it = registry().builders.constFind(prefix);
@@ -115,6 +94,10 @@ void rebuild(const QSet<QString>* only) {
         if (prefix == QLatin1String("ENE")) counts.products = rows;
         if (prefix == QLatin1String("MOV")) counts.movements = rows;
     }
+    if (!recompute) {
+        kept() = counts;
+        return;
+    }
     // A recomputation that had to leave its table names it; no index prefix goes with it.
     current.clear();
     for (const QString& name : recomputationOrder()) {
@@ -123,6 +106,42 @@ void rebuild(const QSet<QString>* only) {
     }
     counts.skippedMain.removeAll(QString());
     kept() = counts;
+}
+
+// The registered table whose table, index or memo file `file` names (as an engine error names
+// it, relative to the data folder or not), with the prefix of its module; empty when none.
+QString registeredTableOf(const QString& file, QString& prefix) {
+    const QString wanted = QFileInfo(file).absoluteFilePath();
+    for (auto it = registry().creators.constBegin(); it != registry().creators.constEnd(); ++it) {
+        for (const QString& table : it->tables) {
+            const QString dbf = QFile::decodeName(tablePath(table).c_str());
+            const QString files[] = {
+                dbf, indexFileOf(table),
+                QFile::decodeName(xbase::companionPath(tablePath(table), "FPT").c_str())};
+            for (const QString& f : files) {
+                if (QFileInfo(f).absoluteFilePath().compare(wanted, Qt::CaseInsensitive) != 0)
+                    continue;
+                prefix = it.key();
+                return QFileInfo(dbf).completeBaseName().toUpper();
+            }
+        }
+    }
+    return {};
+}
+
+// What the last rebuild did besides its indexes, and what it could not do, as lines for the
+// user; `done` first when everything asked was rebuilt.
+QStringList rebuildOutcome(const QString& done) {
+    const KeptCounts& k = kept();
+    QStringList lines;
+    if (!done.isEmpty() && k.skipped.isEmpty() && k.failed.isEmpty()) lines << done;
+    if (!k.mended.isEmpty()) lines << QStringLiteral("Correzioni:") << k.mended;
+    if (!k.failed.isEmpty())
+        lines << QStringLiteral("Archivi non ricostruiti perché danneggiati:") << k.failed;
+    if (!k.skipped.isEmpty())
+        lines << QStringLiteral("Archivi non ricostruiti perché in uso da un altro utente:")
+              << k.skipped;
+    return lines;
 }
 
 }  // namespace
@@ -177,8 +196,7 @@ void declareIndex(const QString& table, const std::vector<QString>& keys) {
 }
 
 bool indexTrusted(const QString& table) {
-    const QString path = indexFileOf(table);
-    return QFile::exists(path) && indexUsable(path, declaredKeys(table));
+    return checkTableFiles(table, declaredKeys(table)).sound();
 }
 
 void clearRegistrations() {
@@ -189,6 +207,7 @@ void clearRegistrations() {
 int GEN_DBF() {
     int total = 0;
     QSet<QString> missing;
+    QStringList found;  // the damage found, naming the files
     for (const QString& prefix : creatorOrder()) {
         auto it = registry().creators.constFind(prefix);
         if (it == registry().creators.constEnd()) continue;
@@ -196,13 +215,24 @@ int GEN_DBF() {
         total += made;
         if (made > 0) missing.insert(prefix);
         // The ledger and due-date creators do not count their index files; this covers them,
-        // and an index file that cannot be used counts as missing: every open of its table
-        // would fail, and at start that ends the program before "Verifica Archivi" is reached.
-        for (const QString& table : it->tables)
-            if (!indexTrusted(table)) missing.insert(prefix);
+        // and an index file that cannot be used, or that does not hold the table's rows, or a
+        // table that lost count of its rows, counts as missing: their use would end in an
+        // error, and at start that ends the program before "Verifica Archivi" is reached.
+        for (const QString& table : it->tables) {
+            const TableCheck check = checkTableFiles(table, declaredKeys(table));
+            if (check.sound()) continue;
+            missing.insert(prefix);
+            if (!check.problem.isEmpty()) found << check.problem;
+        }
     }
     // Only what is missing is rebuilt: the other index files are sound.
     if (!missing.isEmpty()) rebuild(&missing);
+    if (!found.isEmpty()) {
+        QStringList lines;
+        lines << QStringLiteral("All'avvio sono stati trovati archivi danneggiati:") << found;
+        lines << rebuildOutcome(QStringLiteral("Gli indici sono stati ricostruiti."));
+        rt::ui().info(lines.join(QLatin1Char('\n')), QStringLiteral("Verifica Archivi"));
+    }
     return total;
 }
 
@@ -234,12 +264,77 @@ void IND_DBF() {
           << QStringLiteral("In Archivio ci sono:") << count("ACC", k.registers, "CODICI ACCISE")
           << count("CLI", k.customers, "CLIENTI") << count("FOR", k.suppliers, "FORNITORI")
           << count("ENE", k.products, "PRODOTTI") << count("MOV", k.movements, "MOVIMENTI");
-    if (!k.skipped.isEmpty()) {
-        lines << QString()
-              << QStringLiteral("Archivi non ricostruiti perché in uso da un altro utente:");
-        lines << k.skipped;
-    }
+    const QStringList outcome = rebuildOutcome(QString());
+    if (!outcome.isEmpty()) lines << QString() << outcome;
     rt::ui().info(lines.join(QLatin1Char('\n')), title);
+}
+
+QString tableOfFile(const QString& file) {
+    QString prefix;
+    return registeredTableOf(file, prefix);
+}
+
+bool rebuildMends(const QString& file) {
+    QString prefix;
+    const QString table = registeredTableOf(file, prefix);
+    if (table.isEmpty()) return false;
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix.compare(QLatin1String("CDX"), Qt::CaseInsensitive) == 0) return true;
+    if (suffix.compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0) return false;
+    // Of a table file, only a header that lost count of the rows: its other faults keep the
+    // table from being opened at all, by a rebuild too.
+    try {
+        xbase::OpenOptions o;
+        o.readOnly = true;
+        o.withIndex = false;
+        return !xbase::Table::open(tablePath(table), o)->countProblem().empty();
+    } catch (const xbase::Error&) {
+        return false;
+    }
+}
+
+QStringList rebuildTable(const QString& table) {
+    QString prefix;
+    const QString found = registeredTableOf(tablePath(table).c_str(), prefix);
+    if (found.isEmpty()) return {};
+    QSet<QString> only{prefix};
+    rebuild(&only, false);
+    return rebuildOutcome(QStringLiteral("L'indice dell'archivio ") + found +
+                          QStringLiteral(" è stato ricostruito."));
+}
+
+QStringList registeredTables() {
+    QStringList tables;
+    for (const QString& prefix : creatorOrder()) {
+        auto it = registry().creators.constFind(prefix);
+        if (it != registry().creators.constEnd()) tables << it->tables;
+    }
+    return tables;
+}
+
+void mendingDamage(const std::function<void()>& step) {
+    QSet<QString> rebuilt;
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const rt::Failure& f) {
+            const rt::ErrorInfo& e = f.info();
+            QString prefix;
+            const QString table =
+                damagedFileFailure(e) ? registeredTableOf(e.fileName, prefix) : QString();
+            if (table.isEmpty() || rebuilt.contains(prefix) || !rebuildMends(e.fileName)) throw;
+            rebuilt.insert(prefix);
+            QSet<QString> only{prefix};
+            rebuild(&only, false);
+            QStringList lines;
+            lines << QStringLiteral("All'avvio è stato trovato un archivio danneggiato:")
+                  << e.description
+                  << rebuildOutcome(QStringLiteral("L'indice dell'archivio ") + table +
+                                    QStringLiteral(" è stato ricostruito."));
+            rt::ui().info(lines.join(QLatin1Char('\n')), QStringLiteral("Verifica Archivi"));
+        }
+    }
 }
 
 }  // namespace data

@@ -32,16 +32,19 @@ bool runDatedRecomputation(const QString& name, const Progress& progress, const 
 // The key expressions of a table's tags 1, 2, … as its module declares them. At start an
 // index file that lacks one of them (by number) is rebuilt like a missing one.
 void declareIndex(const QString& table, const std::vector<QString>& keys);
-// Whether the table's index file is there, can be read, and holds every tag declared for the
-// table. A reader that runs before the start's rebuild opens the table without its index
-// when this is false.
+// Whether the index file is there, can be read, holds every tag declared for the table and
+// holds the table's rows where its tags say (a look at a few rows: data/TableCheck.h), and
+// whether the table counts its rows. A reader that runs before the start's rebuild opens the
+// table without its index when this is false.
 bool indexTrusted(const QString& table);
 // Forgets every registration (tests).
 void clearRegistrations();
 
 // Creates every missing table; rebuilds the index files of the tables that were created or
-// whose index file is missing, unreadable or short of a declared tag (those only, in the
-// drivers' order), then recomputes the derived data. Returns the creators' total.
+// whose index file is missing, unreadable, short of a declared tag or not holding the rows, or
+// whose header lost count of its rows (those only, in the drivers' order), then recomputes the
+// derived data. Damage found is told afterwards, with what was done. Returns the creators'
+// total.
 int GEN_DBF();
 // Closes every table, rebuilds every index file and recomputes the derived data in the box
 // "Verifica Archivi".
@@ -50,6 +53,24 @@ void GEN_CDX();
 // long it took, how many rows the main tables hold and which tables it had to leave as they
 // were because another workstation had them open.
 void IND_DBF();
+
+// The registered table (its base name, upper case) whose table, index or memo file `file` is,
+// as an engine error names it; empty when the file belongs to no table of the data folder.
+QString tableOfFile(const QString& file);
+// Whether a rebuild of its table mends the damage an engine error tells of in `file`: the
+// index file of a registered table, or its table file whose header lost count of its rows.
+bool rebuildMends(const QString& file);
+// Rebuilds the index files of the module of `table` alone, as the start does for a damaged
+// one (every table is closed first, the count of rows mended); returns the lines that tell
+// the user what was done and what could not be.
+QStringList rebuildTable(const QString& table);
+// Runs a step of the start. When it fails on damage that a rebuild mends (rebuildMends) in a
+// registered table, that table is rebuilt as at start, the user is told, and the step runs
+// again; for each module once. Other failures go on up.
+void mendingDamage(const std::function<void()>& step);
+
+// The tables the registered creators make, in the creators' order: those the start looks at.
+QStringList registeredTables();
 
 // The creators and index builders in the order the drivers run them.
 const QStringList& creatorOrder();

@@ -85,10 +85,18 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
     // and its index and put in place only once all of it is on disk: a tag that cannot be
     // built, or a stop half-way, leaves the old index where it was, never a part of the new.
     try {
+        // Rows beyond a count the header lost stay in the table: the count is mended first.
+        const std::string mended = a->table().mendCount();
+        if (!mended.empty()) progress.mended(QString::fromUtf8(mended.c_str()));
         a->table().pack(r.tags);
     } catch (const xbase::Error& e) {
-        throw rt::Failure(
-            engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
+        if (e.kind() != xbase::Error::Kind::Damaged)
+            throw rt::Failure(
+                engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
+        // A damage no rebuild mends (a memo block that cannot be read): the old files stay as
+        // they were, and the user hears which one.
+        progress.fail(r.title, QString::fromUtf8(e.what()));
+        return 0;
     }
     const int count = static_cast<int>(a->lastRec());
     for (std::size_t i = 0; i < r.tags.size(); ++i) {
@@ -166,6 +174,7 @@ rt::ErrorInfo engineError(const xbase::Error& e, rt::ErrorInfo::Kind kind,
     info.description = QString::fromUtf8(e.what());
     info.fileName = QString::fromStdString(e.file());
     info.operation = operation;
+    if (e.kind() == xbase::Error::Kind::Damaged) info.subCode = kDamagedFileCode;
     return info;
 }
 

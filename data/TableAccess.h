@@ -45,12 +45,17 @@ const RetryClock& retryClock();
 // Retry.
 bool retryFor(const std::function<bool()>& attempt);
 
-// The text line and the meter a rebuild reports to, and who hears of a table the rebuild had
-// to leave as it was (another workstation had it open); any of them may be absent.
+// The text line and the meter a rebuild reports to, who hears of a table the rebuild had to
+// leave as it was (another workstation had it open, or a file of it is damaged beyond what a
+// rebuild mends) and who hears what a rebuild mended; any of them may be absent.
 struct Progress {
     std::function<void(const QString&)> setText;
     std::function<void(double)> setPercent;
     std::function<void(const QString& title)> setSkipped;
+    // The table left as it was because of the damage told (naming the file).
+    std::function<void(const QString& title, const QString& damage)> setFailed;
+    // What was mended besides the index (a row count), as a line for the user.
+    std::function<void(const QString& line)> setMended;
     void text(const QString& s) const {
         if (setText) setText(s);
     }
@@ -60,6 +65,12 @@ struct Progress {
     void skip(const QString& title) const {
         if (setSkipped) setSkipped(title);
     }
+    void fail(const QString& title, const QString& damage) const {
+        if (setFailed) setFailed(title, damage);
+    }
+    void mended(const QString& line) const {
+        if (setMended) setMended(line);
+    }
     static Progress of(rt::MeterBox* box);
 };
 
@@ -68,6 +79,13 @@ struct Progress {
 std::string tablePath(const QString& name);
 bool tableExists(const QString& name);
 QString indexFileOf(const QString& name);
+
+// The sub-code of a failure that reports a damaged table, index or memo file (the one xBase
+// table drivers give a corruption), set by the work areas and by engineError below.
+inline constexpr int kDamagedFileCode = 1012;
+inline bool damagedFileFailure(const rt::ErrorInfo& e) {
+    return e.subsystem == QLatin1String("DBFCDX") && e.subCode == kDamagedFileCode;
+}
 
 // What the error handler is told of an engine error in one of the data layer's own
 // operations (a table or index created, rows copied), thrown as rt::Failure where it arose.
@@ -91,7 +109,10 @@ struct TagEntry {
 // Rebuilds NAME.CDX from the list: tags VORKEL001, VORKEL002 … in number order, after the
 // deleted rows are purged. The new index replaces the old one only once every tag is built.
 // Returns the row count after the purge. When the table cannot be had for exclusive use it is
-// left untouched, its index included, 0 is returned and the progress hears of the skip.
+// left untouched, its index included, 0 is returned and the progress hears of the skip. A
+// header that lost count of the rows the file holds is mended first, the rows beyond the old
+// count kept, and the progress hears what was done; a file damaged beyond that (a memo file
+// that cannot be read) leaves the table as it was, and the progress hears why.
 int CREA_CDX(const QString& name, const std::vector<TagEntry>& tags, const QString& title,
              const Progress& progress = {});
 

@@ -264,6 +264,8 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     p.fillRect(left, footer, right - left, rowHeight_, kHeader);
     // While a row is edited in place only its cell is highlighted.
     const int edited = cells_ ? cells_->editedColumn() : -1;
+    // A grid with a column cursor highlights its cell also between edits.
+    const int single = edited >= 0 ? edited : (cells_ ? cells_->currentColumn() : -1);
     // Rows with colours of their own keep them on the current row, which a light grey marks.
     auto ownColor = [&page](int line) {
         return line < static_cast<int>(page.colors.size()) ? page.colors[line]
@@ -274,10 +276,10 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
         const int y = rowHeight_ * (line + 1);
         if (line != page.current) continue;
-        if (edited < 0)
+        if (single < 0)
             p.fillRect(left, y, right - left, rowHeight_, mark);
-        else if (edited >= first && edited < last)
-            p.fillRect(xs[edited], y, xs[edited + 1] - xs[edited] - 1, rowHeight_, mark);
+        else if (single >= first && single < last)
+            p.fillRect(xs[single], y, xs[single + 1] - xs[single] - 1, rowHeight_, mark);
     }
     for (int c = first; c < last; ++c) {
         const rt::ListColumn column = grid_->model().column(c);
@@ -293,7 +295,7 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
             p.drawText(QRect(xs[c] + kPad, footer, width, rowHeight_),
                        Qt::AlignHCenter | Qt::AlignVCenter, column.footer);
         for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
-            const bool current = line == page.current && (edited < 0 || edited == c);
+            const bool current = line == page.current && (single < 0 || single == c);
             if (const std::optional<rt::Rgb> own = ownColor(line))
                 p.setPen(QColor(own->r, own->g, own->b));
             else

@@ -16,6 +16,9 @@ class CellEdit {
     // The cell editor's text and cursor position while a cell is edited.
     virtual QString editedText() const = 0;
     virtual int editedCursor() const = 0;
+    // The column whose cell alone is highlighted on the current row while no row is edited
+    // (a grid whose Enter edits the cell under a column cursor); -1: the whole row.
+    virtual int currentColumn() const { return -1; }
 };
 
 }  // namespace rt

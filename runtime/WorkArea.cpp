@@ -40,6 +40,9 @@ ErrorInfo engineError(const xbase::Error& e, ErrorInfo::Kind kind, const QString
     info.description = QString::fromUtf8(e.what());
     info.fileName = QString::fromStdString(e.file());
     info.operation = operation;
+    // A damaged file gets the sub-code xBase table drivers give a corruption; the data layer
+    // tells such failures by it (data::damagedFileFailure) to offer the rebuild of the table.
+    if (e.kind() == xbase::Error::Kind::Damaged) info.subCode = 1012;
     info.osCode = e.sysErrno() ? dosErrorCode(e.sysErrno()) : 0;
     if (e.kind() == xbase::Error::Kind::Busy) info.osCode = OS_SHARING_VIOLATION;
     if (e.kind() == xbase::Error::Kind::Denied) info.osCode = OS_ACCESS_DENIED;

@@ -4,6 +4,9 @@
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
+#include "sales/notes/CreditNote.h"
+#include "sales/notes/CreditNoteScreens.h"
+#include "sales/printing/CreditNotePrint.h"
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
@@ -21,6 +24,10 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    // Credit notes.
+    registerCreditNoteTables();
+    registerCreditNoteScreens();
+    registerCreditNotePrint();
     registerVouchers();
     // DAS transfers: tables, loader of the DAS print, list and dialog.
     registerTransferTables();

@@ -1,10 +1,14 @@
 #include "shell/ErrorSys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "data/Drivers.h"
+#include "runtime/Frame.h"
+#include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "shell/ErrorMessage.h"
 #include "shell/ErrorReport.h"
@@ -21,6 +25,8 @@ struct HandlerState {
     std::function<void(int)> terminate;
     bool startupFinished = false;
     bool inDialog = false;
+    bool inRebuild = false;      // a rebuild offered for a damaged file is under way
+    bool rebuildQueued = false;  // and its question waits for the event loop
 };
 
 HandlerState& state() {
@@ -79,6 +85,62 @@ std::optional<ErrorChoice> askUser(const ErrorDialogData& data) {
     return choice;
 }
 
+// A table file of the data folder that a rebuild of its table mends (its index, or a header
+// that lost count of its rows).
+bool mendableDamage(const rt::ErrorInfo& e) {
+    return data::damagedFileFailure(e) && data::rebuildMends(e.fileName);
+}
+
+// Offers the rebuild of the damaged table instead of the end of the program: the event that met
+// the damage is lost, the program goes on. Returns false when the rebuild itself failed (its
+// failure is in `failed`), true when the user was answered.
+bool offerRebuild(const rt::ErrorInfo& error, std::optional<rt::ErrorInfo>& failed) {
+    const QString table = data::tableOfFile(error.fileName);
+    const QString title = QStringLiteral("Archivio danneggiato");
+    const QString question = error.description +
+                             QStringLiteral("\n\nRicostruire ora l'indice dell'archivio ") + table +
+                             QStringLiteral(" ?\nLe finestre aperte verranno chiuse.");
+    if (!rt::ui().yesNo(question, title)) {
+        rt::ui().info(QStringLiteral("L'archivio ") + table +
+                          QStringLiteral(" resta danneggiato: ripararlo con Utility → Verifica "
+                                         "Archivi."),
+                      title);
+        return true;
+    }
+    try {
+        rt::frame().closeAllChildren();
+        const QStringList said = data::rebuildTable(table);
+        rt::ui().info(said.join(QLatin1Char('\n')), QStringLiteral("Verifica Archivi"));
+    } catch (const rt::Failure& f) {
+        failed = f.info();
+        return false;
+    }
+    return true;
+}
+
+// The handler's answer; `escaped` when the failure unwound to the top of its event.
+rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped);
+
+// The offer waits for the event loop's next turn: the failure may have come out of a window's
+// own event (a list's repaint), inside which a rebuild that closes every window must not run.
+// The same damage met again before the question is asked is not asked twice.
+void queueRebuildOffer(const rt::ErrorInfo& error) {
+    if (state().rebuildQueued) return;
+    state().rebuildQueued = true;
+    auto offer = [error] {
+        std::optional<rt::ErrorInfo> failed;
+        state().inRebuild = true;
+        const bool answered = offerRebuild(error, failed);
+        state().inRebuild = false;
+        state().rebuildQueued = false;
+        if (!answered) answerFailure(*failed, true);
+    };
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), offer, Qt::QueuedConnection);
+    else
+        offer();
+}
+
 }  // namespace
 
 void setErrorView(ErrorView view) {
@@ -105,6 +167,12 @@ void ERRORSYS() {
 }
 
 rt::FailureChoice ERRORDIALOG(const rt::ErrorInfo& error) {
+    return answerFailure(error, false);
+}
+
+namespace {
+
+rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped) {
     using Kind = rt::ErrorInfo::Kind;
     if (error.kind == Kind::DivisionByZero) return rt::FailureChoice::Substitute;
     if ((isRefusedOpen(error) || error.kind == Kind::AppendLock) && error.canDefault) {
@@ -116,10 +184,19 @@ rt::FailureChoice ERRORDIALOG(const rt::ErrorInfo& error) {
         endProgram();
         return rt::FailureChoice::Default;
     }
+    // A damaged file that a rebuild mends is met where it is read, deep in some operation: the
+    // failure unwinds from there, so that the rebuild, which closes every table, runs where no
+    // operation holds one (the top of the event, or the start step that mends it).
+    const bool mendable = mendableDamage(error);
+    if (mendable && !escaped) throw rt::Failure(error);
     const auto calls = describeCallStack(error.callStack);
     const QString text = errorReportText(error, calls, gatherReportFacts());
     writeErrorLog(text,
                   QString::fromLatin1(kErrorLogName));  // a report that fails is no reason to stop
+    if (mendable && state().startupFinished && !state().inRebuild) {
+        queueRebuildOffer(error);
+        return rt::FailureChoice::Default;
+    }
 
     const auto answer = askUser(dialogData(error, calls));
     if (!answer) return rt::FailureChoice::Default;
@@ -132,6 +209,8 @@ rt::FailureChoice ERRORDIALOG(const rt::ErrorInfo& error) {
     }
     return choice == ErrorChoice::Retry ? rt::FailureChoice::Retry : rt::FailureChoice::Default;
 }
+
+}  // namespace
 
 void reportEscaped(std::exception_ptr escaped) {
     if (!escaped) return;
@@ -151,7 +230,7 @@ void reportEscaped(std::exception_ptr escaped) {
         info.callStack = rt::captureCallStack();
     }
     info.canSubstitute = false;
-    ERRORDIALOG(info);
+    answerFailure(info, true);
 }
 
 }  // namespace shell

@@ -5,11 +5,13 @@
 
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/GuardedRun.h"
 #include "runtime/Frame.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
+#include "shell/ArchiveSelection.h"
 #include "shell/StartSteps.h"
 
 namespace shell {
@@ -125,18 +127,33 @@ void PRG_DEF() {
     setChildArea();
 }
 
+namespace {
+
+// A step of the start that reads tables: damage in a table's index (or a header that lost
+// count of its rows) found there is mended as at start, and the step runs again, so that a
+// start never ends on a damaged index.
+void startStep(const char* function) {
+    data::mendingDamage([function] { rt::callFunction(QString::fromLatin1(function)); });
+}
+
+}  // namespace
+
 void loadRegisterList() {
     setNobodyLogged();
-    rt::callFunction(QStringLiteral("LOAD_INIT"));
+    startStep("LOAD_INIT");
 }
 
 bool PRG_START() {
     PRG_DEF();
-    data::GEN_DBF();
+    // Before any table opens: a run that rewrites whole tables and stopped half-way is put
+    // back, and from here on this workstation counts as in the program.
+    if (!data::startPresence()) return false;
+    // The derived totals recomputed after a rebuild read tables through their indexes too.
+    data::mendingDamage([] { data::GEN_DBF(); });
     // A save another workstation (or this one) left half-done when it stopped is put back
     // before anybody reads the documents it touched.
     data::recoverStoppedSaves();
-    rt::callFunction(QStringLiteral("LOAD_IVA"));
+    startStep("LOAD_IVA");
     if (!configExists()) rt::callFunction(QStringLiteral("CFG_PRG"), {rt::Value("noPAS")});
     // Each step reads the settings file afresh: the configuration dialog may just have
     // written it.
@@ -145,7 +162,11 @@ bool PRG_START() {
     }
     if (configExists() && readSetting(QStringLiteral("C_OPER"), false).logical()) {
         // Without a login module nobody could be checked: the run does not go on unchecked.
-        if (!rt::callFunction(QStringLiteral("OPE_LOGIN"), {}, false).logical()) return false;
+        bool logged = false;
+        data::mendingDamage([&logged] {
+            logged = rt::callFunction(QStringLiteral("OPE_LOGIN"), {}, false).logical();
+        });
+        if (!logged) return false;
     }
     if (configExists()) {
         QString company =
@@ -154,11 +175,12 @@ bool PRG_START() {
             rt::frame().setTitle(rt::alltrim(company) + QStringLiteral(" - Release ") +
                                  rt::PRG_VER);
     }
-    rt::callFunction(QStringLiteral("CHK_SCA"));
+    startStep("CHK_SCA");
     return true;
 }
 
 void registerShellActions() {
+    registerArchiveSelection();
     rt::registerFunction(QStringLiteral("IND_DBF"), [](const rt::Args&) {
         data::IND_DBF();
         return rt::Value();

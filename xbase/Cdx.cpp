@@ -328,6 +328,10 @@ std::uint32_t CdxFile::version() const {
     return impl_->version;
 }
 
+std::uint64_t CdxFile::pageVisits() const {
+    return impl_->pageVisits;
+}
+
 void CdxFile::verify() {
     Impl& m = *impl_;
     if (!m.isOpen) throw Error(Error::Kind::Usage, m.path, "Indice non aperto");

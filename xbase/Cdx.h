@@ -171,6 +171,9 @@ class CdxFile {
     // Writes dirty pages and headers and bumps the version counter; nothing when clean.
     void flush();
     std::uint32_t version() const;
+    // Pages visited since the first open of this object, cached or read: the work done,
+    // bounded by the tests of damaged files instead of a clock.
+    std::uint64_t pageVisits() const;
 
     // Walks every tag and checks order, links and counts; throws Error(Damaged) on the first
     // fault found.

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "xbase/Error.h"
+#include "xbase/Fail.h"
 
 namespace xbase::cdx {
 
 void damaged(const std::string& path, const std::string& what) {
-    throw Error(Error::Kind::Damaged, path, "File indice danneggiato: " + path + " (" + what + ")");
+    indexDamaged(path, what);
 }
 
 int compareEntries(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb,

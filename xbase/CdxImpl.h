@@ -149,6 +149,9 @@ struct CdxFile::Impl {
     LargeBuffer sortMemory;                              // the sort of a tag being built
     std::vector<std::uint8_t> writeBuffer;
     std::vector<std::uint8_t> keyBuffer;  // the key of the operation under way, padded
+    // Pages visited (read or found in the cache) since the open: the work an operation did,
+    // which the tests bound on damaged files instead of timing them.
+    std::uint64_t pageVisits = 0;
 
     // ---- pages (CdxPages.cpp)
     std::unique_ptr<cdx::Node> newNode();

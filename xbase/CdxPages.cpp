@@ -87,6 +87,7 @@ void CdxFile::Impl::forget(std::uint32_t offset) {
 }
 
 Node& CdxFile::Impl::load(Tree& t, std::uint32_t offset) {
+    ++pageVisits;
     if (Node* n = cache.find(offset)) {
         if (n->owner != t.header || n->keyLength != t.keyLength)
             damaged(path, "pagina condivisa da due indici");

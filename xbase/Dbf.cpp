@@ -149,7 +149,9 @@ DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize) {
     // Rows that do not fit in the file are not there: a count written ahead of its rows
     // (another program killed in the middle of an append) is cut to the complete rows.
     const std::uint64_t room = (fileSize - h.headerSize) / h.recordSize;
-    if (h.recordCount > room) h.recordCount = static_cast<std::uint32_t>(room);
+    h.storedCount = h.recordCount;
+    h.fileRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, 0xFFFFFFFFu));
+    if (h.recordCount > room) h.recordCount = h.fileRows;
     return h;
 }
 

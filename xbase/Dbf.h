@@ -40,7 +40,14 @@ struct DbfHeader {
 
     std::uint8_t version = kPlain;
     int year = 0, month = 0, day = 0;  // date of the last update
+    // The rows the table is read with: the count the header holds, cut to the complete rows
+    // the file holds after the header.
     std::uint32_t recordCount = 0;
+    // The count as the header holds it and the complete rows the file holds, as read. They
+    // differ by one row after a stop in the middle of an append (ours writes the row before
+    // the count, other programs the count first); by more, the file is damaged.
+    std::uint32_t storedCount = 0;
+    std::uint32_t fileRows = 0;
     std::uint32_t headerSize = 0;
     std::uint32_t recordSize = 0;
     std::uint8_t tableFlags = 0;  // byte 28
@@ -48,6 +55,7 @@ struct DbfHeader {
     std::vector<FieldInfo> fields;
 
     bool isVisual() const { return version == kVisual || version == kVisualAuto; }
+    bool countDamaged() const { return storedCount > fileRows + 1 || fileRows > storedCount + 1; }
     bool hasMemoFile() const;
     // The first field of that name (case does not matter), or -1.
     int fieldIndex(std::string_view name) const;
@@ -55,7 +63,8 @@ struct DbfHeader {
 
 // Reads and checks the header of an open DBF: the version, every size and offset against the
 // file, each field against the record. Throws Error(Damaged) naming the file. A record count
-// larger than the rows the file holds is cut to the complete rows present.
+// larger than the rows the file holds is cut to the complete rows present; a count that
+// differs from them by more than one row is left for the caller to see (countDamaged()).
 DbfHeader readDbfHeader(const File& file);
 // The same, for a file whose size the caller knows: one read for the whole header.
 DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize);

@@ -11,6 +11,12 @@ namespace xbase {
     throw Error(Error::Kind::Damaged, path, "Il file " + path + " è danneggiato: " + detail);
 }
 
+// An index that does not hold (its pages, or its entries against the rows): the caller
+// rebuilds it from the rows, which are sound.
+[[noreturn]] inline void indexDamaged(const std::string& path, const std::string& detail) {
+    throw Error(Error::Kind::Damaged, path, "Indice danneggiato: " + path + " (" + detail + ")");
+}
+
 [[noreturn]] inline void usage(const std::string& path, const std::string& detail) {
     throw Error(Error::Kind::Usage, path, detail + " (" + path + ")");
 }

@@ -25,6 +25,19 @@ void FptFile::open(File file) {
     // A block size of 0 stands for single bytes in files written by Visual FoxPro.
     blockSize_ = bs == 0 ? 1 : bs;
     nextFree_ = be32(head);
+    // The next free block lies past the header in every file a program wrote: one inside it
+    // means a header zeroed or written over, whose block size cannot be trusted either.
+    headerProblem_.clear();
+    if (static_cast<std::uint64_t>(nextFree_) * blockSize_ < kHeaderSize)
+        headerProblem_ = "Il file " + file_.path() +
+                         " è danneggiato: intestazione del file memo non valida (primo blocco "
+                         "libero " +
+                         std::to_string(nextFree_) + ", blocchi di " + std::to_string(bs) +
+                         " byte)";
+}
+
+void FptFile::refuseDamagedHeader() const {
+    if (!headerProblem_.empty()) throw Error(Error::Kind::Damaged, path(), headerProblem_);
 }
 
 void FptFile::create(const std::string& path, std::uint32_t blockSize) {
@@ -41,20 +54,34 @@ std::uint32_t FptFile::readNextFree() const {
     return be32(b);
 }
 
-void FptFile::read(std::uint32_t block, std::string& out) const {
-    out.clear();
-    if (block == 0) return;
-    const std::uint64_t size = file_.size();
+std::uint32_t FptFile::check(std::uint32_t block, std::uint64_t size,
+                             const std::uint8_t* read) const {
+    if (block == 0) return 0;
+    refuseDamagedHeader();
     const std::uint64_t at = static_cast<std::uint64_t>(block) * blockSize_;
     if (at < kHeaderSize || at + 8 > size)
         damaged(path(), "blocco memo " + std::to_string(block) + " fuori dal file");
-    std::uint8_t head[8];
-    file_.readExact(at, head, sizeof head);
+    std::uint8_t own[8];
+    if (read == nullptr) file_.readExact(at, own, sizeof own);
+    const std::uint8_t* head = read != nullptr ? read : own;
+    const std::uint32_t type = be32(head);
     const std::uint32_t length = be32(head + 4);
+    // Pictures (0), texts (1) and objects (2) are the types programs write; anything else is
+    // not the start of a memo (a pointer into another memo's data). A block of zeros is a
+    // picture of no bytes, which no program writes: a block zeroed by a damage.
+    if (type > 2 || (type == 0 && length == 0))
+        damaged(path(), "il blocco memo " + std::to_string(block) + " non è l'inizio di un memo");
     if (length > size - at - 8)
         damaged(path(), "lunghezza del memo nel blocco " + std::to_string(block) + " errata");
+    return length;
+}
+
+void FptFile::read(std::uint32_t block, std::string& out) const {
+    out.clear();
+    if (block == 0) return;
+    const std::uint32_t length = check(block, file_.size());
     out.resize(length);
-    file_.readExact(at + 8, out.data(), length);
+    file_.readExact(static_cast<std::uint64_t>(block) * blockSize_ + 8, out.data(), length);
 }
 
 void FptFile::lockAllocation(locks::Held& other, locks::Held& own) {
@@ -74,6 +101,7 @@ void FptFile::lockAllocation(locks::Held& other, locks::Held& own) {
 
 std::uint32_t FptFile::append(std::string_view data, std::uint32_t type) {
     if (data.empty()) return 0;
+    refuseDamagedHeader();
     locks::Held other, own;
     if (shared_) {
         lockAllocation(other, own);
@@ -105,6 +133,7 @@ std::uint32_t FptFile::append(std::string_view data, std::uint32_t type) {
 }
 
 void FptFile::clear() {
+    headerProblem_.clear();
     nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
     std::vector<std::uint8_t> head(kHeaderSize, 0);
     putBe32(head.data(), nextFree_);

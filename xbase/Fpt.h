@@ -22,7 +22,10 @@ class FptFile {
     FptFile(FptFile&&) noexcept = default;
     FptFile& operator=(FptFile&&) noexcept = default;
 
-    // Throws Error: Io/Denied from the system, Damaged when the header does not hold.
+    // Throws Error: Io/Denied from the system, Damaged when the file is shorter than its
+    // header. A header whose next free block lies inside the header itself (zeroed, or written
+    // over) leaves the file open, for the rows' other fields, with headerProblem() set: every
+    // memo read and write then reports it.
     void open(const std::string& path, bool writable);
     // The same on a file already open.
     void open(File file);
@@ -33,6 +36,8 @@ class FptFile {
     File& file() { return file_; }
     const std::string& path() const { return file_.path(); }
     std::uint32_t blockSize() const { return blockSize_; }
+    // Why the header cannot be trusted; empty when it holds.
+    const std::string& headerProblem() const { return headerProblem_; }
 
     // While other opens share the file, every append rereads the next free block under the
     // allocation lock.
@@ -42,8 +47,14 @@ class FptFile {
     }
 
     // The data of the memo starting at `block` into out; block 0 is an empty memo. Throws
-    // Error(Damaged) when the block or its length lies outside the file.
+    // Error(Damaged) when the block or its length lies outside the file, or when the block
+    // does not begin a memo (an unknown type, or a zeroed block): never empty or foreign text.
     void read(std::uint32_t block, std::string& out) const;
+    // The same checks without reading the data, for a file of `size` bytes; returns the
+    // memo's length (0 for block 0). `head`, when given, holds the 8 bytes at the block, read
+    // by the caller (a check of many memos reads the file in large pieces).
+    std::uint32_t check(std::uint32_t block, std::uint64_t size,
+                        const std::uint8_t* head = nullptr) const;
     std::string read(std::uint32_t block) const {
         std::string s;
         read(block, s);
@@ -57,11 +68,13 @@ class FptFile {
 
   private:
     std::uint32_t readNextFree() const;
+    void refuseDamagedHeader() const;
     void lockAllocation(locks::Held& other, locks::Held& own);
 
     File file_;
     std::uint32_t blockSize_ = kDefaultBlockSize;
     std::uint32_t nextFree_ = 0;
+    std::string headerProblem_;
     bool shared_ = false;
     std::chrono::milliseconds wait_{5000};
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/Bytes.h"
 #include "xbase/ExprNodes.h"
 #include "xbase/KeyCodec.h"
 #include "xbase/Paths.h"
@@ -184,6 +185,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
         indexFile = File::exists(companionPath(path, "CDX"));
     }
     rowLocks_ = {indexFile, header_.headerSize, header_.recordSize};
+    if (header_.countDamaged() && !options.exclusive) recheckCount();
     if (!options.readOnly) refuseUnmaintainableTags();
     // The row count was read with the header just now.
     physicalFirst(true, false);
@@ -289,6 +291,40 @@ void Table::close() {
     tags_.clear();
     fpt_.close();
     dbf_.close();
+}
+
+// The size and the count were read one after the other: appends of other workstations in
+// between can make them disagree by many rows. They are read again while no append can run.
+void Table::recheckCount() {
+    if (!locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Shared, options_.lockWait))
+        return;
+    locks::Held held(dbf_, rowLocks_.append());
+    std::uint8_t b[4];
+    dbf_.readExact(4, b, 4);
+    const std::uint64_t size = dbf_.size();
+    header_.storedCount = bytes::le32(b);
+    const std::uint64_t room =
+        size > header_.headerSize ? (size - header_.headerSize) / header_.recordSize : 0;
+    header_.fileRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, 0xFFFFFFFFu));
+    header_.recordCount = std::min(header_.storedCount, header_.fileRows);
+}
+
+std::string Table::countProblem() const {
+    const DbfHeader& h = header_;
+    if (!h.countDamaged()) return {};
+    return "Il file " + path() + " è danneggiato: l'intestazione conta " +
+           std::to_string(h.storedCount) + " record, il file ne contiene " +
+           std::to_string(h.fileRows);
+}
+
+void Table::refuseDamagedCount() const {
+    if (header_.countDamaged())
+        throw Error(Error::Kind::Damaged, path(),
+                    countProblem() + "; non si può modificare finché il conteggio non è corretto");
+}
+
+std::uint64_t Table::steps() const {
+    return rowsRead_ + (cdx_ ? cdx_->pageVisits() : 0);
 }
 
 std::string Table::indexPath() const {

@@ -101,6 +101,10 @@ class Table : public MemoSource {
     std::uint32_t recno() const { return recno_; }
     // Rows in the file, deleted ones included; reread while the table is shared.
     std::uint32_t recordCount();
+    // Why the table is not written until mended: its header counts more than one row more or
+    // less than the file holds (a copy cut short, a header written over). Empty when sound.
+    // The rows read are those both agree on; every write is refused with this text.
+    std::string countProblem() const;
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     bool found() const { return found_; }
@@ -198,6 +202,26 @@ class Table : public MemoSource {
     void appendFrom(Table& source);
     // Checks every tag against the rows: empty when they agree, else the first difference.
     std::string verifyIndex();
+    // A cheap look at whether every tag holds these rows: the keys of the last `lastRows` rows
+    // and of `spread` rows spread evenly over the table must stand in their tags with their row
+    // numbers, and the first and last entry of each tag must name rows of the table that carry
+    // their keys. Empty when so; else what is wrong, as "Indice danneggiato" naming the index
+    // file: a damaged page met on the way is told the same way, not thrown. Rows another open
+    // holds locked (an append under way) are passed over. Costs a descent per tag and row
+    // looked at, bounded by the tree's depth. Nothing to say without an index.
+    std::string spotCheckIndex(std::uint32_t lastRows = 4, std::uint32_t spread = 8);
+    // Exclusive use: gives the header the count of the complete rows the file holds when the
+    // two differ by more than one row (countProblem()), so the rows beyond the old count are
+    // kept; bytes after the last complete row are copied first to NAME.DBF.resto. Returns what
+    // was done, in Italian; empty when the count was sound.
+    std::string mendCount();
+    // Checks the memo file against the rows: its header, and for every row (deleted ones
+    // included) every memo pointer and the length it finds there, inside the file. Empty when
+    // sound or without memos; else the first fault.
+    std::string verifyMemos();
+    // Rows read and index pages visited since the open: the work done, which the tests of
+    // damaged files bound instead of timing it.
+    std::uint64_t steps() const;
     // Makes every tag hold exactly row `recno`'s key as the file holds the row now (or none
     // where a tag's condition leaves it out): the entries the row's former images gave are
     // removed, the current key is added where it is missing. What a process stopped between
@@ -235,6 +259,14 @@ class Table : public MemoSource {
     bool visibleLoaded();
     bool loadVisible(std::uint32_t recno);
     void refreshCount();
+    void recheckCount();
+    // Error(Damaged) naming the table while countProblem() holds.
+    void refuseDamagedCount() const;
+    // An entry of the selected tag that names a row beyond the last, or a row whose key is not
+    // the entry's: the index does not belong to these rows (or the count of the table is off).
+    [[noreturn]] void entryBeyondRows(std::uint32_t recno) const;
+    // The cursor's entry against the row just loaded for it, where a move lands.
+    void checkLanding();
     void beginChange();
     void checkWrite(int field) const;
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
@@ -291,6 +323,7 @@ class Table : public MemoSource {
     std::vector<std::uint8_t> orig_;  // current row as the file and the index hold it
     std::vector<std::optional<std::string>> pendingMemo_;
     std::uint32_t recno_ = 0;
+    std::uint64_t rowsRead_ = 0;
     bool eof_ = true, bof_ = true, found_ = false;
     bool dirty_ = false;
     bool appendPending_ = false;  // the current row was appended and is not in the index yet

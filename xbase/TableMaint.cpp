@@ -316,6 +316,8 @@ void Table::pack(const std::vector<TagDef>& tags) {
 void Table::packRows(const std::vector<TagDef>* newTags) {
     requireExclusive("L'eliminazione dei record cancellati");
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    // The rows beyond a count that is off would be left out: the count is mended first.
+    refuseDamagedCount();
     commit();
     const std::string dbfPath = path();
     const bool memo = fpt_.isOpen();

@@ -34,6 +34,7 @@ bool Table::mapRowsFor(std::uint64_t end) {
 }
 
 void Table::readRow(std::uint32_t recno, std::uint8_t* into) {
+    ++rowsRead_;
     const std::uint64_t at =
         header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
     const std::uint64_t end = at + header_.recordSize;
@@ -71,6 +72,7 @@ void Table::readRowAhead(std::uint32_t recno, bool forward) {
         // A scan that passes over rows reads more of them at a time.
         aheadChunk_ = aheadChunk_ == 1 ? 16 : std::min(aheadChunk_ * 2, kMaxChunk);
     }
+    ++rowsRead_;
     std::memcpy(row_.data(), ahead_.data() + static_cast<std::size_t>(recno - aheadFirst_) * size,
                 size);
     recno_ = recno;
@@ -108,12 +110,35 @@ bool Table::visibleLoaded() {
 bool Table::loadVisible(std::uint32_t recno) {
     if (recno == 0) return false;
     if (recno > header_.recordCount) {
+        // Rows are counted before their entries are written, ours and other workstations'
+        // alike: an entry beyond the count read now belongs to other rows.
         refreshCount();
-        // An entry beyond the rows (an index not yet rebuilt after a crash) is passed over.
-        if (recno > header_.recordCount) return false;
+        if (recno > header_.recordCount) entryBeyondRows(recno);
     }
     loadRow(recno);
     return visibleLoaded();
+}
+
+void Table::entryBeyondRows(std::uint32_t recno) const {
+    // A header that lost count of its rows is the damage to tell: the index may be right.
+    refuseDamagedCount();
+    indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " rimanda al record " +
+                                   std::to_string(recno) + ", oltre l'ultimo (" +
+                                   std::to_string(header_.recordCount) + ")");
+}
+
+// Where a move lands (the first or last row, a seek) the entry and the row it names must carry
+// the same key: an index copied from another folder or another table would otherwise show
+// rows that are not the ones sought. One key computed for each move, not for each step.
+void Table::checkLanding() {
+    TagState& st = *tags_[tag_ - 1];
+    if (!st.error.empty() || !cursor_.onEntry() || cursor_.recno() != recno_) return;
+    bool in = false;
+    keyOf(st, row_.data(), recno_, st.newKey, in);
+    if (in && cursor_.key() == st.newKey) return;
+    refuseDamagedCount();
+    indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
+                                   std::to_string(recno_) + " una chiave che non è la sua");
 }
 
 void Table::refreshCount() {
@@ -277,6 +302,7 @@ void Table::indexFirst(bool fromTop) {
     IndexLock lock(*this, false);
     if (fromTop ? cursor_.first() : cursor_.last()) {
         if (cursorToVisible(fromTop)) {
+            checkLanding();
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
             return;
@@ -292,7 +318,17 @@ void Table::syncCursor() {
     if (!st.error.empty()) throw Error(Error::Kind::Expression, path(), st.error);
     bool in = false;
     keyOf(st, row_.data(), recno_, st.newKey, in);
-    cursor_.goTo(st.newKey, recno_);
+    // A row outside the tag's condition, or one a unique tag left out, is not in it: the walk
+    // goes on from the entry that follows.
+    if (cursor_.goTo(st.newKey, recno_) || !in || cdx_->tagInfo(tag_).unique) return;
+    // The row may have changed since it was read: it is read again under the index lock, which
+    // every writer holds while it writes a row and its keys.
+    loadRow(recno_);
+    keyOf(st, row_.data(), recno_, st.newKey, in);
+    if (cursor_.goTo(st.newKey, recno_) || !in) return;
+    refuseDamagedCount();
+    indexDamaged(cdx_->path(), "il record " + std::to_string(recno_) + " manca dal tag " +
+                                   std::to_string(tag_) + " con la sua chiave");
 }
 
 void Table::indexSkip(long n) {
@@ -352,6 +388,7 @@ bool Table::seekBytes(std::string_view key, bool soft) {
     found_ = false;
     cursor_.seek(key, true);
     if (cursorToVisible(true)) {
+        checkLanding();
         found_ = keyMatches(cursor_.key(), key);
         if (found_ || soft) {
             cursorSynced_ = true;

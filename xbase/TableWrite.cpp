@@ -35,6 +35,7 @@ void writeDbfDate(File& file, const DbfHeader& h) {
 
 void Table::checkWrite(int field) const {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    refuseDamagedCount();
     if (eof_) usage(path(), "Nessun record corrente da modificare");
     if (field >= static_cast<int>(header_.fields.size())) usage(path(), "Campo inesistente");
     if (!options_.exclusive && lockedRow_ != recno_)
@@ -316,6 +317,7 @@ void Table::unlockNumbering() {
 
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    refuseDamagedCount();
     flush();
     locks::Held header;
     if (!options_.exclusive) {

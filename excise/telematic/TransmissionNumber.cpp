@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "data/TableAccess.h"
 #include "excise/telematic/RegisterFile.h"
+#include "runtime/Globals.h"
 #include "runtime/Ui.h"
 #include "xbase/Error.h"
 #include "xbase/File.h"
@@ -18,6 +19,16 @@ namespace excise {
 namespace {
 
 const QString kProg = QStringLiteral("C_PROG");
+
+// The settings file of the running year: the files of every year go to the one TRACK folder
+// of the program folder, so a past year selected takes its number there too (its own counter
+// would give again the name of a file already sent).
+QString runningFolder() {
+    return rt::PRG_DIR;
+}
+bool runningConfigExists() {
+    return QFileInfo(config::configPath(runningFolder())).isFile();
+}
 
 int validNumber(int n) {
     return n >= 1 && n <= 99 ? n : 1;
@@ -50,7 +61,7 @@ class TransmissionLock {
     // Waits a moment for a workstation that holds it; then, when asking is allowed, offers to
     // retry. false when it was not had.
     bool acquire(bool ask) {
-        const QString folder = QFileInfo(config::configPath()).absolutePath();
+        const QString folder = QFileInfo(config::configPath(runningFolder())).absolutePath();
         const std::string path =
             QFile::encodeName(config::findFile(folder, kTransmissionLockFile)).toStdString();
         try {
@@ -91,18 +102,19 @@ class TransmissionLock {
 }  // namespace
 
 int proposedTransmission() {
-    if (!config::configExists()) return 1;
-    return validNumber(config::setting(kProg, rt::Value(1)).number().round(0).toInt());
+    if (!runningConfigExists()) return 1;
+    const config::Settings s = config::Settings::readIn(runningFolder());
+    return s.contains(kProg) ? validNumber(s.integer(kProg)) : 1;
 }
 
 std::optional<Transmission> takeTransmission(int proposed, int chosen) {
-    if (!config::configExists()) return Transmission{chosen, false, 0};
+    if (!runningConfigExists()) return Transmission{chosen, false, 0};
     TransmissionLock lock;
     if (!lock.acquire(true)) return std::nullopt;
     // Read afresh under the lock, with no defaults: the file is saved back with the values it
     // holds now and C_PROG alone changed.
-    config::Settings s = config::Settings::read();
-    if (!config::configExists()) return Transmission{chosen, false, 0};
+    config::Settings s = config::Settings::readIn(runningFolder());
+    if (!runningConfigExists()) return Transmission{chosen, false, 0};
     const int current = s.contains(kProg) ? validNumber(s.integer(kProg)) : 1;
     const int number = chosen == proposed ? current : chosen;
     s.set(kProg, rt::Value(TRK_INCPRG(number)));
@@ -111,10 +123,10 @@ std::optional<Transmission> takeTransmission(int proposed, int chosen) {
 }
 
 void giveBackTransmission(const Transmission& taken) {
-    if (!taken.saved || !config::configExists()) return;
+    if (!taken.saved || !runningConfigExists()) return;
     TransmissionLock lock;
     if (!lock.acquire(false)) return;
-    config::Settings s = config::Settings::read();
+    config::Settings s = config::Settings::readIn(runningFolder());
     if (!s.contains(kProg) || s.integer(kProg) != TRK_INCPRG(taken.number)) return;
     s.set(kProg, rt::Value(taken.before));
     s.save();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "config/Keys.h"
@@ -65,4 +66,29 @@ TEST(KeysCommand, RefusesWrongArguments) {
     }
     EXPECT_EQ(run({"chiave", current.file("manca")}, "ABCDEFGH1234\n").status, 1);
     EXPECT_FALSE(config::cipherKeySet());
+}
+
+// The regeneration and closing codes: 6 characters, stored as digests, each checked on its own.
+TEST(KeysCommand, SetsTheRunCodesAsDigests) {
+    test::TempDir current;
+    QTemporaryDir program;
+    const QString folder = program.path();
+    EXPECT_EQ(run({"rigenera", folder}, "abc\n").status, 1);
+    EXPECT_EQ(run({"rigenera", folder}, "ab 123\n").status, 1);
+    EXPECT_EQ(run({"rigenera", folder}, "rig123\n").status, 0);
+    EXPECT_EQ(run({"chiusura", folder}, "CHI456\n").status, 0);
+
+    const QString before = rt::PRG_DIR;
+    rt::PRG_DIR = folder;
+    using config::RunCode;
+    EXPECT_TRUE(config::checkRunCode(RunCode::Regeneration, "RIG123"));
+    EXPECT_FALSE(config::checkRunCode(RunCode::Regeneration, "CHI456"));
+    EXPECT_TRUE(config::checkRunCode(RunCode::Closing, "CHI456"));
+    QFile keys(config::keysPath());
+    ASSERT_TRUE(keys.open(QIODevice::ReadOnly));
+    const QByteArray stored = keys.readAll();
+    EXPECT_FALSE(stored.contains("RIG123"));
+    EXPECT_FALSE(stored.contains("CHI456"));
+    rt::PRG_DIR = before;
+    EXPECT_FALSE(config::runCodeSet(RunCode::Closing));  // nothing in the current folder
 }

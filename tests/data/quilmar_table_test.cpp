@@ -75,7 +75,8 @@ TEST_F(QuilmarTable, InfoDumpVerifyReindex) {
 
     Result ok = tool({"verify", "CLIENTI.DBF"});
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, QStringLiteral("Indice corretto: 2 tag, 3 record\n"));
+    EXPECT_EQ(ok.out,
+              QStringLiteral("Indice corretto: 2 tag, 3 record\nMemo corretti: 3 record\n"));
 
     // A name changed behind the index's back.
     {

@@ -8,6 +8,7 @@
 #include "accounts/LedgerTables.h"
 #include "accounts/PaymentTerms.h"
 #include "config/Settings.h"
+#include "data/TableCheck.h"
 #include "parties/Customers.h"
 #include "sales/SalesModule.h"
 #include "sales/invoices/InvoiceSave.h"
@@ -210,6 +211,8 @@ class InvoiceTest : public TwoRegistersTest {
               accounts::kCustomerLedgerTable, accounts::kCustomerScheduleTable}) {
             data::Table t(table);
             EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+            // What the start looks at: the header's count and the last rows in every tag.
+            EXPECT_EQ(data::indexProblem(t->table()), QString()) << table.toStdString();
         }
     }
 

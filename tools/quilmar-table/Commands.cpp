@@ -154,8 +154,10 @@ int info(const std::string& path, std::ostream& out) {
         out << "Archivio: " << t->path() << '\n'
             << "Tipo: " << version << " (" << versionName(h.version) << ")\n"
             << "Ultimo aggiornamento: " << date << '\n'
-            << "Record: " << t->recordCount() << '\n'
-            << "Campi:\n";
+            << "Record: " << t->recordCount() << '\n';
+        const std::string count = t->countProblem();
+        if (!count.empty()) out << "Attenzione: " << message(count) << '\n';
+        out << "Campi:\n";
         for (std::size_t i = 0; i < h.fields.size(); ++i) {
             const xbase::FieldInfo& f = h.fields[i];
             out << "  " << i + 1 << '\t' << utf8(f.name) << '\t' << f.type << '\t' << f.width
@@ -206,17 +208,28 @@ int dump(const std::string& path, int tag, std::ostream& out) {
 int verify(const std::string& path, std::ostream& out) {
     return guarded([&] {
         auto t = openReading(path);
+        int status = 0;
+        auto fault = [&](const std::string& what) {
+            out << message(what) << '\n';
+            status = 1;
+        };
+        const std::string count = t->countProblem();
+        if (!count.empty()) fault(count);
         if (!t->hasIndex()) {
             out << "Nessun indice per " << t->path() << '\n';
-            return 0;
+        } else if (std::string report = t->verifyIndex(); !report.empty()) {
+            fault(report);
+        } else {
+            out << "Indice corretto: " << t->tagCount() << " tag, " << t->recordCount()
+                << " record\n";
         }
-        std::string report = t->verifyIndex();
-        if (!report.empty()) {
-            out << message(report) << '\n';
-            return 1;
+        if (t->header().hasMemoFile()) {
+            if (std::string memos = t->verifyMemos(); !memos.empty())
+                fault(memos);
+            else
+                out << "Memo corretti: " << t->recordCount() << " record\n";
         }
-        out << "Indice corretto: " << t->tagCount() << " tag, " << t->recordCount() << " record\n";
-        return 0;
+        return status;
     });
 }
 

@@ -1,0 +1,187 @@
+// Credit-note saves that meet another workstation's or stop half-way: the notes, their lines,
+// their ledger rows and due dates always agree. The other workstations are real processes; a
+// save is stopped, or held, at one of its row writes by the document save's hook.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "data/DocumentSave.h"
+#include "sales/CreditNoteFixture.h"
+
+namespace test {
+namespace {
+
+using sales::CreditNoteIdentity;
+using sales::MOV_X;
+using sales::NOT_REG;
+
+int noteStopAt = 0;
+int noteWritesSeen = 0;
+int noteHoldFd[2] = {-1, -1};  // the held child says "held" here …
+int noteGoFd[2] = {-1, -1};    // … and waits for "go" here
+
+void noteStopHook(int) {
+    if (++noteWritesSeen == noteStopAt) _exit(9);
+}
+void noteHoldHook(int n) {
+    if (n != noteStopAt) return;
+    char c = 'H';
+    if (write(noteHoldFd[1], &c, 1) != 1 || read(noteGoFd[0], &c, 1) != 1) _exit(1);
+}
+
+class CreditNoteCrashTest : public CreditNoteTest {
+  protected:
+    void TearDown() override {
+        data::documentWriteHook = nullptr;
+        CreditNoteTest::TearDown();
+    }
+    static void changeNote(sales::CreditNoteBuffer& b, MOV_X& rows) {
+        rows = grid({noteRow("ALTRO RESO", "3", "40"), noteRow("TRASPORTO", "1", "12", 10)});
+        b.ACODCLI = 2;
+        sales::NCALC_IVA(rows, b);
+    }
+    // Runs body in a child process, as another workstation; its exit status.
+    static int asOtherWorkstation(const std::function<int()>& body) {
+        rt::closeAllAreas();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                status = body();
+            } catch (...) {
+                status = 3;
+            }
+            _exit(status);
+        }
+        int status = -1;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+    bool told(const QString& part) const { return ui.texts().join('\n').contains(part); }
+};
+
+// A new note, a change and a delete, each stopped at every one of its row writes in turn; the
+// next start finds the books as before that save (or as after it, once it got through).
+TEST_F(CreditNoteCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
+    const auto x = saveNote(1, {noteRow("RESO", "10", "2"), noteRow("NOTA", "0", "0")});
+    ASSERT_TRUE(x);
+    for (int mode : {1, 2, 3}) {
+        bool finished = false;
+        for (int step = 1; !finished && step < 200; ++step) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
+            const auto before = notes();
+            noteStopAt = step;
+            noteWritesSeen = 0;
+            const int status = asOtherWorkstation([&] {
+                data::documentWriteHook = noteStopHook;
+                if (mode == 1) return saveNote(2, {noteRow("NUOVA", "5", "7")}, day(3, 9)) ? 0 : 1;
+                auto a = *loadNote(*x, 1);
+                if (mode == 2) changeNote(a.first, a.second);
+                return NOT_REG(a.first, mode, a.second, true) ? 0 : 1;
+            });
+            ASSERT_TRUE(status == 0 || status == 9) << status;
+            finished = status == 0;
+            ui.clear();
+            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (!finished) {
+                EXPECT_TRUE(told("riportato com'era")) << ui.texts().join("|").toStdString();
+                EXPECT_EQ(notes().size(), before.size());
+            }
+            expectBooksEqualNotes("after the start");
+            if (HasFailure()) return;
+        }
+        EXPECT_TRUE(finished);
+        // Back to the one note x for the next kind of save.
+        if (mode == 1) {
+            for (const auto& [id, customer] : notes())
+                if (customer == 2) {
+                    auto y = *loadNote(id, customer);
+                    ASSERT_TRUE(NOT_REG(y.first, 3, y.second, true));
+                }
+        } else if (mode == 2) {
+            auto a = *loadNote(*x, 2);
+            a.first.ACODCLI = 1;
+            ASSERT_TRUE(NOT_REG(a.first, 2, a.second, true));
+        }
+    }
+}
+
+// Workstation A changes the note and is held half-way through its writes; B deletes it
+// meanwhile: B waits in the retry box and gives up with nothing written; once A is done, B's
+// delete of the version it had loaded is refused.
+TEST_F(CreditNoteCrashTest, ADeleteWhileAChangeWritesWaitsAndIsRefused) {
+    const auto x = saveNote(1, {noteRow("RESO", "10", "2"), noteRow("BIS", "1", "5")});
+    ASSERT_TRUE(x);
+    auto stale = *loadNote(*x, 1);
+    ASSERT_EQ(pipe(noteHoldFd), 0);
+    ASSERT_EQ(pipe(noteGoFd), 0);
+    noteStopAt = 4;  // the old rows removed, the new header written, the lines not yet
+    rt::closeAllAreas();
+    const pid_t child = fork();
+    if (child == 0) {
+        data::documentWriteHook = noteHoldHook;
+        auto a = *loadNote(*x, 1);
+        changeNote(a.first, a.second);
+        _exit(NOT_REG(a.first, 2, a.second, true) ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(noteHoldFd[0], &c, 1), 1);
+    ui.answers({true, false});
+    EXPECT_FALSE(NOT_REG(stale.first, 3, stale.second, true));
+    EXPECT_TRUE(told("è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+    ASSERT_EQ(write(noteGoFd[1], "G", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ui.clear();
+    EXPECT_FALSE(NOT_REG(stale.first, 3, stale.second, true));
+    EXPECT_TRUE(told("era già stata cancellata da un'altra postazione"));
+    const auto left = notes();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second, 2);
+    expectBooksEqualNotes("after the change");
+    for (int fd : {noteHoldFd[0], noteHoldFd[1], noteGoFd[0], noteGoFd[1]}) close(fd);
+}
+
+// A workstation saving notes at random (new, change, delete), killed at a random row write
+// fifteen times over; after each next start the books add up to the surviving notes.
+TEST_F(CreditNoteCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        noteStopAt = 1 + static_cast<int>(random() % 80);
+        noteWritesSeen = 0;
+        const unsigned seed = random();
+        asOtherWorkstation([&] {
+            data::documentWriteHook = noteStopHook;
+            std::mt19937 r(seed);
+            auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+            for (int step = 0; step < 30; ++step) {
+                const auto stored = notes();
+                const int what = stored.empty() ? 0 : pick(3);
+                if (what == 0) {
+                    MOV_X rows;
+                    for (int k = 0, n = 1 + pick(3); k < n; ++k)
+                        rows.push_back(
+                            noteRow("RIGA", "1", pick(2) ? "10" : "7.5", pick(2) ? 22 : 10));
+                    saveNote(1 + pick(2), rows, day(1 + pick(6), 1 + pick(28)));
+                    continue;
+                }
+                const auto& [id, customer] =
+                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+                auto a = *loadNote(id, customer);
+                if (what == 1) changeNote(a.first, a.second);
+                NOT_REG(a.first, what == 1 ? 2 : 3, a.second, true);
+            }
+            return 0;
+        });
+        EXPECT_TRUE(data::recoverStoppedSaves());
+        expectBooksEqualNotes("after the start");
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace test
