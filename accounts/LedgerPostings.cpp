@@ -59,6 +59,9 @@ struct TablePart {
     RowTest ours;
     std::function<void(rt::WorkArea&)> write;  // empty: writes nothing
 
+    // Narrows the rows found to the ones to remove, knowing all of them; none: all.
+    std::function<void(rt::WorkArea&, std::vector<std::uint32_t>&)> narrow;
+
     data::Table scan;  // holds the table's append lock for the whole posting
     std::vector<std::uint32_t> found;
     std::vector<data::Table> held;  // one open per row to remove, each holding its row's lock
@@ -86,6 +89,7 @@ void findRows(TablePart& p) {
     a.seek(rt::Value(rt::rtrim(p.seekKey)), true);
     for (; !a.eof() && p.sameKey(a); a.skip())
         if (p.ours(a)) p.found.push_back(a.recno());
+    if (p.narrow) p.narrow(a, p.found);
 }
 
 // Every row to remove under its own lock; false with the refused row when one is held
@@ -386,8 +390,8 @@ rt::Value callAggScad(rt::Args& a) {
 // (which then tells the user and puts everything back), else a save of its own holding the
 // document's accounts against another workstation's posting of them.
 bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
-               const PostedDocument& d) {
-    const QString reference = referenceFor(mode, d);
+               const PostedDocument& d, QString reference = {}) {
+    if (reference.isEmpty()) reference = referenceFor(mode, d);
     data::DocumentSave save(QStringLiteral("Contabilità del documento ") + reference);
     if (!save) return false;
     auto identity = [&schedule, &d](const rt::Date& date, int number, const QString& letter,
@@ -431,9 +435,101 @@ bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
                      document);
 }
 
+QString receiptLedgerText(const QString& number, const rt::Date& date) {
+    return QStringLiteral("Doc. n. ") + rt::alltrim(number) + QStringLiteral(" del ") +
+           date.toDisplay();
+}
+
+int documentNumberValue(const QString& number) {
+    const QString t = rt::alltrim(number);
+    long long value = 0;
+    for (const QChar c : t) {
+        if (!c.isDigit()) break;
+        value = value * 10 + c.digitValue();
+        // Beyond the nine places of DOCNUM the number is told apart by its description.
+        if (value > 999999999) return 0;
+    }
+    return static_cast<int>(value);
+}
+
+bool AGG_FCONT(int mode, const SupplierDocument& d) {
+    if (!validMode(mode)) return true;
+    TablePart p;
+    p.table = kSupplierLedgerTable;
+    p.tag = 3;
+    const int previousValue = documentNumberValue(d.previousNumber);
+    if (removes(mode)) {
+        p.seekKey = joinedKey({QStringLiteral("X"), QStringLiteral("F"), dtosOf(d.previousDate),
+                               strOf(previousValue, 9)});
+        p.sameKey = [d, previousValue](const rt::WorkArea& r) {
+            return textOf(r, "LINK") == QLatin1String("X") &&
+                   textOf(r, "DOCTIPO") == QLatin1String("F") &&
+                   dateOf(r, "DOCDEL") == d.previousDate &&
+                   numberOf(r, "DOCNUM") == previousValue && textOf(r, "DOCLET").isEmpty();
+        };
+        p.ours = [d](const rt::WorkArea& r) { return numberOf(r, "CODFOR") == d.previousCode; };
+        const QString text = receiptLedgerText(d.previousNumber, d.previousDate);
+        p.narrow = [text](rt::WorkArea& a, std::vector<std::uint32_t>& found) {
+            std::vector<std::uint32_t> described;
+            for (std::uint32_t recno : found) {
+                a.goTo(recno);
+                if (textOf(a, "DES1") == text) described.push_back(recno);
+            }
+            if (!described.empty() || found.size() > 1) found = std::move(described);
+        };
+    }
+    if (writes(mode))
+        p.write = [d](rt::WorkArea& a) {
+            const auto& module = supplierLedgerModule();
+            SupplierLedgerBuffer b = module.blank();
+            b.ALINK = QStringLiteral("X");
+            b.ADATAREG = d.registration;
+            b.ADES1 = receiptLedgerText(d.number, d.date);
+            b.ACODFOR = d.code;
+            b.ADESFOR = d.name;
+            b.ADOCTIPO = QStringLiteral("F");
+            b.ADOCDEL = d.date;
+            b.ADOCNUM = documentNumberValue(d.number);
+            b.ATOTDOC = d.total;
+            if (!a.append()) return;
+            module.repl(a, b);
+            a.commit();
+            a.unlock();
+        };
+    std::vector<TablePart> parts;
+    parts.push_back(std::move(p));
+    // The identities AGG_CONT's postings take, on the supplier side.
+    PostedDocument doc;
+    doc.kind = QStringLiteral("F");
+    doc.date = d.date;
+    doc.number = documentNumberValue(d.number);
+    doc.letter = rt::alltrim(d.number);
+    doc.code = d.code;
+    doc.previousDate = d.previousDate;
+    doc.previousNumber = previousValue;
+    doc.previousLetter = rt::alltrim(d.previousNumber);
+    doc.previousCode = d.previousCode;
+    return postWhole(parts, mode, QStringLiteral("F"), doc,
+                     mode == kPostDeleted ? receiptLedgerText(d.previousNumber, d.previousDate)
+                                          : receiptLedgerText(d.number, d.date));
+}
+
 void registerLedgerPostings() {
     rt::registerFunction(QStringLiteral("AGG_CONT"), callAggCont);
     rt::registerFunction(QStringLiteral("AGG_SCAD"), callAggScad);
+    rt::registerFunction(QStringLiteral("AGG_FCONT"), [](rt::Args& a) {
+        SupplierDocument d;
+        d.registration = dateArg(a, 1);
+        d.code = intArg(a, 2);
+        d.name = textArg(a, 3);
+        d.number = textArg(a, 4);
+        d.date = dateArg(a, 5);
+        d.total = amountArg(a, 6);
+        d.previousCode = intArg(a, 7);
+        d.previousDate = dateArg(a, 8);
+        d.previousNumber = textArg(a, 9);
+        return rt::Value(AGG_FCONT(intArg(a, 0), d));
+    });
 }
 
 }  // namespace accounts

@@ -38,6 +38,12 @@ class WorkArea;
 //     4 letter   5 date   6 party code   7 party name   8 total
 //     9 previous date   10 previous number   11 previous party code   12 previous letter
 //     13-22 the instalment block as for AGG_CONT, given back in 15-22.
+//
+//   "AGG_FCONT" with the arguments
+//     0 mode (1 new, 2 changed, 3 deleted)   1 registration date   2 supplier code
+//     3 supplier name   4 document number (text)   5 document date   6 total
+//     7 previous supplier code   8 previous document date   9 previous document number
+//   answers .T. when posted.
 namespace accounts {
 
 // A document as a posting sees it: what identifies it now and as it was stored.
@@ -78,7 +84,34 @@ bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
 bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
               InstalmentBlock& block);
 
-// Registers AGG_CONT and AGG_SCAD under their names.
+// A supplier's delivery document (a goods receipt) as its ledger posting sees it.
+struct SupplierDocument {
+    rt::Date registration;
+    int code = 0;
+    QString name;
+    QString number;  // as the supplier wrote it: "12/A", "DDT A"
+    rt::Date date;
+    rt::Decimal total;
+    int previousCode = 0;
+    rt::Date previousDate;
+    QString previousNumber;
+};
+
+// The description of a receipt's ledger row: "Doc. n. " number " del " dd-mm-yyyy.
+QString receiptLedgerText(const QString& number, const rt::Date& date);
+// The number's leading digits as a number (0 when it starts otherwise): what DOCNUM keeps.
+int documentNumberValue(const QString& number);
+
+// The supplier-ledger row of a goods receipt in CONTAFOR, replaced all or nothing as AGG_CONT
+// replaces a customer's. Mode 2 or 3 removes the row of the previous values: LINK "X", kind
+// "F", that document date and number value and that supplier, and, since "DDT A" and "DDT B"
+// or "12/A" and "12/B" share a number value, the row whose description is the previous
+// document's (a row whose description was changed by hand is taken when it is the only
+// candidate). Mode 1 or 2 writes the row: registration date, description, supplier, kind "F",
+// document date, number value, TOTDOC the total, LINK "X". false as for AGG_CONT.
+bool AGG_FCONT(int mode, const SupplierDocument& document);
+
+// Registers AGG_CONT, AGG_SCAD and AGG_FCONT under their names.
 void registerLedgerPostings();
 
 }  // namespace accounts

@@ -38,6 +38,7 @@ class FormDialog::View : public rt::FormView {
     void refresh() override { d_.refreshAll(); }
     void close() override { d_.closeWith(d_.form_.result()); }
     void focusField(int field) override { d_.focusOn(field); }
+    void focusGrid(int grid) override { d_.focusGridLater(grid); }
 
   private:
     FormDialog& d_;
@@ -494,6 +495,14 @@ bool FormDialog::focusNextPrevChild(bool next) {
 void FormDialog::mousePressEvent(QMouseEvent* event) {
     clickedAt(event->globalPosition().toPoint());
     QDialog::mousePressEvent(event);
+}
+
+void FormDialog::focusGridLater(int grid) {
+    QTimer::singleShot(0, this, [this, grid] {
+        if (closing_ || grid < 0 || grid >= static_cast<int>(grids_.size())) return;
+        if (!grids_[static_cast<std::size_t>(grid)]->isVisibleTo(this) || !leaveCurrent()) return;
+        grids_[static_cast<std::size_t>(grid)]->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void FormDialog::setInitialFocus() {

@@ -47,6 +47,7 @@ class FormDialog : public QDialog {
 
     void refreshAll();
     void focusOn(int field);
+    void focusGridLater(int grid);
     void closeWith(int result);
     void pressButton(int button);
     // The controls the focus moves through, in order: the fields that can be edited on the

@@ -122,7 +122,8 @@ bool registerFilterDialog(const QString& title, const QString& icon, const QStri
     const double width = 72;
     const double groupTop = 6.4;
     const double groupBottom = groupTop + group.rows;
-    const double height = groupBottom + 2.9;
+    const double secondBottom = groupBottom + (group.secondRows > 0 ? group.secondRows + 0.4 : 0);
+    const double height = secondBottom + 2.9;
     DialogFrame frame = DIALOG(width, height, title, icon, prefix, {}, RecordMode::None);
     rt::Form& form = frame.form();
     const rt::FormParent root = form.root();
@@ -147,6 +148,8 @@ bool registerFilterDialog(const QString& title, const QString& icon, const QStri
     SAYGET(4, QStringLiteral("al"), -46, rt::bind(p.to), 80, root, {}, range);
 
     form.addGroup({-1, group.title, groupTop, 1, groupBottom, width - 1});
+    if (group.secondRows > 0)
+        form.addGroup({-1, group.secondTitle, groupBottom + 0.4, 1, secondBottom, width - 1});
     const int first = group.fields ? group.fields(form, groupTop + 0.6, width) : -1;
     form.firstFocusField = first;
 

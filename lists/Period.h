@@ -63,6 +63,10 @@ class OptionButtons {
 struct FilterGroup {
     QString title;
     double rows = 4.2;
+    // A second group right below the first (the loads' supplier under their item), drawn
+    // when it has rows; fields adds the fields of both.
+    QString secondTitle;
+    double secondRows = 0;
     std::function<int(rt::Form& form, double firstRow, double width)> fields;
     std::function<bool()> complete;
 };

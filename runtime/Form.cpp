@@ -96,6 +96,10 @@ void Form::focusField(int field) {
     if (view_) view_->focusField(field);
 }
 
+void Form::focusGrid(int grid) {
+    if (view_) view_->focusGrid(grid);
+}
+
 void Form::attach(FormView* view) {
     view_ = view;
     result_ = 0;

@@ -204,6 +204,8 @@ class FormView {
     virtual void refresh() = 0;
     virtual void close() = 0;
     virtual void focusField(int field) = 0;
+    // Moves the focus to a grid once the key or the validation being handled is done.
+    virtual void focusGrid(int grid) { (void)grid; }
 };
 
 class Form {
@@ -258,6 +260,7 @@ class Form {
     void close(int result = 0);
     void refresh();
     void focusField(int field);
+    void focusGrid(int grid);
     int result() const { return result_; }
     bool isOpen() const { return view_ != nullptr && !closing_; }
 

@@ -4,6 +4,7 @@
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/IssueDocument.h"
+#include "sales/invoices/LoadDocument.h"
 #include "sales/notes/CreditNote.h"
 #include "sales/notes/CreditNoteScreens.h"
 #include "sales/printing/CreditNotePrint.h"
@@ -24,6 +25,7 @@ void registerSales() {
     registerDasPrint();
     registerLayoutEditor();
     registerIssueDocument();
+    registerLoadDocument();
     // Credit notes.
     registerCreditNoteTables();
     registerCreditNoteScreens();

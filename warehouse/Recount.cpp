@@ -25,8 +25,6 @@ namespace {
 
 using rt::Decimal;
 
-const QString kLoadTableName = QStringLiteral("CARICO");
-
 // What the rows of one item add up to.
 struct ItemSums {
     Decimal opening, loaded, issued;
@@ -75,7 +73,7 @@ void sumRows(QHash<QString, ItemSums>& sums, const RowScope& scope,
         s.priced = true;
     });
     progress.percent(40);
-    eachRowOf(kLoadTableName, scope, true, [&](const QString& c, rt::WorkArea& r) {
+    eachRowOf(kLoadTable, scope, true, [&](const QString& c, rt::WorkArea& r) {
         ItemSums& s = sums[c];
         s.any = true;
         s.loaded += r.get(QStringLiteral("QT")).number();

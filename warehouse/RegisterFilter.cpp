@@ -31,28 +31,33 @@ QString registerTitle(const QString& title, const RegisterPeriod& p) {
     return t + lists::periodSuffix(p);
 }
 
+int itemFilterFields(rt::Form& form, RegisterPeriod& p) {
+    const rt::FormParent root = form.root();
+    const int code = lists::SAYGET(7, QStringLiteral("Codice"), 90, rt::bind(p.ACODART), 120, root,
+                                   QStringLiteral("@!"), {}, [&p, &form] {
+                                       if (rt::isBlank(p.ACODART)) {
+                                           p.ADESART = QString(50, QLatin1Char(' '));
+                                           return true;
+                                       }
+                                       const bool ok = parties::ART_SEL(&p.ACODART, &p.ADESART);
+                                       form.refresh();
+                                       return ok;
+                                   });
+    form.fields[static_cast<std::size_t>(code)].length = 15;
+    const int description =
+        lists::SAYGET(8.4, QStringLiteral("Descrizione"), 90, rt::bind(p.ADESART), 400, root,
+                      QStringLiteral("@!"), [] { return false; });
+    form.fields[static_cast<std::size_t>(description)].length = 50;
+    return code;
+}
+
 bool registerFilterDialog(const QString& title, const QString& icon, const QString& prefix,
                           RegisterPeriod& p) {
     lists::FilterGroup item;
     item.title = QStringLiteral("Seleziona Articolo");
     item.rows = 4.2;
     item.fields = [&p](rt::Form& form, double, double) {
-        const rt::FormParent root = form.root();
-        const int code = lists::SAYGET(7, QStringLiteral("Codice"), 90, rt::bind(p.ACODART), 120,
-                                       root, QStringLiteral("@!"), {}, [&p, &form] {
-                                           if (rt::isBlank(p.ACODART)) {
-                                               p.ADESART = QString(50, QLatin1Char(' '));
-                                               return true;
-                                           }
-                                           const bool ok = parties::ART_SEL(&p.ACODART, &p.ADESART);
-                                           form.refresh();
-                                           return ok;
-                                       });
-        form.fields[static_cast<std::size_t>(code)].length = 15;
-        const int description =
-            lists::SAYGET(8.4, QStringLiteral("Descrizione"), 90, rt::bind(p.ADESART), 400, root,
-                          QStringLiteral("@!"), [] { return false; });
-        form.fields[static_cast<std::size_t>(description)].length = 50;
+        itemFilterFields(form, p);
         return -1;
     };
     return lists::registerFilterDialog(title, icon, prefix, p, item);

@@ -7,6 +7,7 @@
 #include "lists/RowFilter.h"
 #include "print/Rpt.h"
 #include "runtime/Date.h"
+#include "runtime/Form.h"
 #include "runtime/ListModel.h"
 
 // The filter of the warehouse register windows (issues, adjustments): a period and an item.
@@ -30,6 +31,10 @@ lists::RowFilter registerRowFilter(const RegisterPeriod& p);
 // title followed by " - (" code ") " description for an item, " - MESE DI " month name and
 // year, or " - DAL " date " AL " date.
 QString registerTitle(const QString& title, const RegisterPeriod& p);
+
+// The fields of the group "Seleziona Articolo" from text row 7: the item code (picked through
+// the item pick list, blank for every item) and its description. The index of the code field.
+int itemFilterFields(rt::Form& form, RegisterPeriod& p);
 
 // The period filter dialog of the lists with the group "Seleziona Articolo": the item code
 // (picked through the item pick list) and its description. true when confirmed. prefix: the

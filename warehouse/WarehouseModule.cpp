@@ -7,6 +7,8 @@
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/ItemCard.h"
+#include "warehouse/LoadRows.h"
+#include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
 #include "warehouse/StockCheck.h"
@@ -19,6 +21,8 @@ void registerWarehouse() {
     registerIssueTables();
     registerIssueRegister();
     registerAdjustmentRegister();
+    registerOpeningRows();
+    registerLoadRegister();
     registerItemCounters();
     registerStockCheck();
     data::registerDatedRecomputation(

@@ -9,6 +9,7 @@
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/HeldRows.h"
 #include "sales/invoices/InvoiceParts.h"
 #include "sales/invoices/VatRates.h"
 #include "tables/Series.h"
@@ -279,17 +280,8 @@ std::optional<std::vector<warehouse::PostingRow>> writeDocumentLines(const QStri
 }
 
 bool keyHeldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const DocumentRows& replaced) {
-    DocumentRows s = headerRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET);
-    headers.selectTag(kInvoiceKeyTagNumber);
-    headers.seek(rt::Value(s.seekKey), true);
-    for (; !headers.eof() && s.sameKey(headers); headers.skip()) {
-        if (!s.ours(headers)) continue;
-        bool isReplaced = false;
-        for (const data::Table& row : replaced.held)
-            if (row->recno() == headers.recno()) isReplaced = true;
-        if (!isReplaced) return true;
-    }
-    return false;
+    return keyHeldElsewhere(headers, headerRows(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET),
+                            replaced);
 }
 
 bool storedVersionStands(const InvoiceBuffer& b, bool deleting, const DocumentRows& header,
@@ -312,11 +304,7 @@ bool storedVersionStands(const InvoiceBuffer& b, bool deleting, const DocumentRo
                                                                  "salvate.")));
         return false;
     }
-    if (b.OSTAMP.rows() == 0) return true;  // not loaded from the tables: nothing to compare
-    data::RowStamp now;
-    for (const data::Table& row : header.held) now.add(*row);
-    for (const data::Table& row : lines.held) now.add(*row);
-    if (now == b.OSTAMP) return true;
+    if (sameStoredVersion(b.OSTAMP, header, lines)) return true;
     rt::ui().alert(
         named + QStringLiteral(" è ") + noun.stem("stat") + QStringLiteral(" modificat") +
         noun.ending + QString::fromUtf8(" da un'altra postazione dopo che è ") + noun.stem("stat") +

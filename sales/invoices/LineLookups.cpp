@@ -53,9 +53,10 @@ bool MAG_ULTDEN(const QString& itemCode, rt::Decimal& density15, rt::Decimal& am
     if (!density15.isZero() || !ambientDensity.isZero()) return true;
     const QString code = rt::alltrim(itemCode);
     if (code.isEmpty()) return true;
-    newestDensities(warehouse::kOpeningStockTable, kOpeningItemTagDescending, code, density15,
+    newestDensities(warehouse::kOpeningStockTable, warehouse::kOpeningItemTagDescending, code,
+                    density15, ambientDensity);
+    newestDensities(warehouse::kLoadTable, warehouse::kLoadItemTagDescending, code, density15,
                     ambientDensity);
-    newestDensities(kLoadTable, kLoadItemTagDescending, code, density15, ambientDensity);
     return true;
 }
 

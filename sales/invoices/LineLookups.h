@@ -8,12 +8,6 @@
 // them and the latest densities an item was loaded with.
 namespace sales {
 
-// The load table of the warehouse, read here by name: its descending item-code tag lists the
-// most recent load of an item first.
-inline const QString kLoadTable = QStringLiteral("CARICO");
-inline constexpr int kLoadItemTagDescending = 7;
-inline constexpr int kOpeningItemTagDescending = 4;
-
 // The items of ARTICOLI by code (tag 1, trimmed codes equal); nothing when the table is
 // missing.
 ItemLookup itemTableLookup();

@@ -380,17 +380,17 @@ TEST_F(LatestDensitiesTest, TheNewestLoadRowWins) {
     EXPECT_EQ(d15, num("0.8310"));
     EXPECT_EQ(dam, num("0.8410"));
 
-    createTable(kLoadTable,
+    createTable(warehouse::kLoadTable,
                 {{"IDREG", 'N', 8, 0},
                  {"DENSITA", 'N', 8, 4},
                  {"DENSLA", 'N', 8, 4},
                  {"CODART", 'C', 15, 0}},
                 {"IDREG", "IDREG", "IDREG", "IDREG", "IDREG", "IDREG"});
     // The seventh tag lists the items from the last code back, the newest row of a code first.
-    exclusive(kLoadTable)->addTag(xbase::TagDef("CDARTD7", "CODART", {}, false, true));
-    add(kLoadTable, "GAS", "0.8320", "0.8420");
-    add(kLoadTable, "GAS", "0.8330", "0.8430");
-    add(kLoadTable, "GASX", "0.9000", "0.9100");
+    exclusive(warehouse::kLoadTable)->addTag(xbase::TagDef("CDARTD7", "CODART", {}, false, true));
+    add(warehouse::kLoadTable, "GAS", "0.8320", "0.8420");
+    add(warehouse::kLoadTable, "GAS", "0.8330", "0.8430");
+    add(warehouse::kLoadTable, "GASX", "0.9000", "0.9100");
     d15 = dam = Decimal();
     MAG_ULTDEN(tx("GAS"), d15, dam);
     EXPECT_EQ(d15, num("0.8330"));

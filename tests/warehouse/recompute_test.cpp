@@ -31,16 +31,8 @@ class RecomputeTest : public TwoRegistersTest {
         warehouse::MSCA_IDX();
         warehouse::RET_DB();
         warehouse::RET_IDX();
-        if (!data::tableExists(QStringLiteral("CARICO")))
-            createTable(QStringLiteral("CARICO"),
-                        {{"DATAREG", 'D', 8},
-                         {"CODART", 'C', 15},
-                         {"QT", 'N', 14, 3},
-                         {"PU", 'N', 12, 4},
-                         {"SCO", 'N', 6, 2},
-                         {"IMP", 'N', 14, 2},
-                         {"CARDEL", 'D', 8}},
-                        {"DTOS(DATAREG)+CODART"});
+        warehouse::MCAR_DB();
+        warehouse::MCAR_IDX();
         ui.clear();
     }
 
