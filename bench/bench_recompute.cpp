@@ -79,6 +79,8 @@ void fill(const QString& table, long count,
 void enterFolder(long rows) {
     const QString dir = QDir(bench::dataDir())
                             .filePath(QStringLiteral("righe-%1-articoli-%2").arg(rows).arg(gItems));
+    if (!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("PRONTO"))))
+        QDir(dir).removeRecursively();  // a folder left half made
     QDir().mkpath(dir);
     QDir::setCurrent(dir);
     rt::PRG_ARC = dir + QLatin1Char('/');
@@ -172,7 +174,7 @@ void enterFolder(long rows) {
     fill(sales::kWithdrawalTable, rows, [&](xbase::Table& t, long i) {
         const long v = static_cast<long>(rng() % vouchers);
         t.setDate(t.fieldIndex("BUODEL"), day(i));
-        t.setNumber(t.fieldIndex("BUONUM"), static_cast<double>(i + 1));
+        t.setNumber(t.fieldIndex("BUONUM"), static_cast<double>(i % 999999 + 1));
         t.setNumber(t.fieldIndex("CODCLI"), static_cast<double>(v % 5000 + 1));
         t.setFieldBytes(t.fieldIndex("CODPROT"), "P" + std::to_string(v));
         t.setFieldBytes(t.fieldIndex("CODART"), item((v + i % 2) % gItems));
