@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <functional>
 
+#include <malloc.h>
+
 #include "accounts/AccountsModule.h"
 #include "accounts/LedgerRecompute.h"
 #include "accounts/LedgerTables.h"
@@ -197,6 +199,7 @@ void recompute(benchmark::State& state, const std::function<bool()>& run, long s
     enterFolder(rows);
     for (auto _ : state) {
         rt::closeAllAreas();
+        malloc_trim(0);  // what the run before freed does not hide what this one takes
         bench::resetPeak();
         const double before = bench::statusMegabytes("VmRSS");
         bench::AnonPeak anon;
