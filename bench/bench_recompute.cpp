@@ -65,8 +65,7 @@ std::string item(long i) {
 }
 
 // A table's rows appended straight to its file, its index left to the rebuild that follows.
-void fill(const QString& table, long count,
-          const std::function<void(xbase::Table&, long)>& row) {
+void fill(const QString& table, long count, const std::function<void(xbase::Table&, long)>& row) {
     xbase::OpenOptions o;
     o.exclusive = true;
     o.withIndex = false;
@@ -219,18 +218,22 @@ void recompute(benchmark::State& state, const std::function<bool()>& run, long s
 }
 
 void BM_VER_ENE(benchmark::State& state) {
-    recompute(state, [] { return excise::VER_ENE(); }, state.range(0));
+    recompute(
+        state, [] { return excise::VER_ENE(); }, state.range(0));
 }
 void BM_VER_ART(benchmark::State& state) {
     const long rows = state.range(0);
-    recompute(state, [] { return warehouse::VER_ART(); }, rows + rows / 10 + gItems);
+    recompute(
+        state, [] { return warehouse::VER_ART(); }, rows + rows / 10 + gItems);
 }
 void BM_VER_CONT(benchmark::State& state) {
     const long rows = state.range(0);
-    recompute(state, [] { return accounts::VER_CONT(); }, rows + rows / 10);
+    recompute(
+        state, [] { return accounts::VER_CONT(); }, rows + rows / 10);
 }
 void BM_VER_BUO(benchmark::State& state) {
-    recompute(state, [] { return sales::VER_BUO(); }, state.range(0));
+    recompute(
+        state, [] { return sales::VER_BUO(); }, state.range(0));
 }
 
 }  // namespace
