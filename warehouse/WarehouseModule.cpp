@@ -8,6 +8,7 @@
 #include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
+#include "warehouse/StockCarry.h"
 #include "warehouse/StockCheck.h"
 #include "warehouse/StockPosting.h"
 
@@ -22,6 +23,7 @@ void registerWarehouse() {
     registerLoadRegister();
     registerItemCounters();
     registerStockCheck();
+    registerStockCarry();
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }
