@@ -43,16 +43,16 @@ void reached(const QString& step) {
     if (stepHook()) stepHook()(step);
 }
 
-fs::path pathOf(const QString& text) {
+fs::path closingPath(const QString& text) {
     return fs::path(QFile::encodeName(text).toStdString());
 }
 
-QString withSeparator(const QString& folder) {
+QString closingFolderName(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 QString programFolder() {
-    return withSeparator(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR);
+    return closingFolderName(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR);
 }
 
 // Writes a file or a folder's entries (a rename, a file made) to the disk.
@@ -81,7 +81,7 @@ void syncTables(const QString& folder, const QStringList& tables) {
             if (fs::is_regular_file(file, ec)) syncPath(file, false);
         }
     }
-    syncPath(pathOf(folder), true);
+    syncPath(closingPath(folder), true);
 }
 
 // The running tables the closing writes: those it trims, those it empties, and those the
@@ -100,7 +100,7 @@ std::uintmax_t spaceNeeded(const QString& folder, const QStringList& files,
     std::uintmax_t total = 0;
     std::error_code ec;
     for (const QString& name : files) {
-        const std::uintmax_t size = fs::file_size(pathOf(folder + name), ec);
+        const std::uintmax_t size = fs::file_size(closingPath(folder + name), ec);
         if (ec) continue;
         total += size;
         const QString base = name.section(QLatin1Char('.'), 0, 0).toUpper();
@@ -222,12 +222,12 @@ QStringList CMB_COPY(const QString& from, const QString& to) {
     }
     if (from.isEmpty() || to.isEmpty()) return names;
     for (const QString& name : names) {
-        const fs::path target = pathOf(withSeparator(to) + name);
-        fs::copy_file(pathOf(withSeparator(from) + name), target,
+        const fs::path target = closingPath(closingFolderName(to) + name);
+        fs::copy_file(closingPath(closingFolderName(from) + name), target,
                       fs::copy_options::overwrite_existing);
         syncPath(target, false);
     }
-    syncPath(pathOf(to), true);
+    syncPath(closingPath(to), true);
     return names;
 }
 
@@ -262,7 +262,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
     const QString program = programFolder();
     const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
     std::error_code ec;
-    if (fs::exists(pathOf(program + year), ec)) {
+    if (fs::exists(closingPath(program + year), ec)) {
         rt::ui().stop(QStringLiteral("La gestione ") + year +
                           QString::fromUtf8(" è già stata chiusa: la cartella ") +
                           QDir::toNativeSeparators(program + year) +
@@ -283,12 +283,12 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
     GuardedRun guard(kClosingTitle);
     if (!guard) return result;
     // A folder left by a closing put back at a start that could not remove it: ours by name.
-    const QString archive = withSeparator(program + kClosingFolder);
-    fs::remove_all(pathOf(archive), ec);
+    const QString archive = closingFolderName(program + kClosingFolder);
+    fs::remove_all(closingPath(archive), ec);
 
     const QStringList written = runningTables();
     const std::uintmax_t needed = spaceNeeded(program, CMB_COPY(program), written);
-    const fs::space_info space = fs::space(pathOf(program), ec);
+    const fs::space_info space = fs::space(closingPath(program), ec);
     if (!ec && space.available < needed) {
         rt::ui().stop(QString::fromUtf8("Spazio su disco insufficiente per la chiusura: "
                                         "occorrono almeno ") +
@@ -312,7 +312,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         }
         reached(QStringLiteral("copia"));
         progress.percent(100.0 * 2 / 7);
-        fs::create_directories(pathOf(archive));
+        fs::create_directories(closingPath(archive));
         CMB_COPY(program, archive);
 
         reached(QStringLiteral("archivio"));
@@ -333,12 +333,12 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         // Everything on the disk before the archive takes its name and the run stands.
         reached(QStringLiteral("scrittura"));
         rt::closeAllAreas();
-        syncFolder(pathOf(archive));
+        syncFolder(closingPath(archive));
         syncTables(program, written);
 
         reached(QStringLiteral("nome"));
-        fs::rename(pathOf(archive), pathOf(program + year));
-        syncPath(pathOf(program), true);
+        fs::rename(closingPath(archive), closingPath(program + year));
+        syncPath(closingPath(program), true);
         return true;
     });
     if (!done) return result;

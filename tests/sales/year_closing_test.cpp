@@ -23,11 +23,11 @@ namespace {
 using rt::Date;
 using rt::Decimal;
 
-Decimal num(const char* text) {
+Decimal amount(const char* text) {
     return Decimal::parseOrZero(text);
 }
 
-const Date kClosing = Date::fromYmd(2024, 12, 31);
+const Date kClosingDate = Date::fromYmd(2024, 12, 31);
 
 // A running year with a little of everything on both sides of 31-12-2024.
 class YearClosingTest : public InvoiceTest {
@@ -52,17 +52,17 @@ class YearClosingTest : public InvoiceTest {
 
         // The warehouse: GAS 1000 + 500 - 300 by the end of the year, GPL back to 0, OLIO in
         // pieces without an unload; a load of the new year.
-        addOpening(1, "GAS", num("1000"), {}, {});
-        addOpening(2, "GPL", num("10"), {}, {});
-        addOpening(3, "OLIO", num("5"), {}, {});
+        addOpening(1, "GAS", amount("1000"), {}, {});
+        addOpening(2, "GPL", amount("10"), {}, {});
+        addOpening(3, "OLIO", amount("5"), {}, {});
         appendRow("CARICO", {{"DATAREG", Date::fromYmd(2024, 5, 2)},
                              {"CODART", QStringLiteral("GAS")},
-                             {"QT", num("500")},
-                             {"PU", num("1.1")}});
+                             {"QT", amount("500")},
+                             {"PU", amount("1.1")}});
         appendRow("CARICO", {{"DATAREG", Date::fromYmd(2025, 1, 5)},
                              {"CODART", QStringLiteral("GAS")},
-                             {"QT", num("100")},
-                             {"PU", num("1.2")}});
+                             {"QT", amount("100")},
+                             {"PU", amount("1.2")}});
         issue(Date::fromYmd(2024, 6, 2), "GAS", "100", "0.8300", "0.8250");
         issue(Date::fromYmd(2024, 9, 2), "GAS", "200", "0.8400", "0.8350");
         issue(Date::fromYmd(2024, 9, 3), "GPL", "10", "0.5100", "0.5050");
@@ -87,8 +87,8 @@ class YearClosingTest : public InvoiceTest {
         appendRow(table, {{"DATAREG", date},
                           {customer ? "CODCLI" : "CODFOR", code},
                           {customer ? "DESCLI" : "DESFOR", QString::fromLatin1(name)},
-                          {"TOTDOC", num(owed)},
-                          {customer ? "INCASSO" : "PAGATO", num(paid)},
+                          {"TOTDOC", amount(owed)},
+                          {customer ? "INCASSO" : "PAGATO", amount(paid)},
                           {"DOCTIPO", QStringLiteral("F")},
                           {"DOCNUM", doc},
                           {"DOCLET", QStringLiteral("A")},
@@ -97,9 +97,9 @@ class YearClosingTest : public InvoiceTest {
     void issue(Date date, const char* code, const char* qt, const char* d15, const char* dam) {
         appendRow("SCARICO", {{"DATAREG", date},
                               {"CODART", QString::fromLatin1(code)},
-                              {"QT", num(qt)},
-                              {"DENSITA", num(d15)},
-                              {"DENSLA", num(dam)}});
+                              {"QT", amount(qt)},
+                              {"DENSITA", amount(d15)},
+                              {"DENSLA", amount(dam)}});
     }
     void line(const char* kind, Date date, const char* reg, const char* kg, const char* lt) {
         appendRow(excise::kMovementTable, {{"DATAREG", date},
@@ -107,8 +107,8 @@ class YearClosingTest : public InvoiceTest {
                                            {"CODACC", QString::fromLatin1(reg)},
                                            {"PROTO", QStringLiteral("A1")},
                                            {"CODENE", QStringLiteral("GASOLIO")},
-                                           {"QTKG", num(kg)},
-                                           {"QTLT", num(lt)}});
+                                           {"QTKG", amount(kg)},
+                                           {"QTLT", amount(lt)}});
     }
 
     QString program() const { return dir.path() + QLatin1Char('/'); }
@@ -156,7 +156,7 @@ class YearClosingTest : public InvoiceTest {
         std::map<int, Carried> out;
         data::Table t(table);
         t->forEach([&](rt::WorkArea& r) {
-            if (r.get("DATAREG").date() != kClosing) return;
+            if (r.get("DATAREG").date() != kClosingDate) return;
             Carried& c =
                 out[static_cast<int>(r.get(customer ? "CODCLI" : "CODFOR").number().toInt())];
             c.owed += r.get("TOTDOC").number();
@@ -203,7 +203,7 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     }
     rt::closeAllAreas();
 
-    const data::ClosingResult result = data::closeYear(kClosing, data::Carry::OpenItems);
+    const data::ClosingResult result = data::closeYear(kClosingDate, data::Carry::OpenItems);
     ASSERT_TRUE(result.done) << ui.texts().join("|").toStdString();
     EXPECT_TRUE(QDir(archive()).exists());
     EXPECT_FALSE(QDir(program() + data::kClosingFolder).exists());
@@ -215,7 +215,7 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
         for (const auto& [recno, date] : before[t.table]) {
             const bool inArchive = kept.count(recno) == 1, inRunning = running.count(recno) == 1;
             EXPECT_NE(inArchive, inRunning) << t.table.toStdString() << " row " << recno;
-            EXPECT_EQ(inRunning, !date.isEmpty() && date > kClosing) << t.table.toStdString();
+            EXPECT_EQ(inRunning, !date.isEmpty() && date > kClosingDate) << t.table.toStdString();
         }
     }
 
@@ -232,33 +232,33 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     const auto customers = carried("CONTACLI");
     ASSERT_EQ(customers.count(1), 1u);
     EXPECT_EQ(customers.at(1).rows, 1);
-    EXPECT_EQ(customers.at(1).owed, num("100"));
-    EXPECT_EQ(customers.at(1).paid, num("50"));
+    EXPECT_EQ(customers.at(1).owed, amount("100"));
+    EXPECT_EQ(customers.at(1).paid, amount("50"));
     EXPECT_TRUE(customers.at(1).text.startsWith("Fatt. N.")) << customers.at(1).text.toStdString();
     EXPECT_EQ(customers.count(2), 0u);
-    EXPECT_EQ(carried("CONTAFOR").at(5).owed, num("200.10"));
+    EXPECT_EQ(carried("CONTAFOR").at(5).owed, amount("200.10"));
 
     // The stock at the date: GAS with the densities of its last unload, OLIO with none, GPL at
     // zero not carried; the counters of the running year start from it.
     const auto opening = openingRows();
     EXPECT_EQ(opening.size(), 2u);
     ASSERT_EQ(opening.count("GAS"), 1u);
-    EXPECT_EQ(opening.at("GAS").qt, num("1200"));
-    EXPECT_EQ(opening.at("GAS").d15, num("0.8400"));
-    EXPECT_EQ(opening.at("GAS").dam, num("0.8350"));
-    EXPECT_EQ(opening.at("GAS").kg, num("1002"));
-    EXPECT_EQ(opening.at("GAS").lt, num("1193"));
+    EXPECT_EQ(opening.at("GAS").qt, amount("1200"));
+    EXPECT_EQ(opening.at("GAS").d15, amount("0.8400"));
+    EXPECT_EQ(opening.at("GAS").dam, amount("0.8350"));
+    EXPECT_EQ(opening.at("GAS").kg, amount("1002"));
+    EXPECT_EQ(opening.at("GAS").lt, amount("1193"));
     ASSERT_EQ(opening.count("OLIO"), 1u);
-    EXPECT_EQ(opening.at("OLIO").qt, num("5"));
+    EXPECT_EQ(opening.at("OLIO").qt, amount("5"));
     EXPECT_EQ(opening.at("OLIO").d15, Decimal());
     EXPECT_EQ(opening.at("OLIO").dam, Decimal());
-    EXPECT_EQ(counter("GAS", "INIQT"), num("1200"));
-    EXPECT_EQ(counter("GAS", "CARQT"), num("100"));
+    EXPECT_EQ(counter("GAS", "INIQT"), amount("1200"));
+    EXPECT_EQ(counter("GAS", "CARQT"), amount("100"));
     {
         data::Table t(archive() + parties::kItemTable);
         t->selectTag(1);
         t->seek(rt::Value(QStringLiteral("GAS")));
-        EXPECT_EQ(parties::ESI_QT(*t), num("1200"));
+        EXPECT_EQ(parties::ESI_QT(*t), amount("1200"));
     }
 
     // The register's book stock on the day after, the hand-kept register told.
@@ -268,7 +268,7 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     });
     ASSERT_NE(book, books.end());
     EXPECT_EQ(book->date, Date::fromYmd(2025, 1, 1));
-    EXPECT_EQ(book->qtla, num("1200"));
+    EXPECT_EQ(book->qtla, amount("1200"));
     EXPECT_EQ(
         std::count_if(books.begin(), books.end(), [](const Line& l) { return l.kind == "G"; }), 1);
     EXPECT_TRUE(result.notes.join("\n").contains("IT00XX A1"))
@@ -277,11 +277,11 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
 }
 
 TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
-    ASSERT_TRUE(data::closeYear(kClosing, data::Carry::Balances).done);
+    ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
     const auto customers = carried("CONTACLI");
     ASSERT_EQ(customers.size(), 1u);
-    EXPECT_EQ(customers.at(1).owed, num("100"));
-    EXPECT_EQ(customers.at(1).paid, num("50"));
+    EXPECT_EQ(customers.at(1).owed, amount("100"));
+    EXPECT_EQ(customers.at(1).paid, amount("50"));
     EXPECT_EQ(customers.at(1).text, QStringLiteral("Riporto Saldo al 31-12-2024"));
     EXPECT_EQ(carried("CONTAFOR").at(5).text, QStringLiteral("Riporto Saldo al 31-12-2024"));
 }
@@ -302,7 +302,7 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              QDir(program()).mkdir("2024");
              return [this] { QDir(program()).rmdir("2024"); };
          },
-         kClosing, QString::fromUtf8("già stata chiusa")},
+         kClosingDate, QString::fromUtf8("già stata chiusa")},
         {"busy workstation",
          [] {
              auto other = std::make_shared<xbase::File>(
@@ -312,7 +312,7 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              other->tryLock(0, 1, xbase::File::LockType::Shared);
              return [other] { other->close(); };
          },
-         kClosing, data::kOthersInText},
+         kClosingDate, data::kOthersInText},
         {"table held elsewhere",
          [] {
              xbase::OpenOptions o;
@@ -320,7 +320,7 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              std::shared_ptr<xbase::Table> held = xbase::Table::open("FATTURE.DBF", o);
              return [held]() mutable { held.reset(); };
          },
-         kClosing, QStringLiteral("L'Archivio FATTURE")},
+         kClosingDate, QStringLiteral("L'Archivio FATTURE")},
         {"empty date", [] { return [] {}; }, Date(),
          QStringLiteral("CHIUSURA GESTIONE ANNULLATA !")},
     };
@@ -346,7 +346,7 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
         data::setClosingStepHook([step](const QString& reached) {
             if (reached == step) throw std::runtime_error("spazio su disco esaurito");
         });
-        EXPECT_FALSE(data::closeYear(kClosing, data::Carry::OpenItems).done);
+        EXPECT_FALSE(data::closeYear(kClosingDate, data::Carry::OpenItems).done);
         EXPECT_EQ(snapshot(), before) << "write failed at " << step.toStdString();
         EXPECT_EQ(ui.texts("stop").size(), 1);
 
@@ -358,7 +358,7 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
             data::setClosingStepHook([step](const QString& reached) {
                 if (reached == step) _exit(0);
             });
-            data::closeYear(kClosing, data::Carry::OpenItems);
+            data::closeYear(kClosingDate, data::Carry::OpenItems);
             _exit(3);
         }
         int status = 0;
@@ -374,7 +374,7 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
         data::setClosingStepHook([](const QString& reached) {
             if (reached == QLatin1String("fine")) _exit(0);
         });
-        data::closeYear(kClosing, data::Carry::OpenItems);
+        data::closeYear(kClosingDate, data::Carry::OpenItems);
         _exit(3);
     }
     int status = 0;
@@ -384,7 +384,7 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
     ASSERT_TRUE(data::startPresence());
     EXPECT_EQ(snapshot(), after);
     EXPECT_TRUE(QDir(archive()).exists());
-    EXPECT_EQ(openingRows().at("GAS").qt, num("1200"));
+    EXPECT_EQ(openingRows().at("GAS").qt, amount("1200"));
 }
 
 // The menu's closing: code, questions, date, then the year to select with its frame name.
