@@ -31,6 +31,7 @@ struct Registrations {
     QHash<QString, CreatorEntry> creators;         // by prefix, upper case
     QHash<QString, IndexBuilder> builders;         // by prefix
     QHash<QString, Recomputation> recomputations;  // by name
+    QHash<QString, DatedRecomputation> dated;      // by name
     QHash<QString, std::vector<QString>> keys;     // declared tag keys by table, upper case
 };
 
@@ -178,6 +179,16 @@ void registerIndexBuilder(const QString& prefix, IndexBuilder builder) {
 
 void registerRecomputation(const QString& name, Recomputation recompute) {
     registry().recomputations.insert(name.toUpper(), std::move(recompute));
+}
+
+void registerDatedRecomputation(const QString& name, DatedRecomputation recompute) {
+    registry().dated.insert(name.toUpper(), std::move(recompute));
+}
+
+bool runDatedRecomputation(const QString& name, const Progress& progress, const rt::Date& upTo) {
+    auto it = registry().dated.constFind(name.toUpper());
+    if (it == registry().dated.constEnd() || !*it) return false;
+    return (*it)(progress, upTo);
 }
 
 void declareIndex(const QString& table, const std::vector<QString>& keys) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/TableAccess.h"
+#include "runtime/Date.h"
 
 namespace data {
 
@@ -22,6 +23,12 @@ using Recomputation = std::function<void(const Progress&)>;
 void registerCreator(const QString& prefix, Creator creator, const QStringList& tables = {});
 void registerIndexBuilder(const QString& prefix, IndexBuilder builder);
 void registerRecomputation(const QString& name, Recomputation recompute);
+// A recomputation that counts only the rows registered up to a date and writes into the copy
+// GEN_TEMP made instead of the table itself (VER_ART for the inventory at a date): false when
+// it could not run. Run by name: false when nothing is registered under it or it failed.
+using DatedRecomputation = std::function<bool(const Progress&, const rt::Date&)>;
+void registerDatedRecomputation(const QString& name, DatedRecomputation recompute);
+bool runDatedRecomputation(const QString& name, const Progress& progress, const rt::Date& upTo);
 // The key expressions of a table's tags 1, 2, … as its module declares them. At start an
 // index file that lacks one of them (by number) is rebuilt like a missing one.
 void declareIndex(const QString& table, const std::vector<QString>& keys);

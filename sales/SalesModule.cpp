@@ -11,6 +11,7 @@
 #include "sales/printing/DasPrint.h"
 #include "sales/printing/InvoicePrint.h"
 #include "sales/printing/LayoutEditor.h"
+#include "sales/summaries/SalesSummaries.h"
 #include "sales/vouchers/Vouchers.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
@@ -34,6 +35,7 @@ void registerSales() {
     registerTransferTables();
     registerTransferScreens();
     registerTeamExport();
+    registerSalesSummaries();
 }
 
 }  // namespace sales

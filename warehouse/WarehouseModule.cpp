@@ -1,9 +1,12 @@
 #include "warehouse/WarehouseModule.h"
 
+#include "data/Drivers.h"
 #include "runtime/Registry.h"
 #include "warehouse/Adjustments.h"
+#include "warehouse/Inventory.h"
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
+#include "warehouse/ItemCard.h"
 #include "warehouse/LoadRows.h"
 #include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
@@ -24,6 +27,13 @@ void registerWarehouse() {
     registerItemCounters();
     registerStockCheck();
     registerStockCarry();
+    data::registerDatedRecomputation(
+        QStringLiteral("VER_ART"),
+        [](const data::Progress& p, const rt::Date& upTo) { return VER_ART(p, upTo); });
+    rt::registerFunction(QStringLiteral("INV_ART"),
+                         [](const rt::Args&) { return rt::Value(INV_ART()); });
+    rt::registerFunction(QStringLiteral("SCH_ART"),
+                         [](const rt::Args&) { return rt::Value(SCH_ART()); });
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }
