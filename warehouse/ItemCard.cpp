@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/Table.h"
+#include "data/TableAccess.h"
 #include "parties/Items.h"
 #include "print/Rpt.h"
 #include "runtime/Globals.h"
@@ -40,6 +41,7 @@ rt::Decimal cardNumber(const rt::WorkArea& row, const char* field) {
 void cardRead(const QString& table, const QString& code,
               const std::function<void(rt::WorkArea&)>& each,
               const std::function<void(double)>& percent, double from, double to) {
+    if (!data::tableExists(table)) return;
     data::Table t(table);
     if (!t) return;
     const double count = t->lastRec();
@@ -71,6 +73,12 @@ QString issueReference(const rt::WorkArea& r) {
            QStringLiteral(" - ") + rt::alltrim(r.get(QStringLiteral("DESCLI")).text());
 }
 
+QString loadReference(const rt::WorkArea& r) {
+    return QStringLiteral("Doc. ") + rt::alltrim(r.get(QStringLiteral("CARNUM")).text()) +
+           QStringLiteral(" del ") + r.get(QStringLiteral("CARDEL")).date().toDisplay() +
+           QStringLiteral(" - ") + rt::alltrim(r.get(QStringLiteral("DESFOR")).text());
+}
+
 rt::Value cardCell(const std::optional<rt::Decimal>& v) {
     return v ? rt::Value(*v) : rt::Value(QString());
 }
@@ -100,6 +108,16 @@ std::vector<ItemCardRow> itemCardRows(const RegisterPeriod& p,
                 cardRowWithQuantities(r, QStringLiteral("A"), QStringLiteral("RIMANENZE")));
         },
         percent, 0, 25);
+    cardRead(
+        kLoadTable, code,
+        [&rows, &p](rt::WorkArea& r) {
+            if (!cardInPeriod(r.get(QStringLiteral("DATAREG")).date(), p)) return;
+            ItemCardRow row =
+                cardRowWithQuantities(r, QStringLiteral("C"), QStringLiteral("CARICO"));
+            row.reference = loadReference(r);
+            rows.push_back(row);
+        },
+        percent, 25, 50);
     cardRead(
         kAdjustmentTable, code,
         [&rows, &p](rt::WorkArea& r) {

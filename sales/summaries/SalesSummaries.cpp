@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "data/Table.h"
+#include "data/TableAccess.h"
 #include "lists/Dialogs.h"
 #include "parties/Customers.h"
 #include "parties/Items.h"
@@ -20,6 +21,7 @@
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "sales/invoices/Invoice.h"
+#include "sales/notes/CreditNote.h"
 #include "shell/Operators.h"
 
 namespace sales {
@@ -71,6 +73,7 @@ QString summaryText(const rt::WorkArea& row, const char* field) {
 // Every row of a table in tag 1 order, the meter at the share of the record count read.
 void readAll(const QString& table, const std::function<void(rt::WorkArea&)>& each,
              const std::function<void(double)>& percent = {}) {
+    if (!data::tableExists(table)) return;
     data::Table t(table);
     if (!t) return;
     t->selectTag(1);
@@ -217,6 +220,13 @@ std::vector<VatSummaryRow> vatSummaryRows(const VatSummaryRequest& r) {
         rows.push_back({QStringLiteral("F"), summaryText(a, "DESCLI"), summaryInt(a, "FATNUM"),
                         summaryText(a, "FATLET"), d, a.get(QStringLiteral("TOTIVA")).number()});
     });
+    // A credit note gives back the VAT it refers to.
+    readAll(kCreditNoteTable, [&](rt::WorkArea& a) {
+        const rt::Date d = a.get(QStringLiteral("NOTDEL")).date();
+        if (!vatInPeriod(d, r)) return;
+        rows.push_back({QStringLiteral("N"), summaryText(a, "DESCLI"), summaryInt(a, "NOTNUM"),
+                        summaryText(a, "NOTLET"), d, -a.get(QStringLiteral("TOTIVA")).number()});
+    });
     std::stable_sort(rows.begin(), rows.end(), [](const VatSummaryRow& a, const VatSummaryRow& b) {
         return rt::toCp850(a.name) < rt::toCp850(b.name);
     });
@@ -316,6 +326,7 @@ std::array<TurnoverRow, 12> turnoverRows(int year) {
         row.total += s * a.get(QString::fromLatin1(totalField)).number();
     };
     readAll(kInvoiceTable, [&](rt::WorkArea& a) { add(a, "FATDEL", "TOTFAT", 1); });
+    readAll(kCreditNoteTable, [&](rt::WorkArea& a) { add(a, "NOTDEL", "TOTNOT", -1); });
     return rows;
 }
 
@@ -417,6 +428,8 @@ std::vector<AnalysisRow> analysisRows(const AnalysisRequest& r,
     };
     readAll(
         kInvoiceLineTable, [&](rt::WorkArea& a) { take(a, "FA", "FATDEL", 1); }, percent);
+    readAll(
+        kCreditNoteLineTable, [&](rt::WorkArea& a) { take(a, "NC", "NOTDEL", -1); }, percent);
     auto by = [&rows](auto key) {
         std::stable_sort(
             rows.begin(), rows.end(),

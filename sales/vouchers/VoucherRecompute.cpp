@@ -20,12 +20,6 @@ QString drawnVoucherKey(long long customer, const QString& protocol) {
     return QString::number(customer) + QLatin1Char('|') + rt::alltrim(protocol);
 }
 
-struct Withdrawal {
-    QString voucher;
-    QString item;  // trimmed
-    rt::Decimal litres;
-};
-
 }  // namespace
 
 bool VER_BUO(const data::Progress& progress) {
@@ -35,28 +29,22 @@ bool VER_BUO(const data::Progress& progress) {
         progress.skip(kVouchersTitle);
         return false;
     }
-    progress.percent(33.33);
-    std::vector<Withdrawal> withdrawals;
+    // Both tables open before anything is read or written: one that cannot be opened leaves
+    // every voucher as it was.
+    data::Table rows;
     if (data::tableExists(kWithdrawalTable)) {
-        data::Table rows(kWithdrawalTable);
+        rows = data::Table(kWithdrawalTable);
         if (!rows) {
             progress.skip(kVouchersTitle);
             return false;
         }
-        rows->selectTag(0);
-        rows->forEach([&withdrawals](rt::WorkArea& r) {
-            withdrawals.push_back({drawnVoucherKey(r.get(QStringLiteral("CODCLI")).number().toInt(),
-                                                   r.get(QStringLiteral("CODPROT")).text()),
-                                   rt::alltrim(r.get(QStringLiteral("CODART")).text()),
-                                   r.get(QStringLiteral("QTART")).number()});
-        });
     }
     data::Table vouchers(kVoucherTable);
     if (!vouchers) {
         progress.skip(kVouchersTitle);
         return false;
     }
-    progress.percent(50);
+    progress.percent(33.33);
     // The slotCount of the table (two, or three where the table has them).
     int slotCount = 0;
     while (vouchers->fieldIndex(QStringLiteral("CODART%1").arg(slotCount + 1)) >= 0 &&
@@ -81,17 +69,24 @@ bool VER_BUO(const data::Progress& progress) {
         }
         drawn.insert(r.recno(), std::move(d));
     });
-    progress.percent(66.67);
-    // A withdrawal whose item is in no slot of its voucher changes nothing.
-    for (const Withdrawal& w : withdrawals) {
-        auto at = first.constFind(w.voucher);
-        if (at == first.constEnd()) continue;
-        Drawn& d = drawn[*at];
-        for (std::size_t s = 0; s < d.items.size(); ++s)
-            if (d.items[s] == w.item) {
-                d.litres[s] += w.litres;
-                break;
-            }
+    progress.percent(50);
+    // The withdrawals counted as they are read, so the run holds the vouchers only, however
+    // many withdrawals there are. One whose item is in no slot of its voucher changes nothing.
+    if (rows) {
+        rows->selectTag(0);
+        rows->forEach([&](rt::WorkArea& r) {
+            auto at =
+                first.constFind(drawnVoucherKey(r.get(QStringLiteral("CODCLI")).number().toInt(),
+                                                r.get(QStringLiteral("CODPROT")).text()));
+            if (at == first.constEnd()) return;
+            Drawn& d = drawn[*at];
+            const QString item = rt::alltrim(r.get(QStringLiteral("CODART")).text());
+            for (std::size_t s = 0; s < d.items.size(); ++s)
+                if (d.items[s] == item) {
+                    d.litres[s] += r.get(QStringLiteral("QTART")).number();
+                    break;
+                }
+        });
     }
     progress.percent(83.33);
     bool whole = true;

@@ -1,6 +1,8 @@
+#include "data/TableAccess.h"
 #include "runtime/Globals.h"
 #include "runtime/Picture.h"
 #include "sales/InvoiceFixture.h"
+#include "sales/notes/CreditNote.h"
 #include "sales/summaries/SalesSummaries.h"
 
 namespace test {
@@ -16,6 +18,29 @@ class SalesSummariesTest : public InvoiceTest {
         InvoiceTest::SetUp();
         rt::MESE_A = {"GENNAIO", "FEBBRAIO", "MARZO",     "APRILE",  "MAGGIO",   "GIUGNO",
                       "LUGLIO",  "AGOSTO",   "SETTEMBRE", "OTTOBRE", "NOVEMBRE", "DICEMBRE"};
+        data::GEN_DBF();
+        ASSERT_TRUE(data::tableExists(sales::kCreditNoteLineTable));
+    }
+    void addNote(int number, const rt::Date& d, const char* name, const char* vat,
+                 const char* taxable = "0", const char* total = "0") {
+        appendRow(sales::kCreditNoteTable, {{"NOTNUM", number},
+                                            {"NOTLET", QStringLiteral("C")},
+                                            {"NOTDEL", d},
+                                            {"CODCLI", 1},
+                                            {"DESCLI", QString::fromLatin1(name)},
+                                            {"TOTIVA", sumN(vat)},
+                                            {"TOTIMP", sumN(taxable)},
+                                            {"TOTNOT", sumN(total)}});
+    }
+    void addNoteLine(const rt::Date& d, int customer, const char* code, const char* town,
+                     const char* qty, const char* amount) {
+        appendRow(sales::kCreditNoteLineTable, {{"NOTDEL", d},
+                                                {"CODCLI", customer},
+                                                {"CODART", QString::fromLatin1(code)},
+                                                {"DESART", QString::fromLatin1(code)},
+                                                {"CITTA", QString::fromUtf8(town)},
+                                                {"QT", sumN(qty)},
+                                                {"IMP", sumN(amount)}});
     }
     void addHeader(int number, const char* letter, const rt::Date& d, const char* name,
                    const char* vat, const char* taxable = "0", const char* total = "0") {
@@ -65,6 +90,23 @@ TEST_F(SalesSummariesTest, VatSummaryOfAMonthSortedByName) {
     EXPECT_TRUE(ui.shown("Nessun Riepilogo I.V.A. Annuale 2025 disponibile !"));
 }
 
+TEST_F(SalesSummariesTest, ACreditNoteGivesBackItsVatUnderItsCustomer) {
+    addNote(2, march(20), "ZETA SRL", "4.40");
+    addHeader(5, "A", march(3), "ZETA SRL", "33.40");
+    addNote(3, rt::Date::fromYmd(2026, 4, 2), "ZETA SRL", "1");
+    const auto rows = sales::vatSummaryRows({2026, sales::VatSummaryRequest::Monthly, 3, 0});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].kind, "F");  // invoices first, then the notes, whatever their order
+    EXPECT_EQ(rows[1].kind, "N");
+    EXPECT_EQ(rows[1].vat, sumN("-4.40"));
+    EXPECT_EQ(sales::INF_RIVA(rows, 1), "N.C. N.        02/C del 20-03-2026");
+    EXPECT_EQ(rows[0].vat + rows[1].vat, sumN("29.00"));
+    ASSERT_TRUE(sales::RIE2_IVA({2026, sales::VatSummaryRequest::Monthly, 3, 0}));
+    const rt::RecordedPage& page = preview.pages.back();
+    EXPECT_NE(page.findTextContaining("29,00"), nullptr);
+    EXPECT_NE(page.findTextContaining("-4,40"), nullptr);
+}
+
 TEST_F(SalesSummariesTest, AVatTotalBeyondItsColumnIsNeverCut) {
     EXPECT_EQ(
         rt::transform(rt::Value(sumN("1234567.89")), "@E 999,999.99").trimmed().count('*') > 0,
@@ -78,12 +120,23 @@ TEST_F(SalesSummariesTest, TurnoverHasTwelveMonthsThatAddUpToTheYear) {
     addHeader(2, "", march(30), "B", "2.2", "10", "12.2");
     addHeader(3, "", rt::Date::fromYmd(2026, 12, 31), "C", "1", "1", "2");
     addHeader(4, "", rt::Date::fromYmd(2025, 12, 31), "C", "1", "1", "2");
+    addNote(1, march(15), "A", "2.2", "10", "12.2");
+    addNote(2, rt::Date::fromYmd(2025, 3, 15), "A", "22", "100", "122");
     const auto rows = sales::turnoverRows(2026);
-    EXPECT_EQ(rows[2].taxable, sumN("110"));
-    EXPECT_EQ(rows[2].total, sumN("134.2"));
-    rt::Decimal year;
-    for (const auto& m : rows) year += m.total;
-    EXPECT_EQ(year, sumN("136.2"));
+    // March: 110 taxable, 24.2 VAT, 134.2 in all, less the note of 10 + 2.2.
+    EXPECT_EQ(rows[2].taxable, sumN("100"));
+    EXPECT_EQ(rows[2].vat, sumN("22"));
+    EXPECT_EQ(rows[2].total, sumN("122"));
+    rt::Decimal taxable, vat, total;
+    for (const auto& m : rows) {
+        taxable += m.taxable;
+        vat += m.vat;
+        total += m.total;
+    }
+    EXPECT_EQ(taxable, sumN("101"));
+    EXPECT_EQ(vat, sumN("23"));
+    EXPECT_EQ(total, sumN("124"));
+    EXPECT_EQ(taxable + vat, total);
     ASSERT_TRUE(sales::RIE2_FAT(2026));
     EXPECT_NE(preview.pages[0].findTextContaining("DICEMBRE"), nullptr);
 }
@@ -109,16 +162,30 @@ TEST_F(SalesSummariesTest, AnalysisByTownPrefixCustomerAndItem) {
     rows = sales::analysisRows(r);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].date, march(1));  // by date
+
+    // A credit-note line counts against the invoices: negative quantity and amount.
+    addNoteLine(march(2), 1, "GAS", "ROMA", "4", "6");
+    rows = sales::analysisRows(r);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].kind, "NC");  // after the invoice line of the same day
+    EXPECT_EQ(rows[2].quantity, sumN("-4"));
+    EXPECT_EQ(rows[2].amount, sumN("-6"));
+    ASSERT_TRUE(sales::ANA2_FAT(r));
+    // The totals: 10 + 1 + 2 - 4 pieces, 15 + 5 + 3 - 6 euro.
+    QStringList printed;
+    for (const rt::TextCall* t : preview.pages.back().texts()) printed << t->text.trimmed();
+    ASSERT_GE(printed.size(), 3);
+    EXPECT_EQ(printed.mid(printed.size() - 3, 2), QStringList({"9,000", "17"}));
     r.NSEL = sales::AnalysisRequest::ByItem;
     r.NCODART = QStringLiteral("GAS            ");
-    EXPECT_EQ(sales::analysisRows(r).size(), 2u);
+    EXPECT_EQ(sales::analysisRows(r).size(), 3u);
     r.NSEL = sales::AnalysisRequest::ByCustomer;
     r.NCODCLI = 2;
     r.NDESCLI = QStringLiteral("BIANCHI SPA");
     EXPECT_EQ(sales::analysisTitle(r),
               "Analisi Fatturato dal 01-03-2026 al 31-03-2026 - Cliente: 2 - BIANCHI SPA");
     ASSERT_TRUE(sales::ANA2_FAT(r));
-    EXPECT_EQ(preview.shows, 1);
+    EXPECT_EQ(preview.shows, 2);
     r.NCODCLI = 9;
     EXPECT_FALSE(sales::ANA2_FAT(r));
     EXPECT_TRUE(ui.shown("Nessun dato trovato !"));

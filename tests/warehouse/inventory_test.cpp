@@ -3,6 +3,7 @@
 
 #include "data/Drivers.h"
 #include "warehouse/Inventory.h"
+#include "warehouse/OpeningStock.h"
 #include "warehouse/WarehouseFixture.h"
 #include "xbase/File.h"
 
@@ -84,6 +85,23 @@ TEST_F(InventoryTest, AtADateTheCopyIsRecountedUpToItAndListed) {
     EXPECT_EQ(listed(), QStringList({"OLIO"}));
     EXPECT_NE(preview.pages[0].findTextContaining("INVENTARIO MAGAZZINO AL 31-01-2026"), nullptr);
     EXPECT_EQ(counter("GAS", "CARQT"), invN(500));  // the items themselves are untouched
+}
+
+TEST_F(InventoryTest, AtADateTheLoadsAfterItAreLeftOutAndTheOpeningStockCounts) {
+    warehouse::MCAR_DB();
+    warehouse::MCAR_IDX();
+    addOpening(1, "GPL", invN(100), {}, {});
+    appendRow(warehouse::kLoadTable, {{"DATAREG", rt::Date::fromYmd(2026, 2, 1)},
+                                      {"CODART", QStringLiteral("GAS")},
+                                      {"QT", invN(500)}});
+    appendRow(warehouse::kLoadTable, {{"DATAREG", rt::Date::fromYmd(2026, 1, 31)},
+                                      {"CODART", QStringLiteral("OLIO")},
+                                      {"QT", invN(6)}});
+    warehouse::InventoryRequest r;
+    r.period = warehouse::InventoryRequest::AtDate;
+    r.date = rt::Date::fromYmd(2026, 1, 31);
+    ASSERT_TRUE(warehouse::INV2_ART(r));
+    EXPECT_EQ(listed(), QStringList({"GPL", "OLIO"}));
 }
 
 TEST_F(InventoryTest, AtADateNothingIsPrintedWithoutTheRecountOrWhileAnotherRuns) {

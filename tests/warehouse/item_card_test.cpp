@@ -1,8 +1,11 @@
 #include <QRegularExpression>
 #include <map>
+#include <random>
 
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/ItemCard.h"
+#include "warehouse/OpeningStock.h"
+#include "warehouse/Recount.h"
 #include "warehouse/WarehouseFixture.h"
 
 namespace test {
@@ -20,6 +23,18 @@ class ItemCardTest : public TwoRegistersTest {
         warehouse::RET_IDX();
         warehouse::MSCA_DB();
         warehouse::MSCA_IDX();
+        warehouse::MCAR_DB();
+        warehouse::MCAR_IDX();
+    }
+    void addLoad(const rt::Date& d, int qty, const char* number = "B-17") {
+        appendRow(warehouse::kLoadTable, {{"DATAREG", d},
+                                          {"CODART", QStringLiteral("GAS")},
+                                          {"QT", cardN(qty)},
+                                          {"DASLT", cardN(qty)},
+                                          {"DASKG", cardN(qty * 84 / 100)},
+                                          {"CARNUM", QString::fromLatin1(number)},
+                                          {"CARDEL", d.addDays(-1)},
+                                          {"DESFOR", QStringLiteral("ENI SPA  ")}});
     }
     void addAdjustment(const char* mov, const rt::Date& d, int qty) {
         appendRow(warehouse::kAdjustmentTable, {{"MOV", QString::fromLatin1(mov)},
@@ -47,23 +62,31 @@ class ItemCardTest : public TwoRegistersTest {
 };
 
 TEST_F(ItemCardTest, TheRowsInDateOrderAndTheStockTheyMake) {
-    const rt::Date d1 = rt::Date::fromYmd(2026, 3, 1), d2 = rt::Date::fromYmd(2026, 3, 2);
+    const rt::Date d1 = rt::Date::fromYmd(2026, 3, 1), d2 = rt::Date::fromYmd(2026, 3, 2),
+                   d3 = rt::Date::fromYmd(2026, 3, 3);
     addIssue(d2, 300);
-    addAdjustment("C", d2, 500);
+    addAdjustment("S", d3, 40);
+    addLoad(d2, 500);
     addOpening(1, "GAS", cardN(1000), cardN(840), cardN(1000));
     addIssue(d1, 0, 7);
+    addAdjustment("C", d3, 40);
     const std::vector<warehouse::ItemCardRow> rows = warehouse::itemCardRows(gas());
     QStringList kinds;
     for (const auto& r : rows)
         kinds << r.kind + (r.date.isEmpty() ? QString() : r.date.toDisplay());
-    EXPECT_EQ(kinds, QStringList({"A", "S01-03-2026", "C02-03-2026", "S02-03-2026"}));
+    EXPECT_EQ(kinds, QStringList({"A", "S01-03-2026", "C02-03-2026", "S02-03-2026", "C03-03-2026",
+                                  "S03-03-2026"}));
     EXPECT_EQ(rows[1].reference, "FA 7/A del 01-03-2026 - ROSSI SRL");
-    EXPECT_EQ(rows[2].text, "Rettifica in Carico");
-    EXPECT_FALSE(rows[2].kg.has_value());
+    EXPECT_EQ(rows[2].text, "CARICO");
+    EXPECT_EQ(rows[2].reference, "Doc. B-17 del 01-03-2026 - ENI SPA");
+    EXPECT_EQ(rows[4].text, "Rettifica in Carico");
+    EXPECT_FALSE(rows[4].kg.has_value());
+    EXPECT_EQ(rows[5].text, "Rettifica in Scarico");
+    // 1000 + 500 - 300, the adjustments by their movement (+40 - 40).
     const warehouse::ItemCardTotals t = warehouse::itemCardTotals(rows);
     EXPECT_EQ(t.quantity, cardN(1200));
-    EXPECT_EQ(t.lt15, cardN(700));
-    EXPECT_EQ(t.kg, cardN(840 - 252));
+    EXPECT_EQ(t.lt15, cardN(1200));
+    EXPECT_EQ(t.kg, cardN(840 + 420 - 252));
 
     // A month leaves the other months' rows out, never the opening stock.
     warehouse::RegisterPeriod april = gas();
@@ -71,6 +94,42 @@ TEST_F(ItemCardTest, TheRowsInDateOrderAndTheStockTheyMake) {
     april.month = 4;
     april.year = 2026;
     EXPECT_EQ(warehouse::itemCardRows(april).size(), 1u);
+    addLoad(rt::Date::fromYmd(2026, 4, 10), 5);
+    EXPECT_EQ(warehouse::itemCardRows(april).size(), 2u);
+}
+
+// Whatever the rows, the card ends on the stock the warehouse counts for the item.
+TEST_F(ItemCardTest, TheCardEndsOnTheItemsStock) {
+    addItem({"GPL", "LT", "IT00LT"});
+    std::mt19937 random(37);
+    std::uniform_int_distribution<int> kind(0, 4), qty(0, 900), day(1, 28);
+    for (int i = 0; i < 60; ++i) {
+        const rt::Date d = rt::Date::fromYmd(2026, 1 + i % 12, day(random));
+        switch (kind(random)) {
+            case 0:
+                addOpening(i + 1, i % 7 ? "GAS" : "GPL", cardN(qty(random)), {}, {});
+                break;
+            case 1:
+                addLoad(d, qty(random));
+                break;
+            case 2:
+                addAdjustment("C", d, qty(random));
+                break;
+            case 3:
+                addAdjustment("S", d, qty(random));
+                break;
+            default:
+                addIssue(d, qty(random));
+                break;
+        }
+    }
+    ASSERT_TRUE(warehouse::VER_ART());
+    data::Table items(parties::kItemTable);
+    items->selectTag(1);
+    items->seek(rt::Value(QStringLiteral("GAS")));
+    ASSERT_FALSE(items->eof());
+    EXPECT_EQ(warehouse::itemCardTotals(warehouse::itemCardRows(gas())).quantity,
+              parties::ESI_QT(*items));
 }
 
 TEST_F(ItemCardTest, ThePrintEndsWithTheStockNotTheColumnSums) {
