@@ -11,6 +11,7 @@
 #include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
+#include "warehouse/Regeneration.h"
 #include "warehouse/StockCarry.h"
 #include "warehouse/StockCheck.h"
 #include "warehouse/StockPosting.h"
@@ -27,6 +28,7 @@ void registerWarehouse() {
     registerItemCounters();
     registerStockCheck();
     registerStockCarry();
+    registerRegeneration();
     data::registerDatedRecomputation(
         QStringLiteral("VER_ART"),
         [](const data::Progress& p, const rt::Date& upTo) { return VER_ART(p, upTo); });
