@@ -161,6 +161,8 @@ bool putBackStoppedRun() {
             if (!ec) syncFile(target);
         } else if (line[0] == 'N') {
             fs::remove(target, ec);
+        } else if (line[0] == 'D') {
+            fs::remove_all(target, ec);
         }
         if (ec) whole = false;
     }
@@ -232,7 +234,8 @@ GuardedRun::~GuardedRun() {
         p.file.unlock(0, 1);
 }
 
-bool GuardedRun::protect(const QStringList& tables, const QStringList& files) {
+bool GuardedRun::protect(const QStringList& tables, const QStringList& files,
+                         const QStringList& folders) {
     if (!held_) return false;
     // A save another workstation left half-done is mended first: the copies must hold the
     // tables whole.
@@ -256,6 +259,7 @@ bool GuardedRun::protect(const QStringList& tables, const QStringList& files) {
             syncFile(copy);
             marker += "C " + pathOf(name).string() + "\n";
         }
+        for (const QString& folder : folders) marker += "D " + pathOf(folder).string() + "\n";
         writeDurably(markerPath(), marker);
     } catch (const std::exception& e) {
         removeRestoreFolder();

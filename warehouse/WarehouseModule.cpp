@@ -12,6 +12,7 @@
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
 #include "warehouse/Regeneration.h"
+#include "warehouse/StockCarry.h"
 #include "warehouse/StockCheck.h"
 #include "warehouse/StockPosting.h"
 
@@ -26,6 +27,7 @@ void registerWarehouse() {
     registerLoadRegister();
     registerItemCounters();
     registerStockCheck();
+    registerStockCarry();
     registerRegeneration();
     data::registerDatedRecomputation(
         QStringLiteral("VER_ART"),

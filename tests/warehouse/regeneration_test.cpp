@@ -155,6 +155,9 @@ TEST_F(RegenerationTest, IssueRowsPostAsTheirDocumentsAndHandLinesStay) {
     EXPECT_EQ(t["LTINI"], n("1000"));
     EXPECT_EQ(t["LTCAR"], n("540"));
     EXPECT_EQ(t["LTSCA"], n("150"));
+    const QStringList products = dump(QStringLiteral("ENERGIA"));
+    ASSERT_TRUE(excise::VER_ENE());
+    EXPECT_EQ(dump(QStringLiteral("ENERGIA")), products);
     // The item counters end where they were.
     EXPECT_EQ(counter("GAS", "SCAQT"), Decimal());
 }
@@ -186,6 +189,9 @@ TEST_F(RegenerationTest, SentLinesStaySentAndChangedOnesAreListedThenASecondRunC
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_EQ(dump(excise::kMovementTable), before);
     EXPECT_EQ(dump(parties::kItemTable), items);
+    EXPECT_EQ(dump(QStringLiteral("ENERGIA")), products);
+    // The product totals it leaves are the ones the register lines add up to.
+    ASSERT_TRUE(excise::VER_ENE());
     EXPECT_EQ(dump(QStringLiteral("ENERGIA")), products);
 }
 
