@@ -1,7 +1,10 @@
 // The runs that rewrite whole tables under a guarded run (every file they write copied first):
 // - RIGEN_ACC: the register lines rebuilt from ROWS warehouse rows (a tenth loads, the rest
 //   issues, an opening row per item), after a first regeneration wrote them once;
-// - VER_FATSCA: INVOICES invoices of five lines, each loaded and saved again.
+// - VER_FATSCA: INVOICES invoices of five lines, each loaded and saved again;
+// - the year-end closing of that invoice folder at 30-06-2024: MB of the folder per second,
+//   and the extra disk it takes at its peak (the copies of the guarded run and the archive
+//   being built) and at its end (the archive).
 // Each reports its rows per second, the seconds the guarded run's copies took among them, and
 // the peak memory it holds.
 //
@@ -12,11 +15,17 @@
 // the access code and the question before it.
 #include "BenchDocuments.h"
 
+#include <QDirIterator>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include <malloc.h>
 
 #include "accounts/AccountsModule.h"
 #include "accounts/LedgerTables.h"
 #include "data/GuardedRun.h"
+#include "data/YearClosing.h"
 #include "excise/movements/Movements.h"
 #include "excise/tables/Energy.h"
 #include "parties/PartiesModule.h"
@@ -45,6 +54,42 @@ void registerAll() {
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The bytes of every file under a folder.
+double folderMegabytes(const QString& folder) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(
+             folder.toStdString(), std::filesystem::directory_options::skip_permission_denied, ec))
+        if (e.is_regular_file(ec)) bytes += e.file_size(ec);
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The largest size a folder reaches while it lives, looked at every 20 ms.
+class FolderPeak {
+  public:
+    explicit FolderPeak(QString folder) : folder_(std::move(folder)) {
+        peak_ = folderMegabytes(folder_);
+        sampler_ = std::thread([this] {
+            while (!stop_.load()) {
+                peak_.store(std::max(peak_.load(), folderMegabytes(folder_)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~FolderPeak() { megabytes(); }
+    double megabytes() {
+        stop_.store(true);
+        if (sampler_.joinable()) sampler_.join();
+        return peak_.load();
+    }
+
+  private:
+    QString folder_;
+    std::atomic<double> peak_{0};
+    std::atomic<bool> stop_{false};
+    std::thread sampler_;
+};
 
 // The guarded run of a regeneration as its menu entry does it, with the time of the copies.
 bool guarded(const QString& title, const QStringList& tables, const QStringList& files,
@@ -150,7 +195,7 @@ void BM_RIGEN_ACC(benchmark::State& state) {
     }
 }
 
-// ---- VER_FATSCA
+// ---- VER_FATSCA and the closing of its folder
 
 bool regenerateInvoices(double& copySeconds, int& saved) {
     return guarded(
@@ -180,7 +225,7 @@ struct InvoiceFolder : bench::DataFolder {
     }
 };
 
-void BM_VER_FATSCA(benchmark::State& state) {
+void BM_VER_FATSCA_AndClosing(benchmark::State& state) {
     const long invoices = state.range(0);
     for (auto _ : state) {
         InvoiceFolder folder(invoices);
@@ -204,6 +249,29 @@ void BM_VER_FATSCA(benchmark::State& state) {
             state.counters["copy_seconds"] = copySeconds;
             state.counters["peak_anon_added_MB"] = anon.addedMegabytes();
         }
+
+        // The closing of the folder at the middle of the year.
+        rt::closeAllAreas();
+        const QString program = folder.dir.path();
+        const double before = folderMegabytes(program);
+        malloc_trim(0);
+        bench::AnonPeak anon;
+        FolderPeak disk(program);
+        const auto start = std::chrono::steady_clock::now();
+        const data::ClosingResult closed =
+            data::closeYear(rt::Date::fromYmd(2024, 6, 30), data::Carry::OpenItems);
+        const double seconds = secondsSince(start);
+        const double peak = disk.megabytes();
+        if (!closed.done) {
+            state.SkipWithError("the closing did not run");
+            return;
+        }
+        state.counters["closing_seconds"] = seconds;
+        state.counters["closing_MB_per_second"] = before / seconds;
+        state.counters["closing_folder_MB"] = before;
+        state.counters["closing_disk_peak_extra_MB"] = peak - before;
+        state.counters["closing_disk_end_extra_MB"] = folderMegabytes(program) - before;
+        state.counters["closing_peak_anon_added_MB"] = anon.addedMegabytes();
     }
 }
 
@@ -222,7 +290,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("BM_VER_FATSCA", BM_VER_FATSCA)
+    benchmark::RegisterBenchmark("BM_VER_FATSCA_AndClosing", BM_VER_FATSCA_AndClosing)
         ->Arg(gInvoices)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
