@@ -326,6 +326,12 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              return [held]() mutable { held.reset(); };
          },
          kClosingDate, QStringLiteral("L'Archivio FATTURE")},
+        {"disk short of space",
+         [] {
+             data::setClosingFreeSpace([] { return std::uintmax_t(1) << 20; });
+             return [] { data::setClosingFreeSpace({}); };
+         },
+         kClosingDate, QStringLiteral("Spazio su disco insufficiente")},
         {"empty date", [] { return [] {}; }, Date(),
          QStringLiteral("CHIUSURA GESTIONE ANNULLATA !")},
     };
