@@ -353,6 +353,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         progress.percent(100.0 * 5 / 7);
         ClosingRun run{program, archive, date, progress, &result.notes};
         runStep(carryStep, run);
+        reached(QStringLiteral("magazzino"));
         runStep(QStringLiteral("CMB_MAGA"), run);
 
         // Everything on the disk before the archive takes its name and the run stands.
