@@ -149,6 +149,14 @@ bool STA2_ETI(const std::vector<LabelLine>& lines, int first) {
     return PRINT_ETI(entries, first, sheet);
 }
 
+std::vector<LabelLine> labelLinesOf(const std::vector<rt::Value>& values) {
+    std::vector<LabelLine> lines;
+    for (std::size_t i = 0; i + 5 <= values.size(); i += 5)
+        lines.push_back({values[i].text(), values[i + 1].text(), values[i + 3].text(),
+                         values[i + 2].number(), values[i + 4].number()});
+    return lines;
+}
+
 bool STA_ETI(const std::vector<LabelLine>& lines) {
     std::vector<LabelLine> coded;
     for (const LabelLine& l : lines)
