@@ -78,10 +78,14 @@ TEST_F(LabelsTest, NothingToPrintIsTold) {
 TEST_F(LabelsTest, TheReceiptsButtonPrintsFromTheAskedPosition) {
     ASSERT_TRUE(rt::hasFunction("STA_ETI"));
     FormDriver forms;
-    forms.then([](FormSession& s) {
+    bool dialogDone = false, previewAfterDialog = false;
+    forms.then([&dialogDone](FormSession& s) {
         ASSERT_TRUE(s.type("ETICHETTA INIZIO STAMPA", "3"));
         ASSERT_TRUE(s.press("&STAMPA"));
+        dialogDone = true;
     });
+    // The preview opens once the dialog is gone, never beneath it.
+    preview.onShow = [&](print::TPrinter&, print::TReport*) { previewAfterDialog = dialogDone; };
     const rt::Args receipt = {
         rt::Value(QStringLiteral("OLIO")),    rt::Value(QStringLiteral("OLIO MOTORE")),
         rt::Value(rt::Decimal::fromInt(6)),   rt::Value(QStringLiteral("PZ")),
@@ -95,6 +99,7 @@ TEST_F(LabelsTest, TheReceiptsButtonPrintsFromTheAskedPosition) {
     for (const rt::TextCall* t : preview.pages[0].texts())
         if (t->text.contains("OLIO MOTORE")) ++labels;
     EXPECT_EQ(labels, 3);  // 6 pieces of 2 litres; the fuel none
+    EXPECT_TRUE(previewAfterDialog);
 }
 
 TEST_F(LabelsTest, FullSheetsGoOnANewPage) {
