@@ -1,6 +1,7 @@
 #include "accounts/AccountsModule.h"
 
 #include "accounts/Journal.h"
+#include "accounts/LedgerCarry.h"
 #include "accounts/LedgerPostings.h"
 #include "accounts/LedgerRecompute.h"
 #include "accounts/LedgerScreens.h"
@@ -22,6 +23,7 @@ void registerAccounts() {
     registerLedgerScreens();
     registerSchedules();
     registerJournal();
+    registerLedgerCarry();
 }
 
 }  // namespace accounts

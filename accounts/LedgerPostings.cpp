@@ -320,6 +320,7 @@ rt::Decimal amountArg(const rt::Args& a, std::size_t i) {
 }
 
 constexpr std::size_t kBlockArg = 13;
+constexpr std::size_t kKeepScheduleArg = 23;
 
 InstalmentBlock blockFromArgs(const rt::Args& a) {
     InstalmentBlock b;
@@ -362,7 +363,8 @@ rt::Value callAggCont(rt::Args& a) {
     d.previousLetter = textArg(a, 10);
     d.previousCode = intArg(a, 11);
     InstalmentBlock block = blockFromArgs(a);
-    const bool posted = AGG_CONT(intArg(a, 0), d, textArg(a, 12), block);
+    const bool keepSchedule = a.size() > kKeepScheduleArg && a[kKeepScheduleArg].logical();
+    const bool posted = AGG_CONT(intArg(a, 0), d, textArg(a, 12), block, keepSchedule);
     slotsIntoArgs(block, a);
     return rt::Value(posted);
 }
@@ -416,12 +418,14 @@ bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
 }  // namespace
 
 bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
-              InstalmentBlock& block) {
+              InstalmentBlock& block, bool keepSchedule) {
     if (!validMode(mode)) return true;
-    recomputeSlots(document, block);
     std::vector<TablePart> parts;
     parts.push_back(ledgerPart(mode, document, payment));
-    parts.push_back(schedulePart(mode, false, document, block));
+    if (!keepSchedule) {
+        recomputeSlots(document, block);
+        parts.push_back(schedulePart(mode, false, document, block));
+    }
     return postWhole(parts, mode, QStringLiteral("C"), document);
 }
 

@@ -31,6 +31,8 @@ class WorkArea;
 //       (the values stored before this save; for a new document the current ones)
 //     12 payment description (an invoice's; a credit note passes an empty text)
 //     13 ACODPAG   14 ATOTFAT   15-18 ASCADE1-ASCADE4   19-22 ASCDIMP1-ASCDIMP4
+//     23 (optional) .T.: the instalments stay as they are (the document saved again under
+//        the same key, its due dates and payments kept)
 //   and gives back, in 15-22, the slots as posted; answers .T. when posted.
 //
 //   "AGG_SCAD" with the arguments
@@ -74,8 +76,9 @@ enum PostingMode { kPostNew = 1, kPostChanged = 2, kPostDeleted = 3 };
 // 1 or 2 writes the new ones: TOTDOC the total (negated for kind "N"), INCASSO the total when
 // the payment, trimmed and in upper case, is "CONTANTI". false when nothing was posted because
 // a row to be removed stayed locked or the tables could not be had (the user was told).
+// keepSchedule: the ledger row only; the instalments and their payments, and the block, stay.
 bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
-              InstalmentBlock& block);
+              InstalmentBlock& block, bool keepSchedule = false);
 
 // The document's instalments in the schedule: the block's slots are recomputed on the
 // document date from the term ACODPAG (PAG_RIGEN; a term no longer there leaves them as they

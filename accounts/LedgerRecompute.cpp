@@ -8,16 +8,18 @@
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
+#include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/Invoice.h"
+#include "sales/invoices/InvoiceRegeneration.h"
+#include "sales/notes/CreditNote.h"
 
 namespace accounts {
 
 namespace {
 
 const QString kLedgerTitle = QStringLiteral("Partitario Clienti");
-const QString kInvoiceHeaders = QStringLiteral("FATTURE");
-const QString kCreditNoteHeaders = QStringLiteral("NOTACRE");
 
 struct LedgerDocument {
     PostedDocument posted;
@@ -74,10 +76,10 @@ bool VER_CONT(const data::Progress& progress) {
     }
     std::vector<LedgerDocument> documents;
     progress.percent(16.67);
-    const bool read = readHeaders(kInvoiceHeaders, QStringLiteral("F"), "FATDEL", "FATNUM",
+    const bool read = readHeaders(sales::kInvoiceTable, QStringLiteral("F"), "FATDEL", "FATNUM",
                                   "FATLET", "TOTFAT", documents) &&
                       (progress.percent(33.33), true) &&
-                      readHeaders(kCreditNoteHeaders, QStringLiteral("N"), "NOTDEL", "NOTNUM",
+                      readHeaders(sales::kCreditNoteTable, QStringLiteral("N"), "NOTDEL", "NOTNUM",
                                   "NOTLET", "TOTNOT", documents);
     data::Table ledger(kCustomerLedgerTable);
     if (!read || !ledger) {
@@ -129,6 +131,11 @@ bool VER_CONT(const data::Progress& progress) {
 void registerLedgerRecompute() {
     data::registerRecomputation(QStringLiteral("VER_CONT"),
                                 [](const data::Progress& p) { VER_CONT(p); });
+    // The invoices saved again rewrite their customer-ledger rows too: the run is registered
+    // here, where that table is known, so that its copy is made with the others.
+    rt::registerFunction(QStringLiteral("VER_FATSCA"), [](const rt::Args&) {
+        return rt::Value(sales::VER_FATSCA({kCustomerLedgerTable}));
+    });
 }
 
 }  // namespace accounts

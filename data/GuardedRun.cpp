@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "data/DocumentSave.h"
 #include "data/TableAccess.h"
 #include "runtime/Globals.h"
 #include "runtime/Ui.h"
@@ -115,6 +116,28 @@ void removeRestoreFolder() {
     fs::remove_all(restoreFolder(), ec);
 }
 
+// The journals of document saves the stopped run left: the tables they would mend are put
+// back to before the run, and their rows as the run saw them must not be written over the
+// copies. A journal still locked is a live save's (this process's own) and stays.
+void dropStoppedJournals() {
+    std::error_code ec;
+    const fs::path folder = dataFolder() / "JOURNAL";
+    if (!fs::is_directory(folder, ec)) return;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".JNL") continue;
+        try {
+            xbase::File f = xbase::File::open(e.path().string(), xbase::File::Mode::ReadWrite);
+            if (!f.tryLock(0, 1, xbase::File::LockType::Exclusive)) continue;
+            f.close();
+        } catch (const xbase::Error&) {
+            continue;
+        }
+        std::error_code removed;
+        fs::remove(e.path(), removed);
+    }
+}
+
 }  // namespace
 
 bool putBackStoppedRun() {
@@ -138,10 +161,13 @@ bool putBackStoppedRun() {
             if (!ec) syncFile(target);
         } else if (line[0] == 'N') {
             fs::remove(target, ec);
+        } else if (line[0] == 'D') {
+            fs::remove_all(target, ec);
         }
         if (ec) whole = false;
     }
     in.close();
+    dropStoppedJournals();
     // Kept for the next start when a file could not be put back.
     if (whole) removeRestoreFolder();
     return true;
@@ -208,8 +234,12 @@ GuardedRun::~GuardedRun() {
         p.file.unlock(0, 1);
 }
 
-bool GuardedRun::protect(const QStringList& tables, const QStringList& files) {
+bool GuardedRun::protect(const QStringList& tables, const QStringList& files,
+                         const QStringList& folders) {
     if (!held_) return false;
+    // A save another workstation left half-done is mended first: the copies must hold the
+    // tables whole.
+    if (!recoverStoppedSaves()) return false;
     closeTables();
     removeRestoreFolder();
     QStringList names;
@@ -229,6 +259,7 @@ bool GuardedRun::protect(const QStringList& tables, const QStringList& files) {
             syncFile(copy);
             marker += "C " + pathOf(name).string() + "\n";
         }
+        for (const QString& folder : folders) marker += "D " + pathOf(folder).string() + "\n";
         writeDurably(markerPath(), marker);
     } catch (const std::exception& e) {
         removeRestoreFolder();

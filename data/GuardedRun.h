@@ -47,9 +47,11 @@ class GuardedRun {
 
     // Closes every table and copies the files the run will write: the table files (DBF, FPT,
     // CDX) of `tables` and the other files named, all in the data folder; then leaves the
-    // marker. A file that is not there is removed again when the run is put back. false when
-    // a copy could not be made (the user was told; nothing changed).
-    bool protect(const QStringList& tables, const QStringList& files = {});
+    // marker. A file that is not there is removed again when the run is put back, and so is
+    // each of `folders` (sub-folders of the data folder the run makes, none of them there
+    // yet). false when a copy could not be made (the user was told; nothing changed).
+    bool protect(const QStringList& tables, const QStringList& files = {},
+                 const QStringList& folders = {});
     // Runs the work: on a failure (an exception) every table is closed, the copies are put
     // back and the user is told; the answer is then false. Otherwise the work's answer (false
     // for a run that stopped by its own choice, whose changes stand).

@@ -11,6 +11,7 @@
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
+#include "shell/ArchiveClosing.h"
 #include "shell/ArchiveSelection.h"
 #include "shell/StartSteps.h"
 
@@ -181,6 +182,7 @@ bool PRG_START() {
 
 void registerShellActions() {
     registerArchiveSelection();
+    registerArchiveClosing();
     rt::registerFunction(QStringLiteral("IND_DBF"), [](const rt::Args&) {
         data::IND_DBF();
         return rt::Value();

@@ -160,7 +160,7 @@ bool StockPoster::mirror(const Posting& p, const PostingContext& c) {
     const QString op = rt::alltrim(p.op);
     if (op == QLatin1String("I+") || op == QLatin1String("I-")) {
         if (op == QLatin1String("I+")) config::DATI_DEFAULT(QStringLiteral("G"), b);
-        b.ADATAREG = firstOfYear();
+        b.ADATAREG = p.bookStockDate.isEmpty() ? firstOfYear() : p.bookStockDate;
         b.AIDREG = linkOf(QLatin1Char('I'), p.idreg);
         b.AMOV = QStringLiteral("G");
         return rebuildBookStock(b);

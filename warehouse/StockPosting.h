@@ -43,6 +43,9 @@ struct Posting {
     rt::Decimal dens15, densAmb;
     QString docType;      // register document type of the unload ("DOC", "FAT", "DAS")
     bool causal = false;  // the transfer's unload: causal 67 whatever the VAT code
+    // "I+": the date of the book-stock lines; empty: 1 January of this year (the closing's
+    // carried stock takes the day after the closing date).
+    rt::Date bookStockDate;
 };
 
 // Postings of one run (a document's lines, a regeneration) through the same opens: ARTICOLI

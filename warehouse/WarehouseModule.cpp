@@ -12,6 +12,8 @@
 #include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
 #include "warehouse/Recount.h"
+#include "warehouse/Regeneration.h"
+#include "warehouse/StockCarry.h"
 #include "warehouse/StockCheck.h"
 #include "warehouse/StockPosting.h"
 
@@ -26,6 +28,8 @@ void registerWarehouse() {
     registerLoadRegister();
     registerItemCounters();
     registerStockCheck();
+    registerStockCarry();
+    registerRegeneration();
     data::registerDatedRecomputation(
         QStringLiteral("VER_ART"),
         [](const data::Progress& p, const rt::Date& upTo) { return VER_ART(p, upTo); });

@@ -69,7 +69,7 @@ bool worthStoring(const DocumentRow& r) {
 
 // The customer ledger and due dates through the accounts, when they are there: false when
 // they could not be posted (their rows are in use elsewhere).
-bool postInvoiceLedger(InvoiceBuffer& b, int mode) {
+bool postInvoiceLedger(InvoiceBuffer& b, int mode, bool keepDueDates) {
     const QString name = QStringLiteral("AGG_CONT");
     if (!rt::hasFunction(name)) return true;
     const bool isNew = mode == kInvoiceNew;
@@ -95,7 +95,8 @@ bool postInvoiceLedger(InvoiceBuffer& b, int mode) {
                   rt::Value(b.ASCDIMP1),
                   rt::Value(b.ASCDIMP2),
                   rt::Value(b.ASCDIMP3),
-                  rt::Value(b.ASCDIMP4)};
+                  rt::Value(b.ASCDIMP4),
+                  rt::Value(keepDueDates)};
     const bool posted = rt::callFunctionOn(name, a).logical();
     if (a.size() < 23) return posted;
     b.ASCADE1 = a[15].date();
@@ -327,7 +328,7 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows) {
 }
 
 std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& rows, bool quiet,
-                                       bool noPrint) {
+                                       bool noPrint, bool keepDueDates) {
     if (mode < kInvoiceNew || mode > kInvoiceDeleted) return std::nullopt;
     // Everything the save writes, the number taken included, is put back when it cannot be
     // done whole: a refusal half-way changes nothing.
@@ -403,7 +404,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     DocumentRows none;
     if (!invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b))
         return std::nullopt;
-    if (!postInvoiceLedger(b, mode)) {
+    if (!postInvoiceLedger(b, mode, keepDueDates && mode == kInvoiceChanged)) {
         rt::ui().stop(QStringLiteral("La fattura ") + storedReference(b, mode) +
                       QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono "
                                         "in uso su un'altra postazione.\n") +

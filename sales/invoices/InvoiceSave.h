@@ -37,9 +37,12 @@ bool FAT_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows);
 // written, and nullopt comes back, when the save cannot be done whole: no number could be
 // taken for a new invoice, a row of the stored version stays locked by another workstation,
 // or another invoice already holds the date, number, customer and letter it would write (the
-// user is told why). quiet: no closing message; noPrint: no print or DAS question.
+// user is told why). quiet: no closing message; noPrint: no print or DAS question;
+// keepDueDates (an update under the same key): the due dates and their payments stay as they
+// are, only the ledger row is written again.
 std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& rows,
-                                       bool quiet = false, bool noPrint = false);
+                                       bool quiet = false, bool noPrint = false,
+                                       bool keepDueDates = false);
 
 // AGG_MAGA: replaces the issue rows of the invoice in SCARICO: the rows of the stored key
 // (OFATDEL, OFATNUM, OFATLET, OCODCLI) go and their stock is given back ("S-"), one row per

@@ -91,6 +91,9 @@ TEST_F(GuardedRunTest, TheNextStartPutsBackARunKilledHalfWay) {
         guard.run([] {
             overwrite("MOVIME.DBF", "half written");
             overwrite("O_MOVIME.DBF", "new");
+            // A document save of the run half-way: its journal stays behind.
+            QDir().mkpath(QStringLiteral("JOURNAL"));
+            overwrite("JOURNAL/POSTAZIONE-1.JNL", "QUILMARJ");
             _exit(0);
             return true;
         });
@@ -103,6 +106,8 @@ TEST_F(GuardedRunTest, TheNextStartPutsBackARunKilledHalfWay) {
     ASSERT_TRUE(startPresence());
     EXPECT_EQ(bytes("MOVIME.DBF"), before);
     EXPECT_FALSE(QFile::exists("O_MOVIME.DBF"));
+    // The save's rows as the run saw them are not written over the copies.
+    EXPECT_FALSE(QFile::exists("JOURNAL/POSTAZIONE-1.JNL"));
     EXPECT_FALSE(restoreFolderThere());
     ASSERT_EQ(ui.texts("alert").size(), 1);
     EXPECT_TRUE(ui.texts("alert")[0].contains("Chiusura Gestione"));

@@ -1,0 +1,430 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <map>
+#include <set>
+
+#include "InvoiceFixture.h"
+#include "config/Keys.h"
+#include "data/GuardedRun.h"
+#include "data/YearClosing.h"
+#include "parties/Items.h"
+#include "shell/ArchiveClosing.h"
+#include "shell/ArchiveSelection.h"
+#include "xbase/File.h"
+#include "xbase/Table.h"
+
+namespace test {
+namespace {
+
+using rt::Date;
+using rt::Decimal;
+
+Decimal amount(const char* text) {
+    return Decimal::parseOrZero(text);
+}
+
+const Date kClosingDate = Date::fromYmd(2024, 12, 31);
+
+// A running year with a little of everything on both sides of 31-12-2024.
+class YearClosingTest : public InvoiceTest {
+  protected:
+    void SetUp() override {
+        InvoiceTest::SetUp();
+        // The ledgers: two partial payments on one invoice, a customer settled to the cent, a
+        // supplier with cents left, and rows of the new year.
+        ledger("CONTACLI", 1, "ROSSI SRL", Date::fromYmd(2024, 11, 10), "100.00", "0", 1);
+        ledger("CONTACLI", 1, "ROSSI SRL", Date::fromYmd(2024, 11, 20), "0", "30.00", 1);
+        ledger("CONTACLI", 1, "ROSSI SRL", Date::fromYmd(2024, 12, 5), "0", "20.00", 1);
+        ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2024, 6, 1), "80.10", "0", 2);
+        ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2024, 7, 1), "0", "80.10", 2);
+        ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2025, 1, 7), "40.00", "0", 9);
+        ledger("CONTAFOR", 5, "FORNITORE UNO", Date::fromYmd(2024, 3, 3), "200.10", "0", 7);
+        ledger("CONTAFOR", 5, "FORNITORE UNO", Date::fromYmd(2024, 4, 3), "0", "0.10", 7);
+        appendRow("SCADECLI", {{"SCADENZA", Date::fromYmd(2024, 12, 31)}, {"CODCLI", 1}});
+        appendRow("SCADECLI", {{"SCADENZA", Date::fromYmd(2025, 2, 28)}, {"CODCLI", 1}});
+        appendRow("FATTURE", {{"FATDEL", Date::fromYmd(2024, 11, 10)}, {"FATNUM", 1}});
+        appendRow("FATTURE", {{"FATDEL", Date::fromYmd(2025, 1, 7)}, {"FATNUM", 1}});
+        appendRow("MOVBUO", {{"BUODEL", Date()}});  // no date: belongs to the closed year
+
+        // The warehouse: GAS 1000 + 500 - 300 by the end of the year, GPL back to 0, OLIO in
+        // pieces without an unload; a load of the new year.
+        addOpening(1, "GAS", amount("1000"), {}, {});
+        addOpening(2, "GPL", amount("10"), {}, {});
+        addOpening(3, "OLIO", amount("5"), {}, {});
+        appendRow("CARICO", {{"DATAREG", Date::fromYmd(2024, 5, 2)},
+                             {"CODART", QStringLiteral("GAS")},
+                             {"QT", amount("500")},
+                             {"PU", amount("1.1")}});
+        appendRow("CARICO", {{"DATAREG", Date::fromYmd(2025, 1, 5)},
+                             {"CODART", QStringLiteral("GAS")},
+                             {"QT", amount("100")},
+                             {"PU", amount("1.2")}});
+        issue(Date::fromYmd(2024, 6, 2), "GAS", "100", "0.8300", "0.8250");
+        issue(Date::fromYmd(2024, 9, 2), "GAS", "200", "0.8400", "0.8350");
+        issue(Date::fromYmd(2024, 9, 3), "GPL", "10", "0.5100", "0.5050");
+        // The registers: the gas oil one fed by GAS, one kept by hand only.
+        line("G", Date::fromYmd(2024, 1, 1), "IT00LT", "1000", "990");
+        line("C", Date::fromYmd(2024, 5, 2), "IT00LT", "500", "495");
+        line("S", Date::fromYmd(2024, 9, 2), "IT00LT", "300", "297");
+        line("G", Date::fromYmd(2024, 1, 1), "IT00XX", "400", "380");
+        line("C", Date::fromYmd(2025, 1, 5), "IT00LT", "100", "99");
+        rt::closeAllAreas();
+        ui.clear();
+    }
+    void TearDown() override {
+        data::setClosingStepHook({});
+        data::endPresence();
+        InvoiceTest::TearDown();
+    }
+
+    void ledger(const QString& table, int code, const char* name, Date date, const char* owed,
+                const char* paid, int doc) {
+        const bool customer = table == QLatin1String("CONTACLI");
+        appendRow(table, {{"DATAREG", date},
+                          {customer ? "CODCLI" : "CODFOR", code},
+                          {customer ? "DESCLI" : "DESFOR", QString::fromLatin1(name)},
+                          {"TOTDOC", amount(owed)},
+                          {customer ? "INCASSO" : "PAGATO", amount(paid)},
+                          {"DOCTIPO", QStringLiteral("F")},
+                          {"DOCNUM", doc},
+                          {"DOCLET", QStringLiteral("A")},
+                          {"DOCDEL", Date::fromYmd(2024, 11, 10)}});
+    }
+    void issue(Date date, const char* code, const char* qt, const char* d15, const char* dam) {
+        appendRow("SCARICO", {{"DATAREG", date},
+                              {"CODART", QString::fromLatin1(code)},
+                              {"QT", amount(qt)},
+                              {"DENSITA", amount(d15)},
+                              {"DENSLA", amount(dam)}});
+    }
+    void line(const char* kind, Date date, const char* reg, const char* kg, const char* lt) {
+        appendRow(excise::kMovementTable, {{"DATAREG", date},
+                                           {"MOV", QString::fromLatin1(kind)},
+                                           {"CODACC", QString::fromLatin1(reg)},
+                                           {"PROTO", QStringLiteral("A1")},
+                                           {"CODENE", QStringLiteral("GASOLIO")},
+                                           {"QTKG", amount(kg)},
+                                           {"QTLT", amount(lt)}});
+    }
+
+    QString program() const { return dir.path() + QLatin1Char('/'); }
+    QString archive() const { return program() + QStringLiteral("2024/"); }
+
+    // The visible rows of a table as record number → date field.
+    static std::map<std::uint32_t, Date> visible(const QString& path, const QString& dateField,
+                                                 std::uint32_t upTo = 0xFFFFFFFF) {
+        std::map<std::uint32_t, Date> rows;
+        if (!data::tableExists(path)) return rows;
+        data::Table t(path);
+        t->selectTag(0);
+        t->forEach([&](rt::WorkArea& r) {
+            if (r.recno() <= upTo) rows[r.recno()] = r.get(dateField).date();
+        });
+        return rows;
+    }
+
+    // Every data file of the program folder and of its sub-folders (but the safety copies and
+    // the save journal) by name, with a digest of its bytes.
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(dir.path()).relativeFilePath(path);
+            if (name.startsWith("JOURNAL") || name.startsWith("RIPRISTINO") ||
+                name == data::kPresenceFile)
+                continue;
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            out[name] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        }
+        return out;
+    }
+
+    // The carried ledger rows of the running year: party → (owed, paid, description).
+    struct Carried {
+        Decimal owed, paid;
+        QString text;
+        int rows = 0;
+    };
+    std::map<int, Carried> carried(const QString& table) {
+        const bool customer = table == QLatin1String("CONTACLI");
+        std::map<int, Carried> out;
+        data::Table t(table);
+        t->forEach([&](rt::WorkArea& r) {
+            if (r.get("DATAREG").date() != kClosingDate) return;
+            Carried& c =
+                out[static_cast<int>(r.get(customer ? "CODCLI" : "CODFOR").number().toInt())];
+            c.owed += r.get("TOTDOC").number();
+            c.paid += r.get(customer ? "INCASSO" : "PAGATO").number();
+            c.text = rt::alltrim(r.get("DES1").text());
+            ++c.rows;
+        });
+        return out;
+    }
+    // The balance of each party over the archive's ledger.
+    std::map<int, Decimal> archiveBalances(const QString& table) {
+        const bool customer = table == QLatin1String("CONTACLI");
+        std::map<int, Decimal> out;
+        data::Table t(archive() + table);
+        t->forEach([&](rt::WorkArea& r) {
+            out[static_cast<int>(r.get(customer ? "CODCLI" : "CODFOR").number().toInt())] +=
+                r.get("TOTDOC").number() - r.get(customer ? "INCASSO" : "PAGATO").number();
+        });
+        return out;
+    }
+    struct Opening {
+        Decimal qt, kg, lt, d15, dam;
+    };
+    std::map<QString, Opening> openingRows() {
+        std::map<QString, Opening> out;
+        data::Table t(warehouse::kOpeningStockTable);
+        t->forEach([&](rt::WorkArea& r) {
+            out[rt::alltrim(r.get("CODART").text())] = {
+                r.get("QT").number(), r.get("DASKG").number(), r.get("DASLT").number(),
+                r.get("DENSITA").number(), r.get("DENSLA").number()};
+        });
+        return out;
+    }
+};
+
+// Each dated row ends in one folder only; the balances and the stock carried are the archive's.
+TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreTheArchives) {
+    std::map<QString, std::map<std::uint32_t, Date>> before;
+    std::map<QString, std::uint32_t> counts;
+    for (const data::TrimmedTable& t : data::trimmedTables()) {
+        before[t.table] = visible(t.table, t.dateField);
+        data::Table table(t.table);
+        counts[t.table] = table ? table->lastRec() : 0;
+    }
+    rt::closeAllAreas();
+
+    const data::ClosingResult result = data::closeYear(kClosingDate, data::Carry::OpenItems);
+    ASSERT_TRUE(result.done) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(QDir(archive()).exists());
+    EXPECT_FALSE(QDir(program() + data::kClosingFolder).exists());
+    EXPECT_FALSE(QDir(program() + data::kRestoreFolder).exists());
+
+    for (const data::TrimmedTable& t : data::trimmedTables()) {
+        const auto kept = visible(archive() + t.table, t.dateField);
+        const auto running = visible(t.table, t.dateField, counts[t.table]);
+        for (const auto& [recno, date] : before[t.table]) {
+            const bool inArchive = kept.count(recno) == 1, inRunning = running.count(recno) == 1;
+            EXPECT_NE(inArchive, inRunning) << t.table.toStdString() << " row " << recno;
+            EXPECT_EQ(inRunning, !date.isEmpty() && date > kClosingDate) << t.table.toStdString();
+        }
+    }
+
+    // One row per open document, with its total and both payments; nothing for a balance of 0.
+    for (const char* table : {"CONTACLI", "CONTAFOR"}) {
+        const auto rows = carried(table);
+        std::map<int, Decimal> carriedBalances;
+        for (const auto& [code, c] : rows) carriedBalances[code] = c.owed - c.paid;
+        std::map<int, Decimal> expected;
+        for (const auto& [code, balance] : archiveBalances(table))
+            if (!balance.round(2).isZero()) expected[code] = balance;
+        EXPECT_EQ(carriedBalances, expected) << table;
+    }
+    const auto customers = carried("CONTACLI");
+    ASSERT_EQ(customers.count(1), 1u);
+    EXPECT_EQ(customers.at(1).rows, 1);
+    EXPECT_EQ(customers.at(1).owed, amount("100"));
+    EXPECT_EQ(customers.at(1).paid, amount("50"));
+    EXPECT_TRUE(customers.at(1).text.startsWith("Fatt. N.")) << customers.at(1).text.toStdString();
+    EXPECT_EQ(customers.count(2), 0u);
+    EXPECT_EQ(carried("CONTAFOR").at(5).owed, amount("200.10"));
+
+    // The stock at the date: GAS with the densities of its last unload, OLIO with none, GPL at
+    // zero not carried; the counters of the running year start from it.
+    const auto opening = openingRows();
+    EXPECT_EQ(opening.size(), 2u);
+    ASSERT_EQ(opening.count("GAS"), 1u);
+    EXPECT_EQ(opening.at("GAS").qt, amount("1200"));
+    EXPECT_EQ(opening.at("GAS").d15, amount("0.8400"));
+    EXPECT_EQ(opening.at("GAS").dam, amount("0.8350"));
+    EXPECT_EQ(opening.at("GAS").kg, amount("1002"));
+    EXPECT_EQ(opening.at("GAS").lt, amount("1193"));
+    ASSERT_EQ(opening.count("OLIO"), 1u);
+    EXPECT_EQ(opening.at("OLIO").qt, amount("5"));
+    EXPECT_EQ(opening.at("OLIO").d15, Decimal());
+    EXPECT_EQ(opening.at("OLIO").dam, Decimal());
+    EXPECT_EQ(counter("GAS", "INIQT"), amount("1200"));
+    EXPECT_EQ(counter("GAS", "CARQT"), amount("100"));
+    {
+        data::Table t(archive() + parties::kItemTable);
+        t->selectTag(1);
+        t->seek(rt::Value(QStringLiteral("GAS")));
+        EXPECT_EQ(parties::ESI_QT(*t), amount("1200"));
+    }
+
+    // The register's book stock on the day after, the hand-kept register told.
+    const auto books = lines();
+    const auto book = std::find_if(books.begin(), books.end(), [](const Line& l) {
+        return l.kind == "G" && l.code == "IT00LT";
+    });
+    ASSERT_NE(book, books.end());
+    EXPECT_EQ(book->date, Date::fromYmd(2025, 1, 1));
+    EXPECT_EQ(book->qtla, amount("1200"));
+    EXPECT_EQ(
+        std::count_if(books.begin(), books.end(), [](const Line& l) { return l.kind == "G"; }), 1);
+    EXPECT_TRUE(result.notes.join("\n").contains("IT00XX A1"))
+        << result.notes.join("\n").toStdString();
+    EXPECT_FALSE(result.notes.join("\n").contains("IT00LT"));
+}
+
+TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
+    ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
+    const auto customers = carried("CONTACLI");
+    ASSERT_EQ(customers.size(), 1u);
+    EXPECT_EQ(customers.at(1).owed, amount("100"));
+    EXPECT_EQ(customers.at(1).paid, amount("50"));
+    EXPECT_EQ(customers.at(1).text, QStringLiteral("Riporto Saldo al 31-12-2024"));
+    EXPECT_EQ(carried("CONTAFOR").at(5).text, QStringLiteral("Riporto Saldo al 31-12-2024"));
+}
+
+// Refusals change nothing and say why: the year closed already, another workstation in the
+// program, a table another program holds, no date.
+TEST_F(YearClosingTest, RefusalsChangeNothing) {
+    const auto before = snapshot();
+    struct Case {
+        const char* what;
+        std::function<std::function<void()>()> arrange;  // gives what undoes it
+        Date date;
+        QString told;
+    };
+    const Case cases[] = {
+        {"second closing",
+         [this] {
+             QDir(program()).mkdir("2024");
+             return [this] { QDir(program()).rmdir("2024"); };
+         },
+         kClosingDate, QString::fromUtf8("già stata chiusa")},
+        {"busy workstation",
+         [] {
+             auto other = std::make_shared<xbase::File>(
+                 xbase::File::exists("PRESENZA.LCK")
+                     ? xbase::File::open("PRESENZA.LCK", xbase::File::Mode::ReadWrite)
+                     : xbase::File::create("PRESENZA.LCK"));
+             other->tryLock(0, 1, xbase::File::LockType::Shared);
+             return [other] { other->close(); };
+         },
+         kClosingDate, data::kOthersInText},
+        {"table held elsewhere",
+         [] {
+             xbase::OpenOptions o;
+             o.exclusive = true;
+             std::shared_ptr<xbase::Table> held = xbase::Table::open("FATTURE.DBF", o);
+             return [held]() mutable { held.reset(); };
+         },
+         kClosingDate, QStringLiteral("L'Archivio FATTURE")},
+        {"empty date", [] { return [] {}; }, Date(),
+         QStringLiteral("CHIUSURA GESTIONE ANNULLATA !")},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        const auto undo = c.arrange();
+        EXPECT_FALSE(data::closeYear(c.date, data::Carry::OpenItems).done) << c.what;
+        undo();
+        EXPECT_TRUE(ui.texts().join("|").contains(c.told))
+            << c.what << ": " << ui.texts().join("|").toStdString();
+        EXPECT_EQ(snapshot(), before) << c.what;
+    }
+}
+
+// A closing stopped at any step, by a crash or by a failed write, leaves both folders as before;
+// once it stands they are as after.
+TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
+    const auto before = snapshot();
+    const QStringList steps = {"copia", "archivio", "corrente", "riporti", "scrittura", "nome"};
+    for (const QString& step : steps) {
+        // A failed write (a full disk): put back at once and told.
+        ui.clear();
+        data::setClosingStepHook([step](const QString& reached) {
+            if (reached == step) throw std::runtime_error("spazio su disco esaurito");
+        });
+        EXPECT_FALSE(data::closeYear(kClosingDate, data::Carry::OpenItems).done);
+        EXPECT_EQ(snapshot(), before) << "write failed at " << step.toStdString();
+        EXPECT_EQ(ui.texts("stop").size(), 1);
+
+        // A crash: put back by the next start.
+        data::setClosingStepHook({});
+        rt::closeAllAreas();
+        const pid_t child = fork();
+        if (child == 0) {
+            data::setClosingStepHook([step](const QString& reached) {
+                if (reached == step) _exit(0);
+            });
+            data::closeYear(kClosingDate, data::Carry::OpenItems);
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_EQ(WEXITSTATUS(status), 0) << step.toStdString();
+        ASSERT_TRUE(data::startPresence());
+        data::endPresence();
+        EXPECT_EQ(snapshot(), before) << "killed at " << step.toStdString();
+    }
+    rt::closeAllAreas();
+    const pid_t child = fork();
+    if (child == 0) {
+        data::setClosingStepHook([](const QString& reached) {
+            if (reached == QLatin1String("fine")) _exit(0);
+        });
+        data::closeYear(kClosingDate, data::Carry::OpenItems);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const auto after = snapshot();
+    ASSERT_TRUE(data::startPresence());
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_TRUE(QDir(archive()).exists());
+    EXPECT_EQ(openingRows().at("GAS").qt, amount("1200"));
+}
+
+// The menu's closing: code, questions, date, then the year to select with its frame name.
+TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
+    ASSERT_TRUE(config::setRunCode(config::RunCode::Closing, QStringLiteral("CHI456")));
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("Digitare la Password"), QStringLiteral("CHI456"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("CAMBIO GESTIONE AL"), QStringLiteral("31122024"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    ui.answers({true, true, true});
+    shell::CMB_GES();
+    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "Cambio Gestione"}));
+    EXPECT_EQ(ui.texts("yesno").mid(0, 2),
+              (QStringList{"PROCEDERE LA CHIUSURA GESTIONE ?",
+                           "CONFERMI CHIUSURA GESTIONE AL 31-12-2024 ?"}));
+    ASSERT_EQ(ui.texts("info").size(), 1);
+    EXPECT_TRUE(ui.texts("info")[0].startsWith("CHIUSURA GESTIONE EFFETTUATA !"));
+    EXPECT_TRUE(QFile::exists(archive() + "CONFIG.MEM") ||
+                !QFile::exists(program() + "CONFIG.MEM"));
+    EXPECT_FALSE(QFile::exists(archive() + "CHIAVI.MEM"));
+
+    // A cancelled date stops with its box.
+    ui.clear();
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("Digitare la Password"), QStringLiteral("CHI456"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    forms.then([](FormSession& s) { s.press(QStringLiteral("&ANNULLA")); });
+    ui.answers({true});
+    shell::CMB_GES();
+    EXPECT_EQ(ui.texts("stop"), QStringList{"CHIUSURA GESTIONE ANNULLATA !"});
+
+    const auto list = shell::archiveList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].label, QStringLiteral("GESTIONE 2024"));
+}
+
+}  // namespace
+}  // namespace test
