@@ -55,6 +55,10 @@ QString programFolder() {
     return closingFolderName(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR);
 }
 
+QString yearFolderName(const rt::Date& date) {
+    return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
 // Writes a file or a folder's entries (a rename, a file made) to the disk.
 void syncPath(const fs::path& path, bool folder) {
     const int fd = ::open(path.c_str(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDWR);
@@ -253,23 +257,29 @@ void setClosingStepHook(std::function<void(const QString&)> hook) {
     stepHook() = std::move(hook);
 }
 
+bool yearAlreadyClosed(const rt::Date& date) {
+    const QString program = programFolder();
+    const QString year = yearFolderName(date);
+    std::error_code ec;
+    if (!fs::exists(closingPath(program + year), ec)) return false;
+    rt::ui().stop(QStringLiteral("La gestione ") + year +
+                      QString::fromUtf8(" è già stata chiusa: la cartella ") +
+                      QDir::toNativeSeparators(program + year) + QString::fromUtf8(" esiste già.") +
+                      kNothingChanged,
+                  rt::PRG_TIT);
+    return true;
+}
+
 ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progress) {
     ClosingResult result;
     if (date.isEmpty()) {
         rt::ui().stop(QStringLiteral("CHIUSURA GESTIONE ANNULLATA !"), rt::PRG_TIT);
         return result;
     }
+    if (yearAlreadyClosed(date)) return result;
     const QString program = programFolder();
-    const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    const QString year = yearFolderName(date);
     std::error_code ec;
-    if (fs::exists(closingPath(program + year), ec)) {
-        rt::ui().stop(QStringLiteral("La gestione ") + year +
-                          QString::fromUtf8(" è già stata chiusa: la cartella ") +
-                          QDir::toNativeSeparators(program + year) +
-                          QString::fromUtf8(" esiste già.") + kNothingChanged,
-                      rt::PRG_TIT);
-        return result;
-    }
     const QString carryStep =
         carry == Carry::OpenItems ? QStringLiteral("CMB_PAPE") : QStringLiteral("CMB_SALDI");
     if (!closingStepRegistered(carryStep) || !closingStepRegistered(QStringLiteral("CMB_MAGA"))) {

@@ -62,6 +62,10 @@ struct ClosingResult {
     QStringList notes;  // lines for the final message
 };
 
+// Whether the year of `date` was closed already (its folder is there): the user is told, and
+// the closing must not go on. Asked as soon as the date is known.
+bool yearAlreadyClosed(const rt::Date& date);
+
 // Runs the closing at `date` from the running folder (PRG_DIR, which must be the data folder in
 // use). Refuses, telling the user and changing nothing, when the year's folder is already
 // there, another workstation is in, a table is held elsewhere or the disk is short of space.
