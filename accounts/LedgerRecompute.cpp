@@ -38,12 +38,19 @@ QString keyOf(const PostedDocument& d) {
     return documentKey(d.kind, d.date, d.number, d.letter, d.code);
 }
 
-// The headers of one document table; false when it is there and cannot be opened.
-bool readHeaders(const QString& table, const QString& kind, const char* date, const char* number,
-                 const char* letter, const char* total, std::vector<LedgerDocument>& out) {
+// A document table opened for the run; an empty handle when the table is not there. false
+// when it is there and cannot be opened.
+bool openHeaders(const QString& table, data::Table& out) {
     if (!data::tableExists(table)) return true;
-    data::Table t(table);
-    if (!t) return false;
+    out = data::Table(table);
+    return static_cast<bool>(out);
+}
+
+// Each header of an open document table, as the ledger row of its document, in physical order.
+template <class F>
+void eachDocument(data::Table& t, const QString& kind, const char* date, const char* number,
+                  const char* letter, const char* total, F&& take) {
+    if (!t) return;
     const bool invoice = kind == QLatin1String("F");
     t->selectTag(0);
     t->forEach([&](rt::WorkArea& r) {
@@ -60,9 +67,8 @@ bool readHeaders(const QString& table, const QString& kind, const char* date, co
             const QString payment = rt::alltrim(r.get(QStringLiteral("DESPAG")).text()).toUpper();
             d.cash = payment == QLatin1String("CONTANTI");
         }
-        out.push_back(std::move(d));
+        take(d);
     });
-    return true;
 }
 
 }  // namespace
@@ -74,15 +80,13 @@ bool VER_CONT(const data::Progress& progress) {
         progress.skip(kLedgerTitle);
         return false;
     }
-    std::vector<LedgerDocument> documents;
-    progress.percent(16.67);
-    const bool read = readHeaders(sales::kInvoiceTable, QStringLiteral("F"), "FATDEL", "FATNUM",
-                                  "FATLET", "TOTFAT", documents) &&
-                      (progress.percent(33.33), true) &&
-                      readHeaders(sales::kCreditNoteTable, QStringLiteral("N"), "NOTDEL", "NOTNUM",
-                                  "NOTLET", "TOTNOT", documents);
+    // Every table open before anything changes: one that cannot be opened leaves the ledger
+    // as it was.
+    data::Table invoices, notes;
+    const bool opened =
+        openHeaders(sales::kInvoiceTable, invoices) && openHeaders(sales::kCreditNoteTable, notes);
     data::Table ledger(kCustomerLedgerTable);
-    if (!read || !ledger) {
+    if (!opened || !ledger) {
         progress.skip(kLedgerTitle);
         return false;
     }
@@ -113,16 +117,16 @@ bool VER_CONT(const data::Progress& progress) {
         ledger->unlock();
     }
 
-    progress.percent(66.67);
-    bool notesStarted = false;
-    for (const LedgerDocument& d : documents) {
-        if (!notesStarted && d.posted.kind == QLatin1String("N")) {
-            notesStarted = true;
-            progress.percent(83.33);
-        }
-        if (kept.contains(keyOf(d.posted))) continue;
+    // The documents written as they are read, so the run holds none of them, however many
+    // there are.
+    auto write = [&](const LedgerDocument& d) {
+        if (kept.contains(keyOf(d.posted))) return;
         appendLedgerRow(*ledger, d.posted, d.cash ? QStringLiteral("CONTANTI") : QString());
-    }
+    };
+    progress.percent(66.67);
+    eachDocument(invoices, QStringLiteral("F"), "FATDEL", "FATNUM", "FATLET", "TOTFAT", write);
+    progress.percent(83.33);
+    eachDocument(notes, QStringLiteral("N"), "NOTDEL", "NOTNUM", "NOTLET", "TOTNOT", write);
     progress.percent(100);
     if (!kept.isEmpty()) progress.skip(kLedgerTitle);
     return kept.isEmpty();

@@ -38,6 +38,7 @@
 #include "runtime/Registry.h"
 #include "runtime/WorkArea.h"
 #include "sales/invoices/Invoice.h"
+#include "sales/invoices/InvoiceSave.h"
 #include "tables/Series.h"
 #include "xbase/Dbf.h"
 #include "xbase/Table.h"
@@ -150,6 +151,22 @@ inline sales::DocumentRow fuelLine(long i, int k) {
     r.QTKG = (r.QT * rt::Decimal::parseOrZero("0.835")).round(3);
     r.DENS15 = rt::Decimal::parseOrZero("0.835");
     return r;
+}
+
+// Invoice i of `count` (dated through the year 2024) of five fuel lines with payment term 1,
+// saved through FAT_REG with every posting: the folder needs addDepot, addCustomers,
+// addPaymentTerm and the series "F".
+inline bool saveFuelInvoice(long i, long count) {
+    sales::MOV_X rows;
+    for (int k = 0; k < 5; ++k) rows.push_back(fuelLine(i, k));
+    sales::appendBlankRows(rows);
+    sales::InvoiceBuffer b = sales::invoiceModule().blank();
+    b.ACODCLI = static_cast<int>(i % kCustomers) + 1;
+    b.AFATDEL = rt::Date::fromYmd(2024, 1, 1).addDays(i * 365 / count);
+    b.ACODPAG = 1;
+    b.ADESPAG = QStringLiteral("RIMESSA 30/60");
+    for (const sales::DocumentRow& r : rows) b.ATOTFAT += r.IMPORTO;
+    return sales::FAT_REG(b, sales::kInvoiceNew, rows, true, true).has_value();
 }
 
 // `count` steps timed as one run: steps per second under `perSecond`, the peak memory the run

@@ -25,9 +25,6 @@
 
 namespace {
 
-using bench::fuelLine;
-using bench::kCustomers;
-
 void registerAll() {
     excise::registerExcise();
     parties::registerParties();
@@ -48,25 +45,12 @@ struct Folder : bench::DataFolder {
     }
 };
 
-bool saveInvoice(long i, long count) {
-    sales::MOV_X rows;
-    for (int k = 0; k < 5; ++k) rows.push_back(fuelLine(i, k));
-    sales::appendBlankRows(rows);
-    sales::InvoiceBuffer b = sales::invoiceModule().blank();
-    b.ACODCLI = static_cast<int>(i % kCustomers) + 1;
-    b.AFATDEL = rt::Date::fromYmd(2024, 1, 1).addDays(i * 365 / count);
-    b.ACODPAG = 1;
-    b.ADESPAG = QStringLiteral("RIMESSA 30/60");
-    for (const sales::DocumentRow& r : rows) b.ATOTFAT += r.IMPORTO;
-    return sales::FAT_REG(b, sales::kInvoiceNew, rows, true, true).has_value();
-}
-
 void BM_SaveInvoices(benchmark::State& state) {
     const long invoices = state.range(0);
     for (auto _ : state) {
         Folder folder;
         bench::timedRun(state, invoices, "invoices_per_second", "an invoice was not saved",
-                        [invoices](long i) { return saveInvoice(i, invoices); });
+                        [invoices](long i) { return bench::saveFuelInvoice(i, invoices); });
     }
 }
 
@@ -78,7 +62,7 @@ void BM_PrintInvoices(benchmark::State& state) {
     for (auto _ : state) {
         Folder folder;
         for (long i = 0; i < invoices; ++i)
-            if (!saveInvoice(i, invoices)) {
+            if (!bench::saveFuelInvoice(i, invoices)) {
                 state.SkipWithError("an invoice was not saved");
                 return;
             }

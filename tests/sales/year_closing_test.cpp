@@ -42,6 +42,7 @@ class YearClosingTest : public InvoiceTest {
         ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2024, 6, 1), "80.10", "0", 2);
         ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2024, 7, 1), "0", "80.10", 2);
         ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2025, 1, 7), "40.00", "0", 9);
+        ledger("CONTACLI", 3, "ALFA SNC", Date::fromYmd(2024, 12, 20), "10.00", "0", 3);
         ledger("CONTAFOR", 5, "FORNITORE UNO", Date::fromYmd(2024, 3, 3), "200.10", "0", 7);
         ledger("CONTAFOR", 5, "FORNITORE UNO", Date::fromYmd(2024, 4, 3), "0", "0.10", 7);
         appendRow("SCADECLI", {{"SCADENZA", Date::fromYmd(2024, 12, 31)}, {"CODCLI", 1}});
@@ -59,6 +60,10 @@ class YearClosingTest : public InvoiceTest {
                              {"CODART", QStringLiteral("GAS")},
                              {"QT", amount("500")},
                              {"PU", amount("1.1")}});
+        // An item deleted after its load: its stock cannot be carried, the user is told.
+        appendRow("CARICO", {{"DATAREG", Date::fromYmd(2024, 5, 3)},
+                             {"CODART", QStringLiteral("VECCHIO")},
+                             {"QT", amount("7")}});
         appendRow("CARICO", {{"DATAREG", Date::fromYmd(2025, 1, 5)},
                              {"CODART", QStringLiteral("GAS")},
                              {"QT", amount("100")},
@@ -236,6 +241,17 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_EQ(customers.at(1).paid, amount("50"));
     EXPECT_TRUE(customers.at(1).text.startsWith("Fatt. N.")) << customers.at(1).text.toStdString();
     EXPECT_EQ(customers.count(2), 0u);
+    // The carried documents come by name.
+    QStringList names;
+    {
+        data::Table t(QStringLiteral("CONTACLI"));
+        t->selectTag(0);
+        t->forEach([&](rt::WorkArea& r) {
+            if (r.get("DATAREG").date() == kClosingDate)
+                names << rt::alltrim(r.get("DESCLI").text());
+        });
+    }
+    EXPECT_EQ(names, (QStringList{"ALFA SNC", "ROSSI SRL"}));
     EXPECT_EQ(carried("CONTAFOR").at(5).owed, amount("200.10"));
 
     // The stock at the date: GAS with the densities of its last unload, OLIO with none, GPL at
@@ -274,12 +290,13 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_TRUE(result.notes.join("\n").contains("IT00XX A1"))
         << result.notes.join("\n").toStdString();
     EXPECT_FALSE(result.notes.join("\n").contains("IT00LT"));
+    EXPECT_TRUE(result.notes.join("\n").contains("VECCHIO: 7"));
 }
 
 TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
     ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
     const auto customers = carried("CONTACLI");
-    ASSERT_EQ(customers.size(), 1u);
+    ASSERT_EQ(customers.size(), 2u);
     EXPECT_EQ(customers.at(1).owed, amount("100"));
     EXPECT_EQ(customers.at(1).paid, amount("50"));
     EXPECT_EQ(customers.at(1).text, QStringLiteral("Riporto Saldo al 31-12-2024"));
@@ -321,6 +338,12 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              return [held]() mutable { held.reset(); };
          },
          kClosingDate, QStringLiteral("L'Archivio FATTURE")},
+        {"disk short of space",
+         [] {
+             data::setClosingFreeSpace([] { return std::uintmax_t(1) << 20; });
+             return [] { data::setClosingFreeSpace({}); };
+         },
+         kClosingDate, QStringLiteral("Spazio su disco insufficiente")},
         {"empty date", [] { return [] {}; }, Date(),
          QStringLiteral("CHIUSURA GESTIONE ANNULLATA !")},
     };
@@ -339,7 +362,8 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
 // once it stands they are as after.
 TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
     const auto before = snapshot();
-    const QStringList steps = {"copia", "archivio", "corrente", "riporti", "scrittura", "nome"};
+    const QStringList steps = {"copia",     "archivio",  "corrente", "riporti",
+                               "magazzino", "scrittura", "nome"};
     for (const QString& step : steps) {
         // A failed write (a full disk): put back at once and told.
         ui.clear();
@@ -420,6 +444,22 @@ TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
     ui.answers({true});
     shell::CMB_GES();
     EXPECT_EQ(ui.texts("stop"), QStringList{"CHIUSURA GESTIONE ANNULLATA !"});
+
+    // The year closed: refused as soon as its date is given, before any question.
+    ui.clear();
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("Digitare la Password"), QStringLiteral("CHI456"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("CAMBIO GESTIONE AL"), QStringLiteral("31122024"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    ui.answers({true, true, true});
+    shell::CMB_GES();
+    EXPECT_EQ(ui.texts("yesno"), QStringList{"PROCEDERE LA CHIUSURA GESTIONE ?"});
+    ASSERT_EQ(ui.texts("stop").size(), 1);
+    EXPECT_TRUE(ui.texts("stop")[0].contains(QString::fromUtf8("già stata chiusa")));
 
     const auto list = shell::archiveList();
     ASSERT_EQ(list.size(), 2u);
