@@ -39,6 +39,11 @@ std::function<void(const QString&)>& stepHook() {
     return h;
 }
 
+std::function<std::uintmax_t()>& freeSpaceProbe() {
+    static std::function<std::uintmax_t()> p;
+    return p;
+}
+
 void reached(const QString& step) {
     if (stepHook()) stepHook()(step);
 }
@@ -253,6 +258,10 @@ const std::vector<TrimmedTable>& trimmedTables() {
     return tables;
 }
 
+void setClosingFreeSpace(std::function<std::uintmax_t()> probe) {
+    freeSpaceProbe() = std::move(probe);
+}
+
 void setClosingStepHook(std::function<void(const QString&)> hook) {
     stepHook() = std::move(hook);
 }
@@ -298,12 +307,18 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
 
     const QStringList written = runningTables();
     const std::uintmax_t needed = spaceNeeded(program, CMB_COPY(program), written);
-    const fs::space_info space = fs::space(closingPath(program), ec);
-    if (!ec && space.available < needed) {
+    std::uintmax_t available = 0;
+    if (freeSpaceProbe()) {
+        available = freeSpaceProbe()();
+    } else {
+        const fs::space_info space = fs::space(closingPath(program), ec);
+        available = ec ? needed : space.available;
+    }
+    if (available < needed) {
         rt::ui().stop(QString::fromUtf8("Spazio su disco insufficiente per la chiusura: "
                                         "occorrono almeno ") +
                           megabytes(needed) + QStringLiteral(" MB liberi, disponibili ") +
-                          megabytes(space.available) + QStringLiteral(" MB.") + kNothingChanged,
+                          megabytes(available) + QStringLiteral(" MB.") + kNothingChanged,
                       rt::PRG_TIT);
         return result;
     }
@@ -338,6 +353,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         progress.percent(100.0 * 5 / 7);
         ClosingRun run{program, archive, date, progress, &result.notes};
         runStep(carryStep, run);
+        reached(QStringLiteral("magazzino"));
         runStep(QStringLiteral("CMB_MAGA"), run);
 
         // Everything on the disk before the archive takes its name and the run stands.

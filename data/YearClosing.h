@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 #include "data/TableAccess.h"
@@ -72,8 +73,10 @@ bool yearAlreadyClosed(const rt::Date& date);
 ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progress = {});
 
 // Tests: called with the name of every step the closing reaches ("copia", "archivio",
-// "corrente", "riporti", "scrittura", "nome", "fine"); it may throw (a failed write) or end the
-// process (a crash). Empty: nothing.
+// "corrente", "riporti", "magazzino", "scrittura", "nome", "fine"); it may throw (a failed write)
+// or end the process (a crash). Empty: nothing.
 void setClosingStepHook(std::function<void(const QString& step)> hook);
+// Tests: the free bytes of the program folder's disk as the closing sees them. Empty: the disk's.
+void setClosingFreeSpace(std::function<std::uintmax_t()> probe);
 
 }  // namespace data

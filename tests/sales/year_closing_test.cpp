@@ -326,6 +326,12 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              return [held]() mutable { held.reset(); };
          },
          kClosingDate, QStringLiteral("L'Archivio FATTURE")},
+        {"disk short of space",
+         [] {
+             data::setClosingFreeSpace([] { return std::uintmax_t(1) << 20; });
+             return [] { data::setClosingFreeSpace({}); };
+         },
+         kClosingDate, QStringLiteral("Spazio su disco insufficiente")},
         {"empty date", [] { return [] {}; }, Date(),
          QStringLiteral("CHIUSURA GESTIONE ANNULLATA !")},
     };
@@ -344,7 +350,8 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
 // once it stands they are as after.
 TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
     const auto before = snapshot();
-    const QStringList steps = {"copia", "archivio", "corrente", "riporti", "scrittura", "nome"};
+    const QStringList steps = {"copia",     "archivio",  "corrente", "riporti",
+                               "magazzino", "scrittura", "nome"};
     for (const QString& step : steps) {
         // A failed write (a full disk): put back at once and told.
         ui.clear();
