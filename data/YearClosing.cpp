@@ -39,6 +39,11 @@ std::function<void(const QString&)>& stepHook() {
     return h;
 }
 
+std::function<std::uintmax_t()>& freeSpaceProbe() {
+    static std::function<std::uintmax_t()> p;
+    return p;
+}
+
 void reached(const QString& step) {
     if (stepHook()) stepHook()(step);
 }
@@ -53,6 +58,10 @@ QString closingFolderName(const QString& folder) {
 
 QString programFolder() {
     return closingFolderName(rt::PRG_DIR.isEmpty() ? QDir::currentPath() : rt::PRG_DIR);
+}
+
+QString yearFolderName(const rt::Date& date) {
+    return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 // Writes a file or a folder's entries (a rename, a file made) to the disk.
@@ -249,8 +258,25 @@ const std::vector<TrimmedTable>& trimmedTables() {
     return tables;
 }
 
+void setClosingFreeSpace(std::function<std::uintmax_t()> probe) {
+    freeSpaceProbe() = std::move(probe);
+}
+
 void setClosingStepHook(std::function<void(const QString&)> hook) {
     stepHook() = std::move(hook);
+}
+
+bool yearAlreadyClosed(const rt::Date& date) {
+    const QString program = programFolder();
+    const QString year = yearFolderName(date);
+    std::error_code ec;
+    if (!fs::exists(closingPath(program + year), ec)) return false;
+    rt::ui().stop(QStringLiteral("La gestione ") + year +
+                      QString::fromUtf8(" è già stata chiusa: la cartella ") +
+                      QDir::toNativeSeparators(program + year) + QString::fromUtf8(" esiste già.") +
+                      kNothingChanged,
+                  rt::PRG_TIT);
+    return true;
 }
 
 ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progress) {
@@ -259,17 +285,10 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         rt::ui().stop(QStringLiteral("CHIUSURA GESTIONE ANNULLATA !"), rt::PRG_TIT);
         return result;
     }
+    if (yearAlreadyClosed(date)) return result;
     const QString program = programFolder();
-    const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    const QString year = yearFolderName(date);
     std::error_code ec;
-    if (fs::exists(closingPath(program + year), ec)) {
-        rt::ui().stop(QStringLiteral("La gestione ") + year +
-                          QString::fromUtf8(" è già stata chiusa: la cartella ") +
-                          QDir::toNativeSeparators(program + year) +
-                          QString::fromUtf8(" esiste già.") + kNothingChanged,
-                      rt::PRG_TIT);
-        return result;
-    }
     const QString carryStep =
         carry == Carry::OpenItems ? QStringLiteral("CMB_PAPE") : QStringLiteral("CMB_SALDI");
     if (!closingStepRegistered(carryStep) || !closingStepRegistered(QStringLiteral("CMB_MAGA"))) {
@@ -288,12 +307,18 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
 
     const QStringList written = runningTables();
     const std::uintmax_t needed = spaceNeeded(program, CMB_COPY(program), written);
-    const fs::space_info space = fs::space(closingPath(program), ec);
-    if (!ec && space.available < needed) {
+    std::uintmax_t available = 0;
+    if (freeSpaceProbe()) {
+        available = freeSpaceProbe()();
+    } else {
+        const fs::space_info space = fs::space(closingPath(program), ec);
+        available = ec ? needed : space.available;
+    }
+    if (available < needed) {
         rt::ui().stop(QString::fromUtf8("Spazio su disco insufficiente per la chiusura: "
                                         "occorrono almeno ") +
                           megabytes(needed) + QStringLiteral(" MB liberi, disponibili ") +
-                          megabytes(space.available) + QStringLiteral(" MB.") + kNothingChanged,
+                          megabytes(available) + QStringLiteral(" MB.") + kNothingChanged,
                       rt::PRG_TIT);
         return result;
     }
@@ -328,6 +353,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         progress.percent(100.0 * 5 / 7);
         ClosingRun run{program, archive, date, progress, &result.notes};
         runStep(carryStep, run);
+        reached(QStringLiteral("magazzino"));
         runStep(QStringLiteral("CMB_MAGA"), run);
 
         // Everything on the disk before the archive takes its name and the run stands.

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 #include "data/TableAccess.h"
@@ -62,14 +63,20 @@ struct ClosingResult {
     QStringList notes;  // lines for the final message
 };
 
+// Whether the year of `date` was closed already (its folder is there): the user is told, and
+// the closing must not go on. Asked as soon as the date is known.
+bool yearAlreadyClosed(const rt::Date& date);
+
 // Runs the closing at `date` from the running folder (PRG_DIR, which must be the data folder in
 // use). Refuses, telling the user and changing nothing, when the year's folder is already
 // there, another workstation is in, a table is held elsewhere or the disk is short of space.
 ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progress = {});
 
 // Tests: called with the name of every step the closing reaches ("copia", "archivio",
-// "corrente", "riporti", "scrittura", "nome", "fine"); it may throw (a failed write) or end the
-// process (a crash). Empty: nothing.
+// "corrente", "riporti", "magazzino", "scrittura", "nome", "fine"); it may throw (a failed write)
+// or end the process (a crash). Empty: nothing.
 void setClosingStepHook(std::function<void(const QString& step)> hook);
+// Tests: the free bytes of the program folder's disk as the closing sees them. Empty: the disk's.
+void setClosingFreeSpace(std::function<std::uintmax_t()> probe);
 
 }  // namespace data

@@ -69,6 +69,7 @@ const QHash<QString, Entry>& stems() {
         {"RES", {"x-package-repository"}},
         {"INV", {"x-package-repository"}},
         {"RET", {"view-refresh"}},
+        {"ETI", {"document-print"}},
         {"RGS", {"format-justify-fill"}},
         {"MOV", {"format-justify-fill"}},
         // Registers by customs layout.

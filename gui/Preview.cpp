@@ -439,7 +439,11 @@ void QtPreviewHost::show(std::shared_ptr<print::TPrinter> device, print::TReport
     // The keys go back where they were once the preview is closed, modal or not.
     giveKeysBackWhenClosed(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (modal) window->setWindowModality(Qt::ApplicationModal);
+    // Opened from a modal dialog (the labels of a goods receipt), a window that is not modal
+    // itself would get no keys and stay beneath the dialog until it closes: it takes the
+    // modality, above the dialog, and the caller still goes on at once.
+    if (modal || QApplication::activeModalWidget())
+        window->setWindowModality(Qt::ApplicationModal);
     last = window;
     // The whole screen also where no window manager maximises windows.
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -84,7 +84,7 @@ rt::Date CMB_DATA() {
     cancel.caption = QStringLiteral("&ANNULLA");
     cancel.cancel = true;
     cancel.row = height - 2.4 + 0.6;
-    cancel.col = 12;
+    cancel.col = 14;
     cancel.width = 90;
     cancel.action = [&form] { form.close(0); };
     form.addButton(cancel);
@@ -106,6 +106,7 @@ void CMB_GES() {
         rt::ui().stop(kClosingCancelled, rt::PRG_TIT);
         return;
     }
+    if (data::yearAlreadyClosed(date)) return;
     if (!rt::ui().yesNo(QStringLiteral("CONFERMI CHIUSURA GESTIONE AL ") + date.toDisplay() +
                             QStringLiteral(" ?"),
                         rt::PRG_TIT))

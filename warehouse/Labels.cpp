@@ -149,6 +149,14 @@ bool STA2_ETI(const std::vector<LabelLine>& lines, int first) {
     return PRINT_ETI(entries, first, sheet);
 }
 
+std::vector<LabelLine> labelLinesOf(const std::vector<rt::Value>& values) {
+    std::vector<LabelLine> lines;
+    for (std::size_t i = 0; i + 5 <= values.size(); i += 5)
+        lines.push_back({values[i].text(), values[i + 1].text(), values[i + 3].text(),
+                         values[i + 2].number(), values[i + 4].number()});
+    return lines;
+}
+
 bool STA_ETI(const std::vector<LabelLine>& lines) {
     std::vector<LabelLine> coded;
     for (const LabelLine& l : lines)
@@ -168,13 +176,13 @@ bool STA_ETI(const std::vector<LabelLine>& lines) {
     lists::SAYGET(1, QStringLiteral("ETICHETTA INIZIO STAMPA"), 190, rt::bind(first), 50,
                   form.root(), QStringLiteral("@E 9999"));
     const double buttonRow = height - 2.4 + 0.6;
-    bool printed = false;
+    bool confirmed = false;
     rt::FormButton go;
     go.caption = QStringLiteral("&STAMPA");
     go.isDefault = true;
     go.row = buttonRow;
     go.col = 1;
-    go.action = [&form, &first, &printed, &coded, cells] {
+    go.action = [&form, &first, &confirmed, cells] {
         // Beyond the cells of one sheet the labels would be drawn off the paper.
         if (first < 1 || first > cells) {
             rt::ui().alert(QStringLiteral("La posizione della prima etichetta va da 1 a ") +
@@ -182,13 +190,14 @@ bool STA_ETI(const std::vector<LabelLine>& lines) {
                            QStringLiteral("Stampa Etichette"));
             return;
         }
+        confirmed = true;
         form.close(1);
-        printed = STA2_ETI(coded, first);
     };
     form.addButton(go);
     form.addButton(rt::exitButton(form, buttonRow, 11));
     rt::showForm(form);
-    return printed;
+    // Printed once the dialog is gone: the preview must not open beneath it.
+    return confirmed && STA2_ETI(coded, first);
 }
 
 }  // namespace warehouse

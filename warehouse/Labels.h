@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/Decimal.h"
+#include "runtime/Value.h"
 
 // The labels of the goods received: one label per package of every line with an item, printed
 // on sheets of labels through the preview.
@@ -53,5 +54,8 @@ bool STA2_ETI(const std::vector<LabelLine>& lines, int first);
 // STA_ETI: the lines with an item, the dialog "Stampa Etichette" asking the first position,
 // then STA2_ETI. "Nessun Etichetta da stampare !" when no line has an item.
 bool STA_ETI(const std::vector<LabelLine>& lines);
+// The lines as the goods receipt hands them by name: five values a line (code, description,
+// quantity, unit, kilograms); an incomplete last line is left out.
+std::vector<LabelLine> labelLinesOf(const std::vector<rt::Value>& values);
 
 }  // namespace warehouse

@@ -7,6 +7,7 @@
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/ItemCard.h"
+#include "warehouse/Labels.h"
 #include "warehouse/LoadRows.h"
 #include "warehouse/OpeningRows.h"
 #include "warehouse/OpeningStock.h"
@@ -36,6 +37,8 @@ void registerWarehouse() {
                          [](const rt::Args&) { return rt::Value(INV_ART()); });
     rt::registerFunction(QStringLiteral("SCH_ART"),
                          [](const rt::Args&) { return rt::Value(SCH_ART()); });
+    rt::registerFunction(QStringLiteral("STA_ETI"),
+                         [](const rt::Args& a) { return rt::Value(STA_ETI(labelLinesOf(a))); });
     rt::registerFunction(QStringLiteral("GIA_UNICA"),
                          [](const rt::Args&) { return rt::Value(GIA_UNICA()); });
 }

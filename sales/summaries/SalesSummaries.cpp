@@ -353,7 +353,9 @@ bool RIE2_FAT(int year) {
         c.total = amount;
         c.align = amount ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
         c.font = print::IntCb(2);
-        print::RPTADDCOLUMN(c);
+        print::TRColumn* added = print::RPTADDCOLUMN(c);
+        // The total takes the first line's picture, the empty line's: give it the amounts'.
+        if (added && amount) added->cTotalPict = amounts;
     };
     column({QString(), QStringLiteral("MESE"), QString()}, 0, 25, false);
     column({QString(), QStringLiteral("IMPONIBILE")}, 1, 10, true);

@@ -157,6 +157,8 @@ const char* const kNames[] = {
     "FAT_ICO",
     "FOR_ICO",
     "FSCA_GET",
+    "ETI_GET",
+    "ETI_ICO",
     "FSCA_ICO",
     "GIA_ICO",
     "IVA_GET",

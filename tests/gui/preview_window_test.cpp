@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +105,26 @@ TEST_F(PreviewWindowTest, WindowTitleBarAndIndicator) {
     w->close();
     QApplication::processEvents();
     EXPECT_TRUE(tempFiles().isEmpty());  // the page files go with the window
+}
+
+// A drawn document's preview lets its caller go on; opened from a modal dialog it takes the
+// modality, so it shows above the dialog and gets the keys.
+TEST_F(PreviewWindowTest, ADocumentOpenedFromAModalDialogIsAboveIt) {
+    TPreview* plain = document(1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->windowModality(), Qt::NonModal);
+    plain->close();
+    QDialog dialog;
+    TPreview* fromDialog = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        fromDialog = document(1);  // returns at once
+        dialog.reject();
+    });
+    dialog.exec();
+    ASSERT_NE(fromDialog, nullptr);
+    EXPECT_EQ(fromDialog->windowModality(), Qt::ApplicationModal);
+    fromDialog->close();
+    QApplication::processEvents();
 }
 
 TEST_F(PreviewWindowTest, WheelTurnsPagesOrScrollsTheZoomedPage) {

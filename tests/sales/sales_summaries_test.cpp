@@ -139,6 +139,11 @@ TEST_F(SalesSummariesTest, TurnoverHasTwelveMonthsThatAddUpToTheYear) {
     EXPECT_EQ(taxable + vat, total);
     ASSERT_TRUE(sales::RIE2_FAT(2026));
     EXPECT_NE(preview.pages[0].findTextContaining("DICEMBRE"), nullptr);
+    // The year's totals in the amounts' picture, as the months are.
+    QStringList printed;
+    for (const rt::TextCall* t : preview.pages[0].texts()) printed << t->text.trimmed();
+    EXPECT_EQ(printed.mid(printed.size() - 4, 3), QStringList({"101,00", "23,00", "124,00"}))
+        << printed.join('|').toStdString();
 }
 
 TEST_F(SalesSummariesTest, AnalysisByTownPrefixCustomerAndItem) {

@@ -59,6 +59,10 @@ class YearClosingTest : public InvoiceTest {
                              {"CODART", QStringLiteral("GAS")},
                              {"QT", amount("500")},
                              {"PU", amount("1.1")}});
+        // An item deleted after its load: its stock cannot be carried, the user is told.
+        appendRow("CARICO", {{"DATAREG", Date::fromYmd(2024, 5, 3)},
+                             {"CODART", QStringLiteral("VECCHIO")},
+                             {"QT", amount("7")}});
         appendRow("CARICO", {{"DATAREG", Date::fromYmd(2025, 1, 5)},
                              {"CODART", QStringLiteral("GAS")},
                              {"QT", amount("100")},
@@ -274,6 +278,7 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_TRUE(result.notes.join("\n").contains("IT00XX A1"))
         << result.notes.join("\n").toStdString();
     EXPECT_FALSE(result.notes.join("\n").contains("IT00LT"));
+    EXPECT_TRUE(result.notes.join("\n").contains("VECCHIO: 7"));
 }
 
 TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
@@ -321,6 +326,12 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
              return [held]() mutable { held.reset(); };
          },
          kClosingDate, QStringLiteral("L'Archivio FATTURE")},
+        {"disk short of space",
+         [] {
+             data::setClosingFreeSpace([] { return std::uintmax_t(1) << 20; });
+             return [] { data::setClosingFreeSpace({}); };
+         },
+         kClosingDate, QStringLiteral("Spazio su disco insufficiente")},
         {"empty date", [] { return [] {}; }, Date(),
          QStringLiteral("CHIUSURA GESTIONE ANNULLATA !")},
     };
@@ -339,7 +350,8 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
 // once it stands they are as after.
 TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
     const auto before = snapshot();
-    const QStringList steps = {"copia", "archivio", "corrente", "riporti", "scrittura", "nome"};
+    const QStringList steps = {"copia",     "archivio",  "corrente", "riporti",
+                               "magazzino", "scrittura", "nome"};
     for (const QString& step : steps) {
         // A failed write (a full disk): put back at once and told.
         ui.clear();
@@ -420,6 +432,22 @@ TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
     ui.answers({true});
     shell::CMB_GES();
     EXPECT_EQ(ui.texts("stop"), QStringList{"CHIUSURA GESTIONE ANNULLATA !"});
+
+    // The year closed: refused as soon as its date is given, before any question.
+    ui.clear();
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("Digitare la Password"), QStringLiteral("CHI456"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("CAMBIO GESTIONE AL"), QStringLiteral("31122024"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    ui.answers({true, true, true});
+    shell::CMB_GES();
+    EXPECT_EQ(ui.texts("yesno"), QStringList{"PROCEDERE LA CHIUSURA GESTIONE ?"});
+    ASSERT_EQ(ui.texts("stop").size(), 1);
+    EXPECT_TRUE(ui.texts("stop")[0].contains(QString::fromUtf8("già stata chiusa")));
 
     const auto list = shell::archiveList();
     ASSERT_EQ(list.size(), 2u);

@@ -1,4 +1,6 @@
 #include "warehouse/Labels.h"
+#include "runtime/Registry.h"
+#include "support/FormDriver.h"
 #include "warehouse/WarehouseFixture.h"
 
 namespace test {
@@ -70,6 +72,34 @@ TEST_F(LabelsTest, NothingToPrintIsTold) {
     EXPECT_FALSE(warehouse::STA2_ETI({line("GAS", "GASOLIO", 100, "LT")}, 1));
     EXPECT_TRUE(ui.shown("Nessun Etichetta da stampare !"));
     EXPECT_EQ(preview.shows, 0);
+}
+
+// The goods receipt reaches the labels by name, five values a line.
+TEST_F(LabelsTest, TheReceiptsButtonPrintsFromTheAskedPosition) {
+    ASSERT_TRUE(rt::hasFunction("STA_ETI"));
+    FormDriver forms;
+    bool dialogDone = false, previewAfterDialog = false;
+    forms.then([&dialogDone](FormSession& s) {
+        ASSERT_TRUE(s.type("ETICHETTA INIZIO STAMPA", "3"));
+        ASSERT_TRUE(s.press("&STAMPA"));
+        dialogDone = true;
+    });
+    // The preview opens once the dialog is gone, never beneath it.
+    preview.onShow = [&](print::TPrinter&, print::TReport*) { previewAfterDialog = dialogDone; };
+    const rt::Args receipt = {
+        rt::Value(QStringLiteral("OLIO")),    rt::Value(QStringLiteral("OLIO MOTORE")),
+        rt::Value(rt::Decimal::fromInt(6)),   rt::Value(QStringLiteral("PZ")),
+        rt::Value(rt::Decimal::fromInt(5)),   rt::Value(QStringLiteral("GAS")),
+        rt::Value(QStringLiteral("GASOLIO")), rt::Value(rt::Decimal::fromInt(500)),
+        rt::Value(QStringLiteral("LT")),      rt::Value(rt::Decimal::fromInt(420))};
+    EXPECT_TRUE(rt::callFunction("STA_ETI", receipt).logical());
+    EXPECT_EQ(forms.titles(), QStringList({"Stampa Etichette"}));
+    ASSERT_EQ(preview.shows, 1);
+    int labels = 0;
+    for (const rt::TextCall* t : preview.pages[0].texts())
+        if (t->text.contains("OLIO MOTORE")) ++labels;
+    EXPECT_EQ(labels, 3);  // 6 pieces of 2 litres; the fuel none
+    EXPECT_TRUE(previewAfterDialog);
 }
 
 TEST_F(LabelsTest, FullSheetsGoOnANewPage) {
