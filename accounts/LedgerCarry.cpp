@@ -1,5 +1,6 @@
 #include "accounts/LedgerCarry.h"
 
+#include <QHash>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -43,24 +44,30 @@ std::vector<CarriedRow> readLedger(const QString& archive, const LedgerSide& sid
     const int name = t->fieldIndex(side.nameField);
     const int owed = t->fieldIndex(QStringLiteral("TOTDOC"));
     const int paid = t->fieldIndex(side.paidField);
+    // Each group found again by its key: a ledger of many documents is read in one pass.
+    QHash<QString, std::size_t> groups;
     t->forEach([&](rt::WorkArea& r) {
         const int party = static_cast<int>(r.get(code).number().toInt());
         const DocumentRef ref = ledgerRef(r);
-        auto same = [&](const CarriedRow& c) {
-            if (c.code != party) return false;
-            return !byDocument || (c.ref.kind == ref.kind && c.ref.number == ref.number &&
-                                   c.ref.letter == ref.letter && c.ref.date == ref.date);
-        };
-        auto it = std::find_if(rows.begin(), rows.end(), same);
-        if (it == rows.end()) {
+        QString key = QString::number(party);
+        if (byDocument)
+            key += QLatin1Char('\x1f') + ref.kind + QLatin1Char('\x1f') +
+                   QString::number(ref.number) + QLatin1Char('\x1f') + ref.letter +
+                   QLatin1Char('\x1f') + QString::fromStdString(ref.date.dtos());
+        auto at = groups.constFind(key);
+        if (at == groups.constEnd()) {
             CarriedRow c;
             c.code = party;
             c.name = r.get(name).text();
             c.ref = ref;
-            c.sortKey = c.name + ref.kind + QString::fromStdString(ref.date.dtos()) +
+            // The name and the kind at their field widths, as the stored texts compare.
+            c.sortKey = rt::padRight(c.name, 50) + rt::padRight(ref.kind, 1) +
+                        QString::fromStdString(ref.date.dtos()) +
                         rt::padLeft(QString::number(ref.number), 9);
-            it = rows.insert(rows.end(), std::move(c));
+            at = groups.insert(key, rows.size());
+            rows.push_back(std::move(c));
         }
+        CarriedRow* it = &rows[*at];
         it->owed += r.get(owed).number();
         it->paid += r.get(paid).number();
     });

@@ -42,6 +42,7 @@ class YearClosingTest : public InvoiceTest {
         ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2024, 6, 1), "80.10", "0", 2);
         ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2024, 7, 1), "0", "80.10", 2);
         ledger("CONTACLI", 2, "BIANCHI SPA", Date::fromYmd(2025, 1, 7), "40.00", "0", 9);
+        ledger("CONTACLI", 3, "ALFA SNC", Date::fromYmd(2024, 12, 20), "10.00", "0", 3);
         ledger("CONTAFOR", 5, "FORNITORE UNO", Date::fromYmd(2024, 3, 3), "200.10", "0", 7);
         ledger("CONTAFOR", 5, "FORNITORE UNO", Date::fromYmd(2024, 4, 3), "0", "0.10", 7);
         appendRow("SCADECLI", {{"SCADENZA", Date::fromYmd(2024, 12, 31)}, {"CODCLI", 1}});
@@ -240,6 +241,17 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_EQ(customers.at(1).paid, amount("50"));
     EXPECT_TRUE(customers.at(1).text.startsWith("Fatt. N.")) << customers.at(1).text.toStdString();
     EXPECT_EQ(customers.count(2), 0u);
+    // The carried documents come by name.
+    QStringList names;
+    {
+        data::Table t(QStringLiteral("CONTACLI"));
+        t->selectTag(0);
+        t->forEach([&](rt::WorkArea& r) {
+            if (r.get("DATAREG").date() == kClosingDate)
+                names << rt::alltrim(r.get("DESCLI").text());
+        });
+    }
+    EXPECT_EQ(names, (QStringList{"ALFA SNC", "ROSSI SRL"}));
     EXPECT_EQ(carried("CONTAFOR").at(5).owed, amount("200.10"));
 
     // The stock at the date: GAS with the densities of its last unload, OLIO with none, GPL at
@@ -284,7 +296,7 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
 TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
     ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
     const auto customers = carried("CONTACLI");
-    ASSERT_EQ(customers.size(), 1u);
+    ASSERT_EQ(customers.size(), 2u);
     EXPECT_EQ(customers.at(1).owed, amount("100"));
     EXPECT_EQ(customers.at(1).paid, amount("50"));
     EXPECT_EQ(customers.at(1).text, QStringLiteral("Riporto Saldo al 31-12-2024"));
