@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "accounts/LedgerTables.h"
@@ -65,7 +67,7 @@ bool teamInPeriod(const rt::Date& d, const TeamRequest& r) {
     return !d.isEmpty() && d >= r.ADINI && d <= r.ADFIN;
 }
 
-void collectTeamInvoices(const TeamRequest& request, TeamLists& docs) {
+void collectTeamInvoices(const TeamRequest& request, TeamLists& docs, QSet<int>& met) {
     data::Table t(kInvoiceTable);
     if (!t) return;
     t->selectTag(1);
@@ -77,9 +79,10 @@ void collectTeamInvoices(const TeamRequest& request, TeamLists& docs) {
         if (!teamInPeriod(date, request)) continue;
         docs.invoices.push_back(teamInvoice(*t));
         const int code = docs.invoices.back().customer;
-        const bool known = std::any_of(docs.customers.begin(), docs.customers.end(),
-                                       [code](const TeamCustomer& c) { return c.code == code; });
-        if (!known) docs.customers.push_back(teamInvoiceCustomer(*t));
+        if (!met.contains(code)) {
+            met.insert(code);
+            docs.customers.push_back(teamInvoiceCustomer(*t));
+        }
     }
 }
 
@@ -96,7 +99,7 @@ TeamCustomer teamStoredCustomer(data::Table& customers, int code) {
     return c;
 }
 
-void collectTeamReceipts(const TeamRequest& request, TeamLists& docs) {
+void collectTeamReceipts(const TeamRequest& request, TeamLists& docs, QSet<int>& met) {
     data::Table t(accounts::kCustomerLedgerTable);
     if (!t) return;
     data::Table customers(parties::kCustomerTable);
@@ -120,9 +123,10 @@ void collectTeamReceipts(const TeamRequest& request, TeamLists& docs) {
         r.amount = amount;
         docs.receipts.push_back(r);
         const int code = r.customer;
-        const bool known = std::any_of(docs.customers.begin(), docs.customers.end(),
-                                       [code](const TeamCustomer& c) { return c.code == code; });
-        if (!known) docs.customers.push_back(teamStoredCustomer(customers, code));
+        if (!met.contains(code)) {
+            met.insert(code);
+            docs.customers.push_back(teamStoredCustomer(customers, code));
+        }
     }
 }
 
@@ -171,9 +175,15 @@ QString teamSummary(const QString& path, const TeamWritten& written) {
         QStringLiteral("contiene ") + QString::number(written.records) +
         (written.records > 1 ? QStringLiteral(" movimenti.") : QStringLiteral(" movimento.")) +
         QLatin1Char('\n');
-    if (!written.cutNumbers.isEmpty())
+    // The first ten by name; a message naming thousands could not be read.
+    constexpr int kNamed = 10;
+    if (!written.cutNumbers.isEmpty()) {
         s += QStringLiteral("Numeri documento ridotti a 5 caratteri: ") +
-             written.cutNumbers.join(QStringLiteral(", ")) + QLatin1Char('\n');
+             written.cutNumbers.mid(0, kNamed).join(QStringLiteral(", "));
+        if (written.cutNumbers.size() > kNamed)
+            s += QStringLiteral(" e altri ") + QString::number(written.cutNumbers.size() - kNamed);
+        s += QLatin1Char('\n');
+    }
     return s;
 }
 
@@ -218,8 +228,9 @@ bool carriedLedgerRow(const QString& des1, const rt::Decimal& owed) {
 
 TeamLists collectTeam(const TeamRequest& request) {
     TeamLists docs;
-    if (request.ACODEXP != TeamRequest::ReceiptsOnly) collectTeamInvoices(request, docs);
-    if (request.ACODEXP != TeamRequest::InvoicesOnly) collectTeamReceipts(request, docs);
+    QSet<int> met;  // the customers already in docs.customers
+    if (request.ACODEXP != TeamRequest::ReceiptsOnly) collectTeamInvoices(request, docs, met);
+    if (request.ACODEXP != TeamRequest::InvoicesOnly) collectTeamReceipts(request, docs, met);
     return docs;
 }
 
@@ -236,6 +247,17 @@ TeamWritten TEAM_MOV(const TeamLists& docs, const QString& path) {
         receipts.begin(), receipts.end(),
         [](const TeamReceipt* a, const TeamReceipt* b) { return a->registered < b->registered; });
 
+    // By code, the first of a code as the list has it; and the cut numbers met.
+    QHash<int, const TeamCustomer*> byCode;
+    for (const TeamCustomer& c : docs.customers)
+        if (!byCode.contains(c.code)) byCode.insert(c.code, &c);
+    static const TeamCustomer noCustomer;
+    auto customerOf = [&byCode](int code) -> const TeamCustomer& {
+        const TeamCustomer* c = byCode.value(code, nullptr);
+        return c ? *c : noCustomer;
+    };
+    QSet<QString> cut;
+
     excise::PendingTrackFile file(path);
     out.error = file.open();
     auto put = [&](const QString& record, const QString& number, const rt::Date& date) {
@@ -250,13 +272,15 @@ TeamWritten TEAM_MOV(const TeamLists& docs, const QString& path) {
         out.error = file.write(bytes);
         if (!out.error.isEmpty()) return;
         ++out.records;
-        if (number.size() > kTeamNumberPlaces && !out.cutNumbers.contains(number))
+        if (number.size() > kTeamNumberPlaces && !cut.contains(number)) {
+            cut.insert(number);
             out.cutNumbers << number;
+        }
     };
     for (const TeamInvoice* i : invoices)
-        put(teamInvoiceRecord(*i, docs.customer(i->customer), accounts), i->number, i->date);
+        put(teamInvoiceRecord(*i, customerOf(i->customer), accounts), i->number, i->date);
     for (const TeamReceipt* r : receipts)
-        put(teamReceiptRecord(*r, docs.customer(r->customer), accounts), r->number, r->registered);
+        put(teamReceiptRecord(*r, customerOf(r->customer), accounts), r->number, r->registered);
     if (out.error.isEmpty()) out.error = file.finish();
     if (out.error.isEmpty()) out.error = file.commit();
     if (!out.error.isEmpty()) {

@@ -191,6 +191,22 @@ TEST_F(TeamExportTest, KindsPeriodLedgerRowsAndOrder) {
     EXPECT_EQ(r[0].mid(12, 32).trimmed(), "ROSSI SRL");
 }
 
+// Numbers cut to their 5 places are named once each, the first ten by name.
+TEST_F(TeamExportTest, TheSummaryNamesTheFirstTenCutNumbers) {
+    for (int n = 1; n <= 12; ++n)
+        addInvoice(12340 + n, "A", rt::Date::fromYmd(2026, 3, n), n % 3 + 1);
+    addLedger(rt::Date::fromYmd(2026, 3, 20), 2, "5", {{"DOCNUM", 12341}, {"DOCLET", "A"}});
+    ui.answer(false);
+    ASSERT_TRUE(sales::TRK_TEAM(period()));
+    EXPECT_EQ(records().size(), 13);
+    const QStringList asked = ui.texts("yesno");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("Numeri documento ridotti a 5 caratteri: 12341/A, 12342/A, "))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("12350/A e altri 2\n")) << asked[0].toStdString();
+    EXPECT_EQ(asked[0].count("12341/A"), 1);
+}
+
 TEST_F(TeamExportTest, NothingToExportKeepsTheEarlierFile) {
     addInvoice(1, "", rt::Date::fromYmd(2026, 3, 10), 2, {{"TOTFAT", teamAmount("20.5")}});
     ui.answer(false);
