@@ -6,7 +6,6 @@
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
-#include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "sales/invoices/InvoiceForm.h"
 #include "sales/invoices/InvoiceSave.h"
@@ -20,15 +19,7 @@ namespace sales {
 
 namespace {
 
-constexpr double kInvoiceDialogWidth = 110;
-constexpr double kInvoiceDialogHeight = 38;
 constexpr double kInvoiceFolderTop = 9.2;
-constexpr double kInvoiceTotalsRow = 30.2;
-constexpr double kInvoiceButtonRow = 35.2;
-
-QString invoicePicture(const QString& picture, const char* fallback) {
-    return picture.isEmpty() ? QString::fromLatin1(fallback) : picture;
-}
 
 // The open invoice: its buffer and rows, the mode it is open in and what it read when it
 // opened.
@@ -69,18 +60,12 @@ class InvoiceDialogBuilder : public InvoiceFormBuilder {
     void header() {
         rt::FormParent top = form().root();
         InvoiceBuffer& b = f_.b;
-        for (int i = 1; i <= 5; ++i) {
-            const int n = field(top, QStringLiteral("NCL%1").arg(i), i - 1, 1, 420,
-                                rt::bind(b.NCL[static_cast<std::size_t>(i)]), {}, never(), {},
-                                nullptr, addressFont());
-            form().fields[static_cast<std::size_t>(n)].border = false;
-            form().fields[static_cast<std::size_t>(n)].readOnly = true;
-        }
+        addressBlock(top, b.NCL);
         const double right = 62;
         label(top, QStringLiteral("FATTURA"), 0, right, bigLabelFont());
         const int number =
             field(top, QStringLiteral("FATTURA"), 0, right + 12, 90, rt::bind(b.AFATNUM),
-                  invoicePicture(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, bigFieldFont());
+                  pictureOr(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, bigFieldFont());
         // Only a new invoice takes a number from a series picked by hand.
         if (f_.mode == lists::RecordMode::New)
             form().fields[static_cast<std::size_t>(number)].onDoubleClick = [this] {
@@ -122,21 +107,7 @@ class InvoiceDialogBuilder : public InvoiceFormBuilder {
         };
     }
 
-    void notesPage() {
-        rt::FormParent p = frame_.parent(1);
-        rt::FormField memo;
-        memo.kind = rt::FormField::Kind::Memo;
-        memo.page = p.page;
-        memo.label = QStringLiteral("Descrizione Libera");
-        memo.row = 0.8;
-        memo.col = 1;
-        memo.width = 820;
-        memo.height = 260;
-        memo.value = rt::bind(f_.b.ANOTEFAT);
-        memo.when = whenEditable();
-        memo.font = fieldFont();
-        form().addField(std::move(memo));
-    }
+    void notesPage() { freeTextPage(frame_.parent(1), f_.b.ANOTEFAT, 820, 260); }
 
     void destinationPage() {
         rt::FormParent p = frame_.parent(2);
@@ -154,31 +125,15 @@ class InvoiceDialogBuilder : public InvoiceFormBuilder {
     void dasPage() { dasFields(frame_.parent(4)); }
 
     void totals() {
-        rt::FormParent top = form().root();
         InvoiceBuffer& b = f_.b;
-        const QString amount = invoicePicture(rt::PC_IMP, "@E 99,999,999.99");
-        struct Total {
-            const char* text;
-            rt::Decimal* value;
-            QString picture;
-            double col;
-            int* index;
-        };
+        const QString amount = pictureOr(rt::PC_IMP, "@E 99,999,999.99");
         LineTotalFields& to = totalFields_;
-        const Total all[] = {
-            {"IMPONIBILE", &b.ATOTIMP, amount, 1, &to.taxable},
-            {"IMPOSTA", &b.ATOTIVA, amount, 23, &to.vat},
-            {"TOTALE FATTURA", &b.ATOTFAT, amount, 45, &to.total},
-            {"TOTALE PESO KG", &b.ATOTKG, QStringLiteral("999999.999"), 67, &to.kilograms},
-            {"TOTALE COLLI", &b.ATOTCOL, QStringLiteral("999999"), 89, &to.packages}};
-        for (const Total& t : all) {
-            const QString text = QString::fromLatin1(t.text);
-            label(top, text, kInvoiceTotalsRow, t.col, labelFont());
-            const int i = field(top, text, kInvoiceTotalsRow + 1.2, t.col, 160, rt::bind(*t.value),
-                                t.picture, never(), {}, nullptr, bigFieldFont());
-            form().fields[static_cast<std::size_t>(i)].align = rt::Align::Right;
-            *t.index = i;
-        }
+        totalsRow(form().root(),
+                  {{"IMPONIBILE", &b.ATOTIMP, amount, 1, &to.taxable},
+                   {"IMPOSTA", &b.ATOTIVA, amount, 23, &to.vat},
+                   {"TOTALE FATTURA", &b.ATOTFAT, amount, 45, &to.total},
+                   {"TOTALE PESO KG", &b.ATOTKG, QStringLiteral("999999.999"), 67, &to.kilograms},
+                   {"TOTALE COLLI", &b.ATOTCOL, QStringLiteral("999999"), 89, &to.packages}});
     }
 
     void save(lists::RecordMode mode) {
@@ -194,43 +149,9 @@ class InvoiceDialogBuilder : public InvoiceFormBuilder {
     // The buttons by mode. A save checks only the field being edited: a field the user never
     // entered keeps what the invoice opened with (a blank means of transport included).
     void buttons() {
-        const lists::RecordMode mode = f_.mode;
-        double col = 1;
-        auto add = [&](const char* caption, std::function<void()> action, bool cancel = false) {
-            rt::FormButton b;
-            b.caption = QString::fromLatin1(caption);
-            b.row = kInvoiceButtonRow;
-            b.col = col;
-            b.width = 80;
-            b.action = std::move(action);
-            b.cancel = cancel;
-            form().addButton(std::move(b));
-            col += 13;
-        };
-        switch (mode) {
-            case lists::RecordMode::New:
-                add("&SALVA", [this] { save(lists::RecordMode::New); });
-                break;
-            case lists::RecordMode::Modify:
-                add("&AGGIORNA", [this] { save(lists::RecordMode::Modify); });
-                break;
-            case lists::RecordMode::Delete:
-                add("&CANCELLA", [this] { save(lists::RecordMode::Delete); });
-                break;
-            default:
-                break;
-        }
-        add(
-            "&ESCI", [this] { leave(); }, true);
-        if (mode == lists::RecordMode::New || mode == lists::RecordMode::Modify)
-            add("&CLIENTE", [this] { changeCustomer(); });
-    }
-
-    void leave() {
-        if (f_.b.NOK == 1 &&
-            !rt::ui().yesNo(QStringLiteral("Uscire dalla Fattura ?"), QString(), false))
-            return;
-        form().close(0);
+        modeButtons([this](lists::RecordMode m) { save(m); },
+                    [this] { leaveAsking(f_.b.NOK, QStringLiteral("Uscire dalla Fattura ?")); },
+                    [this] { changeCustomer(); });
     }
 
     void changeCustomer() {
@@ -252,9 +173,7 @@ bool FAT_GET(const lists::GetRequest& request) {
     f.settings = invoiceSettings();
     f.byItemKind = f.settings.logical(QStringLiteral("C_PRINT"));
     const lists::Context& context = request.context;
-    const QString title =
-        lists::GET_DES(request.mode) + QLatin1Char(' ') +
-        (context && !context->singular.isEmpty() ? context->singular : kInvoiceSingular);
+    const QString title = documentTitle(request, kInvoiceSingular);
     InvoiceBuffer& b = f.b;
     b = invoiceModule().blank();
     b.ARITIMP = f.settings.number(QStringLiteral("C_RITIMP"));
@@ -279,17 +198,15 @@ bool FAT_GET(const lists::GetRequest& request) {
     f.mode = shell::OPE_LIVE(request.mode);
 
     lists::DialogFrame frame =
-        lists::DIALOG(kInvoiceDialogWidth, kInvoiceDialogHeight, title, QStringLiteral("FAT_ICO"),
-                      QStringLiteral("FAT"),
+        documentFrame(title, QStringLiteral("FAT_ICO"), QStringLiteral("FAT"),
                       {QStringLiteral(" Articoli "), QStringLiteral(" Descrizione Libera "),
                        QStringLiteral(" Luogo Destinazione "), QStringLiteral(" Dati Trasporto "),
                        QStringLiteral(" Dati DAS ")},
-                      lists::RecordMode::None);
-    rt::Form& form = frame.form();
-    form.folder = {kInvoiceFolderTop, 0.5, kInvoiceTotalsRow - 0.3, kInvoiceDialogWidth - 0.5};
-    form.openValuesAccepted = f.mode != lists::RecordMode::New;
-    InvoiceDialogBuilder(frame, f).build();
-    rt::showForm(form);
+                      kInvoiceFolderTop, f.mode);
+    // The controls' actions call the builder: it lives while the dialog is shown.
+    InvoiceDialogBuilder builder(frame, f);
+    builder.build();
+    rt::showForm(frame.form());
     if (context) context->refreshGrid();
     return true;
 }

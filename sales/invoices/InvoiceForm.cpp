@@ -4,7 +4,6 @@
 #include "lists/Specs.h"
 #include "parties/Customers.h"
 #include "runtime/Globals.h"
-#include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "tables/Transport.h"
@@ -89,73 +88,6 @@ QString invoiceKindLabel(const QString& kind) {
     return rt::alltrim(kind) == kImmediateInvoice ? kImmediateLabel : kAccompanyingLabel;
 }
 
-const rt::FormFont& InvoiceFormBuilder::labelFont() {
-    static const rt::FormFont f{QStringLiteral("Arial"), 18, true};
-    return f;
-}
-const rt::FormFont& InvoiceFormBuilder::fieldFont() {
-    static const rt::FormFont f{QStringLiteral("Lucida Console"), 18, false};
-    return f;
-}
-const rt::FormFont& InvoiceFormBuilder::bigLabelFont() {
-    static const rt::FormFont f{QStringLiteral("Arial"), 22, true};
-    return f;
-}
-const rt::FormFont& InvoiceFormBuilder::bigFieldFont() {
-    static const rt::FormFont f{QStringLiteral("Lucida Console"), 22, false};
-    return f;
-}
-const rt::FormFont& InvoiceFormBuilder::addressFont() {
-    static const rt::FormFont f{QStringLiteral("Lucida Console"), 20, false};
-    return f;
-}
-
-void InvoiceFormBuilder::label(rt::FormParent p, const QString& text, double row, double col,
-                               const rt::FormFont& font, std::optional<rt::Rgb> color) {
-    rt::FormLabel l;
-    l.page = p.page;
-    l.text = text;
-    l.row = lists::SAY_R(row);
-    l.col = col;
-    l.font = font;
-    l.color = color;
-    form().addLabel(l);
-}
-
-int InvoiceFormBuilder::field(rt::FormParent p, const QString& name, double row, double col, int px,
-                              rt::Binding value, const QString& picture, std::function<bool()> when,
-                              std::function<bool()> valid, const char* dbField,
-                              const rt::FormFont& font) {
-    rt::FormField fd;
-    fd.page = p.page;
-    fd.label = name;
-    fd.row = lists::sayGetFieldRow(row);
-    fd.col = col;
-    fd.width = px;
-    fd.height = rt::GET_H;
-    fd.value = std::move(value);
-    fd.picture = picture;
-    fd.when = std::move(when);
-    fd.valid = std::move(valid);
-    fd.font = font;
-    if (dbField) fd.length = invoiceModule().length(dbField);
-    return form().addField(std::move(fd));
-}
-
-void InvoiceFormBuilder::button(rt::FormParent p, const QString& caption, double row, double col,
-                                std::function<void()> action, std::function<bool()> when,
-                                int width) {
-    rt::FormButton b;
-    b.page = p.page;
-    b.caption = caption;
-    b.row = row;
-    b.col = col;
-    b.width = width;
-    b.action = std::move(action);
-    b.when = std::move(when);
-    form().addButton(std::move(b));
-}
-
 void InvoiceFormBuilder::kindCombo(rt::FormParent p, double row, double col) {
     InvoiceBuffer& b = b_;
     rt::FormField kind;
@@ -182,28 +114,10 @@ void InvoiceFormBuilder::paymentField(rt::FormParent p, double row, double label
                                       double fieldCol) {
     label(p, QStringLiteral("Modalità di Pagamento"), row, labelCol);
     field(p, QStringLiteral("Modalità di Pagamento"), row, fieldCol, 56, rt::bind(b_.ASRCPAG),
-          QStringLiteral("@!"), whenEditable(), [this] { return pickPayment(); });
+          QStringLiteral("@!"), whenEditable(),
+          [this] { return pickPayment(b_.ASRCPAG, b_.ADESPAG, b_.ACODPAG); });
     form().fields.back().length = 5;
     field(p, QStringLiteral("ADESPAG"), row, fieldCol + 8, 420, rt::bind(b_.ADESPAG), {}, never());
-}
-
-bool InvoiceFormBuilder::pickPayment() {
-    InvoiceBuffer& b = b_;
-    if (lists::val(b.ASRCPAG) == 0) {
-        b.ACODPAG = 0;
-        b.ADESPAG = rt::padRight(QString(), invoiceModule().length("DESPAG"));
-        return true;
-    }
-    rt::Args fields{rt::Value(b.ASRCPAG), rt::Value(b.ADESPAG)};
-    // Without the payment terms in this build the code is taken as typed.
-    if (!rt::callFunctionOn(QStringLiteral("PAG_SEL"), fields, rt::Value(true)).logical())
-        return false;
-    if (fields.size() >= 1) b.ASRCPAG = fields[0].text();
-    if (fields.size() >= 2)
-        b.ADESPAG = rt::padRight(fields[1].text(), invoiceModule().length("DESPAG"));
-    b.ACODPAG = static_cast<int>(lists::val(b.ASRCPAG));
-    form().refresh();
-    return true;
 }
 
 void InvoiceFormBuilder::destinationLines(rt::FormParent p, double row) {

@@ -2,9 +2,8 @@
 #include "lists/Specs.h"
 #include "parties/Customers.h"
 #include "runtime/Globals.h"
-#include "runtime/Registry.h"
 #include "runtime/Text.h"
-#include "runtime/Ui.h"
+#include "sales/invoices/DocumentForm.h"
 #include "sales/invoices/LineEditor.h"
 #include "sales/notes/CreditNoteGrid.h"
 #include "sales/notes/CreditNoteSave.h"
@@ -16,23 +15,7 @@ namespace sales {
 
 namespace {
 
-constexpr double kNoteDialogWidth = 110;
-constexpr double kNoteDialogHeight = 38;
 constexpr double kNoteFolderTop = 7.4;
-constexpr double kNoteTotalsRow = 30.2;
-constexpr double kNoteButtonRow = 35.2;
-
-// The fonts of the invoice dialog.
-const rt::FormFont kNoteLabelFont{QStringLiteral("Arial"), 18, true};
-const rt::FormFont kNoteFieldFont{QStringLiteral("Lucida Console"), 18, false};
-const rt::FormFont kNoteBigLabelFont{QStringLiteral("Arial"), 22, true};
-const rt::FormFont kNoteBigFieldFont{QStringLiteral("Lucida Console"), 22, false};
-const rt::FormFont kNoteAddressFont{QStringLiteral("Lucida Console"), 20, false};
-constexpr rt::Rgb kNoteNavy{0, 0, 128};
-
-QString notePicture(const QString& picture, const char* fallback) {
-    return picture.isEmpty() ? QString::fromLatin1(fallback) : picture;
-}
 
 // The open note: its buffer and rows and the mode it is open in.
 struct OpenCreditNote {
@@ -81,9 +64,13 @@ void takeNoteCustomer(CreditNoteBuffer& b, const parties::CustomerBlock& c) {
     noteAddressLines(b);
 }
 
-class CreditNoteDialogBuilder {
+class CreditNoteDialogBuilder : public DocumentFormBuilder {
   public:
-    CreditNoteDialogBuilder(lists::DialogFrame& frame, OpenCreditNote& f) : frame_(frame), f_(f) {}
+    CreditNoteDialogBuilder(lists::DialogFrame& frame, OpenCreditNote& f)
+        : DocumentFormBuilder(frame.form(), f.mode,
+                              [](const char* name) { return creditNoteModule().length(name); }),
+          frame_(frame),
+          f_(f) {}
 
     void build() {
         header();
@@ -94,89 +81,26 @@ class CreditNoteDialogBuilder {
     }
 
   private:
-    rt::Form& form() { return frame_.form(); }
-    std::function<bool()> whenEditable() const {
-        return [m = f_.mode] { return lists::edits(m); };
-    }
-    static std::function<bool()> never() {
-        return [] { return false; };
-    }
-
-    void label(rt::FormParent p, const QString& text, double row, double col,
-               const rt::FormFont& font = kNoteLabelFont) {
-        rt::FormLabel l;
-        l.page = p.page;
-        l.text = text;
-        l.row = lists::SAY_R(row);
-        l.col = col;
-        l.font = font;
-        l.color = kNoteNavy;
-        form().addLabel(l);
-    }
-    int field(rt::FormParent p, const QString& name, double row, double col, int px,
-              rt::Binding value, const QString& picture = {}, std::function<bool()> when = {},
-              std::function<bool()> valid = {}, const char* dbField = nullptr,
-              const rt::FormFont& font = kNoteFieldFont) {
-        rt::FormField fd;
-        fd.page = p.page;
-        fd.label = name;
-        fd.row = lists::sayGetFieldRow(row);
-        fd.col = col;
-        fd.width = px;
-        fd.height = rt::GET_H;
-        fd.value = std::move(value);
-        fd.picture = picture;
-        fd.when = std::move(when);
-        fd.valid = std::move(valid);
-        fd.font = font;
-        if (dbField) fd.length = creditNoteModule().length(dbField);
-        return form().addField(std::move(fd));
-    }
-
     void header() {
         rt::FormParent top = form().root();
         CreditNoteBuffer& b = f_.b;
-        for (int i = 1; i <= 5; ++i) {
-            const int n = field(top, QStringLiteral("NCL%1").arg(i), i - 1, 1, 420,
-                                rt::bind(b.NCL[static_cast<std::size_t>(i)]), {}, never(), {},
-                                nullptr, kNoteAddressFont);
-            form().fields[static_cast<std::size_t>(n)].border = false;
-            form().fields[static_cast<std::size_t>(n)].readOnly = true;
-        }
+        addressBlock(top, b.NCL);
         const double right = 62;
-        label(top, QStringLiteral("NOTA CRED."), 0, right, kNoteBigLabelFont);
+        label(top, QStringLiteral("NOTA CRED."), 0, right, bigLabelFont());
         field(top, QStringLiteral("NOTA CRED."), 0, right + 16, 90, rt::bind(b.ANOTNUM),
-              notePicture(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, kNoteBigFieldFont);
-        label(top, QStringLiteral("/"), 0, right + 28, kNoteBigLabelFont);
+              pictureOr(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, bigFieldFont());
+        label(top, QStringLiteral("/"), 0, right + 28, bigLabelFont());
         field(top, QStringLiteral("/"), 0, right + 29.5, 36, rt::bind(b.ANOTLET), {}, never(), {},
-              "NOTLET", kNoteBigFieldFont);
-        label(top, QStringLiteral("DEL"), 1.6, right, kNoteBigLabelFont);
+              "NOTLET", bigFieldFont());
+        label(top, QStringLiteral("DEL"), 1.6, right, bigLabelFont());
         field(top, QStringLiteral("DEL"), 1.6, right + 16, 130, rt::bind(b.ANOTDEL), {}, {}, {},
-              nullptr, kNoteBigFieldFont);
+              nullptr, bigFieldFont());
         label(top, QStringLiteral("Pagamento"), 5.4, 1);
         field(top, QStringLiteral("Pagamento"), 5.4, 14, 56, rt::bind(b.ASRCPAG),
-              QStringLiteral("@!"), whenEditable(), [this] { return pickPayment(); });
+              QStringLiteral("@!"), whenEditable(),
+              [this] { return pickPayment(f_.b.ASRCPAG, f_.b.ADESPAG, f_.b.ACODPAG); });
         form().fields.back().length = 5;
         field(top, QStringLiteral("ADESPAG"), 5.4, 22, 420, rt::bind(b.ADESPAG), {}, never());
-    }
-
-    bool pickPayment() {
-        CreditNoteBuffer& b = f_.b;
-        if (lists::val(b.ASRCPAG) == 0) {
-            b.ACODPAG = 0;
-            b.ADESPAG = rt::padRight(QString(), creditNoteModule().length("DESPAG"));
-            return true;
-        }
-        rt::Args fields{rt::Value(b.ASRCPAG), rt::Value(b.ADESPAG)};
-        // Without the payment terms in this build the code is taken as typed.
-        if (!rt::callFunctionOn(QStringLiteral("PAG_SEL"), fields, rt::Value(true)).logical())
-            return false;
-        if (fields.size() >= 1) b.ASRCPAG = fields[0].text();
-        if (fields.size() >= 2)
-            b.ADESPAG = rt::padRight(fields[1].text(), creditNoteModule().length("DESPAG"));
-        b.ACODPAG = static_cast<int>(lists::val(b.ASRCPAG));
-        form().refresh();
-        return true;
     }
 
     // The six-column grid: every key goes to NOT_KEY, then every control shows the buffer as
@@ -206,41 +130,15 @@ class CreditNoteDialogBuilder {
         form().addGrid(std::move(g));
     }
 
-    void notesPage() {
-        rt::FormParent p = frame_.parent(1);
-        rt::FormField memo;
-        memo.kind = rt::FormField::Kind::Memo;
-        memo.page = p.page;
-        memo.label = QStringLiteral("Descrizione Libera");
-        memo.row = 0.8;
-        memo.col = 1;
-        memo.width = 820;
-        memo.height = 260;
-        memo.value = rt::bind(f_.b.ANOTENOT);
-        memo.when = whenEditable();
-        memo.font = kNoteFieldFont;
-        form().addField(std::move(memo));
-    }
+    void notesPage() { freeTextPage(frame_.parent(1), f_.b.ANOTENOT, 820, 260); }
 
     // The totals as loaded; the first key in the grid computes them anew.
     void totals() {
-        rt::FormParent top = form().root();
         CreditNoteBuffer& b = f_.b;
-        const QString amount = notePicture(rt::PC_IMP, "@E 99,999,999.99");
-        const struct {
-            const char* text;
-            rt::Decimal* value;
-            double col;
-        } all[] = {{"IMPONIBILE", &b.ATOTIMP, 1},
-                   {"IMPOSTA", &b.ATOTIVA, 23},
-                   {"TOTALE NOTA CRED.", &b.ATOTNOT, 45}};
-        for (const auto& t : all) {
-            const QString text = QString::fromLatin1(t.text);
-            label(top, text, kNoteTotalsRow, t.col);
-            const int i = field(top, text, kNoteTotalsRow + 1.2, t.col, 160, rt::bind(*t.value),
-                                amount, never(), {}, nullptr, kNoteBigFieldFont);
-            form().fields[static_cast<std::size_t>(i)].align = rt::Align::Right;
-        }
+        const QString amount = pictureOr(rt::PC_IMP, "@E 99,999,999.99");
+        totalsRow(form().root(), {{"IMPONIBILE", &b.ATOTIMP, amount, 1},
+                                  {"IMPOSTA", &b.ATOTIVA, amount, 23},
+                                  {"TOTALE NOTA CRED.", &b.ATOTNOT, amount, 45}});
     }
 
     void save(lists::RecordMode mode) {
@@ -255,43 +153,10 @@ class CreditNoteDialogBuilder {
     }
 
     void buttons() {
-        const lists::RecordMode mode = f_.mode;
-        double col = 1;
-        auto add = [&](const char* caption, std::function<void()> action, bool cancel = false) {
-            rt::FormButton b;
-            b.caption = QString::fromLatin1(caption);
-            b.row = kNoteButtonRow;
-            b.col = col;
-            b.width = 80;
-            b.action = std::move(action);
-            b.cancel = cancel;
-            form().addButton(std::move(b));
-            col += 13;
-        };
-        switch (mode) {
-            case lists::RecordMode::New:
-                add("&SALVA", [this] { save(lists::RecordMode::New); });
-                break;
-            case lists::RecordMode::Modify:
-                add("&AGGIORNA", [this] { save(lists::RecordMode::Modify); });
-                break;
-            case lists::RecordMode::Delete:
-                add("&CANCELLA", [this] { save(lists::RecordMode::Delete); });
-                break;
-            default:
-                break;
-        }
-        add(
-            "&ESCI", [this] { leave(); }, true);
-        if (mode == lists::RecordMode::New || mode == lists::RecordMode::Modify)
-            add("&CLIENTE", [this] { changeCustomer(); });
-    }
-
-    void leave() {
-        if (f_.b.NOK == 1 &&
-            !rt::ui().yesNo(QStringLiteral("Uscire dalla Nota Credito ?"), QString(), false))
-            return;
-        form().close(0);
+        modeButtons(
+            [this](lists::RecordMode m) { save(m); },
+            [this] { leaveAsking(f_.b.NOK, QStringLiteral("Uscire dalla Nota Credito ?")); },
+            [this] { changeCustomer(); });
     }
 
     void changeCustomer() {
@@ -310,9 +175,7 @@ class CreditNoteDialogBuilder {
 bool NOT_GET(const lists::GetRequest& request) {
     OpenCreditNote f;
     const lists::Context& context = request.context;
-    const QString title =
-        lists::GET_DES(request.mode) + QLatin1Char(' ') +
-        (context && !context->singular.isEmpty() ? context->singular : kCreditNoteSingular);
+    const QString title = documentTitle(request, kCreditNoteSingular);
     CreditNoteBuffer& b = f.b;
     b = creditNoteModule().blank();
     b.NOK = 1;
@@ -334,15 +197,13 @@ bool NOT_GET(const lists::GetRequest& request) {
     f.mode = shell::OPE_LIVE(request.mode);
 
     lists::DialogFrame frame =
-        lists::DIALOG(kNoteDialogWidth, kNoteDialogHeight, title, QStringLiteral("NOT_ICO"),
-                      QStringLiteral("NOT"),
+        documentFrame(title, QStringLiteral("NOT_ICO"), QStringLiteral("NOT"),
                       {QStringLiteral(" Articoli "), QStringLiteral(" Descrizione Libera ")},
-                      lists::RecordMode::None);
-    rt::Form& form = frame.form();
-    form.folder = {kNoteFolderTop, 0.5, kNoteTotalsRow - 0.3, kNoteDialogWidth - 0.5};
-    form.openValuesAccepted = f.mode != lists::RecordMode::New;
-    CreditNoteDialogBuilder(frame, f).build();
-    rt::showForm(form);
+                      kNoteFolderTop, f.mode);
+    // The controls' actions call the builder: it lives while the dialog is shown.
+    CreditNoteDialogBuilder builder(frame, f);
+    builder.build();
+    rt::showForm(frame.form());
     if (context) context->refreshGrid();
     return true;
 }

@@ -167,21 +167,7 @@ class WithdrawalDialogBuilder : public InvoiceFormBuilder {
              QStringLiteral("@E 999999"));
     }
 
-    void notesPage() {
-        rt::FormParent p = frame_.parent(2);
-        rt::FormField memo;
-        memo.kind = rt::FormField::Kind::Memo;
-        memo.page = p.page;
-        memo.label = QStringLiteral("Descrizione Libera");
-        memo.row = 0.8;
-        memo.col = 1;
-        memo.width = 780;
-        memo.height = 280;
-        memo.value = rt::bind(f_.b.ANOTEFAT);
-        memo.when = whenEditable();
-        memo.font = fieldFont();
-        form().addField(std::move(memo));
-    }
+    void notesPage() { freeTextPage(frame_.parent(2), f_.b.ANOTEFAT, 780, 280); }
 
     void destinationPage() {
         rt::FormParent p = frame_.parent(3);
@@ -338,7 +324,9 @@ bool MBUO_GET(const lists::GetRequest& request) {
     // As in the invoice dialog, a save checks only the field being edited: a page the user
     // never opened keeps its defaults (a blank means of transport included).
     for (rt::FormButton& button : form.buttons) button.validatesFields = false;
-    WithdrawalDialogBuilder(frame, *f).build();
+    // The controls' actions call the builder: it lives while the dialog is shown.
+    WithdrawalDialogBuilder builder(frame, *f);
+    builder.build();
     rt::showForm(form);
     context->refreshGrid();
     return true;
