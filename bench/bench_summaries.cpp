@@ -7,8 +7,9 @@
 //                          credit-note lines, sorted by date (collected, not drawn);
 //   BM_AnalysisOneCustomer ANA2_FAT of one customer over the same lines, drawn;
 //   BM_Turnover            RIE2_FAT of the year over INVOICES invoices and INVOICES / 10 notes;
-//   BM_Export              collectTeam and TEAM_MOV of INVOICES invoices and INVOICES receipts
-//                          into TRAF2000: records and megabytes per second.
+//   BM_Export              TEAM_MOV of INVOICES invoices and INVOICES receipts, read and
+//                          written as one stream into TRAF2000: records and megabytes per
+//                          second.
 // Each reports its rows (or records) per second, the peak memory it adds (peak_added_MB counts
 // the pages of the table files the engine maps; peak_anon_added_MB is the memory the run
 // holds) at the size given and at a tenth of it: a run whose memory is flat adds the same at
@@ -323,8 +324,7 @@ void BM_Export(benchmark::State& state) {
     r.ADFIN = rt::Date::fromYmd(2024, 12, 31);
     long records = 0;
     timed(state, invoices * 2, "records_per_second", [&] {
-        const sales::TeamLists lists = sales::collectTeam(r);
-        const sales::TeamWritten w = sales::TEAM_MOV(lists, sales::teamFile());
+        const sales::TeamWritten w = sales::TEAM_MOV(r, sales::teamFile());
         records = w.records;
         return w.error.isEmpty() && w.records > 0;
     });

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
-#include <algorithm>
+#include <functional>
 
 #include "accounts/LedgerTables.h"
 #include "data/Table.h"
@@ -26,6 +25,7 @@ namespace {
 
 const QString kTeamTitle = QStringLiteral("Export TEAMSYSTEM");
 constexpr int kTeamNumberPlaces = 5;
+constexpr int kTeamNamedCuts = 10;  // cut numbers named in the summary
 
 QString teamText(const rt::WorkArea& row, const char* field) {
     return row.get(QString::fromLatin1(field)).text();
@@ -67,25 +67,6 @@ bool teamInPeriod(const rt::Date& d, const TeamRequest& r) {
     return !d.isEmpty() && d >= r.ADINI && d <= r.ADFIN;
 }
 
-void collectTeamInvoices(const TeamRequest& request, TeamLists& docs, QSet<int>& met) {
-    data::Table t(kInvoiceTable);
-    if (!t) return;
-    t->selectTag(1);
-    // Tag 1 begins with the date: the period is one stretch of it.
-    t->seek(rt::Value(QString::fromLatin1(request.ADINI.dtos().c_str())));
-    for (; !t->eof(); t->skip()) {
-        const rt::Date date = t->get(QStringLiteral("FATDEL")).date();
-        if (date > request.ADFIN) break;
-        if (!teamInPeriod(date, request)) continue;
-        docs.invoices.push_back(teamInvoice(*t));
-        const int code = docs.invoices.back().customer;
-        if (!met.contains(code)) {
-            met.insert(code);
-            docs.customers.push_back(teamInvoiceCustomer(*t));
-        }
-    }
-}
-
 // The customer of a receipt that no exported invoice named, as CLIENTI holds it.
 TeamCustomer teamStoredCustomer(data::Table& customers, int code) {
     TeamCustomer c;
@@ -99,36 +80,73 @@ TeamCustomer teamStoredCustomer(data::Table& customers, int code) {
     return c;
 }
 
-void collectTeamReceipts(const TeamRequest& request, TeamLists& docs, QSet<int>& met) {
-    data::Table t(accounts::kCustomerLedgerTable);
-    if (!t) return;
-    data::Table customers(parties::kCustomerTable);
-    t->selectTag(1);
-    t->seek(rt::Value(request.ADINI));
-    for (; !t->eof(); t->skip()) {
-        const rt::Date registered = t->get(QStringLiteral("DATAREG")).date();
-        if (registered > request.ADFIN) break;
-        if (!teamInPeriod(registered, request)) continue;
-        if (rt::alltrim(teamText(*t, "LINK")) == QLatin1String("X")) continue;
-        const rt::Decimal amount = t->get(QStringLiteral("INCASSO")).number();
-        if (amount.round(2).isZero()) continue;
-        if (carriedLedgerRow(teamText(*t, "DES1"), t->get(QStringLiteral("TOTDOC")).number()))
-            continue;
-        TeamReceipt r;
-        r.registered = registered;
-        r.documentDate = t->get(QStringLiteral("DOCDEL")).date();
-        r.customer = static_cast<int>(t->get(QStringLiteral("CODCLI")).number().toInt());
-        r.number = teamDocumentNumber(t->get(QStringLiteral("DOCNUM")).number().toInt(),
-                                      teamText(*t, "DOCLET"));
-        r.amount = amount;
-        docs.receipts.push_back(r);
-        const int code = r.customer;
-        if (!met.contains(code)) {
-            met.insert(code);
-            docs.customers.push_back(teamStoredCustomer(customers, code));
+// The documents of one export in the file's order, read as they are written: the invoices
+// by date, then the receipts by registration date. Both tags begin with the date, so their
+// order is the file's and documents of one date come in reading order. Only the customers met
+// are held, never the documents: the memory does not grow with the period.
+class TeamWalk {
+  public:
+    explicit TeamWalk(const TeamRequest& request) : request_(request) {}
+
+    // Each visit gets the document and its customer; false stops the walk.
+    using InvoiceVisit = std::function<bool(const TeamInvoice&, const TeamCustomer&)>;
+    using ReceiptVisit = std::function<bool(const TeamReceipt&, const TeamCustomer&)>;
+    void run(const InvoiceVisit& onInvoice, const ReceiptVisit& onReceipt) {
+        if (request_.ACODEXP != TeamRequest::ReceiptsOnly && !invoices(onInvoice)) return;
+        if (request_.ACODEXP != TeamRequest::InvoicesOnly) receipts(onReceipt);
+    }
+
+  private:
+    bool invoices(const InvoiceVisit& visit) {
+        data::Table t(kInvoiceTable);
+        if (!t) return true;
+        t->selectTag(1);
+        t->seek(rt::Value(QString::fromLatin1(request_.ADINI.dtos().c_str())));
+        for (; !t->eof(); t->skip()) {
+            const rt::Date date = t->get(QStringLiteral("FATDEL")).date();
+            if (date > request_.ADFIN) break;
+            if (!teamInPeriod(date, request_)) continue;
+            const TeamInvoice invoice = teamInvoice(*t);
+            // A customer takes the copy of the first invoice that names it.
+            auto c = met_.find(invoice.customer);
+            if (c == met_.end()) c = met_.insert(invoice.customer, teamInvoiceCustomer(*t));
+            if (!visit(invoice, *c)) return false;
+        }
+        return true;
+    }
+
+    void receipts(const ReceiptVisit& visit) {
+        data::Table t(accounts::kCustomerLedgerTable);
+        if (!t) return;
+        data::Table customers(parties::kCustomerTable);
+        t->selectTag(1);
+        t->seek(rt::Value(request_.ADINI));
+        for (; !t->eof(); t->skip()) {
+            const rt::Date registered = t->get(QStringLiteral("DATAREG")).date();
+            if (registered > request_.ADFIN) break;
+            if (!teamInPeriod(registered, request_)) continue;
+            if (rt::alltrim(teamText(*t, "LINK")) == QLatin1String("X")) continue;
+            const rt::Decimal amount = t->get(QStringLiteral("INCASSO")).number();
+            if (amount.round(2).isZero()) continue;
+            if (carriedLedgerRow(teamText(*t, "DES1"), t->get(QStringLiteral("TOTDOC")).number()))
+                continue;
+            TeamReceipt r;
+            r.registered = registered;
+            r.documentDate = t->get(QStringLiteral("DOCDEL")).date();
+            r.customer = static_cast<int>(t->get(QStringLiteral("CODCLI")).number().toInt());
+            r.number = teamDocumentNumber(t->get(QStringLiteral("DOCNUM")).number().toInt(),
+                                          teamText(*t, "DOCLET"));
+            r.amount = amount;
+            auto c = met_.find(r.customer);
+            if (c == met_.end())
+                c = met_.insert(r.customer, teamStoredCustomer(customers, r.customer));
+            if (!visit(r, *c)) return;
         }
     }
-}
+
+    const TeamRequest& request_;
+    QHash<int, TeamCustomer> met_;  // the customers met, by code
+};
 
 // Where the copy for the accounting office goes: the mount points of removable disks.
 QString removableMediaFolder() {
@@ -176,12 +194,13 @@ QString teamSummary(const QString& path, const TeamWritten& written) {
         (written.records > 1 ? QStringLiteral(" movimenti.") : QStringLiteral(" movimento.")) +
         QLatin1Char('\n');
     // The first ten by name; a message naming thousands could not be read.
-    constexpr int kNamed = 10;
     if (!written.cutNumbers.isEmpty()) {
         s += QStringLiteral("Numeri documento ridotti a 5 caratteri: ") +
-             written.cutNumbers.mid(0, kNamed).join(QStringLiteral(", "));
-        if (written.cutNumbers.size() > kNamed)
-            s += QStringLiteral(" e altri ") + QString::number(written.cutNumbers.size() - kNamed);
+             written.cutNumbers.join(QStringLiteral(", "));
+        if (written.moreCutRecords > 0)
+            s += QStringLiteral(" e altri ") + QString::number(written.moreCutRecords) +
+                 (written.moreCutRecords > 1 ? QStringLiteral(" movimenti")
+                                             : QStringLiteral(" movimento"));
         s += QLatin1Char('\n');
     }
     return s;
@@ -201,13 +220,6 @@ int teamDateField(rt::Form& form, double row, const QString& label, int labelWid
 
 }  // namespace
 
-const TeamCustomer& TeamLists::customer(int code) const {
-    static const TeamCustomer none;
-    for (const TeamCustomer& c : customers)
-        if (c.code == code) return c;
-    return none;
-}
-
 QString teamFolder() {
     return rt::PRG_DIR + QStringLiteral("TEAMSYST/");
 }
@@ -226,64 +238,58 @@ bool carriedLedgerRow(const QString& des1, const rt::Decimal& owed) {
     return d == QLatin1String("Incasso") && !owed.isZero();
 }
 
-TeamLists collectTeam(const TeamRequest& request) {
-    TeamLists docs;
-    QSet<int> met;  // the customers already in docs.customers
-    if (request.ACODEXP != TeamRequest::ReceiptsOnly) collectTeamInvoices(request, docs, met);
-    if (request.ACODEXP != TeamRequest::InvoicesOnly) collectTeamReceipts(request, docs, met);
-    return docs;
+bool hasTeamDocuments(const TeamRequest& request) {
+    bool any = false;
+    TeamWalk(request).run(
+        [&any](const TeamInvoice&, const TeamCustomer&) {
+            any = true;
+            return false;
+        },
+        [&any](const TeamReceipt&, const TeamCustomer&) {
+            any = true;
+            return false;
+        });
+    return any;
 }
 
-TeamWritten TEAM_MOV(const TeamLists& docs, const QString& path) {
+TeamWritten TEAM_MOV(const TeamRequest& request, const QString& path) {
     TeamWritten out;
     const TeamAccounts accounts = TeamAccounts::read();
-    std::vector<const TeamInvoice*> invoices;
-    for (const TeamInvoice& i : docs.invoices) invoices.push_back(&i);
-    std::stable_sort(invoices.begin(), invoices.end(),
-                     [](const TeamInvoice* a, const TeamInvoice* b) { return a->date < b->date; });
-    std::vector<const TeamReceipt*> receipts;
-    for (const TeamReceipt& r : docs.receipts) receipts.push_back(&r);
-    std::stable_sort(
-        receipts.begin(), receipts.end(),
-        [](const TeamReceipt* a, const TeamReceipt* b) { return a->registered < b->registered; });
-
-    // By code, the first of a code as the list has it; and the cut numbers met.
-    QHash<int, const TeamCustomer*> byCode;
-    for (const TeamCustomer& c : docs.customers)
-        if (!byCode.contains(c.code)) byCode.insert(c.code, &c);
-    static const TeamCustomer noCustomer;
-    auto customerOf = [&byCode](int code) -> const TeamCustomer& {
-        const TeamCustomer* c = byCode.value(code, nullptr);
-        return c ? *c : noCustomer;
-    };
-    QSet<QString> cut;
-
     excise::PendingTrackFile file(path);
     out.error = file.open();
     auto put = [&](const QString& record, const QString& number, const rt::Date& date) {
-        if (!out.error.isEmpty()) return;
+        if (!out.error.isEmpty()) return false;
         const std::string bytes = teamRecordBytes(record);
         if (bytes.empty()) {
             out.error = QStringLiteral("Il movimento n. ") + number + QStringLiteral(" del ") +
                         date.toDisplay() + QStringLiteral(" non ha la lunghezza del tracciato: ") +
                         QStringLiteral("il file non è stato scritto.");
-            return;
+            return false;
         }
         out.error = file.write(bytes);
-        if (!out.error.isEmpty()) return;
+        if (!out.error.isEmpty()) return false;
         ++out.records;
-        if (number.size() > kTeamNumberPlaces && !cut.contains(number)) {
-            cut.insert(number);
-            out.cutNumbers << number;
+        // The first ones by name, each once; the rest only counted, so that nothing here
+        // grows with the period either.
+        if (number.size() > kTeamNumberPlaces && !out.cutNumbers.contains(number)) {
+            if (out.cutNumbers.size() < kTeamNamedCuts)
+                out.cutNumbers << number;
+            else
+                ++out.moreCutRecords;
         }
+        return true;
     };
-    for (const TeamInvoice* i : invoices)
-        put(teamInvoiceRecord(*i, customerOf(i->customer), accounts), i->number, i->date);
-    for (const TeamReceipt* r : receipts)
-        put(teamReceiptRecord(*r, customerOf(r->customer), accounts), r->number, r->registered);
-    if (out.error.isEmpty()) out.error = file.finish();
-    if (out.error.isEmpty()) out.error = file.commit();
-    if (!out.error.isEmpty()) {
+    TeamWalk(request).run(
+        [&](const TeamInvoice& i, const TeamCustomer& c) {
+            return put(teamInvoiceRecord(i, c, accounts), i.number, i.date);
+        },
+        [&](const TeamReceipt& r, const TeamCustomer& c) {
+            return put(teamReceiptRecord(r, c, accounts), r.number, r.registered);
+        });
+    // With nothing written the file of an earlier export stays as it was.
+    if (out.error.isEmpty() && out.records > 0) out.error = file.finish();
+    if (out.error.isEmpty() && out.records > 0) out.error = file.commit();
+    if (!out.error.isEmpty() || out.records == 0) {
         file.discard();
         out.records = 0;
     }
@@ -294,18 +300,18 @@ bool TRK_TEAM(const TeamRequest& request) {
     const QString message = kTeamTitle + QStringLiteral(" dal ") + request.ADINI.toDisplay() +
                             QStringLiteral(" al ") + request.ADFIN.toDisplay();
     const QString path = teamFile();
-    TeamLists docs;
+    bool any = false;
     {
         auto box = lists::BOXMSG(kTeamTitle, message);
-        docs = collectTeam(request);
+        any = hasTeamDocuments(request);
     }
     TeamWritten written;
-    if (!docs.empty()) {
+    if (any) {
         auto box = lists::BOXMSG(kTeamTitle, QStringLiteral("Generazione Tracciato TeamSystem ") +
                                                  QDir::toNativeSeparators(path) +
                                                  QStringLiteral(" in corso ..."));
         QDir().mkpath(teamFolder());
-        written = TEAM_MOV(docs, path);
+        written = TEAM_MOV(request, path);
     }
     if (!written.error.isEmpty()) {
         rt::ui().alert(written.error, kTeamTitle);

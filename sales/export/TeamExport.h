@@ -18,25 +18,14 @@ struct TeamRequest {
     int ACODEXP = InvoicesAndReceipts;
 };
 
-// The documents of one export, as collected: the customers by first appearance, the invoices
-// in the order of FATTURE's tag 1, the receipts in the order of CONTACLI's tag 1.
-struct TeamLists {
-    std::vector<TeamCustomer> customers;
-    std::vector<TeamInvoice> invoices;
-    std::vector<TeamReceipt> receipts;
-    bool empty() const { return invoices.empty() && receipts.empty(); }
-    const TeamCustomer& customer(int code) const;
-};
-
 // The folder of the export (PRG_DIR + "TEAMSYST/") and the file in it.
 QString teamFolder();
 QString teamFile();
 
-// The invoices (kinds 1 and 2) and receipts (kinds 1 and 3) of the period. A receipt is a
-// ledger row entered by hand (LINK not "X") that records money received (INCASSO not 0) and
-// is not a balance the year-end closing carried over; its customer, when no exported invoice
-// names it, is read from CLIENTI.
-TeamLists collectTeam(const TeamRequest& request);
+// Whether the period holds an invoice (kinds 1 and 2) or a receipt (kinds 1 and 3) to export.
+// A receipt is a ledger row entered by hand (LINK not "X") that records money received
+// (INCASSO not 0) and is not a balance the year-end closing carried over.
+bool hasTeamDocuments(const TeamRequest& request);
 
 // Whether a hand row of the customer ledger is one the year-end closing carried into the new
 // year (a balance or an open item, not money received), by the description the closing gives it.
@@ -46,13 +35,18 @@ bool carriedLedgerRow(const QString& des1, const rt::Decimal& owed);
 struct TeamWritten {
     int records = 0;
     QString error;
-    QStringList cutNumbers;  // document numbers longer than the 5 places of their field
+    // The first ten document numbers longer than the 5 places of their field, each once, and
+    // how many more records had a number cut.
+    QStringList cutNumbers;
+    int moreCutRecords = 0;
 };
 
-// Writes the file from the lists: the invoices by date, then the receipts by registration
-// date (documents of one date in the order collected). The file is written under a
-// temporary name and takes its own only when whole, so an earlier file stays until then.
-TeamWritten TEAM_MOV(const TeamLists& lists, const QString& path);
+// Writes the file of the period as it reads the documents, holding none of them: the invoices
+// by date, then the receipts by registration date (documents of one date in reading order).
+// Each customer is written as the first invoice of the export naming it has it, or as CLIENTI
+// has it when only receipts name it. The file is written under a temporary name and takes
+// its own only when whole and not empty, so an earlier file stays until then.
+TeamWritten TEAM_MOV(const TeamRequest& request, const QString& path);
 
 // Collects, writes, reports and offers the copy to a removable disk.
 bool TRK_TEAM(const TeamRequest& request);

@@ -185,9 +185,10 @@ class LoadDialog {
                                               form_.focusGrid(grid_);
                                               return true;
                                           });
-        // Checked when typed, not at every leave: leaving it again must not load the stored
-        // lines over the ones being edited.
-        (void)docDate;
+        // Checked at every leave: the date the number filled in is left as it is, and leaving
+        // it must load that receipt. A receipt already loaded is not loaded again over the
+        // lines being edited (showsLoadedReceipt).
+        form_.fields[static_cast<std::size_t>(docDate)].validEveryLeave = true;
         const int invoice =
             lists::SAYGET(2.2, QStringLiteral("NUM. FATT."), -80, rt::bind(doc_.h.AFATNUM), 130,
                           root, QStringLiteral("@K!"));

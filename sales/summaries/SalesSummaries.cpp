@@ -412,7 +412,7 @@ std::vector<AnalysisRow> analysisRows(const AnalysisRequest& r,
     const QString town = rt::alltrim(r.ACITTA).toUpper();
     const QString item = rt::alltrim(r.NCODART);
     std::vector<AnalysisRow> rows;
-    auto take = [&](rt::WorkArea& a, const char* kind, const char* dateField, int sign) {
+    auto take = [&](rt::WorkArea& a, const QString& kind, const char* dateField, int sign) {
         const rt::Date d = a.get(QString::fromLatin1(dateField)).date();
         if (d.isEmpty() || d < r.AINIZ || d > r.AFINE) return;
         const int customer = summaryInt(a, "CODCLI");
@@ -423,29 +423,42 @@ std::vector<AnalysisRow> analysisRows(const AnalysisRequest& r,
             !rt::alltrim(summaryText(a, "CITTA")).toUpper().startsWith(town))
             return;
         const rt::Decimal s = rt::Decimal::fromInt(sign);
-        rows.push_back({QString::fromLatin1(kind), d, customer, names.value(customer),
-                        summaryText(a, "DESART"), summaryText(a, "CITTA"),
+        // Without the blanks that pad the fields: a year of lines is held until printed.
+        rows.push_back({kind, d, customer, names.value(customer),
+                        rt::rtrim(summaryText(a, "DESART")), rt::rtrim(summaryText(a, "CITTA")),
                         s * a.get(QStringLiteral("QT")).number(),
                         s * a.get(QStringLiteral("IMP")).number()});
     };
+    const QString invoiceLine = QStringLiteral("FA"), noteLine = QStringLiteral("NC");
     readAll(
-        kInvoiceLineTable, [&](rt::WorkArea& a) { take(a, "FA", "FATDEL", 1); }, percent);
+        kInvoiceLineTable, [&](rt::WorkArea& a) { take(a, invoiceLine, "FATDEL", 1); }, percent);
     readAll(
-        kCreditNoteLineTable, [&](rt::WorkArea& a) { take(a, "NC", "NOTDEL", -1); }, percent);
+        kCreditNoteLineTable, [&](rt::WorkArea& a) { take(a, noteLine, "NOTDEL", -1); }, percent);
     auto by = [&rows](auto key) {
         std::stable_sort(
             rows.begin(), rows.end(),
             [&key](const AnalysisRow& a, const AnalysisRow& b) { return key(a) < key(b); });
+    };
+    // A text key is made once a row, not at every comparison.
+    auto byText = [&rows](auto text) {
+        std::vector<std::pair<std::string, std::size_t>> keyed;
+        keyed.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) keyed.emplace_back(text(rows[i]), i);
+        std::sort(keyed.begin(), keyed.end());  // the index keeps equal keys in reading order
+        std::vector<AnalysisRow> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& k : keyed) sorted.push_back(std::move(rows[k.second]));
+        rows = std::move(sorted);
     };
     switch (r.NSEL) {
         case AnalysisRequest::ByCustomer:
             by([](const AnalysisRow& x) { return x.customer; });
             break;
         case AnalysisRequest::ByItem:
-            by([](const AnalysisRow& x) { return rt::toCp850(x.name); });
+            byText([](const AnalysisRow& x) { return rt::toCp850(rt::rtrim(x.name)); });
             break;
         case AnalysisRequest::ByTown:
-            by([](const AnalysisRow& x) { return rt::toCp850(x.description); });
+            byText([](const AnalysisRow& x) { return rt::toCp850(x.description); });
             break;
         default:
             by([](const AnalysisRow& x) { return x.date; });

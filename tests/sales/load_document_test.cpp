@@ -49,6 +49,32 @@ TEST_F(LoadDocumentTest, TheNumberFillsTheDateAndTheDateLoadsTheLines) {
     EXPECT_TRUE(doc_.h.ACARDEL.isEmpty());
 }
 
+// The number fills the date; leaving the date as it was filled must load the receipt, and
+// leaving it again must not load it over the lines being edited.
+TEST_F(LoadDocumentTest, LeavingTheFilledDateLoadsTheReceipt) {
+    std::unique_ptr<rt::Form> form = sales::loadDocumentForm(doc_, sales::saveLoadDocument);
+    forms.then([this](FormSession& s) {
+        ASSERT_TRUE(s.type("FORNITORE", "7"));
+        ASSERT_TRUE(s.type("NUM. DOC.", "DDT 9"));
+        ASSERT_TRUE(s.enter(s.field("DATA DOC.")));
+        EXPECT_EQ(doc_.h.ACARDEL, day(5));
+        EXPECT_EQ(doc_.h.AMODO, 1);
+        EXPECT_EQ(s.leave(), rt::Form::Leave::Done);  // Tab, the date untouched
+        EXPECT_EQ(doc_.h.AMODO, 2);
+        ASSERT_EQ(doc_.rows.size(), 22u);
+        EXPECT_EQ(rt::alltrim(doc_.rows[0].CODART), "GAS");
+        EXPECT_EQ(s.focusedGrid(), 0);
+
+        doc_.rows.erase(doc_.rows.begin() + 1);  // OLIO removed in the grid
+        ASSERT_TRUE(s.enter(s.field("DATA DOC.")));
+        EXPECT_EQ(s.leave(), rt::Form::Leave::Done);
+        EXPECT_EQ(doc_.rows.size(), 21u);
+    });
+    ui.answers({true});
+    rt::showForm(*form);
+    EXPECT_EQ(forms.pending(), 0);
+}
+
 TEST_F(LoadDocumentTest, AReceiptReopenedLessALineIsSavedFromTheDialog) {
     EXPECT_FALSE(sales::MCAR_RCH(doc_));
     EXPECT_EQ(ui.texts("alert"), QStringList{"NESSUN FORNITORE SELEZIONATO !"});

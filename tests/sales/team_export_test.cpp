@@ -191,7 +191,7 @@ TEST_F(TeamExportTest, KindsPeriodLedgerRowsAndOrder) {
     EXPECT_EQ(r[0].mid(12, 32).trimmed(), "ROSSI SRL");
 }
 
-// Numbers cut to their 5 places are named once each, the first ten by name.
+// Numbers cut to their 5 places: the first ten named once each, the further records counted.
 TEST_F(TeamExportTest, TheSummaryNamesTheFirstTenCutNumbers) {
     for (int n = 1; n <= 12; ++n)
         addInvoice(12340 + n, "A", rt::Date::fromYmd(2026, 3, n), n % 3 + 1);
@@ -203,7 +203,7 @@ TEST_F(TeamExportTest, TheSummaryNamesTheFirstTenCutNumbers) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains("Numeri documento ridotti a 5 caratteri: 12341/A, 12342/A, "))
         << asked[0].toStdString();
-    EXPECT_TRUE(asked[0].contains("12350/A e altri 2\n")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("12350/A e altri 2 movimenti\n")) << asked[0].toStdString();
     EXPECT_EQ(asked[0].count("12341/A"), 1);
 }
 

@@ -49,6 +49,9 @@ class FormSession : public rt::FormView {
     void refresh() override { ++refreshes_; }
     void close() override { open_ = false; }
     void focusField(int field) override;
+    void focusGrid(int grid) override { grid_ = grid; }
+    // The grid the form last sent the focus to (-1: none).
+    int focusedGrid() const { return grid_; }
 
   private:
     rt::Form& form_;
@@ -56,6 +59,7 @@ class FormSession : public rt::FormView {
     int editing_ = -1;
     rt::PictureEditor editor_{QString(), rt::Value()};
     int refreshes_ = 0;
+    int grid_ = -1;
 };
 
 // The headless form host of the tests. Each form shown takes the next queued script; the

@@ -2,6 +2,7 @@
 // the supplier ledger, what a re-save replaces, and what it leaves alone when refused or
 // stopped half-way.
 #include <set>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,6 +270,15 @@ TEST_F(LoadsTest, AHeldOrChangedStoredReceiptChangesNothing) {
 TEST_F(LoadsTest, TwoProcessesSavingReceiptsDrawDistinctNumbers) {
     constexpr int kLines = 12;
     rt::closeAllAreas();
+    // Each pause of the retries lets the other process go on for a moment: with pauses that
+    // take no time at all, a busy machine could run through every retry while the other save
+    // still holds the item's row, and the save would give up.
+    data::setRetryClock({std::chrono::milliseconds(5000), std::chrono::milliseconds(100),
+                         [this] { return clock_; },
+                         [this](std::chrono::milliseconds d) {
+                             clock_ += d;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         }});
     for (int status : runAtOnce(2, [&](int i) {
              for (int k = 0; k < 20 * kLines; ++k) ui.answer(true);
              std::vector<warehouse::LoadLine> doc;
