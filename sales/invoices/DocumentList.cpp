@@ -17,13 +17,13 @@ QString documentAmountPicture() {
     return rt::PC_IMP.isEmpty() ? QStringLiteral("@E 99,999,999.99") : rt::PC_IMP;
 }
 
-DocumentCell dateCell(const char* field) {
+DocumentCell documentDateCell(const char* field) {
     return [name = QString::fromLatin1(field)](const rt::WorkArea& r) {
         return r.get(name).date().toDisplay();
     };
 }
 
-DocumentCell numberCell(const char* numberField, const char* letterField) {
+DocumentCell documentNumberCell(const char* numberField, const char* letterField) {
     return [number = QString::fromLatin1(numberField),
             letter = QString::fromLatin1(letterField)](const rt::WorkArea& r) {
         const QString n = rt::transform(r.get(number), documentCodePicture());
@@ -32,13 +32,13 @@ DocumentCell numberCell(const char* numberField, const char* letterField) {
     };
 }
 
-DocumentCell amountCell(const char* field) {
+DocumentCell documentAmountCell(const char* field) {
     return [name = QString::fromLatin1(field)](const rt::WorkArea& r) {
         return rt::transform(r.get(name), documentAmountPicture()) + QLatin1Char(' ');
     };
 }
 
-DocumentCell customerCell() {
+DocumentCell documentCustomerCell() {
     return [](const rt::WorkArea& r) {
         return QLatin1Char(' ') + r.get(QStringLiteral("DESCLI")).text();
     };

@@ -22,14 +22,14 @@ QString documentAmountPicture();
 
 using DocumentCell = std::function<QString(const rt::WorkArea& row)>;
 // The date in the field, as dates are shown.
-DocumentCell dateCell(const char* field);
+DocumentCell documentDateCell(const char* field);
 // "12/C": the number in the code picture and its letter, or the number and five blanks when
 // there is no letter.
-DocumentCell numberCell(const char* numberField, const char* letterField);
+DocumentCell documentNumberCell(const char* numberField, const char* letterField);
 // The amount in the amount picture and a blank after it.
-DocumentCell amountCell(const char* field);
+DocumentCell documentAmountCell(const char* field);
 // The customer's name (DESCLI) after a blank.
-DocumentCell customerCell();
+DocumentCell documentCustomerCell();
 
 // A text value without the blanks around it (a name in a list print).
 rt::Value trimmedValue(const rt::Value& v);

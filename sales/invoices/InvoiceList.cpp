@@ -29,10 +29,10 @@ lists::BrwColumns invoiceColumns() {
     auto code = [](const rt::WorkArea& r) {
         return rt::transform(r.get(QStringLiteral("CODCLI")), documentCodePicture());
     };
-    return {{QStringLiteral("Fattura del"), dateCell("FATDEL"), 14, false, 1},
-            {QStringLiteral("Fattura N."), numberCell("FATNUM", "FATLET"), 14, true, 2},
-            {QStringLiteral("Totale Fattura"), amountCell("TOTFAT"), 15, true, 3},
-            {QStringLiteral("Cliente"), customerCell(), 45, false, 4},
+    return {{QStringLiteral("Fattura del"), documentDateCell("FATDEL"), 14, false, 1},
+            {QStringLiteral("Fattura N."), documentNumberCell("FATNUM", "FATLET"), 14, true, 2},
+            {QStringLiteral("Totale Fattura"), documentAmountCell("TOTFAT"), 15, true, 3},
+            {QStringLiteral("Cliente"), documentCustomerCell(), 45, false, 4},
             {QStringLiteral("Cod.Int."), code, 10, true, 0}};
 }
 

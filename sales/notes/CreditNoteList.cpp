@@ -12,10 +12,10 @@ namespace {
 constexpr int kCreditNoteListFont = 24;
 
 lists::BrwColumns creditNoteColumns() {
-    return {{QStringLiteral("N.C. del"), dateCell("NOTDEL"), 15, false, 1},
-            {QStringLiteral("N.C. N."), numberCell("NOTNUM", "NOTLET"), 15, true, 2},
-            {QStringLiteral("Totale N.C."), amountCell("TOTNOT"), 15, true, 3},
-            {QStringLiteral("Cliente"), customerCell(), 55, false, 4}};
+    return {{QStringLiteral("N.C. del"), documentDateCell("NOTDEL"), 15, false, 1},
+            {QStringLiteral("N.C. N."), documentNumberCell("NOTNUM", "NOTLET"), 15, true, 2},
+            {QStringLiteral("Totale N.C."), documentAmountCell("TOTNOT"), 15, true, 3},
+            {QStringLiteral("Cliente"), documentCustomerCell(), 55, false, 4}};
 }
 
 void creditNoteButtons(const lists::BrwContext& c, std::vector<lists::ListButton>& buttons) {

@@ -19,10 +19,10 @@ namespace {
 constexpr int kTransferListFont = 24;
 
 lists::BrwColumns transferColumns() {
-    return {{QStringLiteral("DAS del"), dateCell("FATDEL"), 15, false, 1},
-            {QStringLiteral("DAS N."), numberCell("FATNUM", "FATLET"), 15, true, 2},
-            {QStringLiteral("Valore Merce"), amountCell("TOTFAT"), 15, true, 3},
-            {QStringLiteral("Cliente"), customerCell(), 55, false, 4}};
+    return {{QStringLiteral("DAS del"), documentDateCell("FATDEL"), 15, false, 1},
+            {QStringLiteral("DAS N."), documentNumberCell("FATNUM", "FATLET"), 15, true, 2},
+            {QStringLiteral("Valore Merce"), documentAmountCell("TOTFAT"), 15, true, 3},
+            {QStringLiteral("Cliente"), documentCustomerCell(), 55, false, 4}};
 }
 
 // Buttons 5 and 6: the list to the preview, and the DAS of the current transfer.
