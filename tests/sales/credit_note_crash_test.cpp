@@ -2,12 +2,11 @@
 // their ledger rows and due dates always agree. The other workstations are real processes; a
 // save is stopped, or held, at one of its row writes by the document save's hook.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 
 #include "data/DocumentSave.h"
+#include "sales/CrashChild.h"
 #include "sales/CreditNoteFixture.h"
 
 namespace test {
@@ -16,20 +15,6 @@ namespace {
 using sales::CreditNoteIdentity;
 using sales::MOV_X;
 using sales::NOT_REG;
-
-int noteStopAt = 0;
-int noteWritesSeen = 0;
-int noteHoldFd[2] = {-1, -1};  // the held child says "held" here …
-int noteGoFd[2] = {-1, -1};    // … and waits for "go" here
-
-void noteStopHook(int) {
-    if (++noteWritesSeen == noteStopAt) _exit(9);
-}
-void noteHoldHook(int n) {
-    if (n != noteStopAt) return;
-    char c = 'H';
-    if (write(noteHoldFd[1], &c, 1) != 1 || read(noteGoFd[0], &c, 1) != 1) _exit(1);
-}
 
 class CreditNoteCrashTest : public CreditNoteTest {
   protected:
@@ -42,24 +27,6 @@ class CreditNoteCrashTest : public CreditNoteTest {
         b.ACODCLI = 2;
         sales::NCALC_IVA(rows, b);
     }
-    // Runs body in a child process, as another workstation; its exit status.
-    static int asOtherWorkstation(const std::function<int()>& body) {
-        rt::closeAllAreas();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int status = 0;
-            try {
-                status = body();
-            } catch (...) {
-                status = 3;
-            }
-            _exit(status);
-        }
-        int status = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-    bool told(const QString& part) const { return ui.texts().join('\n').contains(part); }
 };
 
 // A new note, a change and a delete, each stopped at every one of its row writes in turn; the
@@ -72,21 +39,18 @@ TEST_F(CreditNoteCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
         for (int step = 1; !finished && step < 200; ++step) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
             const auto before = notes();
-            noteStopAt = step;
-            noteWritesSeen = 0;
-            const int status = asOtherWorkstation([&] {
-                data::documentWriteHook = noteStopHook;
+            const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) return saveNote(2, {noteRow("NUOVA", "5", "7")}, day(3, 9)) ? 0 : 1;
                 auto a = *loadNote(*x, 1);
                 if (mode == 2) changeNote(a.first, a.second);
                 return NOT_REG(a.first, mode, a.second, true) ? 0 : 1;
             });
-            ASSERT_TRUE(status == 0 || status == 9) << status;
+            ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
             EXPECT_TRUE(data::recoverStoppedSaves());
             if (!finished) {
-                EXPECT_TRUE(told("riportato com'era")) << ui.texts().join("|").toStdString();
+                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
                 EXPECT_EQ(notes().size(), before.size());
             }
             expectBooksEqualNotes("after the start");
@@ -115,34 +79,26 @@ TEST_F(CreditNoteCrashTest, ADeleteWhileAChangeWritesWaitsAndIsRefused) {
     const auto x = saveNote(1, {noteRow("RESO", "10", "2"), noteRow("BIS", "1", "5")});
     ASSERT_TRUE(x);
     auto stale = *loadNote(*x, 1);
-    ASSERT_EQ(pipe(noteHoldFd), 0);
-    ASSERT_EQ(pipe(noteGoFd), 0);
-    noteStopAt = 4;  // the old rows removed, the new header written, the lines not yet
-    rt::closeAllAreas();
-    const pid_t child = fork();
-    if (child == 0) {
-        data::documentWriteHook = noteHoldHook;
+    // Held with the old rows removed, the new header written, the lines not yet.
+    HeldChild child(4, [&] {
         auto a = *loadNote(*x, 1);
         changeNote(a.first, a.second);
-        _exit(NOT_REG(a.first, 2, a.second, true) ? 0 : 1);
-    }
-    char c = 0;
-    ASSERT_EQ(read(noteHoldFd[0], &c, 1), 1);
+        return NOT_REG(a.first, 2, a.second, true) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.held());
     ui.answers({true, false});
     EXPECT_FALSE(NOT_REG(stale.first, 3, stale.second, true));
-    EXPECT_TRUE(told("è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
-    ASSERT_EQ(write(noteGoFd[1], "G", 1), 1);
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(told(ui, "è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+    const int status = child.release();
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(status, 0);
     ui.clear();
     EXPECT_FALSE(NOT_REG(stale.first, 3, stale.second, true));
-    EXPECT_TRUE(told("era già stata cancellata da un'altra postazione"));
+    EXPECT_TRUE(told(ui, "era già stata cancellata da un'altra postazione"));
     const auto left = notes();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].second, 2);
     expectBooksEqualNotes("after the change");
-    for (int fd : {noteHoldFd[0], noteHoldFd[1], noteGoFd[0], noteGoFd[1]}) close(fd);
 }
 
 // A workstation saving notes at random (new, change, delete), killed at a random row write
@@ -151,11 +107,9 @@ TEST_F(CreditNoteCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
     std::mt19937 random(20261215);
     for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        noteStopAt = 1 + static_cast<int>(random() % 80);
-        noteWritesSeen = 0;
+        const int stopAt = 1 + static_cast<int>(random() % 80);
         const unsigned seed = random();
-        asOtherWorkstation([&] {
-            data::documentWriteHook = noteStopHook;
+        inChildStoppedAt(stopAt, [&] {
             std::mt19937 r(seed);
             auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
             for (int step = 0; step < 30; ++step) {

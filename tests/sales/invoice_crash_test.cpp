@@ -2,13 +2,12 @@
 // the surviving invoices add up to. The other workstations are real processes; a save is
 // stopped, or held, at one of its row writes by the document save's hook.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <random>
 
 #include "data/DocumentSave.h"
+#include "sales/CrashChild.h"
 #include "sales/InvoiceFixture.h"
 
 namespace test {
@@ -18,25 +17,6 @@ using sales::FAT_REG;
 using sales::InvoiceBuffer;
 using sales::InvoiceIdentity;
 using sales::MOV_X;
-
-int stopAt = 0;          // the row write a child stops at
-int writesSeen = 0;      // every row write of the child, across its saves
-int holdFd[2] = {-1, -1};  // the held child says "held" here …
-int goFd[2] = {-1, -1};    // … and waits for "go" here
-
-// Whether a box the user was shown holds the text.
-bool told(const ::test::ScriptedUi& ui, const QString& part) {
-    return ui.texts().join(QLatin1Char('\n')).contains(part);
-}
-
-void stopHook(int) {
-    if (++writesSeen == stopAt) _exit(9);
-}
-void holdHook(int n) {
-    if (n != stopAt) return;
-    char c = 'H';
-    if (write(holdFd[1], &c, 1) != 1 || read(goFd[0], &c, 1) != 1) _exit(1);
-}
 
 class InvoiceCrashTest : public InvoiceTest {
   protected:
@@ -58,25 +38,6 @@ class InvoiceCrashTest : public InvoiceTest {
         b.ACODCLI = 2;
         total(b, rows);
     }
-
-    // Runs body in a child process, as another workstation; its exit status.
-    static int inChild(const std::function<int()>& body) {
-        rt::closeAllAreas();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int status = 0;
-            try {
-                status = body();
-            } catch (...) {
-                status = 3;
-            }
-            _exit(status);
-        }
-        int status = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-
 };
 
 TEST_F(InvoiceCrashTest, TheLoserOfAChangeAndADeleteIsRefusedWithNothingWritten) {
@@ -87,7 +48,8 @@ TEST_F(InvoiceCrashTest, TheLoserOfAChangeAndADeleteIsRefusedWithNothingWritten)
     ASSERT_TRUE(FAT_REG(b.first, 3, b.second, true, true));
     change(a.first, a.second);
     EXPECT_FALSE(FAT_REG(a.first, 2, a.second, true, true));
-    EXPECT_TRUE(told(ui, "è stata cancellata da un'altra postazione")) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(told(ui, "è stata cancellata da un'altra postazione"))
+        << ui.texts().join("|").toStdString();
     expectBooksEqualInvoices("change after delete");
     EXPECT_TRUE(invoices().empty());
 
@@ -129,27 +91,19 @@ TEST_F(InvoiceCrashTest, ADeleteWhileAChangePostsWaitsAndIsRefused) {
     auto stale = *load(x, 1);
     // Held half-way, with its old rows removed and some of its new ones written.
     const int movementWrite = 12;
-    ASSERT_EQ(pipe(holdFd), 0);
-    ASSERT_EQ(pipe(goFd), 0);
-    stopAt = movementWrite;
-    rt::closeAllAreas();
-    const pid_t child = fork();
-    if (child == 0) {
-        data::documentWriteHook = holdHook;
+    HeldChild child(movementWrite, [&] {
         auto a = *load(x, 1);
         change(a.first, a.second);
-        _exit(FAT_REG(a.first, 2, a.second, true, true) ? 0 : 1);
-    }
-    char c = 0;
-    ASSERT_EQ(read(holdFd[0], &c, 1), 1);
+        return FAT_REG(a.first, 2, a.second, true, true) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.held());
     // B: the retry box is answered Retry twice, then Cancel.
     ui.answers({true, true, false});
     EXPECT_FALSE(FAT_REG(stale.first, 3, stale.second, true, true));
     EXPECT_TRUE(told(ui, "è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
-    ASSERT_EQ(write(goFd[1], "G", 1), 1);
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int status = child.release();
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(status, 0);
     ui.clear();
     // A moved it to customer 2: under the identity B loaded there is no invoice any more.
     EXPECT_FALSE(FAT_REG(stale.first, 3, stale.second, true, true));
@@ -158,7 +112,6 @@ TEST_F(InvoiceCrashTest, ADeleteWhileAChangePostsWaitsAndIsRefused) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].second, 2);
     expectBooksEqualInvoices("after the change");
-    for (int fd : {holdFd[0], holdFd[1], goFd[0], goFd[1]}) close(fd);
 }
 
 // A new invoice, a change and a delete, each stopped at every one of its row writes in turn;
@@ -170,10 +123,7 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
         for (int step = 1; !finished && step < 400; ++step) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
             const auto before = invoices();
-            stopAt = step;
-            writesSeen = 0;
-            const int status = inChild([&] {
-                data::documentWriteHook = stopHook;
+            const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) {
                     const MOV_X rows = grid({row("GPL", 30), row("GAS", 7)});
                     InvoiceBuffer b = invoice(2, day(3, 9), rows);
@@ -183,7 +133,7 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
                 if (mode == 2) change(a.first, a.second);
                 return FAT_REG(a.first, mode, a.second, true, true) ? 0 : 1;
             });
-            ASSERT_TRUE(status == 0 || status == 9) << status;
+            ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
             EXPECT_TRUE(data::recoverStoppedSaves());
@@ -218,11 +168,9 @@ TEST_F(InvoiceCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
     std::mt19937 random(20261215);
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        stopAt = 1 + static_cast<int>(random() % 150);
-        writesSeen = 0;
+        const int stopAt = 1 + static_cast<int>(random() % 150);
         const unsigned seed = random();
-        inChild([&] {
-            data::documentWriteHook = stopHook;
+        inChildStoppedAt(stopAt, [&] {
             std::mt19937 r(seed);
             auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
             const QString codes[] = {"GAS", "GPL", "OLIO"};
@@ -233,13 +181,13 @@ TEST_F(InvoiceCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
                     MOV_X rows;
                     for (int k = 0, n = 1 + pick(3); k < n; ++k)
                         rows.push_back(row(codes[pick(3)], 1 + pick(300)));
-                    InvoiceBuffer b = invoice(1 + pick(2), day(1 + pick(6), 1 + pick(28)),
-                                              grid(rows));
+                    InvoiceBuffer b =
+                        invoice(1 + pick(2), day(1 + pick(6), 1 + pick(28)), grid(rows));
                     FAT_REG(b, 1, grid(rows), true, true);
                     continue;
                 }
-                const auto& [id, customer] = stored[static_cast<std::size_t>(pick(
-                    static_cast<int>(stored.size())))];
+                const auto& [id, customer] =
+                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
                 auto a = *load(id, customer);
                 if (what == 1) change(a.first, a.second);
                 FAT_REG(a.first, what == 1 ? 2 : 3, a.second, true, true);

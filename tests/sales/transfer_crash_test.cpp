@@ -2,13 +2,12 @@
 // rows, the stock and the register always agree. The other workstations are real processes;
 // a save is stopped, or held, at one of its row writes by the document save's hook.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 #include <set>
 
 #include "data/DocumentSave.h"
+#include "sales/CrashChild.h"
 #include "sales/TransferFixture.h"
 #include "support/AtOnce.h"
 
@@ -20,27 +19,12 @@ using sales::InvoiceBuffer;
 using sales::InvoiceIdentity;
 using sales::MOV_X;
 
-int transferStopAt = 0;
-int transferWritesSeen = 0;
-int transferHoldFd[2] = {-1, -1};
-int transferGoFd[2] = {-1, -1};
-
-void transferStopHook(int) {
-    if (++transferWritesSeen == transferStopAt) _exit(9);
-}
-void transferHoldHook(int n) {
-    if (n != transferStopAt) return;
-    char c = 'H';
-    if (write(transferHoldFd[1], &c, 1) != 1 || read(transferGoFd[0], &c, 1) != 1) _exit(1);
-}
-
 class TransferCrashTest : public TransferTest {
   protected:
     void TearDown() override {
         data::documentWriteHook = nullptr;
         TransferTest::TearDown();
     }
-    bool toldUser(const QString& part) { return ui.texts().join('\n').contains(part); }
 
     InvoiceIdentity saveNew(int customer, const MOV_X& lines, const rt::Date& date = day(3, 4)) {
         const MOV_X rows = grid(lines);
@@ -52,22 +36,6 @@ class TransferCrashTest : public TransferTest {
     static void change(InvoiceBuffer& b, MOV_X& rows) {
         rows = grid({row("GAS", 150), row("GPL", 20), text("TRASPORTO")});
         b.ACODCLI = 2;
-    }
-    static int inChild(const std::function<int()>& body) {
-        rt::closeAllAreas();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int status = 0;
-            try {
-                status = body();
-            } catch (...) {
-                status = 3;
-            }
-            _exit(status);
-        }
-        int status = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
     }
 };
 
@@ -81,10 +49,7 @@ TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
             const auto before = transfers();
             const int nextBefore = nextDas();
-            transferStopAt = step;
-            transferWritesSeen = 0;
-            const int status = inChild([&] {
-                data::documentWriteHook = transferStopHook;
+            const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) {
                     const MOV_X rows = grid({row("GPL", 30), row("GAS", 7)});
                     InvoiceBuffer b = transfer(2, day(3, 9), rows);
@@ -94,12 +59,12 @@ TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
                 if (mode == 2) change(a.first, a.second);
                 return DTA_REG(a.first, mode, a.second, true, true) ? 0 : 1;
             });
-            ASSERT_TRUE(status == 0 || status == 9) << status;
+            ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
             EXPECT_TRUE(data::recoverStoppedSaves());
             if (!finished) {
-                EXPECT_TRUE(toldUser("riportato com'era")) << ui.texts().join("|").toStdString();
+                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
                 EXPECT_EQ(transfers().size(), before.size());
                 EXPECT_EQ(nextDas(), nextBefore);
             }
@@ -127,36 +92,26 @@ TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
 TEST_F(TransferCrashTest, ADeleteWhileAChangePostsWaitsAndIsRefused) {
     const InvoiceIdentity x = saveNew(1, {row("GAS", 100), row("OLIO", 5)});
     auto stale = *loadTransfer(x, 1);
-    ASSERT_EQ(pipe(transferHoldFd), 0);
-    ASSERT_EQ(pipe(transferGoFd), 0);
-    transferStopAt = 8;
-    rt::closeAllAreas();
-    const pid_t child = fork();
-    if (child == 0) {
-        data::documentWriteHook = transferHoldHook;
+    HeldChild child(8, [&] {
         auto a = *loadTransfer(x, 1);
         change(a.first, a.second);
-        _exit(DTA_REG(a.first, 2, a.second, true, true) ? 0 : 1);
-    }
-    char c = 0;
-    ASSERT_EQ(read(transferHoldFd[0], &c, 1), 1);
+        return DTA_REG(a.first, 2, a.second, true, true) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.held());
     ui.answers({true, true, false});
     EXPECT_FALSE(DTA_REG(stale.first, 3, stale.second, true, true));
-    EXPECT_TRUE(toldUser("è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
-    ASSERT_EQ(write(transferGoFd[1], "G", 1), 1);
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(told(ui, "è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+    const int status = child.release();
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(status, 0);
     ui.clear();
     EXPECT_FALSE(DTA_REG(stale.first, 3, stale.second, true, true));
-    EXPECT_TRUE(toldUser("era già stato cancellato da un'altra postazione"))
+    EXPECT_TRUE(told(ui, "era già stato cancellato da un'altra postazione"))
         << ui.texts().join("|").toStdString();
     const auto left = transfers();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].second, 2);
     expectBooksEqualTransfers("after the change");
-    for (int fd : {transferHoldFd[0], transferHoldFd[1], transferGoFd[0], transferGoFd[1]})
-        close(fd);
 }
 
 // Two workstations open a new transfer each on the same proposal and save at once, round after
@@ -193,11 +148,9 @@ TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
     std::mt19937 random(20261216);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        transferStopAt = 1 + static_cast<int>(random() % 120);
-        transferWritesSeen = 0;
+        const int stopAt = 1 + static_cast<int>(random() % 120);
         const unsigned seed = random();
-        inChild([&] {
-            data::documentWriteHook = transferStopHook;
+        inChildStoppedAt(stopAt, [&] {
             std::mt19937 r(seed);
             auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
             const QString codes[] = {"GAS", "GPL", "OLIO"};

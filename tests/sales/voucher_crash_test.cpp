@@ -3,12 +3,11 @@
 // as after it. The other workstations are real processes, stopped or held at one of their
 // row writes by the document save's hook.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 
 #include "data/DocumentSave.h"
+#include "sales/CrashChild.h"
 #include "sales/VoucherFixture.h"
 
 namespace test {
@@ -17,41 +16,11 @@ namespace {
 using sales::MBUO_REG;
 using sales::WithdrawalBuffer;
 
-int stopAtWrite = 0;
-int writesSoFar = 0;
-int heldFd[2] = {-1, -1};
-int releaseFd[2] = {-1, -1};
-
-void stopWithdrawal(int) {
-    if (++writesSoFar == stopAtWrite) _exit(9);
-}
-void holdWithdrawal(int n) {
-    if (n != stopAtWrite) return;
-    char c = 'H';
-    if (write(heldFd[1], &c, 1) != 1 || read(releaseFd[0], &c, 1) != 1) _exit(1);
-}
-
 class VoucherCrashTest : public VoucherTest {
   protected:
     void TearDown() override {
         data::documentWriteHook = nullptr;
         VoucherTest::TearDown();
-    }
-    static int inChild(const std::function<int()>& body) {
-        rt::closeAllAreas();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int status = 0;
-            try {
-                status = body();
-            } catch (...) {
-                status = 3;
-            }
-            _exit(status);
-        }
-        int status = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
     }
 };
 
@@ -64,10 +33,7 @@ TEST_F(VoucherCrashTest, AWithdrawalStoppedAtAnyWriteIsPutBackWhole) {
         for (int step = 1; !finished && step < 400; ++step) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
             const std::size_t before = withdrawals().size();
-            stopAtWrite = step;
-            writesSoFar = 0;
-            const int status = inChild([&] {
-                data::documentWriteHook = stopWithdrawal;
+            const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) {
                     WithdrawalBuffer b = withdrawal(1, "P2", "GPL", "40");
                     return MBUO_REG(b, 1, {}, true) ? 0 : 1;
@@ -80,7 +46,7 @@ TEST_F(VoucherCrashTest, AWithdrawalStoppedAtAnyWriteIsPutBackWhole) {
                 }
                 return MBUO_REG(l.b, mode, l.stamp, true) ? 0 : 1;
             });
-            ASSERT_TRUE(status == 0 || status == 9) << status;
+            ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
             EXPECT_TRUE(data::recoverStoppedSaves());
@@ -106,35 +72,26 @@ TEST_F(VoucherCrashTest, ASaveOnAVoucherBeingSavedWaitsAndWritesNothing) {
     ASSERT_EQ(save(withdrawal(1, "P1", "GAS", "300")), 1);
     // B's withdrawal as its dialog holds it before A starts.
     const WithdrawalBuffer waiting = withdrawal(1, "P1", "GAS", "50");
-    ASSERT_EQ(pipe(heldFd), 0);
-    ASSERT_EQ(pipe(releaseFd), 0);
-    stopAtWrite = 10;
-    rt::closeAllAreas();
-    const pid_t child = fork();
-    if (child == 0) {
-        data::documentWriteHook = holdWithdrawal;
+    HeldChild child(10, [&] {
         auto l = *load(1);
         l.b.AQTART = dec("100");
         sales::MBUO_TOT(l.b);
-        _exit(MBUO_REG(l.b, 2, l.stamp, true) ? 0 : 1);
-    }
-    char c = 0;
-    ASSERT_EQ(read(heldFd[0], &c, 1), 1);
+        return MBUO_REG(l.b, 2, l.stamp, true) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.held());
     ui.answers({true, false});
     EXPECT_EQ(save(waiting), 0);
     EXPECT_TRUE(ui.texts().join("|").contains("in uso su un'altra postazione"))
         << ui.texts().join("|").toStdString();
-    ASSERT_EQ(write(releaseFd[1], "G", 1), 1);
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int status = child.release();
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(withdrawals().size(), 1u);
     EXPECT_EQ(voucher("SCALT1"), dec("100"));
     ui.clear();
     EXPECT_EQ(save(withdrawal(1, "P1", "GAS", "50")), 2);
     EXPECT_EQ(voucher("SCALT1"), dec("150"));
     expectVouchersAgree("after both");
-    for (int fd : {heldFd[0], heldFd[1], releaseFd[0], releaseFd[1]}) close(fd);
 }
 
 // A workstation saving withdrawals at random, killed at a random row write twenty times over.
@@ -142,11 +99,9 @@ TEST_F(VoucherCrashTest, AWithdrawalLoopKilledAtRandomLeavesEverythingInAgreemen
     std::mt19937 random(3434);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        stopAtWrite = 1 + static_cast<int>(random() % 120);
-        writesSoFar = 0;
+        const int stopAt = 1 + static_cast<int>(random() % 120);
         const unsigned seed = random();
-        inChild([&] {
-            data::documentWriteHook = stopWithdrawal;
+        inChildStoppedAt(stopAt, [&] {
             std::mt19937 r(seed);
             auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
             const char* protocols[] = {"P1", "P2"};
