@@ -128,8 +128,8 @@ void TXReport::Shadow(int height) {
     if (!exporting()) TReport::Shadow(height);
 }
 
-void TXReport::Grid(int height, int row) {
-    if (!exporting()) TReport::Grid(height, row);
+void TXReport::Grid(int height, int row, int joined) {
+    if (!exporting()) TReport::Grid(height, row, joined);
 }
 
 void TXReport::Line(int top, int left, int bottom, int right, int pen) {

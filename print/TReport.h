@@ -144,6 +144,10 @@ class TReport {
 
     QString cName;
     QString cPageTotal, cGrandTotal;
+    // The columns, from the first, that the total label may take: a label longer than the
+    // first column then stays inside its row, with no grid line across it. Only columns
+    // without a total should be spanned.
+    int nTotalLabelSpan = 1;
     QString cCharPattern = QStringLiteral("B");
     QString cRptFile, cResName;
     int nWidth = 0, nHeight = 0;
@@ -209,7 +213,9 @@ class TReport {
     virtual void TotalLine(int kind, int position);
     virtual void Separator(int pen = 0);
     virtual void Shadow(int height);
-    virtual void Grid(int height, int row);
+    // The columns' grid lines over height from row; the first `joined` columns are drawn as
+    // one cell, without the lines between them.
+    virtual void Grid(int height, int row, int joined = 1);
     virtual void Line(int top, int left, int bottom, int right, int pen);
     virtual void Box(int top, int left, int bottom, int right, int pen);
     virtual void SayBitmap(int row, int col, const QString& bitmap, int width, int height);

@@ -217,10 +217,13 @@ void TReport::PageTotal() {
         return;
     }
     TotalLine(nTotalLine, lBoxOnTotal ? 2 : 0);
-    if (lBoxOnTotal) Grid(nStdLineHeight, nRow);
+    const int span = std::clamp(nTotalLabelSpan, 1, std::max(1, int(aColumns.size())));
+    if (lBoxOnTotal) Grid(nStdLineHeight, nRow, span);
     const QString label = lFinish ? cGrandTotal : cPageTotal;
-    if (!label.isEmpty() && !aCols.empty())
-        oDevice->Say(nRow, aCols[0], label, font(1), 0, aClrText[0], 2, rt::kSayLeft);
+    if (!label.isEmpty() && !aCols.empty()) {
+        const int width = span > 1 ? aCols[span - 1] + aColumns[span - 1]->nWidth - aCols[0] : 0;
+        oDevice->Say(nRow, aCols[0], label, font(1), width, aClrText[0], 2, rt::kSayLeft);
+    }
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
         TRColumn& c = *aColumns[i];
         if (!c.lTotal) continue;
@@ -274,15 +277,16 @@ void TReport::Shadow(int height) {
     }
 }
 
-void TReport::Grid(int height, int row) {
+void TReport::Grid(int height, int row, int joined) {
     if (height <= 0) return;
-    for (std::size_t i = 0; i < aColumns.size(); ++i) {
-        TRColumn& c = *aColumns[i];
+    const int n = static_cast<int>(aColumns.size());
+    for (int i = 0; i < n; ++i) {
+        TRColumn& c = *aColumns[static_cast<std::size_t>(i)];
         if (!c.lGrid) continue;
-        const int left = aCols[i] - nSeparator / 2;
-        const int right = aCols[i] + c.nWidth + nSeparator / 2;
-        Line(row, left, row + height, left, c.nPen);
-        Line(row, right, row + height, right, c.nPen);
+        const int left = aCols[static_cast<std::size_t>(i)] - nSeparator / 2;
+        const int right = aCols[static_cast<std::size_t>(i)] + c.nWidth + nSeparator / 2;
+        if (i == 0 || i >= joined) Line(row, left, row + height, left, c.nPen);
+        if (i + 1 >= joined) Line(row, right, row + height, right, c.nPen);
     }
 }
 
