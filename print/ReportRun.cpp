@@ -120,8 +120,8 @@ void TXReport::EndGroup(TRGroup& group) {
     exporting() ? oEXPORT->EndGroup(group) : TReport::EndGroup(group);
 }
 
-void TXReport::TotalLine(int kind, int position) {
-    if (!exporting()) TReport::TotalLine(kind, position);
+void TXReport::TotalLine(int kind, int position, int joined) {
+    if (!exporting()) TReport::TotalLine(kind, position, joined);
 }
 
 void TXReport::Shadow(int height) {

@@ -210,7 +210,9 @@ class TReport {
     virtual void EndLine(int height);
     virtual void StartGroup(TRGroup& group);
     virtual void EndGroup(TRGroup& group);
-    virtual void TotalLine(int kind, int position);
+    // A total line; with joined above 1 the grid lines between the first `joined` columns
+    // stop at the line next to the total row, so none runs into it.
+    virtual void TotalLine(int kind, int position, int joined = 1);
     virtual void Separator(int pen = 0);
     virtual void Shadow(int height);
     // The columns' grid lines over height from row; the first `joined` columns are drawn as

@@ -216,8 +216,8 @@ void TReport::PageTotal() {
         if (lSeparator || lJoin) TotalLine(nTotalLine, 0);
         return;
     }
-    TotalLine(nTotalLine, lBoxOnTotal ? 2 : 0);
     const int span = std::clamp(nTotalLabelSpan, 1, std::max(1, int(aColumns.size())));
+    TotalLine(nTotalLine, lBoxOnTotal ? 2 : 0, span);
     if (lBoxOnTotal) Grid(nStdLineHeight, nRow, span);
     const QString label = lFinish ? cGrandTotal : cPageTotal;
     if (!label.isEmpty() && !aCols.empty()) {
@@ -232,7 +232,7 @@ void TReport::PageTotal() {
                      c.nWidth, aClrText[f - 1], 1, deviceAlign(c.nPad));
     }
     nRow += nStdLineHeight;
-    if (lBoxOnTotal) TotalLine(nTotalLine, 0);
+    if (lBoxOnTotal) TotalLine(nTotalLine, 0, span);
 }
 
 // ---- lines -----------------------------------------------------------------------------
@@ -290,18 +290,23 @@ void TReport::Grid(int height, int row, int joined) {
     }
 }
 
-void TReport::TotalLine(int kind, int position) {
+void TReport::TotalLine(int kind, int position, int joined) {
     if (kind == 0) return;
     const int w = penWidth() * 10;
     const int j = lJoin ? nSeparator / 2 : 0;
     const double lo = kind == 1 ? 0.5 : 0.4;
     const double hi = kind == 1 ? 0.5 : 0.6;
-    if (position == 0)
-        Grid(int(w * hi), nRow);
-    else if (position == 1)
-        Grid(int(w * hi), nRow + int(w * lo));
-    else
+    if (position == 0) {
+        Grid(int(w * hi), nRow, joined);
+    } else if (position == 1) {
+        Grid(int(w * hi), nRow + int(w * lo), joined);
+    } else if (joined > 1) {
+        // Above the total row: the rows' lines reach the first rule, not the row.
+        Grid(int(w * lo), nRow);
+        Grid(w - int(w * lo), nRow + int(w * lo), joined);
+    } else {
         Grid(w, nRow);
+    }
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
         const int left = aCols[i] - j, right = aCols[i] + aColumns[i]->nWidth + j;
         oDevice->Line(nRow + int(w * lo), left, nRow + int(w * lo), right, oPenHorz);
