@@ -219,6 +219,20 @@ struct GridPrintColumn {
 void printGridColumns(
     const BrwContext& context, bool preview, const std::vector<GridPrintColumn>& columns,
     const std::function<std::vector<print::TextCb>(const QString&)>& titleLines = {});
+// The same print with columns read from the fields of the list's current row instead of the
+// grid's cells: the field's value (through value when given; nothing past the last row) in
+// the picture given, summed when total.
+struct FieldPrintColumn {
+    QString header;
+    int size = 10;
+    bool right = false;
+    QString field;
+    std::function<rt::Value(const rt::Value&)> value{};
+    QString picture{};
+    bool total = false;
+};
+void printFieldColumns(const BrwContext& context, bool preview,
+                       const std::vector<FieldPrintColumn>& columns);
 // Column widths in characters of the default print: sizes in pixels (0 or less counts as 80),
 // c the width of "B" in the browse's font, T = Σ INT(size / c); each column is
 // INT(size / c × f) with f = 74 / T when T < 74, else 1.

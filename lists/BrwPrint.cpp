@@ -6,6 +6,7 @@
 #include "lists/Specs.h"
 #include "print/Rpt.h"
 #include "runtime/Canvas.h"
+#include "runtime/WorkArea.h"
 
 namespace lists {
 
@@ -86,9 +87,14 @@ bool BRW_REPORT(const BrwContext& context, bool preview, const QString& title,
     return true;
 }
 
-void printGridColumns(const BrwContext& context, bool preview,
-                      const std::vector<GridPrintColumn>& columns,
-                      const std::function<std::vector<print::TextCb>(const QString&)>& titleLines) {
+namespace {
+
+// A module's fixed-column list print: the title lines of the window's title, "Data: " and
+// "Pag. " in three places, the columns addColumns adds, the rows from the first, no page
+// totals; the window's row stays where it was.
+void printListColumns(const BrwContext& context, bool preview,
+                      const std::function<std::vector<print::TextCb>(const QString&)>& titleLines,
+                      const std::function<void(const std::shared_ptr<rt::Grid>&)>& addColumns) {
     if (!context || !context->grid) return;
     std::shared_ptr<rt::Grid> grid = context->grid;
     QString title;
@@ -101,14 +107,7 @@ void printGridColumns(const BrwContext& context, bool preview,
     spec.preview = preview;
     spec.name = title;
     print::RPTBEGIN(spec);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].total)
-            addGridTotalColumn(grid, static_cast<int>(c), columns[c].header, columns[c].size,
-                               columns[c].picture);
-        else
-            addGridColumn(grid, static_cast<int>(c), columns[c].header, columns[c].size,
-                          columns[c].right);
-    }
+    addColumns(grid);
     std::unique_ptr<print::TXReport> report = print::RPTEND();
     if (!report) return;
     report->lPageTotal = false;
@@ -116,6 +115,45 @@ void printGridColumns(const BrwContext& context, bool preview,
     if (!printGridRows(report.get(), grid)) return;
     grid->model().goTo(at);
     grid->refresh();
+}
+
+}  // namespace
+
+void printGridColumns(const BrwContext& context, bool preview,
+                      const std::vector<GridPrintColumn>& columns,
+                      const std::function<std::vector<print::TextCb>(const QString&)>& titleLines) {
+    printListColumns(context, preview, titleLines,
+                     [&columns](const std::shared_ptr<rt::Grid>& grid) {
+                         for (std::size_t c = 0; c < columns.size(); ++c) {
+                             if (columns[c].total)
+                                 addGridTotalColumn(grid, static_cast<int>(c), columns[c].header,
+                                                    columns[c].size, columns[c].picture);
+                             else
+                                 addGridColumn(grid, static_cast<int>(c), columns[c].header,
+                                               columns[c].size, columns[c].right);
+                         }
+                     });
+}
+
+void printFieldColumns(const BrwContext& context, bool preview,
+                       const std::vector<FieldPrintColumn>& columns) {
+    const QString alias = context ? context->alias : QString();
+    printListColumns(context, preview, {}, [&columns, alias](const std::shared_ptr<rt::Grid>&) {
+        for (const FieldPrintColumn& c : columns) {
+            print::ColumnSpec col;
+            col.title = {print::TextCb(c.header)};
+            col.data = {print::ValueCb([alias, name = c.field, f = c.value] {
+                const rt::WorkArea* a = rt::area(alias);
+                const rt::Value v = a && !a->eof() ? a->get(name) : rt::Value();
+                return f ? f(v) : v;
+            })};
+            col.size = c.size;
+            if (!c.picture.isEmpty()) col.pictures = {c.picture};
+            col.total = c.total;
+            col.align = c.right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+            print::RPTADDCOLUMN(col);
+        }
+    });
 }
 
 }  // namespace lists

@@ -25,10 +25,6 @@ lists::DialogFrame documentFrame(const QString& title, const QString& icon, cons
     return frame;
 }
 
-QString pictureOr(const QString& picture, const char* fallback) {
-    return picture.isEmpty() ? QString::fromLatin1(fallback) : picture;
-}
-
 const rt::FormFont& DocumentFormBuilder::labelFont() {
     static const rt::FormFont f{QStringLiteral("Arial"), 18, true};
     return f;

@@ -33,9 +33,6 @@ lists::DialogFrame documentFrame(const QString& title, const QString& icon, cons
                                  const QStringList& pages, double folderTop,
                                  lists::RecordMode mode);
 
-// The display picture in the settings, or fallback while it is not set.
-QString pictureOr(const QString& picture, const char* fallback);
-
 class DocumentFormBuilder {
   public:
     // fieldLength: the entry length of a field of the document's header table, by name.

@@ -7,6 +7,7 @@
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/DocumentList.h"
 #include "sales/invoices/InvoiceForm.h"
 #include "sales/invoices/InvoiceSave.h"
 #include "sales/invoices/InvoiceScreens.h"
@@ -65,7 +66,7 @@ class InvoiceDialogBuilder : public InvoiceFormBuilder {
         label(top, QStringLiteral("FATTURA"), 0, right, bigLabelFont());
         const int number =
             field(top, QStringLiteral("FATTURA"), 0, right + 12, 90, rt::bind(b.AFATNUM),
-                  pictureOr(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, bigFieldFont());
+                  documentCodePicture(), never(), {}, nullptr, bigFieldFont());
         // Only a new invoice takes a number from a series picked by hand.
         if (f_.mode == lists::RecordMode::New)
             form().fields[static_cast<std::size_t>(number)].onDoubleClick = [this] {
@@ -126,7 +127,7 @@ class InvoiceDialogBuilder : public InvoiceFormBuilder {
 
     void totals() {
         InvoiceBuffer& b = f_.b;
-        const QString amount = pictureOr(rt::PC_IMP, "@E 99,999,999.99");
+        const QString amount = documentAmountPicture();
         LineTotalFields& to = totalFields_;
         totalsRow(form().root(),
                   {{"IMPONIBILE", &b.ATOTIMP, amount, 1, &to.taxable},

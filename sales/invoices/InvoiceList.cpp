@@ -4,17 +4,15 @@
 #include "data/Table.h"
 #include "lists/Brw.h"
 #include "lists/Dialogs.h"
-#include "lists/GridRows.h"
 #include "lists/Specs.h"
 #include "lists/TableModel.h"
-#include "print/Rpt.h"
 #include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Picture.h"
-#include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/DocumentList.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "tables/Series.h"
 
@@ -27,39 +25,14 @@ constexpr int kInvoiceSearchLength = 30;
 constexpr int kInvoiceListFont = 24;
 constexpr int kNewestFirstTag = 6;
 
-QString invoiceCodePicture() {
-    return rt::PC_COD.isEmpty() ? QStringLiteral("@E 999,999") : rt::PC_COD;
-}
-QString invoiceAmountPicture() {
-    return rt::PC_IMP.isEmpty() ? QStringLiteral("@E 99,999,999.99") : rt::PC_IMP;
-}
-
-// "12/A", or the number and five blanks when the invoice has no letter.
-QString invoiceNumberCell(const rt::WorkArea& row) {
-    const QString number = rt::transform(row.get(QStringLiteral("FATNUM")), invoiceCodePicture());
-    const QString letter = rt::alltrim(row.get(QStringLiteral("FATLET")).text());
-    return letter.isEmpty() ? number + QString(5, QLatin1Char(' '))
-                            : number + QLatin1Char('/') + letter;
-}
-
 lists::BrwColumns invoiceColumns() {
-    auto date = [](const rt::WorkArea& r) {
-        return r.get(QStringLiteral("FATDEL")).date().toDisplay();
-    };
-    auto total = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("TOTFAT")), invoiceAmountPicture()) +
-               QLatin1Char(' ');
-    };
-    auto name = [](const rt::WorkArea& r) {
-        return QLatin1Char(' ') + r.get(QStringLiteral("DESCLI")).text();
-    };
     auto code = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("CODCLI")), invoiceCodePicture());
+        return rt::transform(r.get(QStringLiteral("CODCLI")), documentCodePicture());
     };
-    return {{QStringLiteral("Fattura del"), date, 14, false, 1},
-            {QStringLiteral("Fattura N."), invoiceNumberCell, 14, true, 2},
-            {QStringLiteral("Totale Fattura"), total, 15, true, 3},
-            {QStringLiteral("Cliente"), name, 45, false, 4},
+    return {{QStringLiteral("Fattura del"), documentDateCell("FATDEL"), 14, false, 1},
+            {QStringLiteral("Fattura N."), documentNumberCell("FATNUM", "FATLET"), 14, true, 2},
+            {QStringLiteral("Totale Fattura"), documentAmountCell("TOTFAT"), 15, true, 3},
+            {QStringLiteral("Cliente"), documentCustomerCell(), 45, false, 4},
             {QStringLiteral("Cod.Int."), code, 10, true, 0}};
 }
 
@@ -68,25 +41,6 @@ bool everyInvoice(const rt::Value& code) {
     if (code.isNumber()) return code.number().toInt() == kAllInvoices;
     const QString text = rt::alltrim(code.text());
     return text.isEmpty() || text == QString::number(kAllInvoices);
-}
-
-// The documents of the current invoice are printed by the printing subsystem, reached by name;
-// a build without it says so instead of leaving the button silent.
-void printInvoiceDocument(const lists::BrwContext& context, const char* function, bool preview) {
-    const QString name = QString::fromLatin1(function);
-    if (!rt::hasFunction(name)) {
-        rt::ui().alert(QStringLiteral("Stampa non disponibile: la funzione ") + name +
-                           QStringLiteral(" non è presente in questa installazione."),
-                       kInvoiceSingular);
-        return;
-    }
-    const rt::WorkArea* a = rt::area(context->alias);
-    if (!a || a->eof()) {
-        rt::ui().alert(QStringLiteral("Nessuna fattura da stampare."), kInvoiceSingular);
-        return;
-    }
-    rt::callFunction(name, {rt::Value(context->alias), rt::Value(preview)});
-    context->refreshGrid();
 }
 
 // Buttons 5 to 7 of the invoice list: the list print, the invoice and its DAS, each to the
@@ -233,56 +187,23 @@ void FAT2_BRW(const rt::Value& code, const QString& description, const QString& 
 }
 
 void FAT_STA(const lists::BrwContext& context, bool preview) {
-    if (!context || !context->grid) return;
-    std::shared_ptr<rt::Grid> grid = context->grid;
-    QString title;
-    if (auto window = context->window.lock()) title = window->windowTitle();
-    print::TReport::Spec spec;
-    spec.title = {print::TextCb(title)};
-    print::dateAndPageLines(spec, 3);
-    spec.toPrinter = !preview;
-    spec.preview = preview;
-    spec.name = title;
-    const QString alias = context->alias;
-    auto field = [alias](const char* name, std::function<rt::Value(const rt::Value&)> f) {
-        return print::ValueCb([alias, name = QString::fromLatin1(name), f] {
-            const rt::WorkArea* a = rt::area(alias);
-            return f(a && !a->eof() ? a->get(name) : rt::Value());
-        });
-    };
-    auto column = [](const char* header, int size, bool right, print::ValueCb value,
-                     const QString& picture = {}, bool total = false) {
-        print::ColumnSpec col;
-        col.title = {print::TextCb(QString::fromLatin1(header))};
-        col.data = {std::move(value)};
-        col.size = size;
-        if (!picture.isEmpty()) col.pictures = {picture};
-        col.total = total;
-        col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
-        print::RPTADDCOLUMN(col);
-    };
-    print::RPTBEGIN(spec);
-    column("Fattura del", 8, false, field("FATDEL", [](const rt::Value& v) { return v; }));
-    column("Fattura N.", 8, true, field("FATNUM", [](const rt::Value& v) { return v; }),
-           invoiceCodePicture());
     // The total goes through its shown text, as the grid shows it, so the sum is the one read.
-    column("Totale Fattura", 12, true,
-           field("TOTFAT",
-                 [](const rt::Value& v) {
-                     return rt::Value(lists::EUR(rt::transform(v, invoiceAmountPicture())));
-                 }),
-           invoiceAmountPicture(), true);
-    column("Cliente", 42, false,
-           field("DESCLI", [](const rt::Value& v) { return rt::Value(rt::alltrim(v.text())); }));
-    column("Codice", 6, true, field("CODCLI", [](const rt::Value& v) { return v; }));
-    std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report) return;
-    report->lPageTotal = false;
-    // The list comes back to the invoice it stood on.
-    const rt::ListModel::Bookmark at = grid->model().bookmark();
-    if (!lists::printGridRows(report.get(), grid)) return;
-    grid->model().goTo(at);
-    grid->refresh();
+    auto shownTotal = [](const rt::Value& v) {
+        return rt::Value(lists::EUR(rt::transform(v, documentAmountPicture())));
+    };
+    lists::printFieldColumns(
+        context, preview,
+        {{QStringLiteral("Fattura del"), 8, false, QStringLiteral("FATDEL")},
+         {QStringLiteral("Fattura N."),
+          8,
+          true,
+          QStringLiteral("FATNUM"),
+          {},
+          documentCodePicture()},
+         {QStringLiteral("Totale Fattura"), 12, true, QStringLiteral("TOTFAT"), shownTotal,
+          documentAmountPicture(), true},
+         {QStringLiteral("Cliente"), 42, false, QStringLiteral("DESCLI"), trimmedValue},
+         {QStringLiteral("Codice"), 6, true, QStringLiteral("CODCLI")}});
 }
 
 void invoiceSeek(const QString& alias, const QString& text) {
@@ -315,13 +236,15 @@ void FAT_SRC(const lists::BrwContext& context, std::optional<QChar> key) {
 void FAT_GUI(const lists::BrwContext& context, std::optional<bool> preview) {
     if (!context) return;
     if (!preview && !rt::ui().yesNo(QStringLiteral("Stampare Fattura ?"), kInvoiceSingular)) return;
-    printInvoiceDocument(context, "FAT_PRINT", preview.value_or(false));
+    printListedDocument(context, QStringLiteral("FAT_PRINT"), preview.value_or(false),
+                        kInvoiceSingular, QStringLiteral("Nessuna fattura da stampare."));
 }
 
 void DAS_GUI(const lists::BrwContext& context, std::optional<bool> preview) {
     if (!context) return;
     if (!rt::ui().yesNo(QStringLiteral("Stampare DAS ?"), kInvoiceSingular)) return;
-    printInvoiceDocument(context, "DAS_PRINT", preview.value_or(false));
+    printListedDocument(context, QStringLiteral("DAS_PRINT"), preview.value_or(false),
+                        kInvoiceSingular, QStringLiteral("Nessuna fattura da stampare."));
 }
 
 }  // namespace sales

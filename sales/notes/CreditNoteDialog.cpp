@@ -4,6 +4,7 @@
 #include "runtime/Globals.h"
 #include "runtime/Text.h"
 #include "sales/invoices/DocumentForm.h"
+#include "sales/invoices/DocumentList.h"
 #include "sales/invoices/LineEditor.h"
 #include "sales/notes/CreditNoteGrid.h"
 #include "sales/notes/CreditNoteSave.h"
@@ -88,7 +89,7 @@ class CreditNoteDialogBuilder : public DocumentFormBuilder {
         const double right = 62;
         label(top, QStringLiteral("NOTA CRED."), 0, right, bigLabelFont());
         field(top, QStringLiteral("NOTA CRED."), 0, right + 16, 90, rt::bind(b.ANOTNUM),
-              pictureOr(rt::PC_COD, "@E 999,999"), never(), {}, nullptr, bigFieldFont());
+              documentCodePicture(), never(), {}, nullptr, bigFieldFont());
         label(top, QStringLiteral("/"), 0, right + 28, bigLabelFont());
         field(top, QStringLiteral("/"), 0, right + 29.5, 36, rt::bind(b.ANOTLET), {}, never(), {},
               "NOTLET", bigFieldFont());
@@ -135,7 +136,7 @@ class CreditNoteDialogBuilder : public DocumentFormBuilder {
     // The totals as loaded; the first key in the grid computes them anew.
     void totals() {
         CreditNoteBuffer& b = f_.b;
-        const QString amount = pictureOr(rt::PC_IMP, "@E 99,999,999.99");
+        const QString amount = documentAmountPicture();
         totalsRow(form().root(), {{"IMPONIBILE", &b.ATOTIMP, amount, 1},
                                   {"IMPOSTA", &b.ATOTIVA, amount, 23},
                                   {"TOTALE NOTA CRED.", &b.ATOTNOT, amount, 45}});

@@ -4,6 +4,7 @@
 #include "parties/Customers.h"
 #include "runtime/Globals.h"
 #include "runtime/Text.h"
+#include "sales/invoices/DocumentList.h"
 #include "sales/invoices/InvoiceForm.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/invoices/LineEditor.h"
@@ -50,7 +51,7 @@ class TransferDialogBuilder : public InvoiceFormBuilder {
         const double right = 62;
         label(top, QStringLiteral("DAS N."), 0, right, bigLabelFont());
         field(top, QStringLiteral("DAS N."), 0, right + 12, 90, rt::bind(b.AFATNUM),
-              pictureOr(rt::PC_COD, "@E 999,999"), {}, {}, nullptr, bigFieldFont());
+              documentCodePicture(), {}, {}, nullptr, bigFieldFont());
         label(top, QStringLiteral("/"), 0, right + 24, bigLabelFont());
         field(top, QStringLiteral("/"), 0, right + 25.5, 36, rt::bind(b.AFATLET),
               QStringLiteral("@!"), {}, {}, "FATLET", bigFieldFont());
@@ -102,7 +103,7 @@ class TransferDialogBuilder : public InvoiceFormBuilder {
 
     void totals() {
         InvoiceBuffer& b = t_.b;
-        const QString amount = pictureOr(rt::PC_IMP, "@E 99,999,999.99");
+        const QString amount = documentAmountPicture();
         LineTotalFields& to = totalFields_;
         totalsRow(form().root(),
                   {{"IMPONIBILE", &b.ATOTIMP, amount, 1, &to.taxable},

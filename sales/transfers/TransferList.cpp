@@ -1,15 +1,13 @@
 #include "data/Table.h"
 #include "lists/Brw.h"
 #include "lists/Dialogs.h"
-#include "lists/GridRows.h"
 #include "lists/Specs.h"
-#include "print/Rpt.h"
 #include "runtime/Globals.h"
-#include "runtime/Picture.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
+#include "sales/invoices/DocumentList.h"
 #include "sales/invoices/InvoiceScreens.h"
 #include "sales/transfers/Transfer.h"
 #include "sales/transfers/TransferScreens.h"
@@ -20,36 +18,11 @@ namespace {
 
 constexpr int kTransferListFont = 24;
 
-QString transferCodePicture() {
-    return rt::PC_COD.isEmpty() ? QStringLiteral("@E 999,999") : rt::PC_COD;
-}
-QString transferAmountPicture() {
-    return rt::PC_IMP.isEmpty() ? QStringLiteral("@E 99,999,999.99") : rt::PC_IMP;
-}
-
-// "7/D", or the number and five blanks when the transfer has no letter.
-QString transferNumberCell(const rt::WorkArea& row) {
-    const QString number = rt::transform(row.get(QStringLiteral("FATNUM")), transferCodePicture());
-    const QString letter = rt::alltrim(row.get(QStringLiteral("FATLET")).text());
-    return letter.isEmpty() ? number + QString(5, QLatin1Char(' '))
-                            : number + QLatin1Char('/') + letter;
-}
-
 lists::BrwColumns transferColumns() {
-    auto date = [](const rt::WorkArea& r) {
-        return r.get(QStringLiteral("FATDEL")).date().toDisplay();
-    };
-    auto value = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("TOTFAT")), transferAmountPicture()) +
-               QLatin1Char(' ');
-    };
-    auto name = [](const rt::WorkArea& r) {
-        return QLatin1Char(' ') + r.get(QStringLiteral("DESCLI")).text();
-    };
-    return {{QStringLiteral("DAS del"), date, 15, false, 1},
-            {QStringLiteral("DAS N."), transferNumberCell, 15, true, 2},
-            {QStringLiteral("Valore Merce"), value, 15, true, 3},
-            {QStringLiteral("Cliente"), name, 55, false, 4}};
+    return {{QStringLiteral("DAS del"), documentDateCell("FATDEL"), 15, false, 1},
+            {QStringLiteral("DAS N."), documentNumberCell("FATNUM", "FATLET"), 15, true, 2},
+            {QStringLiteral("Valore Merce"), documentAmountCell("TOTFAT"), 15, true, 3},
+            {QStringLiteral("Cliente"), documentCustomerCell(), 55, false, 4}};
 }
 
 // Buttons 5 and 6: the list to the preview, and the DAS of the current transfer.
@@ -88,49 +61,19 @@ bool DTA_BRW() {
 }
 
 void DTA_STA(const lists::BrwContext& context, bool preview) {
-    if (!context || !context->grid) return;
-    std::shared_ptr<rt::Grid> grid = context->grid;
-    QString title;
-    if (auto window = context->window.lock()) title = window->windowTitle();
-    print::TReport::Spec spec;
-    spec.title = {print::TextCb(title)};
-    print::dateAndPageLines(spec, 3);
-    spec.toPrinter = !preview;
-    spec.preview = preview;
-    spec.name = title;
-    const QString alias = context->alias;
-    auto field = [alias](const char* name, std::function<rt::Value(const rt::Value&)> f) {
-        return print::ValueCb([alias, name = QString::fromLatin1(name), f] {
-            const rt::WorkArea* a = rt::area(alias);
-            return f(a && !a->eof() ? a->get(name) : rt::Value());
-        });
-    };
-    auto column = [](const char* header, int size, bool right, print::ValueCb value,
-                     const QString& picture = {}, bool total = false) {
-        print::ColumnSpec col;
-        col.title = {print::TextCb(QString::fromLatin1(header))};
-        col.data = {std::move(value)};
-        col.size = size;
-        if (!picture.isEmpty()) col.pictures = {picture};
-        col.total = total;
-        col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
-        print::RPTADDCOLUMN(col);
-    };
-    auto same = [](const rt::Value& v) { return v; };
-    print::RPTBEGIN(spec);
-    column("DAS del", 9, false, field("FATDEL", same));
-    column("DAS N.", 9, true, field("FATNUM", same), transferCodePicture());
     // The goods value as stored, with its cents, and summed.
-    column("Valore Merce", 11, true, field("TOTFAT", same), transferAmountPicture(), true);
-    column("Cliente", 48, false,
-           field("DESCLI", [](const rt::Value& v) { return rt::Value(rt::alltrim(v.text())); }));
-    std::unique_ptr<print::TXReport> report = print::RPTEND();
-    if (!report) return;
-    report->lPageTotal = false;
-    const rt::ListModel::Bookmark at = grid->model().bookmark();
-    if (!lists::printGridRows(report.get(), grid)) return;
-    grid->model().goTo(at);
-    grid->refresh();
+    lists::printFieldColumns(
+        context, preview,
+        {{QStringLiteral("DAS del"), 9, false, QStringLiteral("FATDEL")},
+         {QStringLiteral("DAS N."), 9, true, QStringLiteral("FATNUM"), {}, documentCodePicture()},
+         {QStringLiteral("Valore Merce"),
+          11,
+          true,
+          QStringLiteral("TOTFAT"),
+          {},
+          documentAmountPicture(),
+          true},
+         {QStringLiteral("Cliente"), 48, false, QStringLiteral("DESCLI"), trimmedValue}});
 }
 
 void DTA_SRC(const lists::BrwContext& context, std::optional<QChar> key) {
@@ -166,17 +109,7 @@ void DTA_GUI(const lists::BrwContext& context, bool preview) {
 }
 
 void registerTransferScreens() {
-    lists::registerModule({.prefix = kTransferListPrefix, .get = DTA_GET});
-    lists::registerBrwPrint(QStringLiteral("DTA_STA"), DTA_STA);
-    lists::registerBrwSearch(QStringLiteral("DTA_SRC"), DTA_SRC);
-    rt::registerFunction(QStringLiteral("DTA_BRW"),
-                         [](const rt::Args&) { return rt::Value(DTA_BRW()); });
-    // The menu: (mode), a new transfer without a list.
-    rt::registerFunction(QStringLiteral("DTA_GET"), [](const rt::Args& a) {
-        lists::GetRequest request;
-        request.mode = lists::recordMode(a.empty() ? 1 : static_cast<int>(a[0].number().toInt()));
-        return rt::Value(DTA_GET(request));
-    });
+    registerDocumentScreens({kTransferListPrefix, DTA_GET, DTA_STA, DTA_SRC, DTA_BRW});
 }
 
 }  // namespace sales
