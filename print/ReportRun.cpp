@@ -120,16 +120,16 @@ void TXReport::EndGroup(TRGroup& group) {
     exporting() ? oEXPORT->EndGroup(group) : TReport::EndGroup(group);
 }
 
-void TXReport::TotalLine(int kind, int position) {
-    if (!exporting()) TReport::TotalLine(kind, position);
+void TXReport::TotalLine(int kind, int position, int joined) {
+    if (!exporting()) TReport::TotalLine(kind, position, joined);
 }
 
 void TXReport::Shadow(int height) {
     if (!exporting()) TReport::Shadow(height);
 }
 
-void TXReport::Grid(int height, int row) {
-    if (!exporting()) TReport::Grid(height, row);
+void TXReport::Grid(int height, int row, int joined) {
+    if (!exporting()) TReport::Grid(height, row, joined);
 }
 
 void TXReport::Line(int top, int left, int bottom, int right, int pen) {

@@ -63,9 +63,9 @@ class TXReport : public TReport {
     void EndLine(int height) override;
     void StartGroup(TRGroup& group) override;
     void EndGroup(TRGroup& group) override;
-    void TotalLine(int kind, int position) override;
+    void TotalLine(int kind, int position, int joined = 1) override;
     void Shadow(int height) override;
-    void Grid(int height, int row) override;
+    void Grid(int height, int row, int joined = 1) override;
     void Line(int top, int left, int bottom, int right, int pen) override;
     void Box(int top, int left, int bottom, int right, int pen) override;
     void SayBitmap(int row, int col, const QString& bitmap, int width, int height) override;

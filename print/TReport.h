@@ -144,6 +144,10 @@ class TReport {
 
     QString cName;
     QString cPageTotal, cGrandTotal;
+    // The columns, from the first, that the total label may take: a label longer than the
+    // first column then stays inside its row, with no grid line across it. Only columns
+    // without a total should be spanned.
+    int nTotalLabelSpan = 1;
     QString cCharPattern = QStringLiteral("B");
     QString cRptFile, cResName;
     int nWidth = 0, nHeight = 0;
@@ -206,10 +210,14 @@ class TReport {
     virtual void EndLine(int height);
     virtual void StartGroup(TRGroup& group);
     virtual void EndGroup(TRGroup& group);
-    virtual void TotalLine(int kind, int position);
+    // A total line; with joined above 1 the grid lines between the first `joined` columns
+    // stop at the line next to the total row, so none runs into it.
+    virtual void TotalLine(int kind, int position, int joined = 1);
     virtual void Separator(int pen = 0);
     virtual void Shadow(int height);
-    virtual void Grid(int height, int row);
+    // The columns' grid lines over height from row; the first `joined` columns are drawn as
+    // one cell, without the lines between them.
+    virtual void Grid(int height, int row, int joined = 1);
     virtual void Line(int top, int left, int bottom, int right, int pen);
     virtual void Box(int top, int left, int bottom, int right, int pen);
     virtual void SayBitmap(int row, int col, const QString& bitmap, int width, int height);

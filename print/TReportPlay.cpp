@@ -216,11 +216,14 @@ void TReport::PageTotal() {
         if (lSeparator || lJoin) TotalLine(nTotalLine, 0);
         return;
     }
-    TotalLine(nTotalLine, lBoxOnTotal ? 2 : 0);
-    if (lBoxOnTotal) Grid(nStdLineHeight, nRow);
+    const int span = std::clamp(nTotalLabelSpan, 1, std::max(1, int(aColumns.size())));
+    TotalLine(nTotalLine, lBoxOnTotal ? 2 : 0, span);
+    if (lBoxOnTotal) Grid(nStdLineHeight, nRow, span);
     const QString label = lFinish ? cGrandTotal : cPageTotal;
-    if (!label.isEmpty() && !aCols.empty())
-        oDevice->Say(nRow, aCols[0], label, font(1), 0, aClrText[0], 2, rt::kSayLeft);
+    if (!label.isEmpty() && !aCols.empty()) {
+        const int width = span > 1 ? aCols[span - 1] + aColumns[span - 1]->nWidth - aCols[0] : 0;
+        oDevice->Say(nRow, aCols[0], label, font(1), width, aClrText[0], 2, rt::kSayLeft);
+    }
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
         TRColumn& c = *aColumns[i];
         if (!c.lTotal) continue;
@@ -229,7 +232,7 @@ void TReport::PageTotal() {
                      c.nWidth, aClrText[f - 1], 1, deviceAlign(c.nPad));
     }
     nRow += nStdLineHeight;
-    if (lBoxOnTotal) TotalLine(nTotalLine, 0);
+    if (lBoxOnTotal) TotalLine(nTotalLine, 0, span);
 }
 
 // ---- lines -----------------------------------------------------------------------------
@@ -274,30 +277,36 @@ void TReport::Shadow(int height) {
     }
 }
 
-void TReport::Grid(int height, int row) {
+void TReport::Grid(int height, int row, int joined) {
     if (height <= 0) return;
-    for (std::size_t i = 0; i < aColumns.size(); ++i) {
-        TRColumn& c = *aColumns[i];
+    const int n = static_cast<int>(aColumns.size());
+    for (int i = 0; i < n; ++i) {
+        TRColumn& c = *aColumns[static_cast<std::size_t>(i)];
         if (!c.lGrid) continue;
-        const int left = aCols[i] - nSeparator / 2;
-        const int right = aCols[i] + c.nWidth + nSeparator / 2;
-        Line(row, left, row + height, left, c.nPen);
-        Line(row, right, row + height, right, c.nPen);
+        const int left = aCols[static_cast<std::size_t>(i)] - nSeparator / 2;
+        const int right = aCols[static_cast<std::size_t>(i)] + c.nWidth + nSeparator / 2;
+        if (i == 0 || i >= joined) Line(row, left, row + height, left, c.nPen);
+        if (i + 1 >= joined) Line(row, right, row + height, right, c.nPen);
     }
 }
 
-void TReport::TotalLine(int kind, int position) {
+void TReport::TotalLine(int kind, int position, int joined) {
     if (kind == 0) return;
     const int w = penWidth() * 10;
     const int j = lJoin ? nSeparator / 2 : 0;
     const double lo = kind == 1 ? 0.5 : 0.4;
     const double hi = kind == 1 ? 0.5 : 0.6;
-    if (position == 0)
-        Grid(int(w * hi), nRow);
-    else if (position == 1)
-        Grid(int(w * hi), nRow + int(w * lo));
-    else
+    if (position == 0) {
+        Grid(int(w * hi), nRow, joined);
+    } else if (position == 1) {
+        Grid(int(w * hi), nRow + int(w * lo), joined);
+    } else if (joined > 1) {
+        // Above the total row: the rows' lines reach the first rule, not the row.
+        Grid(int(w * lo), nRow);
+        Grid(w - int(w * lo), nRow + int(w * lo), joined);
+    } else {
         Grid(w, nRow);
+    }
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
         const int left = aCols[i] - j, right = aCols[i] + aColumns[i]->nWidth + j;
         oDevice->Line(nRow + int(w * lo), left, nRow + int(w * lo), right, oPenHorz);

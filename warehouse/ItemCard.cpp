@@ -215,6 +215,7 @@ bool SCH2_ART(const RegisterPeriod& p) {
     report->bPreInit = [source](print::TReport&) { source->goTop(); };
     report->lPageTotal = false;
     report->cGrandTotal = QStringLiteral("GIACENZE DI MAGAZZINO");
+    report->nTotalLabelSpan = 2;  // longer than the date column: it takes the movement's too
     for (int& font : report->oTitle->aFont) font = 2;
     // The stock, not the column sums: issues count against it.
     report->bEnd = [totals](print::TReport& r) {

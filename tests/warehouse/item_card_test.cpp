@@ -146,6 +146,33 @@ TEST_F(ItemCardTest, ThePrintEndsWithTheStockNotTheColumnSums) {
         if (t->row == label->row && t != label) totals << t->text.trimmed();
     EXPECT_TRUE(totals.contains(rt::alltrim(rt::transform(rt::Value(cardN(1200)), rt::PC_QTA))))
         << totals.join('|').toStdString();
+
+    // The label is longer than the date column: it takes the movement column too, and no
+    // grid line between the two crosses it (the rows above keep theirs).
+    const rt::TextCall* movement = page.findText("Movimento");
+    const rt::TextCall* opening = page.findText("RIMANENZE");
+    ASSERT_NE(movement, nullptr);
+    ASSERT_NE(opening, nullptr);
+    EXPECT_GT(label->width, movement->col - label->col);
+    auto linesBetween = [&page, label, movement](int top, int bottom) {
+        int n = 0;
+        for (const rt::DrawOp& op : page.ops)
+            if (op.kind == rt::DrawOp::Line && op.left == op.right && op.top < bottom &&
+                op.bottom > top && op.left > label->col && op.left <= movement->col)
+                ++n;
+        return n;
+    };
+    // The rules of the total row's box: the nearest above and below the label.
+    int above = 0, below = 1 << 30;
+    for (const rt::DrawOp& op : page.ops)
+        if (op.kind == rt::DrawOp::Line && op.top == op.bottom && op.left <= label->col &&
+            op.right > label->col) {
+            if (op.top <= label->row) above = std::max(above, op.top);
+            if (op.top > label->row) below = std::min(below, op.top);
+        }
+    ASSERT_LT(above, below);
+    EXPECT_EQ(linesBetween(above, below), 0);
+    EXPECT_GT(linesBetween(opening->row, opening->row + 1), 0);
 }
 
 TEST_F(ItemCardTest, NoMovementIsTold) {
