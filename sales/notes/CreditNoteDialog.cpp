@@ -113,7 +113,8 @@ class CreditNoteDialogBuilder : public DocumentFormBuilder {
         g.grid = editor->grid();
         g.row = 0.3;
         g.col = 0.5;
-        g.width = 920;
+        // As wide as the invoice's grid, so that it ends inside the folder page.
+        g.width = 850;
         g.height = 280;
         g.fontPixels = 17;
         // The description takes the room the other columns leave.

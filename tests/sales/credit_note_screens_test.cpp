@@ -104,6 +104,11 @@ TEST_F(CreditNoteScreensTest, ANewNoteIsTypedOnTheGridAndSavedFromTheList) {
         EXPECT_EQ(s.shown("DEL"), rt::Date::today().toDisplay());
         EXPECT_EQ(s.shown("NCL1").trimmed(), "ROSSI SRL");
         EXPECT_EQ(bottomButtons(s), (QStringList{"&SALVA", "&ESCI", "&CLIENTE"}));
+        // The grid, scroll bar and last column included, ends inside its folder page.
+        const rt::Form& form = s.form();
+        const rt::FormGrid& grid = form.grids.at(0);
+        EXPECT_LE(grid.col * rt::kFormColumnPixels + grid.width,
+                  (form.folder.right - form.folder.left) * rt::kFormColumnPixels);
         // A free-text row: Right to the description, Enter, then VAT, quantity and price.
         key(s, Qt::Key_Right);
         key(s, Qt::Key_Return);
