@@ -96,8 +96,19 @@ void CMB_GES() {
     // The closing runs from the running year only.
     if (!rt::PRG_GES.isEmpty()) return;
     if (!OPE_ALLOWED()) return;
+    // No code set, or a wrong one, is told: the entry must never end without a word.
+    if (!config::runCodeSet(config::RunCode::Closing)) {
+        rt::ui().alert(QString::fromUtf8("Codice di accesso della chiusura non impostato.\n"
+                                         "Impostarlo con: quilmar-chiavi chiusura"),
+                       rt::PRG_TIT);
+        return;
+    }
     const std::optional<QString> typed = lists::askPassword();
-    if (!typed || !config::checkRunCode(config::RunCode::Closing, *typed)) return;
+    if (!typed) return;
+    if (!config::checkRunCode(config::RunCode::Closing, *typed)) {
+        rt::ui().alert(QStringLiteral("PASSWORD ERRATA !"), rt::PRG_TIT);
+        return;
+    }
     if (!rt::ui().yesNo(QStringLiteral("PROCEDERE LA CHIUSURA GESTIONE ?"), rt::PRG_TIT)) return;
     rt::frame().closeAllChildren();
     rt::closeAllAreas();

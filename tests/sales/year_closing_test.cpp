@@ -413,7 +413,20 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
 
 // The menu's closing: code, questions, date, then the year to select with its frame name.
 TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
+    // Without a code set, or with a wrong one, the user is told and nothing is asked further.
+    shell::CMB_GES();
+    ASSERT_EQ(ui.texts("alert").size(), 1);
+    EXPECT_TRUE(ui.texts("alert")[0].contains("quilmar-chiavi chiusura"));
     ASSERT_TRUE(config::setRunCode(config::RunCode::Closing, QStringLiteral("CHI456")));
+    ui.clear();
+    forms.then([](FormSession& s) {
+        s.type(QStringLiteral("Digitare la Password"), QStringLiteral("SBAGLI"));
+        s.press(QStringLiteral("&CONFERMA"));
+    });
+    shell::CMB_GES();
+    EXPECT_EQ(ui.texts("alert"), QStringList{"PASSWORD ERRATA !"});
+    EXPECT_TRUE(ui.texts("yesno").isEmpty());
+    ui.clear();
     forms.then([](FormSession& s) {
         s.type(QStringLiteral("Digitare la Password"), QStringLiteral("CHI456"));
         s.press(QStringLiteral("&CONFERMA"));
@@ -424,7 +437,7 @@ TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
     });
     ui.answers({true, true, true});
     shell::CMB_GES();
-    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "Cambio Gestione"}));
+    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "PASSWORD", "Cambio Gestione"}));
     EXPECT_EQ(ui.texts("yesno").mid(0, 2),
               (QStringList{"PROCEDERE LA CHIUSURA GESTIONE ?",
                            "CONFERMI CHIUSURA GESTIONE AL 31-12-2024 ?"}));
