@@ -71,11 +71,17 @@ struct DocumentNoun {
     QString name;
     QString ending;
     QString stem(const char* s) const { return QString::fromUtf8(s) + ending; }
+    // "Non è stata salvata: nulla è stato modificato." (cancellata when deleting).
+    QString notDone(bool deleting) const;
+    // The question while the document's lock is held elsewhere, and the message when the
+    // user gives up. reference: the stored number and date ("n. 12/A del 01-02-2024").
+    QString busyQuestion(const QString& reference) const;
+    void tellBusy(const QString& reference, bool deleting) const;
 };
 // The stored version as it stands under the document's lock, against the one the dialog
-// loaded: gone, or changed since by another workstation, refuses the change or the delete
-// (the user is told). reference: the stored number and date ("n. 12/A del 01-02-2024").
-bool storedVersionStands(const InvoiceBuffer& b, bool deleting, const DocumentRows& header,
+// loaded (its stamp): gone, or changed since by another workstation, refuses the change or
+// the delete (the user is told).
+bool storedVersionStands(const data::RowStamp& loaded, bool deleting, const DocumentRows& header,
                          const DocumentRows& lines, const DocumentNoun& noun,
                          const QString& reference);
 

@@ -138,21 +138,14 @@ QString storedReference(const InvoiceBuffer& b, int mode) {
                                : savedInvoiceReference(b.OFATNUM, b.OFATLET, b.OFATDEL);
 }
 
-QString notDoneText(int mode) {
-    return (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
-                                    : QStringLiteral("Non è stata salvata")) +
-           QString::fromUtf8(": nulla è stato modificato.");
-}
+const invoice::DocumentNoun kInvoiceNoun{QStringLiteral("La fattura"), QStringLiteral("a")};
 
 QString invoiceBusyText(const InvoiceBuffer& b, int mode) {
-    return QStringLiteral("La fattura ") + storedReference(b, mode) +
-           QString::fromUtf8(" è in uso su un'altra postazione.\nRiprovare ?");
+    return kInvoiceNoun.busyQuestion(storedReference(b, mode));
 }
 
 void tellInvoiceBusy(const InvoiceBuffer& b, int mode) {
-    rt::ui().stop(QStringLiteral("La fattura ") + storedReference(b, mode) +
-                  QString::fromUtf8(" è in uso su un'altra postazione.\n") + notDoneText(mode) +
-                  QString::fromUtf8(" Riprovare più tardi."));
+    kInvoiceNoun.tellBusy(storedReference(b, mode), mode == kInvoiceDeleted);
 }
 
 QString invoiceDocumentName(const InvoiceBuffer& b, int mode) {
@@ -285,15 +278,27 @@ bool keyHeldByAnother(rt::WorkArea& headers, const InvoiceBuffer& b, const Docum
                             replaced);
 }
 
-bool storedVersionStands(const InvoiceBuffer& b, bool deleting, const DocumentRows& header,
+QString DocumentNoun::notDone(bool deleting) const {
+    return QStringLiteral("Non è ") + stem("stat") +
+           (deleting ? QStringLiteral(" cancellat") : QStringLiteral(" salvat")) + ending +
+           QString::fromUtf8(": nulla è stato modificato.");
+}
+
+QString DocumentNoun::busyQuestion(const QString& reference) const {
+    return name + QLatin1Char(' ') + reference +
+           QString::fromUtf8(" è in uso su un'altra postazione.\nRiprovare ?");
+}
+
+void DocumentNoun::tellBusy(const QString& reference, bool deleting) const {
+    rt::ui().stop(name + QLatin1Char(' ') + reference +
+                  QString::fromUtf8(" è in uso su un'altra postazione.\n") + notDone(deleting) +
+                  QString::fromUtf8(" Riprovare più tardi."));
+}
+
+bool storedVersionStands(const data::RowStamp& loaded, bool deleting, const DocumentRows& header,
                          const DocumentRows& lines, const DocumentNoun& noun,
                          const QString& reference) {
     const QString named = noun.name + QLatin1Char(' ') + reference;
-    const QString notDone = (deleting ? QStringLiteral("Non è ") + noun.stem("stat") +
-                                            QStringLiteral(" cancellat") + noun.ending
-                                      : QStringLiteral("Non è ") + noun.stem("stat") +
-                                            QStringLiteral(" salvat") + noun.ending) +
-                            QString::fromUtf8(": nulla è stato modificato.");
     if (header.held.empty()) {
         rt::ui().alert(named + (deleting ? QStringLiteral(" era già ") + noun.stem("stat") +
                                                QStringLiteral(" cancellat") + noun.ending +
@@ -305,11 +310,11 @@ bool storedVersionStands(const InvoiceBuffer& b, bool deleting, const DocumentRo
                                                                  "salvate.")));
         return false;
     }
-    if (sameStoredVersion(b.OSTAMP, header, lines)) return true;
+    if (sameStoredVersion(loaded, header, lines)) return true;
     rt::ui().alert(
         named + QStringLiteral(" è ") + noun.stem("stat") + QStringLiteral(" modificat") +
         noun.ending + QString::fromUtf8(" da un'altra postazione dopo che è ") + noun.stem("stat") +
-        QStringLiteral(" apert") + noun.ending + QStringLiteral(" !\n") + notDone +
+        QStringLiteral(" apert") + noun.ending + QStringLiteral(" !\n") + noun.notDone(deleting) +
         QStringLiteral(" Riaprire ") + noun.name.left(2).toLower() + noun.name.mid(2) +
         QString::fromUtf8(" per vederl") + noun.ending + QString::fromUtf8(" com'è ora."));
     return false;
@@ -356,9 +361,8 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         return std::nullopt;
     }
     if (mode != kInvoiceNew &&
-        !invoice::storedVersionStands(b, mode == kInvoiceDeleted, previous[0], previous[1],
-                                      {QStringLiteral("La fattura"), QStringLiteral("a")},
-                                      storedReference(b, mode)))
+        !invoice::storedVersionStands(b.OSTAMP, mode == kInvoiceDeleted, previous[0], previous[1],
+                                      kInvoiceNoun, storedReference(b, mode)))
         return std::nullopt;
     data::Table headers(kInvoiceTable);
     if (!headers) return std::nullopt;
@@ -408,7 +412,8 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         rt::ui().stop(QStringLiteral("La fattura ") + storedReference(b, mode) +
                       QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono "
                                         "in uso su un'altra postazione.\n") +
-                      notDoneText(mode) + QString::fromUtf8(" Riprovare più tardi."));
+                      kInvoiceNoun.notDone(mode == kInvoiceDeleted) +
+                      QString::fromUtf8(" Riprovare più tardi."));
         return std::nullopt;
     }
     // The message and the print questions once the save stands: a document that saves its

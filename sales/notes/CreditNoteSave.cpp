@@ -61,21 +61,14 @@ QString storedNoteReference(const CreditNoteBuffer& b, int mode) {
                                : reference(b.ONOTNUM, b.ONOTLET, b.ONOTDEL);
 }
 
-QString noteNotDoneText(int mode) {
-    return (mode == kInvoiceDeleted ? QStringLiteral("Non è stata cancellata")
-                                    : QStringLiteral("Non è stata salvata")) +
-           QString::fromUtf8(": nulla è stato modificato.");
-}
+const invoice::DocumentNoun kNoteNoun{QStringLiteral("La nota di credito"), QStringLiteral("a")};
 
 QString noteBusyQuestion(const CreditNoteBuffer& b, int mode) {
-    return QStringLiteral("La nota di credito ") + storedNoteReference(b, mode) +
-           QString::fromUtf8(" è in uso su un'altra postazione.\nRiprovare ?");
+    return kNoteNoun.busyQuestion(storedNoteReference(b, mode));
 }
 
 void tellNoteBusy(const CreditNoteBuffer& b, int mode) {
-    rt::ui().stop(QStringLiteral("La nota di credito ") + storedNoteReference(b, mode) +
-                  QString::fromUtf8(" è in uso su un'altra postazione.\n") + noteNotDoneText(mode) +
-                  QString::fromUtf8(" Riprovare più tardi."));
+    kNoteNoun.tellBusy(storedNoteReference(b, mode), mode == kInvoiceDeleted);
 }
 
 QString noteDocumentName(const CreditNoteBuffer& b, int mode) {
@@ -100,28 +93,6 @@ bool takeNoteNumber(CreditNoteBuffer& b) {
     b.ANOTNUM = static_cast<int>(taken.value().number);
     b.ANOTLET = rt::padRight(taken.value().letter, 2);
     return true;
-}
-
-// The stored version as it stands under the note's lock, against the one the dialog loaded.
-bool storedNoteStands(const CreditNoteBuffer& b, int mode, const DocumentRows& header,
-                      const DocumentRows& lines) {
-    const QString what = QStringLiteral("La nota di credito ") + storedNoteReference(b, mode);
-    if (header.held.empty()) {
-        rt::ui().alert(what + (mode == kInvoiceDeleted
-                                   ? QString::fromUtf8(" era già stata cancellata da un'altra "
-                                                       "postazione !")
-                                   : QString::fromUtf8(" è stata cancellata da un'altra "
-                                                       "postazione !\nLe modifiche non sono "
-                                                       "state salvate.")));
-        return false;
-    }
-    if (sameStoredVersion(b.OSTAMP, header, lines)) return true;
-    rt::ui().alert(what +
-                   QString::fromUtf8(" è stata modificata da un'altra postazione dopo che è "
-                                     "stata aperta !\n") +
-                   noteNotDoneText(mode) +
-                   QString::fromUtf8(" Riaprire la nota di credito per vederla com'è ora."));
-    return false;
 }
 
 bool noteRowWorthStoring(const DocumentRow& r) {
@@ -219,7 +190,8 @@ bool holdStoredNote(data::DocumentSave& save, CreditNoteBuffer& b, int mode,
         tellNoteBusy(b, mode);
         return false;
     }
-    return storedNoteStands(b, mode, previous[0], previous[1]);
+    return invoice::storedVersionStands(b.OSTAMP, mode == kInvoiceDeleted, previous[0], previous[1],
+                                        kNoteNoun, storedNoteReference(b, mode));
 }
 
 // The header and lines under the buffer's key; the customer copy refreshed first. false when
@@ -342,7 +314,8 @@ std::optional<CreditNoteIdentity> NOT_REG(CreditNoteBuffer& b, int mode, const M
         rt::ui().stop(QStringLiteral("La nota di credito ") + storedNoteReference(b, mode) +
                       QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono "
                                         "in uso su un'altra postazione.\n") +
-                      noteNotDoneText(mode) + QString::fromUtf8(" Riprovare più tardi."));
+                      kNoteNoun.notDone(mode == kInvoiceDeleted) +
+                      QString::fromUtf8(" Riprovare più tardi."));
         return std::nullopt;
     }
     save.commit();

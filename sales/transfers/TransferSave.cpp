@@ -26,21 +26,15 @@ QString storedTransferReference(const InvoiceBuffer& b, int mode) {
                                : transferReference(b.OFATNUM, b.OFATLET, b.OFATDEL);
 }
 
-QString transferNotDone(int mode) {
-    return (mode == kInvoiceDeleted ? QStringLiteral("Non è stato cancellato")
-                                    : QStringLiteral("Non è stato salvato")) +
-           QString::fromUtf8(": nulla è stato modificato.");
-}
+const invoice::DocumentNoun kTransferNoun{QStringLiteral("Il DAS Trasferimento"),
+                                          QStringLiteral("o")};
 
 QString transferBusyText(const InvoiceBuffer& b, int mode) {
-    return QStringLiteral("Il DAS Trasferimento ") + storedTransferReference(b, mode) +
-           QString::fromUtf8(" è in uso su un'altra postazione.\nRiprovare ?");
+    return kTransferNoun.busyQuestion(storedTransferReference(b, mode));
 }
 
 void tellTransferBusy(const InvoiceBuffer& b, int mode) {
-    rt::ui().stop(QStringLiteral("Il DAS Trasferimento ") + storedTransferReference(b, mode) +
-                  QString::fromUtf8(" è in uso su un'altra postazione.\n") + transferNotDone(mode) +
-                  QString::fromUtf8(" Riprovare più tardi."));
+    kTransferNoun.tellBusy(storedTransferReference(b, mode), mode == kInvoiceDeleted);
 }
 
 QString transferDocumentName(const InvoiceBuffer& b, int mode) {
@@ -160,9 +154,8 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         return std::nullopt;
     }
     if (mode != kInvoiceNew &&
-        !invoice::storedVersionStands(b, mode == kInvoiceDeleted, previous[0], previous[1],
-                                      {QStringLiteral("Il DAS Trasferimento"), QStringLiteral("o")},
-                                      storedTransferReference(b, mode)))
+        !invoice::storedVersionStands(b.OSTAMP, mode == kInvoiceDeleted, previous[0], previous[1],
+                                      kTransferNoun, storedTransferReference(b, mode)))
         return std::nullopt;
     data::Table headers(kTransferTable);
     if (!headers) return std::nullopt;
