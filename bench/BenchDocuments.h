@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -324,6 +325,26 @@ inline void listSearch(benchmark::State& state, const std::function<void()>& pre
         benchmark::DoNotOptimize(list->grid().page());
     }
     env.close();
+}
+
+// A size given on the command line as --NAME=N (the last one given), else value; never below
+// least.
+inline long sizeOption(int argc, char** argv, const char* name, long value, long least) {
+    const QString prefix = QStringLiteral("--") + QLatin1String(name) + QLatin1Char('=');
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(prefix)) value = a.mid(prefix.size()).toLong();
+    }
+    return std::max(least, value);
+}
+
+// A benchmark that runs once per size and times itself (the setup of its tables is not timed).
+inline benchmark::internal::Benchmark* registerTimedRun(const char* name,
+                                                        void (*fn)(benchmark::State&)) {
+    return benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
 }
 
 // main of a document benchmark: --dir=FOLDER read (a temporary folder otherwise), then the

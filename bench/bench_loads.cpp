@@ -247,16 +247,8 @@ void BM_OpeningRowSave(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith(QLatin1String("--receipts="))) gReceipts = a.mid(11).toLong();
-    }
-    gReceipts = std::max(10L, gReceipts);
-    benchmark::RegisterBenchmark("BM_SaveReceipts", BM_SaveReceipts)
-        ->Arg(gReceipts)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->UseManualTime();
+    gReceipts = bench::sizeOption(argc, argv, "receipts", gReceipts, 10);
+    bench::registerTimedRun("BM_SaveReceipts", BM_SaveReceipts)->Arg(gReceipts);
     benchmark::RegisterBenchmark("BM_LoadRegisterOpenSupplierMonth",
                                  BM_LoadRegisterOpenSupplierMonth)
         ->Unit(benchmark::kMillisecond);

@@ -239,24 +239,14 @@ void BM_VER_BUO(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith(QLatin1String("--rows="))) gRows = a.mid(7).toLong();
-        if (a.startsWith(QLatin1String("--items="))) gItems = a.mid(8).toLong();
-    }
-    gRows = std::max(100L, gRows);
-    gItems = std::max(10L, gItems);
+    gRows = bench::sizeOption(argc, argv, "rows", gRows, 100);
+    gItems = bench::sizeOption(argc, argv, "items", gItems, 10);
     for (const auto& [name, fn] :
          std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
              {"BM_VER_ENE", BM_VER_ENE},
              {"BM_VER_ART", BM_VER_ART},
              {"BM_VER_CONT", BM_VER_CONT},
              {"BM_VER_BUO", BM_VER_BUO}})
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(gRows / 10)
-            ->Arg(gRows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->UseManualTime();
+        bench::registerTimedRun(name, fn)->Arg(gRows / 10)->Arg(gRows);
     return bench::runWithDataDir(argc, argv);
 }

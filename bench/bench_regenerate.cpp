@@ -278,22 +278,9 @@ void BM_VER_FATSCA_AndClosing(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith(QLatin1String("--rows="))) gRows = a.mid(7).toLong();
-        if (a.startsWith(QLatin1String("--invoices="))) gInvoices = a.mid(11).toLong();
-    }
-    gRows = std::max(100L, gRows);
-    gInvoices = std::max(10L, gInvoices);
-    benchmark::RegisterBenchmark("BM_RIGEN_ACC", BM_RIGEN_ACC)
-        ->Arg(gRows)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->UseManualTime();
-    benchmark::RegisterBenchmark("BM_VER_FATSCA_AndClosing", BM_VER_FATSCA_AndClosing)
-        ->Arg(gInvoices)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->UseManualTime();
+    gRows = bench::sizeOption(argc, argv, "rows", gRows, 100);
+    gInvoices = bench::sizeOption(argc, argv, "invoices", gInvoices, 10);
+    bench::registerTimedRun("BM_RIGEN_ACC", BM_RIGEN_ACC)->Arg(gRows);
+    bench::registerTimedRun("BM_VER_FATSCA_AndClosing", BM_VER_FATSCA_AndClosing)->Arg(gInvoices);
     return bench::runWithDataDir(argc, argv);
 }

@@ -338,15 +338,9 @@ void BM_Export(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith(QLatin1String("--rows="))) gRows = a.mid(7).toLong();
-        if (a.startsWith(QLatin1String("--items="))) gItems = a.mid(8).toLong();
-        if (a.startsWith(QLatin1String("--invoices="))) gInvoices = a.mid(11).toLong();
-    }
-    gRows = std::max(1000L, gRows);
-    gItems = std::max(10L, gItems);
-    gInvoices = std::max(100L, gInvoices);
+    gRows = bench::sizeOption(argc, argv, "rows", gRows, 1000);
+    gItems = bench::sizeOption(argc, argv, "items", gItems, 10);
+    gInvoices = bench::sizeOption(argc, argv, "invoices", gInvoices, 100);
     for (const auto& [name, fn] :
          std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
              {"BM_InventoryAtDate", BM_InventoryAtDate},
@@ -355,11 +349,6 @@ int main(int argc, char** argv) {
              {"BM_AnalysisOneCustomer", BM_AnalysisOneCustomer},
              {"BM_Turnover", BM_Turnover},
              {"BM_Export", BM_Export}})
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(gRows / 10)
-            ->Arg(gRows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->UseManualTime();
+        bench::registerTimedRun(name, fn)->Arg(gRows / 10)->Arg(gRows);
     return bench::runWithDataDir(argc, argv);
 }
