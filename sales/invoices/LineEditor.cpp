@@ -7,6 +7,7 @@
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
+#include "sales/invoices/CellKeys.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/LineLookups.h"
 #include "sales/invoices/VatRates.h"
@@ -112,32 +113,8 @@ bool LineEditor::FAT_KEY(int key, const QString& text) {
             case Qt::Key_F9:
                 if (step_ == Step::Price) oilPrice();
                 break;
-            case Qt::Key_Backspace:
-                cell_.backspace();
-                break;
-            case Qt::Key_Delete:
-                cell_.deleteChar();
-                break;
-            case Qt::Key_Left:
-                cell_.left();
-                break;
-            case Qt::Key_Right:
-                cell_.right();
-                break;
-            case Qt::Key_Home:
-                cell_.home();
-                break;
-            case Qt::Key_End:
-                cell_.end();
-                break;
-            case Qt::Key_Insert:
-                cell_.setInsertMode(!cell_.insertMode());
-                break;
             default:
-                // A refused key is heard and the status line says why (a letter in a
-                // quantity, a character the tables cannot hold).
-                if (!text.isEmpty() && !cell_.typeText(text) && !cell_.refusal().isEmpty())
-                    rt::ui().refused(cell_.refusal());
+                editCellText(cell_, key, text);
                 break;
         }
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {

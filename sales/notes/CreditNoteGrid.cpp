@@ -7,6 +7,7 @@
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
+#include "sales/invoices/CellKeys.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/notes/CreditNoteSave.h"
 #include "tables/Vat.h"
@@ -158,30 +159,8 @@ bool NoteLineEditor::editKey(int key, const QString& text) {
             editing_ = false;
             column_ = kNoteCode;
             break;
-        case Qt::Key_Backspace:
-            cell_.backspace();
-            break;
-        case Qt::Key_Delete:
-            cell_.deleteChar();
-            break;
-        case Qt::Key_Left:
-            cell_.left();
-            break;
-        case Qt::Key_Right:
-            cell_.right();
-            break;
-        case Qt::Key_Home:
-            cell_.home();
-            break;
-        case Qt::Key_End:
-            cell_.end();
-            break;
-        case Qt::Key_Insert:
-            cell_.setInsertMode(!cell_.insertMode());
-            break;
         default:
-            if (!text.isEmpty() && !cell_.typeText(text) && !cell_.refusal().isEmpty())
-                rt::ui().refused(cell_.refusal());
+            editCellText(cell_, key, text);
             break;
     }
     return true;
