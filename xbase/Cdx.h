@@ -178,6 +178,10 @@ class CdxFile {
     // Walks every tag and checks order, links and counts; throws Error(Damaged) on the first
     // fault found.
     void verify();
+    // The links of the leaf the cursor stands on with its neighbours, which a walk follows:
+    // neither names the leaf itself, each neighbour is a leaf that names it back, and the
+    // entries go on in order across them. Throws Error(Damaged); two pages read at most.
+    void checkLeafLinks(const CdxCursor& at);
 
     struct Impl;
 

@@ -209,6 +209,38 @@ CdxCursor::Seek CdxCursor::seek(std::string_view key, bool soft) {
     return Seek::End;
 }
 
+void CdxFile::checkLeafLinks(const CdxCursor& at) {
+    Impl& m = *impl_;
+    if (!at.onEntry() || at.file_ != this || at.generation_ != m.generation) return;
+    m.trimCache();
+    Tree& t = m.tag(at.tag_);
+    const auto bad = [&m] { damaged(m.path, "collegamenti tra pagine non validi"); };
+    const std::uint32_t page = at.page_;
+    const Node& n = m.load(t, page);
+    if (!n.leaf() || n.count() == 0 || n.left == page || n.right == page) bad();
+    const std::uint32_t left = n.left, right = n.right;
+    const std::size_t len = static_cast<std::size_t>(t.keyLength);
+    const std::string first(reinterpret_cast<const char*>(n.key(0)), len);
+    const std::string last(reinterpret_cast<const char*>(n.key(n.count() - 1)), len);
+    const std::uint32_t firstRec = n.recnos.front(), lastRec = n.recnos.back();
+    if (right != kNoPage) {
+        const Node& r = m.load(t, right);
+        if (!r.leaf() || r.left != page || r.count() == 0 ||
+            compareEntries(r.key(0), r.recnos.front(),
+                           reinterpret_cast<const std::uint8_t*>(last.data()), lastRec,
+                           t.keyLength) <= 0)
+            bad();
+    }
+    if (left != kNoPage) {
+        const Node& l = m.load(t, left);
+        if (!l.leaf() || l.right != page || l.count() == 0 ||
+            compareEntries(l.key(l.count() - 1), l.recnos.back(),
+                           reinterpret_cast<const std::uint8_t*>(first.data()), firstRec,
+                           t.keyLength) >= 0)
+            bad();
+    }
+}
+
 bool CdxCursor::goTo(std::string_view key, std::uint32_t recno) {
     CdxFile::Impl& m = Ops::impl(*this);
     Tree& t = m.tag(tag_);

@@ -46,8 +46,32 @@ std::string toUpper(std::string s) {
     return s;
 }
 
-FieldInfo parseDescriptor(const File& file, const std::uint8_t* d, std::uint32_t offset,
-                          bool visual) {
+// A field name as the formats allow it: letters, digits and the underscore, then blanks.
+bool validFieldName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '_') return false;
+    }
+    return true;
+}
+
+// The byte widths of the fields the engine reads as binary values.
+int binaryWidth(char type) {
+    switch (type) {
+        case 'I':
+            return 4;
+        case 'B':
+        case 'Y':
+        case 'T':
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+FieldInfo parseDescriptor(const File& file, const std::uint8_t* d, std::size_t number,
+                          std::uint32_t offset, bool visual) {
     FieldInfo f;
     std::size_t n = 0;
     while (n < 11 && d[n] != 0) ++n;
@@ -58,8 +82,20 @@ FieldInfo parseDescriptor(const File& file, const std::uint8_t* d, std::uint32_t
     f.width = d[16];
     f.decimals = d[17];
     f.flags = visual ? d[18] : 0;
+    // Letters written over, or a descriptor that is not one: the rows cannot be read by name.
+    if (!validFieldName(f.name))
+        damaged(file.path(), "il campo numero " + std::to_string(number) + " ha un nome non valido");
+    // The types of the dBASE and FoxPro tables; any other letter is a byte written over.
+    if (d[11] == 0 || !std::strchr("CNDLMFGPIBYTQVW0", f.type))
+        damaged(file.path(), "il campo " + f.name + " ha un tipo non valido (" +
+                                 std::string(1, static_cast<char>(d[11])) + ")");
     if (f.width == 0) damaged(file.path(), "il campo " + f.name + " ha larghezza zero");
+    if (const int w = binaryWidth(f.type); w != 0 && f.width != static_cast<std::uint32_t>(w))
+        damaged(file.path(), "il campo " + f.name + " ha una larghezza errata");
     switch (f.type) {
+        case 'L':
+            if (f.width != 1) damaged(file.path(), "il campo logico " + f.name + " non è di 1");
+            break;
         case 'D':
             if (f.width != 8) damaged(file.path(), "il campo data " + f.name + " non è di 8");
             break;
@@ -78,6 +114,32 @@ FieldInfo parseDescriptor(const File& file, const std::uint8_t* d, std::uint32_t
             break;
     }
     return f;
+}
+
+// The header's length must be that of its field list: the terminator, the Visual FoxPro
+// backlink, and nothing but zeros after them (some programs pad the header). A length written
+// over moves every row: bytes of the rows inside the header, or a first row that does not
+// begin with a deletion mark, mean the rows would be read from the wrong place.
+void checkHeaderLength(const File& file, const DbfHeader& h, const std::vector<std::uint8_t>& raw,
+                       std::size_t terminator, const std::vector<std::uint8_t>& start,
+                       std::uint64_t fileSize) {
+    const std::size_t own = terminator + 1 + (h.isVisual() ? DbfHeader::kVisualBacklink : 0);
+    const auto wrong = [&] {
+        damaged(file.path(), "lunghezza dell'intestazione errata (" +
+                                 std::to_string(h.headerSize) + " invece di " +
+                                 std::to_string(kFixed + own) + ")");
+    };
+    if (std::any_of(raw.begin() + static_cast<std::ptrdiff_t>(own), raw.end(),
+                    [](std::uint8_t b) { return b != 0; }))
+        wrong();
+    if (own == raw.size() || fileSize < static_cast<std::uint64_t>(h.headerSize) + h.recordSize)
+        return;
+    std::uint8_t mark = 0;
+    if (h.headerSize < start.size())
+        mark = start[h.headerSize];
+    else
+        file.readExact(h.headerSize, &mark, 1);
+    if (mark != ' ' && mark != '*') wrong();
 }
 
 }  // namespace
@@ -135,7 +197,8 @@ DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize) {
             break;
         }
         if (pos + kDescriptor > raw.size()) break;
-        FieldInfo f = parseDescriptor(file, raw.data() + pos, offset, h.isVisual());
+        FieldInfo f =
+            parseDescriptor(file, raw.data() + pos, h.fields.size() + 1, offset, h.isVisual());
         offset += f.width;
         if (offset > h.recordSize) damaged(file.path(), "i campi superano la lunghezza del record");
         h.fields.push_back(std::move(f));
@@ -143,16 +206,64 @@ DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize) {
     }
     if (!terminated) damaged(file.path(), "elenco dei campi senza terminatore");
     if (h.fields.empty()) damaged(file.path(), "nessun campo");
+    if (offset != h.recordSize)
+        damaged(file.path(), "la lunghezza del record (" + std::to_string(h.recordSize) +
+                                 ") non corrisponde ai campi (" + std::to_string(offset) + ")");
     if (h.isVisual() && pos + 1 + DbfHeader::kVisualBacklink > raw.size())
         damaged(file.path(), "intestazione Visual FoxPro incompleta");
+    checkHeaderLength(file, h, raw, pos, start, fileSize);
+    h.storedCount = h.recordCount;
+    countRows(file, h, fileSize);
+    return h;
+}
 
+std::vector<std::uint8_t> blankRow(const DbfHeader& h) {
+    std::vector<std::uint8_t> blank(h.recordSize, ' ');
+    for (const FieldInfo& f : h.fields)
+        if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
+            f.type == '0')
+            std::memset(blank.data() + f.offset, 0, f.width);
+    return blank;
+}
+
+void countRows(const File& file, DbfHeader& h, std::uint64_t fileSize) {
+    const std::uint64_t after = fileSize > h.headerSize ? fileSize - h.headerSize : 0;
+    const std::uint64_t size = h.recordSize;
+    std::uint64_t rows = std::min<std::uint64_t>(after / size, 0xFFFFFFFFu);
+    const std::uint64_t chunk = std::max<std::uint64_t>(1, 65536 / size);
+    std::vector<std::uint8_t> piece;
+    // Rows beyond the count made only of end-of-file marks (a copy or a program that padded
+    // the file) are not rows: read from the end, a piece at a time.
+    while (rows > h.storedCount) {
+        const std::uint64_t n = std::min(rows - h.storedCount, chunk);
+        piece.resize(static_cast<std::size_t>(n * size));
+        file.readExact(h.headerSize + (rows - n) * size, piece.data(), piece.size());
+        std::size_t marks = 0;
+        while (marks < piece.size() && piece[piece.size() - 1 - marks] == 0x1A) ++marks;
+        rows -= marks / size;
+        if (marks / size < n) break;
+    }
+    // Blank rows right after the counted ones, and nothing else, are appends of this program
+    // stopped before their count was written: no row yet, and the next append takes their
+    // place. Rows holding anything are rows the count lost.
+    std::uint64_t unwritten = 0;
+    if (rows > h.storedCount) {
+        const std::vector<std::uint8_t> blank = blankRow(h);
+        for (std::uint64_t from = h.storedCount; from < rows && unwritten == from - h.storedCount;
+             from += chunk) {
+            const std::uint64_t n = std::min(rows - from, chunk);
+            piece.resize(static_cast<std::size_t>(n * size));
+            file.readExact(h.headerSize + from * size, piece.data(), piece.size());
+            for (std::uint64_t k = 0; k < n; ++k, ++unwritten)
+                if (std::memcmp(piece.data() + k * size, blank.data(), size) != 0) break;
+        }
+        if (unwritten < rows - h.storedCount) unwritten = 0;
+    }
+    h.fileRows = static_cast<std::uint32_t>(rows - unwritten);
+    h.tailBytes = after - rows * size;
     // Rows that do not fit in the file are not there: a count written ahead of its rows
     // (another program killed in the middle of an append) is cut to the complete rows.
-    const std::uint64_t room = (fileSize - h.headerSize) / h.recordSize;
-    h.storedCount = h.recordCount;
-    h.fileRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, 0xFFFFFFFFu));
-    if (h.recordCount > room) h.recordCount = h.fileRows;
-    return h;
+    h.recordCount = std::min(h.storedCount, h.fileRows);
 }
 
 void writeDbfCounters(File& file, const DbfHeader& h) {

@@ -43,11 +43,18 @@ struct DbfHeader {
     // The rows the table is read with: the count the header holds, cut to the complete rows
     // the file holds after the header.
     std::uint32_t recordCount = 0;
-    // The count as the header holds it and the complete rows the file holds, as read. They
-    // differ by one row after a stop in the middle of an append (ours writes the row before
-    // the count, other programs the count first); by more, the file is damaged.
+    // The count as the header holds it and the complete rows the file holds, as read (rows
+    // made only of end-of-file marks at the end of the file are no rows), and the bytes after
+    // the last complete row: none, or the one end mark, in a sound file.
     std::uint32_t storedCount = 0;
     std::uint32_t fileRows = 0;
+    std::uint64_t tailBytes = 0;
+    // Whether they were read while no append could be under way (an exclusive open, or under
+    // the append lock). Until then they may differ by the one row an append of another
+    // workstation is writing (ours writes the row before the count, other programs the count
+    // first); once settled any difference is damage: a stop in the middle of an append, a
+    // copy cut short, a header written over.
+    bool settled = false;
     std::uint32_t headerSize = 0;
     std::uint32_t recordSize = 0;
     std::uint8_t tableFlags = 0;  // byte 28
@@ -55,19 +62,35 @@ struct DbfHeader {
     std::vector<FieldInfo> fields;
 
     bool isVisual() const { return version == kVisual || version == kVisualAuto; }
-    bool countDamaged() const { return storedCount > fileRows + 1 || fileRows > storedCount + 1; }
+    bool countDamaged() const {
+        if (settled) return storedCount != fileRows || tailBytes > 1;
+        return storedCount > fileRows + 1 || fileRows > storedCount + 1;
+    }
+    // Whether the count and the rows differ at all (a settled look tells whether it is damage).
+    bool countDiffers() const { return storedCount != fileRows || tailBytes > 1; }
     bool hasMemoFile() const;
     // The first field of that name (case does not matter), or -1.
     int fieldIndex(std::string_view name) const;
 };
 
 // Reads and checks the header of an open DBF: the version, every size and offset against the
-// file, each field against the record. Throws Error(Damaged) naming the file. A record count
-// larger than the rows the file holds is cut to the complete rows present; a count that
-// differs from them by more than one row is left for the caller to see (countDamaged()).
+// file, each field (name, type, width) against the record, and the header's length against the
+// list of fields it holds: a header that does not hold is never used to read or write rows.
+// Throws Error(Damaged) naming the file. A record count larger than the rows the file holds is
+// cut to the complete rows present; a count that differs from them is left for the caller to
+// see (countDamaged()).
 DbfHeader readDbfHeader(const File& file);
 // The same, for a file whose size the caller knows: one read for the whole header.
 DbfHeader readDbfHeader(const File& file, std::uint64_t fileSize);
+
+// Counts again the complete rows of a file of `fileSize` bytes against the count the header
+// holds (storedCount): fileRows, tailBytes and recordCount. Reads the rows beyond the count
+// when there are any, to leave out rows made only of end-of-file marks and blank rows an
+// append left before its count (which the next append takes).
+void countRows(const File& file, DbfHeader& header, std::uint64_t fileSize);
+
+// A row as an append adds it: blanks, and zeros in the binary fields.
+std::vector<std::uint8_t> blankRow(const DbfHeader& header);
 
 // The 32-byte fixed part with the count and date, as written after every append.
 void writeDbfCounters(File& file, const DbfHeader& header);

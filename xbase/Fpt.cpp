@@ -54,8 +54,8 @@ std::uint32_t FptFile::readNextFree() const {
     return be32(b);
 }
 
-std::uint32_t FptFile::check(std::uint32_t block, std::uint64_t size,
-                             const std::uint8_t* read) const {
+std::uint32_t FptFile::check(std::uint32_t block, std::uint64_t size, const std::uint8_t* read,
+                             bool text) const {
     if (block == 0) return 0;
     refuseDamagedHeader();
     const std::uint64_t at = static_cast<std::uint64_t>(block) * blockSize_;
@@ -71,15 +71,19 @@ std::uint32_t FptFile::check(std::uint32_t block, std::uint64_t size,
     // picture of no bytes, which no program writes: a block zeroed by a damage.
     if (type > 2 || (type == 0 && length == 0))
         damaged(path(), "il blocco memo " + std::to_string(block) + " non è l'inizio di un memo");
+    // Every program writes the memos of text fields as texts: a picture or an object there is
+    // the memo of another field, of another table.
+    if (text && type != kTextType)
+        damaged(path(), "il blocco memo " + std::to_string(block) + " non è un memo di testo");
     if (length > size - at - 8)
         damaged(path(), "lunghezza del memo nel blocco " + std::to_string(block) + " errata");
     return length;
 }
 
-void FptFile::read(std::uint32_t block, std::string& out) const {
+void FptFile::read(std::uint32_t block, std::string& out, bool text) const {
     out.clear();
     if (block == 0) return;
-    const std::uint32_t length = check(block, file_.size());
+    const std::uint32_t length = check(block, file_.size(), nullptr, text);
     out.resize(length);
     file_.readExact(static_cast<std::uint64_t>(block) * blockSize_ + 8, out.data(), length);
 }

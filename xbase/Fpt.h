@@ -48,13 +48,18 @@ class FptFile {
 
     // The data of the memo starting at `block` into out; block 0 is an empty memo. Throws
     // Error(Damaged) when the block or its length lies outside the file, or when the block
-    // does not begin a memo (an unknown type, or a zeroed block): never empty or foreign text.
-    void read(std::uint32_t block, std::string& out) const;
+    // does not begin a memo (an unknown type, or a zeroed block), or, for a text field
+    // (`text`), a memo of another kind: never empty or foreign text.
+    void read(std::uint32_t block, std::string& out, bool text = false) const;
     // The same checks without reading the data, for a file of `size` bytes; returns the
     // memo's length (0 for block 0). `head`, when given, holds the 8 bytes at the block, read
     // by the caller (a check of many memos reads the file in large pieces).
-    std::uint32_t check(std::uint32_t block, std::uint64_t size,
-                        const std::uint8_t* head = nullptr) const;
+    std::uint32_t check(std::uint32_t block, std::uint64_t size, const std::uint8_t* head = nullptr,
+                        bool text = false) const;
+    // The blocks a memo of `length` bytes takes, its head included.
+    std::uint64_t blocksOf(std::uint32_t length) const {
+        return (8 + static_cast<std::uint64_t>(length) + blockSize_ - 1) / blockSize_;
+    }
     std::string read(std::uint32_t block) const {
         std::string s;
         read(block, s);

@@ -150,11 +150,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     useViews_ = options.views && !options.exclusive && local_;
     // Large tables are read through a view, made at the first row read after the open.
     mapRows_ = false;
-    blank_.assign(header_.recordSize, ' ');
-    for (const FieldInfo& f : header_.fields)
-        if (std::strchr("IBYT", f.type) || (std::strchr("MGP", f.type) && f.width == 4) ||
-            f.type == '0')
-            std::memset(blank_.data() + f.offset, 0, f.width);
+    blank_ = xbase::blankRow(header_);
     row_ = blank_;
     orig_ = blank_;
     pendingMemo_.assign(header_.fields.size(), std::nullopt);
@@ -185,7 +181,8 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
         indexFile = File::exists(companionPath(path, "CDX"));
     }
     rowLocks_ = {indexFile, header_.headerSize, header_.recordSize};
-    if (header_.countDamaged() && !options.exclusive) recheckCount();
+    header_.settled = options.exclusive;
+    if (header_.countDiffers() && !options.exclusive) recheckCount();
     if (!options.readOnly) refuseUnmaintainableTags();
     // The row count was read with the header just now.
     physicalFirst(true, false);
@@ -294,27 +291,32 @@ void Table::close() {
 }
 
 // The size and the count were read one after the other: appends of other workstations in
-// between can make them disagree by many rows. They are read again while no append can run.
+// between can make them disagree by many rows. They are read again while no append can run;
+// then whatever still differs is damage (settled).
 void Table::recheckCount() {
     if (!locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Shared, options_.lockWait))
         return;
     locks::Held held(dbf_, rowLocks_.append());
     std::uint8_t b[4];
     dbf_.readExact(4, b, 4);
-    const std::uint64_t size = dbf_.size();
     header_.storedCount = bytes::le32(b);
-    const std::uint64_t room =
-        size > header_.headerSize ? (size - header_.headerSize) / header_.recordSize : 0;
-    header_.fileRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, 0xFFFFFFFFu));
-    header_.recordCount = std::min(header_.storedCount, header_.fileRows);
+    countRows(dbf_, header_, dbf_.size());
+    header_.settled = true;
 }
 
 std::string Table::countProblem() const {
     const DbfHeader& h = header_;
     if (!h.countDamaged()) return {};
-    return "Il file " + path() + " è danneggiato: l'intestazione conta " +
-           std::to_string(h.storedCount) + " record, il file ne contiene " +
-           std::to_string(h.fileRows);
+    std::string said = "Il file " + path() + " è danneggiato: ";
+    if (h.storedCount != h.fileRows)
+        said += "l'intestazione conta " + std::to_string(h.storedCount) +
+                " record, il file ne contiene " + std::to_string(h.fileRows);
+    else
+        said += "il file contiene " + std::to_string(h.fileRows) + " record";
+    if (h.tailBytes > 1)
+        said += " e dopo l'ultimo record completo " + std::to_string(h.tailBytes) +
+                " byte che non formano un record";
+    return said;
 }
 
 void Table::refuseDamagedCount() const {
@@ -414,7 +416,49 @@ void Table::readMemo(int field, const std::uint8_t* row, std::string& out) const
     }
     out.clear();
     if (!fpt_.isOpen()) return;
-    fpt_.read(memoBlock(field, row), out);
+    const std::uint32_t block = memoBlock(field, row);
+    std::string text;
+    fpt_.read(block, text, header_.fields.at(field).type == 'M');
+    if (row == row_.data() && !eof_) refuseOverlappingMemo(field, block, text.size());
+    out = std::move(text);
+}
+
+// Two memos never share a block in a sound memo file. A memo longer than a block that holds
+// the start of another row's memo is the mark of a pointer landing on a memo that is not its
+// own (the memo file of another table copied over this one): its text is refused. The rows
+// near the current one are looked at, being written about the same time their memos lie next
+// to its own.
+void Table::refuseOverlappingMemo(int field, std::uint32_t block, std::size_t length) const {
+    constexpr std::uint32_t kNear = 16;
+    const std::uint64_t blocks = fpt_.blocksOf(static_cast<std::uint32_t>(length));
+    const std::uint32_t count = header_.recordCount;
+    if (blocks <= 1 || recno_ == 0 || recno_ > count) return;
+    const std::uint32_t first = recno_ > kNear ? recno_ - kNear : 1;
+    const std::uint32_t last = std::min(count, recno_ + kNear);
+    const std::size_t size = header_.recordSize;
+    std::vector<std::uint8_t> near(static_cast<std::size_t>(last - first + 1) * size);
+    const std::size_t got = dbf_.readAt(
+        header_.headerSize + static_cast<std::uint64_t>(first - 1) * size, near.data(), near.size());
+    for (std::uint32_t k = 0; k < got / size; ++k) {
+        const std::uint32_t r = first + k;
+        const std::uint8_t* other = r == recno_ ? row_.data() : near.data() + k * size;
+        for (std::size_t f = 0; f < header_.fields.size(); ++f) {
+            if (!std::strchr("MGP", header_.fields[f].type)) continue;
+            if (r == recno_ && static_cast<int>(f) == field) continue;
+            std::uint32_t at = 0;
+            try {
+                at = memoBlock(static_cast<int>(f), other);
+            } catch (const Error&) {
+                continue;  // that row's own fault, told when its memo is read
+            }
+            if (at > block && at < block + blocks)
+                damaged(fpt_.path(), "il memo del record " + std::to_string(recno_) +
+                                         " (blocco " + std::to_string(block) +
+                                         ") si sovrappone a quello del record " +
+                                         std::to_string(r) + " (blocco " + std::to_string(at) +
+                                         ")");
+        }
+    }
 }
 
 std::string Table::memo(int i) const {

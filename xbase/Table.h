@@ -204,11 +204,13 @@ class Table : public MemoSource {
     std::string verifyIndex();
     // A cheap look at whether every tag holds these rows: the keys of the last `lastRows` rows
     // and of `spread` rows spread evenly over the table must stand in their tags with their row
-    // numbers, and the first and last entry of each tag must name rows of the table that carry
-    // their keys. Empty when so; else what is wrong, as "Indice danneggiato" naming the index
-    // file: a damaged page met on the way is told the same way, not thrown. Rows another open
-    // holds locked (an append under way) are passed over. Costs a descent per tag and row
-    // looked at, bounded by the tree's depth. Nothing to say without an index.
+    // numbers, the first and last entry of each tag must name rows of the table that carry
+    // their keys, and each leaf reached must be linked to its neighbours as a walk needs. A
+    // small table is looked at whole instead: every page of the index, and every entry of every
+    // tag against its row. Empty when all holds; else what is wrong, naming the index file: a
+    // damaged page met on the way is told the same way, not thrown. Rows another open holds
+    // locked (an append under way) are passed over. Costs a descent per tag and row looked at,
+    // bounded by the tree's depth. Nothing to say without an index.
     std::string spotCheckIndex(std::uint32_t lastRows = 4, std::uint32_t spread = 8);
     // Exclusive use: gives the header the count of the complete rows the file holds when the
     // two differ by more than one row (countProblem()), so the rows beyond the old count are
@@ -216,9 +218,13 @@ class Table : public MemoSource {
     // was done, in Italian; empty when the count was sound.
     std::string mendCount();
     // Checks the memo file against the rows: its header, and for every row (deleted ones
-    // included) every memo pointer and the length it finds there, inside the file. Empty when
-    // sound or without memos; else the first fault.
+    // included) every memo pointer and the head it finds there: a memo of the field's kind
+    // whose length lies inside the file, sharing no block with another. Empty when sound or
+    // without memos; else the first fault.
     std::string verifyMemos();
+    // The same look at the memos of the last `lastRows` rows and of `spread` rows spread over
+    // the table (at start); a small table is looked at whole.
+    std::string spotCheckMemos(std::uint32_t lastRows = 64, std::uint32_t spread = 8);
     // Rows read and index pages visited since the open: the work done, which the tests of
     // damaged files bound instead of timing it.
     std::uint64_t steps() const;
@@ -233,6 +239,7 @@ class Table : public MemoSource {
     void readMemo(int field, const std::uint8_t* row, std::string& out) const override;
 
     // Internal pieces (defined in the Table*.cpp files).
+    struct MemoPointer;
     struct TagState;
     struct TagBuild;
     class IndexLock;
@@ -262,14 +269,32 @@ class Table : public MemoSource {
     void recheckCount();
     // Error(Damaged) naming the table while countProblem() holds.
     void refuseDamagedCount() const;
+    // Whether another open holds row `recno` locked (shared use only).
+    bool heldElsewhere(std::uint32_t recno);
+    // The two looks of spotCheckIndex, under the index lock; they throw Error(Damaged).
+    void checkWholeIndex();
+    void checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread);
     // An entry of the selected tag that names a row beyond the last, or a row whose key is not
     // the entry's: the index does not belong to these rows (or the count of the table is off).
     [[noreturn]] void entryBeyondRows(std::uint32_t recno) const;
-    // The cursor's entry against the row just loaded for it, where a move lands.
+    // The cursor's entry against the row just loaded for it, wherever a move lands: an entry
+    // naming another row would show that row twice and hide its own.
     void checkLanding();
+    // The same for an entry read ahead (key `want`) while the index lock was not held.
+    bool landedOnAhead(std::string_view want);
     void beginChange();
     void checkWrite(int field) const;
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
+    std::vector<int> memoFields() const;
+    std::string memoWhere(const MemoPointer& p) const;
+    // Adds the row's memo pointers; the fault of a pointer that cannot be read, else empty.
+    std::string addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
+                                const std::vector<int>& fields,
+                                std::vector<MemoPointer>& pointers) const;
+    std::string checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize);
+    // Error(Damaged) naming the memo file when the current row's memo (field, block, length)
+    // holds the start of the memo of a row near it.
+    void refuseOverlappingMemo(int field, std::uint32_t block, std::size_t length) const;
 
     // Movement
     // `refresh` false: the row count was just read.
@@ -360,6 +385,7 @@ class Table : public MemoSource {
     struct EntriesAhead {
         CdxCursor cursor;  // on the last entry read ahead
         std::vector<std::uint32_t> recnos;
+        std::string keys;  // their keys, one after the other, each of the tag's key length
         std::size_t pos = 0;
         bool forward = true;
         bool valid = false;

@@ -30,7 +30,23 @@ std::vector<std::uint32_t> sampledRows(std::uint32_t count, std::uint32_t lastRo
     return rows;
 }
 
+// A table this small is looked at whole: every index page, and every entry of every tag
+// against its row; a few milliseconds at most. Larger ones are looked at where damage shows
+// first, and a walk that meets the rest says so.
+constexpr std::uint64_t kWholeCheckBytes = 2u << 20;
+constexpr std::uint64_t kWholeCheckEntries = 16384;
+
 }  // namespace
+
+// A row another open holds locked may be on its way (an append writes the blank row, and the
+// row with its keys only later): it proves nothing either way.
+bool Table::heldElsewhere(std::uint32_t recno) {
+    if (options_.exclusive || lockedRow_ == recno) return false;
+    const std::uint64_t at = rowLocks_.row(recno);
+    if (!dbf_.tryLock(at, 1, File::LockType::Shared)) return true;
+    dbf_.unlock(at, 1);
+    return false;
+}
 
 std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) {
     if (!cdx_) return {};
@@ -38,19 +54,68 @@ std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) 
     if (header_.countDamaged()) return countProblem();
     IndexLock lock(*this, false);
     refreshCount();
+    const std::uint64_t count = header_.recordCount;
+    try {
+        if (count * header_.recordSize <= kWholeCheckBytes &&
+            count * static_cast<std::uint64_t>(cdx_->tagCount()) <= kWholeCheckEntries)
+            checkWholeIndex();
+        else
+            checkSampledIndex(lastRows, spread);
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged) throw;
+        return e.what();
+    }
+    return {};
+}
+
+void Table::checkWholeIndex() {
+    cdx_->verify();
+    const std::uint32_t count = header_.recordCount;
+    const std::size_t size = header_.recordSize;
+    std::vector<std::uint8_t> rows(count * size);
+    if (count > 0) dbf_.readExact(header_.headerSize, rows.data(), rows.size());
+    rowsRead_ += count;
+    std::vector<std::uint8_t> seen;
+    std::string key;
+    for (int n = 1; n <= cdx_->tagCount(); ++n) {
+        TagState& st = *tags_[static_cast<std::size_t>(n) - 1];
+        if (!st.error.empty()) continue;  // a key this program cannot compute
+        const std::string tag = std::to_string(n);
+        seen.assign(count + 1, 0);
+        CdxCursor c = cdx_->cursor(n);
+        for (bool on = c.first(); on; on = c.next()) {
+            const std::uint32_t r = c.recno();
+            if (r == 0 || r > count)
+                indexDamaged(cdx_->path(), "il tag " + tag + " rimanda al record " +
+                                               std::to_string(r) + ", oltre l'ultimo (" +
+                                               std::to_string(count) + ")");
+            if (seen[r]++)
+                indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
+                                               " compare due volte nel tag " + tag);
+            bool in = false;
+            keyOf(st, rows.data() + (r - 1) * size, r, key, in);
+            if ((!in || c.key() != key) && !heldElsewhere(r))
+                indexDamaged(cdx_->path(), "il tag " + tag + " ha per il record " +
+                                               std::to_string(r) + " una chiave che non è la sua");
+        }
+        // A unique tag keeps one of the rows of each key, whichever the updates left.
+        if (cdx_->tagInfo(n).unique) continue;
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            if (seen[r]) continue;
+            bool in = false;
+            keyOf(st, rows.data() + (r - 1) * size, r, key, in);
+            if (in && !heldElsewhere(r))
+                indexDamaged(cdx_->path(), "il record " + std::to_string(r) + " manca dal tag " +
+                                               tag + " con la sua chiave");
+        }
+    }
+}
+
+void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
     const std::uint32_t count = header_.recordCount;
     const std::vector<std::uint32_t> rows = sampledRows(count, lastRows, spread);
     std::vector<std::uint8_t> row(header_.recordSize);
     std::string key;
-    // A row another open holds locked may be on its way (an append writes the blank row, and
-    // the row with its keys only later): it proves nothing either way.
-    auto heldElsewhere = [&](std::uint32_t recno) {
-        if (options_.exclusive || lockedRow_ == recno) return false;
-        const std::uint64_t at = rowLocks_.row(recno);
-        if (!dbf_.tryLock(at, 1, File::LockType::Shared)) return true;
-        dbf_.unlock(at, 1);
-        return false;
-    };
     // Whether the row carries the key the entry has (or, for `key` empty, computes its key).
     auto rowKey = [&](TagState& st, std::uint32_t recno, bool& in) {
         readRow(recno, row.data());
@@ -58,43 +123,40 @@ std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) 
         in = !st.condition.valid() || st.condition.test(view);
         if (in) keyBytes(st.key.evaluate(view), st.keyLength, key);
     };
-    try {
-        for (int n = 1; n <= cdx_->tagCount(); ++n) {
-            TagState& st = *tags_[static_cast<std::size_t>(n) - 1];
-            if (!st.error.empty()) continue;  // a key this program cannot compute
-            const std::string tag = "il tag " + std::to_string(n);
-            const bool unique = cdx_->tagInfo(n).unique;
-            CdxCursor c = cdx_->cursor(n);
-            for (bool first : {true, false}) {
-                if (!(first ? c.first() : c.last())) continue;
-                const std::uint32_t r = c.recno();
-                if (r == 0 || r > count)
-                    indexDamaged(cdx_->path(), tag + " rimanda al record " + std::to_string(r) +
-                                                   ", oltre l'ultimo (" + std::to_string(count) +
-                                                   ")");
-                bool in = false;
-                rowKey(st, r, in);
-                if ((!in || c.key() != key) && !heldElsewhere(r))
-                    indexDamaged(cdx_->path(), tag + " ha per il record " + std::to_string(r) +
-                                                   " una chiave che non è la sua");
-            }
-            for (std::uint32_t r : rows) {
-                bool in = false;
-                rowKey(st, r, in);
-                if (!in) continue;
-                const bool there =
-                    unique ? c.seek(key, false) == CdxCursor::Seek::Found : c.goTo(key, r);
-                if (!there && !heldElsewhere(r))
-                    indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
-                                                   " manca dal tag " + std::to_string(n) +
-                                                   " con la sua chiave");
-            }
+    for (int n = 1; n <= cdx_->tagCount(); ++n) {
+        TagState& st = *tags_[static_cast<std::size_t>(n) - 1];
+        if (!st.error.empty()) continue;  // a key this program cannot compute
+        const std::string tag = "il tag " + std::to_string(n);
+        const bool unique = cdx_->tagInfo(n).unique;
+        CdxCursor c = cdx_->cursor(n);
+        // Every leaf reached is looked at with its neighbours too: a walk goes through them.
+        for (bool first : {true, false}) {
+            if (!(first ? c.first() : c.last())) continue;
+            cdx_->checkLeafLinks(c);
+            const std::uint32_t r = c.recno();
+            if (r == 0 || r > count)
+                indexDamaged(cdx_->path(), tag + " rimanda al record " + std::to_string(r) +
+                                               ", oltre l'ultimo (" + std::to_string(count) +
+                                               ")");
+            bool in = false;
+            rowKey(st, r, in);
+            if ((!in || c.key() != key) && !heldElsewhere(r))
+                indexDamaged(cdx_->path(), tag + " ha per il record " + std::to_string(r) +
+                                               " una chiave che non è la sua");
         }
-    } catch (const Error& e) {
-        if (e.kind() != Error::Kind::Damaged) throw;
-        return e.what();
+        for (std::uint32_t r : rows) {
+            bool in = false;
+            rowKey(st, r, in);
+            if (!in) continue;
+            const bool there =
+                unique ? c.seek(key, false) == CdxCursor::Seek::Found : c.goTo(key, r);
+            if (there) cdx_->checkLeafLinks(c);
+            if (!there && !heldElsewhere(r))
+                indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
+                                               " manca dal tag " + std::to_string(n) +
+                                               " con la sua chiave");
+        }
     }
-    return {};
 }
 
 std::string Table::mendCount() {
@@ -103,14 +165,20 @@ std::string Table::mendCount() {
     if (!header_.countDamaged()) return {};
     commit();
     const std::uint32_t was = header_.storedCount, rows = header_.fileRows;
-    std::string said = "il numero dei record nell'intestazione era " + std::to_string(was) +
-                       ", il file ne contiene " + std::to_string(rows) + ": corretto a " +
-                       std::to_string(rows);
-    if (rows > was)
-        said +=
-            ", i " + std::to_string(rows - was) + " record oltre il vecchio numero sono conservati";
-    else
-        said += " (" + std::to_string(was - rows) + " record mancano dal file)";
+    std::string said;
+    if (rows != was) {
+        said = "il numero dei record nell'intestazione era " + std::to_string(was) +
+               ", il file ne contiene " + std::to_string(rows) + ": corretto a " +
+               std::to_string(rows);
+        const std::uint32_t off = rows > was ? rows - was : was - rows;
+        if (rows > was)
+            said += off == 1 ? ", il record oltre il vecchio numero è conservato"
+                             : ", i " + std::to_string(off) +
+                                   " record oltre il vecchio numero sono conservati";
+        else
+            said += off == 1 ? " (1 record manca dal file)"
+                             : " (" + std::to_string(off) + " record mancano dal file)";
+    }
     // Bytes after the last complete row, but the end mark, are not a row: they are kept aside
     // before the file is given its end again.
     const std::uint64_t rowsEnd =
@@ -123,13 +191,14 @@ std::string Table::mendCount() {
         File out = File::create(aside);
         out.writeAt(0, tail.data(), tail.size());
         out.sync();
-        said += "; i " + std::to_string(tail.size()) +
+        said += std::string(said.empty() ? "" : "; ") + "i " + std::to_string(tail.size()) +
                 " byte dopo l'ultimo record completo sono copiati in " + aside;
         dbf_.truncate(rowsEnd);
     }
     const std::uint8_t endMark = 0x1A;
     dbf_.writeAt(rowsEnd, &endMark, 1);
     header_.recordCount = header_.storedCount = rows;
+    header_.tailBytes = 1;
     headerToday(header_);
     writeDbfCounters(dbf_, header_);
     dbf_.sync();
@@ -138,30 +207,85 @@ std::string Table::mendCount() {
     return "Archivio " + path() + ": " + said;
 }
 
+std::vector<int> Table::memoFields() const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < header_.fields.size(); ++i)
+        if (std::strchr("MGP", header_.fields[i].type)) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+std::string Table::memoWhere(const MemoPointer& p) const {
+    return "Record " + std::to_string(p.recno) + ", campo " +
+           header_.fields[static_cast<std::size_t>(p.field)].name + ": ";
+}
+
+std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
+                                   const std::vector<int>& fields,
+                                   std::vector<MemoPointer>& pointers) const {
+    for (int f : fields) {
+        try {
+            const std::uint32_t block = memoBlock(f, row);
+            if (block != 0) pointers.push_back({block, recno, f});
+        } catch (const Error& e) {
+            if (e.kind() != Error::Kind::Damaged) throw;
+            return memoWhere({0, recno, f}) + e.what();
+        }
+    }
+    return {};
+}
+
+// The memos in the order of their blocks, their heads read from the file in pieces of up to
+// `pieceSize` bytes, which also finds two rows sharing a memo: the mark of a memo file that
+// belongs to another table, whose pointers may each land on the head of some memo.
+std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize) {
+    std::sort(pointers.begin(), pointers.end(),
+              [](const MemoPointer& a, const MemoPointer& b) { return a.block < b.block; });
+    const std::uint64_t size = fpt_.file().size();
+    const std::uint64_t blockSize = fpt_.blockSize();
+    std::vector<std::uint8_t> piece;
+    std::uint64_t pieceAt = 0;
+    std::uint64_t end = 0;  // where the memo before ends
+    const MemoPointer* before = nullptr;
+    for (const MemoPointer& p : pointers) {
+        const std::uint64_t at = p.block * blockSize;
+        try {
+            const std::uint8_t* head = nullptr;
+            if (at >= FptFile::kHeaderSize && at + 8 <= size) {
+                if (at < pieceAt || at + 8 > pieceAt + piece.size()) {
+                    piece.resize(
+                        static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size - at)));
+                    fpt_.file().readExact(at, piece.data(), piece.size());
+                    pieceAt = at;
+                }
+                head = piece.data() + (at - pieceAt);
+            }
+            const bool text = header_.fields[static_cast<std::size_t>(p.field)].type == 'M';
+            const std::uint64_t length = fpt_.check(p.block, size, head, text);
+            if (before != nullptr && at < end)
+                return "Il file " + fpt_.path() + " è danneggiato: i record " +
+                       std::to_string(before->recno) + " e " + std::to_string(p.recno) +
+                       " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")";
+            end = at + 8 + length;
+            before = &p;
+        } catch (const Error& e) {
+            if (e.kind() != Error::Kind::Damaged) throw;
+            return memoWhere(p) + e.what();
+        }
+    }
+    return {};
+}
+
 std::string Table::verifyMemos() {
     if (!fpt_.isOpen()) return {};
     commit();
     if (!fpt_.headerProblem().empty()) return fpt_.headerProblem();
-    std::vector<int> memoFields;
-    for (std::size_t i = 0; i < header_.fields.size(); ++i)
-        if (std::strchr("MGP", header_.fields[i].type)) memoFields.push_back(static_cast<int>(i));
-    if (memoFields.empty()) return {};
+    const std::vector<int> fields = memoFields();
+    if (fields.empty()) return {};
     refreshCount();
-    // Every memo pointer of the rows, deleted ones included; then the memos in the order of
-    // their blocks, read from the file in large pieces rather than one read each, which also
-    // finds two rows sharing a memo: the mark of a memo file that belongs to another table,
-    // whose pointers may each land on the head of some memo.
-    struct Pointer {
-        std::uint32_t block, recno;
-        int field;
-    };
-    std::vector<Pointer> pointers;
+    // Every memo pointer of the rows, deleted ones included.
+    std::vector<MemoPointer> pointers;
     const std::uint32_t count = header_.recordCount;
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(kCheckBatchRows) * header_.recordSize);
-    auto where = [&](const Pointer& p) {
-        return "Record " + std::to_string(p.recno) + ", campo " +
-               header_.fields[static_cast<std::size_t>(p.field)].name + ": ";
-    };
     for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
         const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
         const std::uint64_t at =
@@ -171,52 +295,45 @@ std::string Table::verifyMemos() {
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint8_t* row =
                 batch.data() + static_cast<std::size_t>(k) * header_.recordSize;
-            for (int f : memoFields) {
-                try {
-                    const std::uint32_t block = memoBlock(f, row);
-                    if (block != 0) pointers.push_back({block, first + k, f});
-                } catch (const Error& e) {
-                    if (e.kind() != Error::Kind::Damaged) throw;
-                    return where({0, first + k, f}) + e.what();
-                }
-            }
+            if (std::string fault = addMemoPointers(row, first + k, fields, pointers);
+                !fault.empty())
+                return fault;
         }
     }
-    std::sort(pointers.begin(), pointers.end(),
-              [](const Pointer& a, const Pointer& b) { return a.block < b.block; });
-    const std::uint64_t size = fpt_.file().size();
-    const std::uint64_t blockSize = fpt_.blockSize();
-    constexpr std::size_t kPiece = 1 << 20;
-    std::vector<std::uint8_t> piece;
-    std::uint64_t pieceAt = 0;
-    std::uint64_t end = 0;  // where the memo before ends
-    const Pointer* before = nullptr;
-    for (const Pointer& p : pointers) {
-        const std::uint64_t at = p.block * blockSize;
-        try {
-            const std::uint8_t* head = nullptr;
-            if (at >= FptFile::kHeaderSize && at + 8 <= size) {
-                if (at < pieceAt || at + 8 > pieceAt + piece.size()) {
-                    piece.resize(
-                        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size - at)));
-                    fpt_.file().readExact(at, piece.data(), piece.size());
-                    pieceAt = at;
-                }
-                head = piece.data() + (at - pieceAt);
-            }
-            const std::uint64_t length = fpt_.check(p.block, size, head);
-            if (before != nullptr && at < end)
-                return "Il file " + fpt_.path() + " è danneggiato: i record " +
-                       std::to_string(before->recno) + " e " + std::to_string(p.recno) +
-                       " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")";
-            end = at + 8 + length;
-            before = &p;
-        } catch (const Error& e) {
-            if (e.kind() != Error::Kind::Damaged) throw;
-            return where(p) + e.what();
-        }
+    return checkMemoPointers(pointers, 1 << 20);
+}
+
+std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread) {
+    if (!fpt_.isOpen()) return {};
+    commit();
+    if (!fpt_.headerProblem().empty()) return fpt_.headerProblem();
+    const std::vector<int> fields = memoFields();
+    if (fields.empty()) return {};
+    refreshCount();
+    const std::uint32_t count = header_.recordCount;
+    const std::size_t size = header_.recordSize;
+    if (static_cast<std::uint64_t>(count) * size <= kWholeCheckBytes) return verifyMemos();
+    // The last rows in one read, whose memos lie next to each other, and rows spread over the
+    // table: memos landing inside others or on memos of another kind show at once.
+    std::vector<MemoPointer> pointers;
+    const std::uint32_t last = std::min(lastRows, count);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(last) * size);
+    dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(count - last) * size,
+                   rows.data(), rows.size());
+    rowsRead_ += last;
+    for (std::uint32_t k = 0; k < last; ++k)
+        if (std::string fault = addMemoPointers(rows.data() + k * size, count - last + 1 + k,
+                                                fields, pointers);
+            !fault.empty())
+            return fault;
+    std::vector<std::uint8_t> row(size);
+    for (std::uint32_t r : sampledRows(count, 0, spread)) {
+        if (r > count - last) continue;
+        readRow(r, row.data());
+        if (std::string fault = addMemoPointers(row.data(), r, fields, pointers); !fault.empty())
+            return fault;
     }
-    return {};
+    return checkMemoPointers(pointers, 8);
 }
 
 }  // namespace xbase

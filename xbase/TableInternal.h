@@ -9,6 +9,12 @@
 
 namespace xbase {
 
+// A row's memo pointer, for the checks of the memo file against the rows.
+struct Table::MemoPointer {
+    std::uint32_t block = 0, recno = 0;
+    int field = 0;
+};
+
 struct Table::TagState {
     Expression key;
     Expression condition;  // valid only when the tag has a FOR condition

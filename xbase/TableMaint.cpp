@@ -216,6 +216,8 @@ void Table::rebuildIndex(const std::vector<TagDef>& defs) {
 
 void Table::reindex() {
     requireExclusive("La ricostruzione degli indici");
+    // The rows beyond a count that is off would be left out of every tag.
+    refuseDamagedCount();
     commit();
     if (!cdx_) return;
     rebuildIndex(indexTagDefs(cdx_->path()));
@@ -227,7 +229,8 @@ void Table::zap() {
     dirty_ = false;
     appendPending_ = false;
     for (auto& m : pendingMemo_) m.reset();
-    header_.recordCount = 0;
+    header_.recordCount = header_.storedCount = header_.fileRows = 0;
+    header_.tailBytes = 1;
     headerToday(header_);
     dbf_.truncate(header_.headerSize);
     const std::uint8_t eofMark = 0x1A;
@@ -362,7 +365,15 @@ void Table::packRows(const std::vector<TagDef>* newTags) {
         std::uint32_t kept = 0;
         std::uint64_t at = header_.headerSize;
         std::string text;
-        scanRows(dbf_, header_, [&](std::uint32_t, const std::uint8_t* row) {
+        // The memos read, which must not share a block: a memo file that is not this table's
+        // is never copied into the new one as if it were.
+        struct MemoAt {
+            std::uint32_t block;
+            std::uint64_t blocks;
+            std::uint32_t recno;
+        };
+        std::vector<MemoAt> memos;
+        scanRows(dbf_, header_, [&](std::uint32_t recno, const std::uint8_t* row) {
             if (row[0] == '*') return;
             ++kept;
             // The keys from the row as it is, memos still in the old file, with its new number.
@@ -374,7 +385,9 @@ void Table::packRows(const std::vector<TagDef>* newTags) {
                 for (std::size_t i = 0; i < header_.fields.size(); ++i) {
                     const FieldInfo& f = header_.fields[i];
                     if (f.type != 'M' && f.type != 'G' && f.type != 'P') continue;
-                    fpt_.read(memoBlock(static_cast<int>(i), row), text);
+                    const std::uint32_t from = memoBlock(static_cast<int>(i), row);
+                    fpt_.read(from, text, f.type == 'M');
+                    if (from != 0) memos.push_back({from, fpt_.blocksOf(text.size()), recno});
                     std::uint32_t block = newMemo.append(text);
                     std::uint8_t* p = copy + f.offset;
                     if (f.width == 4) {
@@ -392,9 +405,18 @@ void Table::packRows(const std::vector<TagDef>* newTags) {
                 batch.clear();
             }
         });
+        std::sort(memos.begin(), memos.end(),
+                  [](const MemoAt& a, const MemoAt& b) { return a.block < b.block; });
+        for (std::size_t k = 1; k < memos.size(); ++k)
+            if (memos[k].block < memos[k - 1].block + memos[k - 1].blocks)
+                damaged(fptPath, "i record " + std::to_string(memos[k - 1].recno) + " e " +
+                                     std::to_string(memos[k].recno) +
+                                     " hanno memo sovrapposti (blocco " +
+                                     std::to_string(memos[k].block) + ")");
         batch.push_back(0x1A);
         out.writeAt(at, batch.data(), batch.size());
-        h.recordCount = kept;
+        h.recordCount = h.storedCount = h.fileRows = kept;
+        h.tailBytes = 1;
         headerToday(h);
         writeDbfCounters(out, h);
         out.sync();

@@ -108,7 +108,8 @@ bool Table::visibleLoaded() {
 }
 
 bool Table::loadVisible(std::uint32_t recno) {
-    if (recno == 0) return false;
+    if (recno == 0)
+        indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " rimanda al record 0");
     if (recno > header_.recordCount) {
         // Rows are counted before their entries are written, ours and other workstations'
         // alike: an entry beyond the count read now belongs to other rows.
@@ -127,15 +128,36 @@ void Table::entryBeyondRows(std::uint32_t recno) const {
                                    std::to_string(header_.recordCount) + ")");
 }
 
-// Where a move lands (the first or last row, a seek) the entry and the row it names must carry
-// the same key: an index copied from another folder or another table would otherwise show
-// rows that are not the ones sought. One key computed for each move, not for each step.
+// Wherever a move lands (the first or last row, a seek, every step of a skip) the entry and the
+// row it names must carry the same key: an index copied from another folder or another table,
+// or one entry written over, would otherwise show rows that are not the ones sought, one row
+// twice and another never. Called under the index lock, which every writer holds while it
+// writes a row and its keys: a difference is damage.
 void Table::checkLanding() {
     TagState& st = *tags_[tag_ - 1];
     if (!st.error.empty() || !cursor_.onEntry() || cursor_.recno() != recno_) return;
     bool in = false;
     keyOf(st, row_.data(), recno_, st.newKey, in);
     if (in && cursor_.key() == st.newKey) return;
+    refuseDamagedCount();
+    indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
+                                   std::to_string(recno_) + " una chiave che non è la sua");
+}
+
+bool Table::landedOnAhead(std::string_view want) {
+    TagState& st = *tags_[tag_ - 1];
+    if (!st.error.empty()) return true;
+    bool in = false;
+    keyOf(st, row_.data(), recno_, st.newKey, in);
+    if (in && want == st.newKey) return true;
+    // Read without the index lock: a writer may be between the row and its keys. Under the
+    // lock, an index changed since means the entries read ahead no longer stand (the row is
+    // taken as it is now); an index unchanged must hold the row read again under its key.
+    IndexLock lock(*this, false);
+    if (!indexHeaderUnchanged()) return false;
+    loadRow(recno_);
+    keyOf(st, row_.data(), recno_, st.newKey, in);
+    if (in && want == st.newKey) return true;
     refuseDamagedCount();
     indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
                                    std::to_string(recno_) + " una chiave che non è la sua");
@@ -229,7 +251,9 @@ constexpr std::size_t kIndexHeader = 12;
 
 bool Table::cursorToVisible(bool forward) {
     while (cursor_.onEntry()) {
-        if (loadVisible(cursor_.recno())) return true;
+        const bool visible = loadVisible(cursor_.recno());
+        checkLanding();
+        if (visible) return true;
         if (forward ? !cursor_.next() : !cursor_.prev()) break;
     }
     return false;
@@ -240,6 +264,7 @@ void Table::dropEntries() {
     if (entries_.valid && entries_.pos > 0) cursorSynced_ = false;
     entries_.valid = false;
     entries_.recnos.clear();
+    entries_.keys.clear();
     entries_.pos = 0;
 }
 
@@ -264,6 +289,7 @@ void Table::prefetchEntries(bool forward) {
     for (int k = 0; k < kEntriesAhead; ++k) {
         if (forward ? !entries_.cursor.next() : !entries_.cursor.prev()) break;
         entries_.recnos.push_back(entries_.cursor.recno());
+        entries_.keys.append(entries_.cursor.key());
     }
     entries_.forward = forward;
     entries_.pos = 0;
@@ -277,8 +303,22 @@ long Table::skipPrefetched(bool forward, long steps) {
         dropEntries();
         return steps;
     }
-    while (steps > 0 && entries_.pos < entries_.recnos.size())
-        if (loadVisible(entries_.recnos[entries_.pos++])) --steps;
+    const std::size_t keyLength = entries_.keys.size() / entries_.recnos.size();
+    while (steps > 0 && entries_.pos < entries_.recnos.size()) {
+        const std::size_t k = entries_.pos++;
+        const bool visible = loadVisible(entries_.recnos[k]);
+        if (!landedOnAhead(std::string_view(entries_.keys).substr(k * keyLength, keyLength))) {
+            // The index changed meanwhile: the row stands where it is now, and the next move
+            // finds its entry again.
+            entries_.valid = false;
+            entries_.recnos.clear();
+            entries_.keys.clear();
+            entries_.pos = 0;
+            cursorSynced_ = false;
+            return visibleLoaded() ? steps - 1 : steps;
+        }
+        if (visible) --steps;
+    }
     if (entries_.pos == entries_.recnos.size()) {
         // All taken: the cursor goes on from the last entry read ahead. When the read-ahead
         // ran off the tag's end it stands beyond that entry, and is put back on the row at
@@ -287,6 +327,7 @@ long Table::skipPrefetched(bool forward, long steps) {
         if (onLast) cursor_ = entries_.cursor;
         entries_.valid = false;
         entries_.recnos.clear();
+        entries_.keys.clear();
         entries_.pos = 0;
         cursorSynced_ = onLast;
     } else {
@@ -302,7 +343,6 @@ void Table::indexFirst(bool fromTop) {
     IndexLock lock(*this, false);
     if (fromTop ? cursor_.first() : cursor_.last()) {
         if (cursorToVisible(fromTop)) {
-            checkLanding();
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
             return;
@@ -388,7 +428,6 @@ bool Table::seekBytes(std::string_view key, bool soft) {
     found_ = false;
     cursor_.seek(key, true);
     if (cursorToVisible(true)) {
-        checkLanding();
         found_ = keyMatches(cursor_.key(), key);
         if (found_ || soft) {
             cursorSynced_ = true;

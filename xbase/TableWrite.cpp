@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "xbase/Bytes.h"
 #include "xbase/KeyCodec.h"
 #include "xbase/TableInternal.h"
 #include "xbase/WriteObserver.h"
@@ -334,7 +335,20 @@ void Table::append() {
         // Taken again by the open that holds it for numbering: it stays held after the row.
         if (!numberingLocked_) header = locks::Held(dbf_, rowLocks_.append());
         std::uint32_t before = header_.recordCount;
-        refreshCount();
+        // No append can be under way now: rows the count does not hold are another's stopped
+        // append or a header written over, and the new row would go over the first of them.
+        std::uint8_t count[4];
+        dbf_.readExact(4, count, sizeof count);
+        header_.storedCount = bytes::le32(count);
+        countRows(dbf_, header_, dbf_.size());
+        header_.settled = true;
+        if (header_.countDamaged()) {
+            header.release();
+            releaseAll();
+            setEof();
+            refuseDamagedCount();
+        }
+        dropReadAhead();
         if (header_.recordCount < before) header_.recordCount = before;
     }
     const std::uint32_t recno = header_.recordCount + 1;
