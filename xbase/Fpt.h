@@ -34,6 +34,7 @@ class FptFile {
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
     File& file() { return file_; }
+    const File& file() const { return file_; }
     const std::string& path() const { return file_.path(); }
     std::uint32_t blockSize() const { return blockSize_; }
     // Why the header cannot be trusted; empty when it holds.

@@ -417,9 +417,16 @@ void Table::readMemo(int field, const std::uint8_t* row, std::string& out) const
     out.clear();
     if (!fpt_.isOpen()) return;
     const std::uint32_t block = memoBlock(field, row);
+    if (block == 0) return;  // no memo: nothing of the memo file is read
+    const bool current = row == row_.data() && !eof_;
+    if (!memoLooked_) {
+        memoLooked_ = true;
+        memoRefusal_ = memoFileProblem(current ? recno_ : 0);
+    }
+    if (!memoRefusal_.empty()) throw Error(Error::Kind::Damaged, fpt_.path(), memoRefusal_);
     std::string text;
     fpt_.read(block, text, header_.fields.at(field).type == 'M');
-    if (row == row_.data() && !eof_) refuseOverlappingMemo(field, block, text.size());
+    if (current) refuseOverlappingMemo(field, block, text.size());
     out = std::move(text);
 }
 

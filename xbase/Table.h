@@ -291,7 +291,15 @@ class Table : public MemoSource {
     std::string addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
                                 const std::vector<int>& fields,
                                 std::vector<MemoPointer>& pointers) const;
-    std::string checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize);
+    std::string checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
+                                  int stopAt, int& faults) const;
+    // The memo pointers of the last rows, of rows spread over the table and of the rows near
+    // `around` (0: none); the fault of a pointer that cannot be read, else empty.
+    std::string sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
+                                   std::uint32_t around, const std::vector<int>& fields,
+                                   std::vector<MemoPointer>& pointers) const;
+    // Why no memo of this memo file can be trusted (empty when that is not so).
+    std::string memoFileProblem(std::uint32_t around) const;
     // Error(Damaged) naming the memo file when the current row's memo (field, block, length)
     // holds the start of the memo of a row near it.
     void refuseOverlappingMemo(int field, std::uint32_t block, std::size_t length) const;
@@ -393,6 +401,10 @@ class Table : public MemoSource {
     } entries_;
 
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
+
+    // The look at the memo file made at the first memo read of this open, and what it found.
+    mutable bool memoLooked_ = false;
+    mutable std::string memoRefusal_;
 
     std::uint32_t lockedRow_ = 0;
     bool numberingLocked_ = false;

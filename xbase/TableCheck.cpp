@@ -236,16 +236,29 @@ std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
 
 // The memos in the order of their blocks, their heads read from the file in pieces of up to
 // `pieceSize` bytes, which also finds two rows sharing a memo: the mark of a memo file that
-// belongs to another table, whose pointers may each land on the head of some memo.
-std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize) {
+// belongs to another table, whose pointers may each land on the head of some memo. Goes on
+// until `stopAt` faults are counted in `faults`; returns the first.
+std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
+                                     int stopAt, int& faults) const {
     std::sort(pointers.begin(), pointers.end(),
               [](const MemoPointer& a, const MemoPointer& b) { return a.block < b.block; });
+    pointers.erase(std::unique(pointers.begin(), pointers.end(),
+                               [](const MemoPointer& a, const MemoPointer& b) {
+                                   return a.block == b.block && a.recno == b.recno &&
+                                          a.field == b.field;
+                               }),
+                   pointers.end());
     const std::uint64_t size = fpt_.file().size();
     const std::uint64_t blockSize = fpt_.blockSize();
     std::vector<std::uint8_t> piece;
     std::uint64_t pieceAt = 0;
     std::uint64_t end = 0;  // where the memo before ends
     const MemoPointer* before = nullptr;
+    std::string first;
+    auto fault = [&](std::string what) {
+        if (first.empty()) first = std::move(what);
+        return ++faults >= stopAt;
+    };
     for (const MemoPointer& p : pointers) {
         const std::uint64_t at = p.block * blockSize;
         try {
@@ -261,18 +274,19 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
             }
             const bool text = header_.fields[static_cast<std::size_t>(p.field)].type == 'M';
             const std::uint64_t length = fpt_.check(p.block, size, head, text);
-            if (before != nullptr && at < end)
-                return "Il file " + fpt_.path() + " è danneggiato: i record " +
-                       std::to_string(before->recno) + " e " + std::to_string(p.recno) +
-                       " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")";
+            if (before != nullptr && at < end &&
+                fault("Il file " + fpt_.path() + " è danneggiato: i record " +
+                      std::to_string(before->recno) + " e " + std::to_string(p.recno) +
+                      " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")"))
+                break;
             end = at + 8 + length;
             before = &p;
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
-            return memoWhere(p) + e.what();
+            if (fault(memoWhere(p) + e.what())) break;
         }
     }
-    return {};
+    return first;
 }
 
 std::string Table::verifyMemos() {
@@ -300,7 +314,36 @@ std::string Table::verifyMemos() {
                 return fault;
         }
     }
-    return checkMemoPointers(pointers, 1 << 20);
+    int faults = 0;
+    return checkMemoPointers(pointers, 1 << 20, 1, faults);
+}
+
+std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
+                                      std::uint32_t around, const std::vector<int>& fields,
+                                      std::vector<MemoPointer>& pointers) const {
+    const std::uint32_t count = header_.recordCount;
+    const std::size_t size = header_.recordSize;
+    std::vector<std::uint8_t> rows;
+    // Rows first to last, in one read.
+    auto take = [&](std::uint32_t first, std::uint32_t last) -> std::string {
+        if (first < 1 || first > last) return {};
+        rows.resize(static_cast<std::size_t>(last - first + 1) * size);
+        dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(first - 1) * size,
+                       rows.data(), rows.size());
+        for (std::uint32_t r = first; r <= last; ++r)
+            if (std::string fault =
+                    addMemoPointers(rows.data() + (r - first) * size, r, fields, pointers);
+                !fault.empty())
+                return fault;
+        return {};
+    };
+    constexpr std::uint32_t kNear = 16;
+    std::string fault = take(count - std::min(lastRows, count) + 1, count);
+    if (fault.empty() && around > 0 && around <= count)
+        fault = take(around > kNear ? around - kNear : 1, std::min(count, around + kNear));
+    for (std::uint32_t r : sampledRows(count, 0, spread))
+        if (fault.empty()) fault = take(r, r);
+    return fault;
 }
 
 std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread) {
@@ -310,30 +353,33 @@ std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread) 
     const std::vector<int> fields = memoFields();
     if (fields.empty()) return {};
     refreshCount();
-    const std::uint32_t count = header_.recordCount;
-    const std::size_t size = header_.recordSize;
-    if (static_cast<std::uint64_t>(count) * size <= kWholeCheckBytes) return verifyMemos();
-    // The last rows in one read, whose memos lie next to each other, and rows spread over the
-    // table: memos landing inside others or on memos of another kind show at once.
+    if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes)
+        return verifyMemos();
+    // The last rows, whose memos lie next to each other, and rows spread over the table: memos
+    // landing inside others or on memos of another kind show at once.
     std::vector<MemoPointer> pointers;
-    const std::uint32_t last = std::min(lastRows, count);
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(last) * size);
-    dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(count - last) * size,
-                   rows.data(), rows.size());
-    rowsRead_ += last;
-    for (std::uint32_t k = 0; k < last; ++k)
-        if (std::string fault = addMemoPointers(rows.data() + k * size, count - last + 1 + k,
-                                                fields, pointers);
-            !fault.empty())
-            return fault;
-    std::vector<std::uint8_t> row(size);
-    for (std::uint32_t r : sampledRows(count, 0, spread)) {
-        if (r > count - last) continue;
-        readRow(r, row.data());
-        if (std::string fault = addMemoPointers(row.data(), r, fields, pointers); !fault.empty())
-            return fault;
-    }
-    return checkMemoPointers(pointers, 8);
+    if (std::string fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers);
+        !fault.empty())
+        return fault;
+    int faults = 0;
+    return checkMemoPointers(pointers, 8, 1, faults);
+}
+
+// Looked at once for each open, at the first memo read: the memos of the last rows, of rows
+// spread over the table and of the rows near the one read. More than one fault among them is
+// a memo file that is not this table's (another table's copied over it) or damaged throughout:
+// its texts are refused, every one, since those that happen to land on the head of a memo
+// would read as good. A single fault is the damage of one memo, refused where it is read.
+std::string Table::memoFileProblem(std::uint32_t around) const {
+    const std::vector<int> fields = memoFields();
+    if (fields.empty() || !fpt_.headerProblem().empty()) return {};
+    std::vector<MemoPointer> pointers;
+    sampleMemoPointers(64, 8, around, fields, pointers);
+    int faults = 0;
+    const std::string first = checkMemoPointers(pointers, 8, 2, faults);
+    if (faults < 2) return {};
+    return "Il file " + fpt_.path() + " non è il file memo di " + path() +
+           " o è danneggiato: " + first;
 }
 
 }  // namespace xbase

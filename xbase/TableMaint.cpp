@@ -237,6 +237,7 @@ void Table::zap() {
     dbf_.writeAt(header_.headerSize, &eofMark, 1);
     writeDbfCounters(dbf_, header_);
     if (fpt_.isOpen()) fpt_.clear();
+    memoLooked_ = false;
     dropReadAhead();
     if (cdx_) reindex();
     setEof();
@@ -454,6 +455,7 @@ void Table::packRows(const std::vector<TagDef>* newTags) {
     if (memo) {
         fpt_ = std::move(newMemo);
         fpt_.setShared(false);
+        memoLooked_ = false;
     }
     dropReadAhead();
     lockedRow_ = 0;

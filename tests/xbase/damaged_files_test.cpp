@@ -32,6 +32,10 @@ std::uint32_t getLe32(const Bytes& b, std::size_t at) {
 void setLe32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+void setLe16(Bytes& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
 void setBe32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
@@ -107,6 +111,7 @@ Outcome use(const std::string& path) {
         }
         o.check = t->spotCheckIndex();
         if (o.check.empty()) o.check = t->countProblem();
+        if (o.check.empty()) o.check = t->spotCheckMemos();
         const std::uint32_t bound = 4 * kGoodRows;
         for (int tag : {1, 2}) {
             t->selectTag(tag);
@@ -151,6 +156,36 @@ class DamagedFiles : public ::testing::Test {
         writeFile(dir.file("MOVI.CDX"), cdx);
         writeFile(dir.file("MOVI.FPT"), fpt);
     }
+    // The good files with the index of one entry changed: the entry of row `from` in tag 1
+    // names row `to` instead, as a record number written over in the middle of a leaf.
+    Bytes indexWithEntryOf(std::uint32_t from, std::uint32_t to) {
+        restore();
+        {
+            auto t = test::openExclusive(path);
+            t->goTo(from);
+            const std::string key(t->fieldBytes(t->fieldIndex("NOME")));
+            EXPECT_TRUE(t->index()->remove(1, key, from));
+            EXPECT_TRUE(t->index()->insert(1, key, to));
+        }
+        Bytes changed = readFile(dir.file("MOVI.CDX"));
+        restore();
+        return changed;
+    }
+    // The memo file of another table with the same fields, whose memos are longer and of other
+    // lengths: many pointers of this table land inside them, some on their first block.
+    Bytes foreignMemo() {
+        const std::string other = dir.file("ARTIC.DBF");
+        createDbf(other, {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}});
+        auto t = test::openExclusive(other);
+        for (std::uint32_t r = 1; r <= kGoodRows; ++r) {
+            t->append();
+            std::string text = "NOTA DELL'ARTICOLO " + std::to_string(r) + " ";
+            for (std::uint32_t k = 0; k < r % 4; ++k) text += text;
+            t->setMemo(2, text);
+        }
+        t->close();
+        return readFile(dir.file("ARTIC.FPT"));
+    }
     // The index of another table with the same fields and tags.
     Bytes foreignIndex(std::uint32_t rows, const std::string& prefix) {
         const std::string other = dir.file("ALTRO.DBF");
@@ -175,14 +210,19 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         const char* what;
         const char* file;   // the file the damage is told of
         const char* words;  // in what is said
+        // An empty memo file is removed.
         std::function<void(Bytes& dbf, Bytes& cdx, Bytes& fpt)> damage;
-        bool byCheck = true;  // the open or the start's check finds it (else the first use)
+        bool byCheck = true;    // the open or the start's check finds it
+        bool byWalk = false;    // and a walk that does not look first finds it too
     };
     const Bytes otherIndex = foreignIndex(kGoodRows, "X");
     const Bytes shortIndex = foreignIndex(kGoodRows - 40, "N");
     const Bytes longIndex = foreignIndex(kGoodRows + 40, "N");
     const Bytes otherMemo = readFile(dir.file("ALTRO.FPT"));
+    const Bytes wrongEntry = indexWithEntryOf(kGoodRows / 2, kGoodRows / 2 + 1);
+    const Bytes articleMemo = foreignMemo();
     const IndexLayout l = layout;
+    const std::size_t field2 = 32 + 32;  // the descriptor of NOME
     const Variant variants[] = {
         {"radici dei tag oltre la fine", "MOVI.CDX", "Indice danneggiato",
          [&](Bytes&, Bytes& c, Bytes&) {
@@ -190,8 +230,19 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
          }},
         {"radice di un tag su sé stessa", "MOVI.CDX", "Indice danneggiato",
          [&](Bytes&, Bytes& c, Bytes&) { setBe32(c, l.root[0] + 12 + 20 + 4, l.root[0]); }},
-        {"foglia che rimanda a sé", "MOVI.CDX", "Indice danneggiato",
-         [&](Bytes&, Bytes& c, Bytes&) { setLe32(c, l.firstLeaf[0] + 8, l.firstLeaf[0]); }, false},
+        {"foglia che rimanda a sé", "MOVI.CDX", "collegamenti tra pagine",
+         [&](Bytes&, Bytes& c, Bytes&) { setLe32(c, l.firstLeaf[0] + 8, l.firstLeaf[0]); },
+         true, true},
+        {"una voce di un tag con un altro record", "MOVI.CDX", "una chiave che non è la sua",
+         [&](Bytes&, Bytes& c, Bytes&) { c = wrongEntry; }, true, true},
+        {"record azzerato a metà", "MOVI.CDX", "una chiave che non è la sua",
+         [&](Bytes& d, Bytes&, Bytes&) {
+             std::memset(&d[headerSize + (kGoodRows / 2 - 1) * rowSize], 0, rowSize);
+         },
+         true, true},
+        {"un byte del nome cambiato", "MOVI.CDX", "una chiave che non è la sua",
+         [&](Bytes& d, Bytes&, Bytes&) { d[headerSize + (kGoodRows / 3) * rowSize + 8] ^= 0x5A; },
+         true, true},
         {"pagina azzerata", "MOVI.CDX", "Indice danneggiato",
          [&](Bytes&, Bytes& c, Bytes&) { std::memset(&c[l.firstLeaf[1]], 0, 512); }},
         {"indice tagliato a metà", "MOVI.CDX", "Indice danneggiato",
@@ -208,18 +259,48 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
          [&](Bytes& d, Bytes&, Bytes&) { setLe32(d, 4, kGoodRows + 3); }},
         {"archivio tagliato di tre record", "MOVI.DBF", "il file ne contiene 297",
          [&](Bytes& d, Bytes&, Bytes&) { d.resize(headerSize + (kGoodRows - 3) * rowSize + 5); }},
+        {"conteggio di uno sotto i record", "MOVI.DBF",
+         "l'intestazione conta 299 record, il file ne contiene 300",
+         [&](Bytes& d, Bytes&, Bytes&) { setLe32(d, 4, kGoodRows - 1); }},
+        {"ultimo record tagliato", "MOVI.DBF",
+         "il file ne contiene 299 e dopo l'ultimo record completo 17 byte",
+         [&](Bytes& d, Bytes&, Bytes&) { d.resize(d.size() - 1 - 20); }},
+        {"segni di fine file dopo i record", "MOVI.DBF",
+         "contiene 300 record e dopo l'ultimo record completo 1201 byte",
+         [&](Bytes& d, Bytes&, Bytes&) { d.insert(d.end(), 1200, 0x1A); }},
+        {"lunghezza dell'intestazione oltre il file", "MOVI.DBF",
+         "lunghezza dell'intestazione errata",
+         [&](Bytes& d, Bytes&, Bytes&) { setLe16(d, 8, 65520); }},
+        {"lunghezza dell'intestazione di un byte in più", "MOVI.DBF",
+         "lunghezza dell'intestazione errata (130 invece di 129)",
+         [&](Bytes& d, Bytes&, Bytes&) { setLe16(d, 8, headerSize + 1); }},
+        {"lunghezza del record cambiata", "MOVI.DBF", "non corrisponde ai campi",
+         [&](Bytes& d, Bytes&, Bytes&) { setLe16(d, 10, rowSize + 3); }},
+        {"campo di tipo X", "MOVI.DBF", "il campo NOME ha un tipo non valido (X)",
+         [&](Bytes& d, Bytes&, Bytes&) { d[field2 + 11] = 'X'; }},
+        {"nome di campo danneggiato", "MOVI.DBF", "il campo numero 2 ha un nome non valido",
+         [&](Bytes& d, Bytes&, Bytes&) { d[field2 + 1] = 0xB0; }},
+        {"campo di larghezza zero", "MOVI.DBF", "il campo NOME ha larghezza zero",
+         [&](Bytes& d, Bytes&, Bytes&) { d[field2 + 16] = 0; }},
+        {"campo più largo del record", "MOVI.DBF", "i campi superano la lunghezza del record",
+         [&](Bytes& d, Bytes&, Bytes&) { d[field2 + 16] = 200; }},
+        {"intestazione tagliata", "MOVI.DBF", "MOVI.DBF",
+         [&](Bytes& d, Bytes&, Bytes&) { d.resize(100); }},
+        {"file memo mancante", "MOVI.DBF", "manca il file memo",
+         [&](Bytes&, Bytes&, Bytes& f) { f.clear(); }},
         {"intestazione del memo azzerata", "MOVI.FPT", "intestazione del file memo",
-         [&](Bytes&, Bytes&, Bytes& f) { std::memset(f.data(), 0, 512); }, false},
+         [&](Bytes&, Bytes&, Bytes& f) { std::memset(f.data(), 0, 512); }},
         {"blocco memo azzerato", "MOVI.FPT", "non è l'inizio di un memo",
-         [&](Bytes&, Bytes&, Bytes& f) { std::memset(&f[f.size() - 64], 0, 64); }, false},
+         [&](Bytes&, Bytes&, Bytes& f) { std::memset(&f[f.size() - 64], 0, 64); }},
         {"memo tagliato", "MOVI.FPT", "è danneggiato",
-         [&](Bytes&, Bytes&, Bytes& f) { f.resize(f.size() / 2); }, false},
+         [&](Bytes&, Bytes&, Bytes& f) { f.resize(f.size() / 2); }},
         {"memo di un altro archivio con blocchi diversi", "MOVI.FPT", "MOVI.FPT",
          [&](Bytes&, Bytes&, Bytes& f) {
              f = otherMemo;
              f[7] = 32;  // the same memos in blocks half as large
-         },
-         false},
+         }},
+        {"memo di un altro archivio", "MOVI.FPT", "MOVI.FPT",
+         [&](Bytes&, Bytes&, Bytes& f) { f = articleMemo; }},
     };
     for (const Variant& v : variants) {
         restore();
@@ -227,69 +308,154 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         v.damage(d, c, f);
         writeFile(path, d);
         writeFile(dir.file("MOVI.CDX"), c);
-        writeFile(dir.file("MOVI.FPT"), f);
+        if (f.empty())
+            std::remove(dir.file("MOVI.FPT").c_str());
+        else
+            writeFile(dir.file("MOVI.FPT"), f);
         const Outcome o = use(path);
         const std::string named = o.check.empty() ? o.said : o.check;
         EXPECT_FALSE(o.endless) << v.what;
         EXPECT_NE(named.find(v.words), std::string::npos) << v.what << ": " << named;
         EXPECT_NE(named.find(v.file), std::string::npos) << v.what << ": " << named;
         if (v.byCheck) EXPECT_TRUE(o.atOpen || !o.check.empty()) << v.what;
+        if (v.byWalk) EXPECT_NE(o.said.find(v.words), std::string::npos) << v.what << ": " << o.said;
         if (!o.said.empty()) EXPECT_NE(o.file.find(v.file), std::string::npos) << v.what;
         // However the damage lies, the work stays within a few times a sound table's.
         EXPECT_LE(o.steps, 3 * good.steps + 1000) << v.what;
     }
 }
 
-TEST_F(DamagedFiles, ACountOffByMoreThanOneRowRefusesWritesUntilMended) {
-    // One row more than counted is what a stop in the middle of an append leaves.
+TEST_F(DamagedFiles, ACountThatDiffersFromTheRowsRefusesWritesUntilMended) {
+    // A blank row after the counted ones is an append of ours stopped before its count: no row
+    // yet, and the next append takes its place.
     Bytes d = dbf;
-    setLe32(d, 4, kGoodRows - 1);
-    writeFile(path, d);
-    EXPECT_EQ(Table::open(path)->countProblem(), "");
-
-    setLe32(d, 4, kGoodRows - 3);
+    d.pop_back();
+    d.resize(d.size() + 37, ' ');
+    d.push_back(0x1A);
     writeFile(path, d);
     {
         auto t = Table::open(path);
-        EXPECT_EQ(t->recordCount(), kGoodRows - 3);
-        EXPECT_NE(
-            t->countProblem().find("l'intestazione conta 297 record, il file ne contiene 300"),
-            std::string::npos)
-            << t->countProblem();
-        EXPECT_THROW(t->append(), Error);
-        t->goTo(1);
-        ASSERT_TRUE(t->lockRow());
-        EXPECT_THROW(t->setFieldBytes(1, "X"), Error);
+        EXPECT_EQ(t->countProblem(), "");
+        t->append();
+        t->setNumber(0, 301);
+        t->commit();
+        EXPECT_EQ(t->recordCount(), kGoodRows + 1);
+    }
+    // A row the count does not hold, one or more: what another program's stopped append, a
+    // copy or a header written over leaves. The rows read are those both agree on.
+    struct Case {
+        std::uint32_t count;
+        const char* said;
+        const char* mended;
+    } cases[] = {
+        {kGoodRows - 1, "l'intestazione conta 299 record, il file ne contiene 300",
+         "corretto a 300, il record oltre il vecchio numero è conservato"},
+        {kGoodRows - 3, "l'intestazione conta 297 record, il file ne contiene 300",
+         "corretto a 300, i 3 record oltre il vecchio numero sono conservati"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        d = dbf;
+        setLe32(d, 4, c.count);
+        writeFile(path, d);
+        {
+            auto t = Table::open(path);
+            EXPECT_EQ(t->recordCount(), c.count);
+            EXPECT_NE(t->countProblem().find(c.said), std::string::npos) << t->countProblem();
+            // The new row would go over the first row the count lost.
+            EXPECT_THROW(t->append(), Error);
+            t->goTo(1);
+            ASSERT_TRUE(t->lockRow());
+            EXPECT_THROW(t->setFieldBytes(1, "X"), Error);
+        }
+        auto t = test::openExclusive(path);
+        EXPECT_THROW(t->pack(), Error);  // it would leave the rows out
+        const std::string said = t->mendCount();
+        EXPECT_NE(said.find(c.mended), std::string::npos) << said;
+        EXPECT_EQ(t->countProblem(), "");
+        EXPECT_EQ(t->recordCount(), kGoodRows);
+        EXPECT_EQ(t->mendCount(), "");
+        t->close();
+        EXPECT_EQ(readFile(path), dbf) << "the mended file is the good one";
     }
     auto t = test::openExclusive(path);
-    EXPECT_THROW(t->pack(), Error);  // it would leave the three rows out
-    const std::string said = t->mendCount();
-    EXPECT_NE(said.find("corretto a 300"), std::string::npos) << said;
-    EXPECT_NE(said.find("i 3 record oltre il vecchio numero sono conservati"), std::string::npos);
-    EXPECT_EQ(t->countProblem(), "");
-    EXPECT_EQ(t->recordCount(), kGoodRows);
-    EXPECT_EQ(t->mendCount(), "");
-    t->close();
-    EXPECT_EQ(readFile(path), dbf) << "the mended file is the good one";
-    t = test::openExclusive(path);
     t->pack();
     t->close();
     EXPECT_EQ(use(path).names, good.names);
 }
 
 TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
-    Bytes d = dbf;
-    d.resize(d.size() - 1 - 30);  // the last row cut, and the count of 300 left
-    setLe32(d, 4, kGoodRows + 5);
-    writeFile(path, d);
-    auto t = test::openExclusive(path);
-    const std::string said = t->mendCount();
-    EXPECT_NE(said.find("corretto a 299"), std::string::npos) << said;
-    EXPECT_NE(said.find("MOVI.DBF.resto"), std::string::npos) << said;
-    EXPECT_EQ(readFile(path + ".resto").size(), 37u - 30u);
-    EXPECT_EQ(t->recordCount(), kGoodRows - 1);
-    t->goBottom();
-    EXPECT_EQ(t->recno(), kGoodRows - 1);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* said;
+        std::size_t aside;  // bytes in NAME.DBF.resto
+        std::uint32_t rows;
+    } cases[] = {
+        {"conteggio oltre i record e ultimo tagliato",
+         [](Bytes& d) {
+             d.resize(d.size() - 1 - 30);
+             setLe32(d, 4, kGoodRows + 5);
+         },
+         "corretto a 299 (6 record mancano dal file); i 7 byte", 7, kGoodRows - 1},
+        {"ultimo record tagliato, conteggio intatto",
+         [](Bytes& d) { d.resize(d.size() - 1 - 20); },
+         "corretto a 299 (1 record manca dal file); i 17 byte", 17, kGoodRows - 1},
+        {"segni di fine file dopo i record", [](Bytes& d) { d.insert(d.end(), 1200, 0x1A); },
+         "i 1201 byte dopo l'ultimo record completo", 1201, kGoodRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((path + ".resto").c_str());
+        Bytes d = dbf;
+        c.damage(d);
+        writeFile(path, d);
+        auto t = test::openExclusive(path);
+        const std::string said = t->mendCount();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("sono copiati in " + path + ".resto"), std::string::npos) << said;
+        const Bytes aside = readFile(path + ".resto");
+        EXPECT_EQ(aside.size(), c.aside);
+        EXPECT_TRUE(std::equal(aside.begin(), aside.end(),
+                               d.begin() + static_cast<std::ptrdiff_t>(d.size() - c.aside)));
+        EXPECT_EQ(t->recordCount(), c.rows);
+        EXPECT_EQ(t->countProblem(), "");
+        t->close();
+        // The rows kept are the good file's rows, and the file ends after them.
+        const Bytes mended = readFile(path);
+        EXPECT_EQ(mended.size(), 129u + c.rows * 37u + 1);
+        EXPECT_TRUE(std::equal(mended.begin() + 12, mended.end() - 1, dbf.begin() + 12))
+            << "rows as they were";
+    }
+}
+
+// The memo file of another table: no note is read as this table's, whichever block its
+// pointer lands on.
+TEST_F(DamagedFiles, NoMemoOfAnotherTableIsReadAsThisTablesOwn) {
+    writeFile(dir.file("MOVI.FPT"), foreignMemo());
+    auto t = Table::open(path);
+    int refused = 0;
+    for (std::uint32_t r = 1; r <= kGoodRows; ++r) {
+        t->goTo(r);
+        try {
+            const std::string note = t->memo(2);
+            EXPECT_EQ(note, r % 3 == 0 ? "nota del record " + std::to_string(r) : "") << r;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("MOVI.FPT"), std::string::npos) << e.what();
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, static_cast<int>(kGoodRows / 3));
+    // One memo damaged alone is refused where it is read; the others stay readable.
+    t->close();
+    Bytes f = fpt;
+    std::memset(&f[f.size() - 64], 0, 64);
+    writeFile(dir.file("MOVI.FPT"), f);
+    t = Table::open(path);
+    t->goTo(3);
+    EXPECT_EQ(t->memo(2), "nota del record 3");
+    t->goTo(kGoodRows);
+    EXPECT_THROW(t->memo(2), Error);
 }
 
 TEST_F(DamagedFiles, MemoChecksOfTheCommandLineTool) {
