@@ -185,9 +185,46 @@ struct PutBackResult {
     int changedElsewhere = 0;  // rows another workstation changed since: left as they are
     QStringList tables;        // …in these tables
     std::map<std::string, std::vector<std::uint32_t>> counters;  // counter rows to recompute
+    QStringList damagedIndexes;  // the damage of the indexes the rows were put back without
 };
 
-void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result);
+void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result,
+                  bool withIndex = true);
+
+// The rows of one table put back; an index met damaged on the way is left to its rebuild (it is
+// replaced whole, from the rows): the rows are put back without it, and the damage is told.
+void putBackRows(const TableHistory& th, const fs::path& folder, PutBackResult& result) {
+    QString damage;
+    try {
+        TableHistory rows = th;
+        PutBackResult trial;
+        putBackTable(rows, folder, trial);
+        result.done = result.done && trial.done;
+        result.changedElsewhere += trial.changedElsewhere;
+        for (const QString& t : trial.tables)
+            if (!result.tables.contains(t)) result.tables << t;
+        for (auto& [table, recnos] : trial.counters)
+            result.counters[table].insert(result.counters[table].end(), recnos.begin(),
+                                          recnos.end());
+        return;
+    } catch (const rt::Failure& f) {
+        if (damagedFileFailure(f.info()) &&
+            f.info().fileName.endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive))
+            damage = f.info().description;
+    } catch (const xbase::Error& e) {
+        if (e.kind() == xbase::Error::Kind::Damaged &&
+            QString::fromStdString(e.file()).endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive))
+            damage = QString::fromUtf8(e.what());
+    }
+    // A table that cannot be opened now: tried again later.
+    if (damage.isEmpty()) {
+        result.done = false;
+        return;
+    }
+    TableHistory rows = th;
+    putBackTable(rows, folder, result, false);
+    result.damagedIndexes << damage;
+}
 
 // Puts back the rows of the records from `from` on, in the data folder: every tag made to
 // hold exactly the row as it is, then each row appended by the save deleted and each row
@@ -201,7 +238,7 @@ PutBackResult putBack(const journal::Contents& contents, std::uint64_t from,
     std::reverse(all.begin(), all.end());
     for (TableHistory& th : all) {
         try {
-            putBackTable(th, folder, result);
+            putBackRows(th, folder, result);
         } catch (const rt::Failure&) {
             result.done = false;  // a table that cannot be opened now: tried again later
         } catch (const xbase::Error&) {
@@ -211,12 +248,13 @@ PutBackResult putBack(const journal::Contents& contents, std::uint64_t from,
     return result;
 }
 
-void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result) {
+void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result,
+                  bool withIndex) {
     {
         fs::path file = fs::path(th.table);
         if (file.is_relative()) file = folder / file;
         const bool counter = counterTables().contains(baseName(th.table));
-        Table t(fromPath(file));
+        Table t = withIndex ? Table(fromPath(file)) : Table::withoutIndex(fromPath(file));
         if (!t) {
             result.done = false;
             return;
@@ -285,8 +323,14 @@ void recomputeCounters(const PutBackResult& r) {
 }
 
 QString changedElsewhereText(const PutBackResult& r) {
-    if (r.changedElsewhere == 0) return {};
-    return QStringLiteral("\nAttenzione: ") + QString::number(r.changedElsewhere) +
+    QString text;
+    for (const QString& damage : r.damagedIndexes)
+        text += QStringLiteral("\n") + damage +
+                QString::fromUtf8(
+                    "\nLe righe sono state riportate com'erano senza aggiornare l'indice, che "
+                    "va ricostruito (Utility → Verifica Archivi).");
+    if (r.changedElsewhere == 0) return text;
+    return text + QStringLiteral("\nAttenzione: ") + QString::number(r.changedElsewhere) +
            QString::fromUtf8(
                " righe modificate nel frattempo da un'altra postazione sono "
                "rimaste come sono (") +
@@ -695,6 +739,7 @@ DocumentSave::DocumentSave(const QString& what) {
     s.depth = 1;
     xbase::writeObserver = &s.observer;
     started_ = true;
+    takeKeptFailure();  // one kept outside any save belongs to none
 }
 
 DocumentSave::~DocumentSave() {
@@ -702,10 +747,12 @@ DocumentSave::~DocumentSave() {
     try {
         rollback();
     } catch (const rt::Failure& f) {
-        rt::handleFailure(f.info());
+        reportFromDestructor(f.info());
     } catch (const xbase::Error& e) {
-        rt::handleFailure(
+        reportFromDestructor(
             engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DOCUMENTSAVE")));
+    } catch (...) {
+        // Nothing may leave a destructor.
     }
 }
 
@@ -774,6 +821,12 @@ void DocumentSave::describe(const QString& what) {
 
 void DocumentSave::commit() {
     if (!started_ || ended_) return;
+    // A table closed at the end of its scope that could not write what it held: the save is
+    // not whole, and is put back.
+    if (std::optional<rt::ErrorInfo> failed = takeKeptFailure()) {
+        rollback();
+        throw rt::Failure(*failed);
+    }
     ended_ = true;
     SaveState& s = state();
     if (joined_) {

@@ -208,6 +208,7 @@ int GEN_DBF() {
     int total = 0;
     QSet<QString> missing;
     QStringList found;  // the damage found, naming the files
+    QStringList left;   // tables whose damage no rebuild mends: "NAME: what was done"
     for (const QString& prefix : creatorOrder()) {
         auto it = registry().creators.constFind(prefix);
         if (it == registry().creators.constEnd()) continue;
@@ -221,12 +222,21 @@ int GEN_DBF() {
         for (const QString& table : it->tables) {
             const TableCheck check = checkTableFiles(table, declaredKeys(table));
             if (check.sound()) continue;
-            missing.insert(prefix);
             if (!check.problem.isEmpty()) found << check.problem;
+            // A header or a memo file that does not hold is never used to rewrite the table.
+            if (check.beyondRebuild)
+                left << QFileInfo(QFile::decodeName(tablePath(table).c_str()))
+                                .completeBaseName()
+                                .toUpper() +
+                            QStringLiteral(": l'archivio è stato lasciato com'era");
+            else
+                missing.insert(prefix);
         }
     }
     // Only what is missing is rebuilt: the other index files are sound.
+    kept() = KeptCounts();
     if (!missing.isEmpty()) rebuild(&missing);
+    kept().failed << left;
     if (!found.isEmpty()) {
         QStringList lines;
         lines << QStringLiteral("All'avvio sono stati trovati archivi danneggiati:") << found;

@@ -88,7 +88,9 @@ NextCode::~NextCode() {
     try {
         release();
     } catch (const rt::Failure& f) {
-        rt::handleFailure(f.info());
+        reportFromDestructor(f.info());
+    } catch (...) {
+        // Nothing may leave a destructor.
     }
 }
 

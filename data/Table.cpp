@@ -1,5 +1,7 @@
 #include "data/Table.h"
 
+#include <exception>
+
 #include "data/TableAccess.h"
 #include "runtime/Failure.h"
 #include "runtime/WorkArea.h"
@@ -33,12 +35,41 @@ Table Table::borrowed(const QString& alias) {
     return Table(alias, false);
 }
 
+namespace {
+
+std::optional<rt::ErrorInfo>& keptFailure() {
+    static std::optional<rt::ErrorInfo> kept;
+    return kept;
+}
+
+}  // namespace
+
+void reportFromDestructor(const rt::ErrorInfo& info) noexcept {
+    const bool unwinding = std::uncaught_exceptions() > 0;
+    try {
+        rt::handleFailure(info);
+    } catch (const rt::Failure& again) {
+        // The failure on its way up already tells the same story.
+        if (!unwinding && !keptFailure()) keptFailure() = again.info();
+    } catch (...) {
+        // Nothing may leave a destructor.
+    }
+}
+
+std::optional<rt::ErrorInfo> takeKeptFailure() {
+    std::optional<rt::ErrorInfo> kept;
+    kept.swap(keptFailure());
+    return kept;
+}
+
 Table::~Table() {
     try {
         if (owned_) close();
     } catch (const rt::Failure& f) {
         // A destructor cannot hand the failure up: the error handler hears of it here.
-        rt::handleFailure(f.info());
+        reportFromDestructor(f.info());
+    } catch (...) {
+        // Nothing may leave a destructor.
     }
 }
 

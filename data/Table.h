@@ -1,12 +1,22 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace rt {
 class WorkArea;
-}
+struct ErrorInfo;
+}  // namespace rt
 
 namespace data {
+
+// Hands a failure met in a destructor (a close that could not write) to the error handler,
+// which must not unwind from there: when it asks to (damage the program mends at the top of
+// the event that met it), the failure is kept instead, unless another one is already on its
+// way up; the document save under way takes it at its commit and ends put back. Never throws.
+void reportFromDestructor(const rt::ErrorInfo& info) noexcept;
+// The failure kept by reportFromDestructor since the last call, if any.
+std::optional<rt::ErrorInfo> takeKeptFailure();
 
 // The one way to reach a table: an open of APRI_DB held for a scope. It closes its table when
 // it goes (a failed write of the table's buffers on close goes to the error handler, never
@@ -58,7 +68,8 @@ class Table {
     static Table forRebuild(const QString& name);
     // Shared, with the index file left closed: the rows in physical order for a reader that
     // cannot trust the index file (damaged, or without the tags its module declares) before
-    // the start has rebuilt it. Only for reading: writes through it would miss the tags.
+    // the start has rebuilt it. Only for reading, and for the put-back of a save over an index
+    // met damaged, which its rebuild replaces: writes through it miss the tags.
     static Table withoutIndex(const QString& name);
 
   private:

@@ -1,6 +1,7 @@
 #include "data/TableAccess.h"
 
 #include "data/Table.h"
+#include "data/TableCheck.h"
 
 #include <QFile>
 #include <QThread>
@@ -60,6 +61,12 @@ struct Rebuild {
 };
 
 int runRebuild(const Rebuild& r, const Progress& progress) {
+    // A header that does not hold keeps every open out, this one too: the table is left as it
+    // is and the driver hears why, instead of the report of a failed open.
+    if (const QString damage = headerDamage(r.name); !damage.isEmpty()) {
+        progress.fail(r.title, damage);
+        return 0;
+    }
     // Exclusive use first: a table others have open keeps its index untouched, and the
     // driver hears that it was left.
     Table table = Table::forRebuild(r.name);

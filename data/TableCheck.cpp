@@ -43,34 +43,53 @@ QString indexProblem(xbase::Table& table, std::uint32_t lastRows, std::uint32_t 
     return QString::fromStdString(table.spotCheckIndex(lastRows, spread));
 }
 
+QString headerDamage(const QString& name) {
+    try {
+        xbase::OpenOptions o;
+        o.readOnly = true;
+        o.withIndex = false;
+        o.views = false;
+        xbase::Table::open(tablePath(name), o);
+    } catch (const xbase::Error& e) {
+        if (e.kind() == xbase::Error::Kind::Damaged && !isIndexFile(e.file()))
+            return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared) {
     TableCheck check;
     const QString index = indexFileOf(name);
-    if (!QFile::exists(index)) {
-        check.indexMissing = true;
-        return check;
-    }
+    const bool indexThere = QFile::exists(index);
     try {
         xbase::OpenOptions o;
         o.readOnly = true;
         // A few pages and rows are read once: a read each costs less than making a view of a
         // large file and faulting its pages in.
         o.views = false;
+        o.withIndex = indexThere;
         auto t = xbase::Table::open(tablePath(name), o);
         if (!t->hasIndex()) {
             check.indexMissing = true;
-            return check;
-        }
-        if (declared && !holdsDeclaredTags(*t, *declared))
+        } else if (declared && !holdsDeclaredTags(*t, *declared)) {
             check.problem = QStringLiteral("L'indice ") + index +
                             QStringLiteral(" non ha i tag del suo archivio");
-        else
+        } else {
             check.problem = indexProblem(*t);
+        }
+        if (check.problem.isEmpty()) {
+            check.problem = QString::fromUtf8(t->spotCheckMemos().c_str());
+            check.beyondRebuild = !check.problem.isEmpty();
+        }
     } catch (const xbase::Error& e) {
-        // Only damage of the index is this look's to tell: the table file's own faults reach
-        // the open that needs it, and a table held elsewhere cannot be looked at now.
-        if (e.kind() == xbase::Error::Kind::Damaged && isIndexFile(e.file()))
-            check.problem = QString::fromUtf8(e.what());
+        // A table held elsewhere cannot be looked at now; a damaged index is rebuilt, while a
+        // header that does not hold (or a memo file missing) leaves the table as it is.
+        if (e.kind() != xbase::Error::Kind::Damaged) {
+            check.indexMissing = !indexThere;
+            return check;
+        }
+        check.problem = QString::fromUtf8(e.what());
+        check.beyondRebuild = !isIndexFile(e.file());
     }
     return check;
 }
