@@ -202,6 +202,9 @@ class Table : public MemoSource {
     void appendFrom(Table& source);
     // Checks every tag against the rows: empty when they agree, else the first difference.
     std::string verifyIndex();
+    // Checks that every row begins with a deletion mark (blank or "*"): a row that does not is
+    // a row written over. Empty when so, else the first such row.
+    std::string verifyRows();
     // A cheap look at whether every tag holds these rows: the keys of the last `lastRows` rows
     // and of `spread` rows spread evenly over the table must stand in their tags with their row
     // numbers, the first and last entry of each tag must name rows of the table that carry

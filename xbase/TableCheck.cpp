@@ -318,6 +318,29 @@ std::string Table::verifyMemos() {
     return checkMemoPointers(pointers, 1 << 20, 1, faults);
 }
 
+std::string Table::verifyRows() {
+    commit();
+    refreshCount();
+    const std::uint32_t count = header_.recordCount;
+    const std::size_t size = header_.recordSize;
+    std::vector<std::uint8_t> batch(static_cast<std::size_t>(kCheckBatchRows) * size);
+    for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
+        const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
+        dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(first - 1) * size,
+                       batch.data(), static_cast<std::size_t>(n) * size);
+        rowsRead_ += n;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint8_t mark = batch[k * size];
+            if (mark == ' ' || mark == '*') continue;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", mark);
+            return "Il file " + path() + " è danneggiato: il record " + std::to_string(first + k) +
+                   " ha un segno di cancellazione non valido (" + hex + ")";
+        }
+    }
+    return {};
+}
+
 std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
                                       std::uint32_t around, const std::vector<int>& fields,
                                       std::vector<MemoPointer>& pointers) const {

@@ -254,7 +254,9 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
             << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(v.file)) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QString::fromUtf8(v.said))) << told[0].toStdString();
-        if (QString(v.file).endsWith("DBF")) EXPECT_TRUE(told[0].contains("Correzioni:"));
+        if (QString(v.file).endsWith("DBF")) {
+            EXPECT_TRUE(told[0].contains("Correzioni:"));
+        }
         EXPECT_EQ(told[0].contains("MOVIME.DBF.resto"), v.aside >= 0) << told[0].toStdString();
         EXPECT_EQ(QFileInfo("MOVIME.DBF.resto").size(), std::max<std::int64_t>(v.aside, 0));
         const std::vector<std::string> rows = listRows();
@@ -265,9 +267,7 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
             // The rows kept are the good ones: those after the last are not in the file.
             std::vector<std::string> kept = goodRows;
             kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                      [&](const std::string& r) {
-                                          return std::stoul(r) > v.rows;
-                                      }),
+                                      [&](const std::string& r) { return std::stoul(r) > v.rows; }),
                        kept.end());
             EXPECT_EQ(rows, kept);
         }
@@ -372,11 +372,11 @@ TEST_F(DamagedStart, VerificaArchiviKeepsTheRowsBeyondTheCount) {
         IND_DBF();
         const QString said = ui.boxes().back().text;
         EXPECT_TRUE(said.contains("\n300 MOVIMENTI")) << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromUtf8(
-                        "Correzioni:\nArchivio MOVIME.DBF: il numero dei record "
-                        "nell'intestazione era %1, il file ne contiene 300: corretto a 300, ")
-                                      .arg(count) +
-                                  QString::fromUtf8(kept)))
+        EXPECT_TRUE(said.contains(
+            QString::fromUtf8("Correzioni:\nArchivio MOVIME.DBF: il numero dei record "
+                              "nell'intestazione era %1, il file ne contiene 300: corretto a 300, ")
+                .arg(count) +
+            QString::fromUtf8(kept)))
             << said.toStdString();
         EXPECT_EQ(listRows(), goodRows);
         EXPECT_EQ(bytes("MOVIME.DBF").mid(12), good["MOVIME.DBF"].mid(12));
@@ -406,7 +406,8 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
         {"lunghezza dell'intestazione cambiata",
          withDbf([](QByteArray& b) { b[8] = '\xF0', b[9] = '\xFF'; }),
          "Il file MOVIME.DBF è danneggiato: lunghezza dell'intestazione errata", false},
-        {"lunghezza dell'intestazione di un byte in più", withDbf([](QByteArray& b) { b[8] = 130; }),
+        {"lunghezza dell'intestazione di un byte in più",
+         withDbf([](QByteArray& b) { b[8] = 130; }),
          "lunghezza dell'intestazione errata (130 invece di 129)", false},
         {"campo di tipo X", withDbf([&](QByteArray& b) { b[nome + 11] = 'X'; }),
          "il campo NOME ha un tipo non valido (X)", false},
@@ -453,7 +454,7 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
         const QString said = ui.boxes().back().text;
         EXPECT_TRUE(said.contains("MOVIMENTI: archivio non ricostruito")) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromUtf8(
-                        "Archivi non ricostruiti perché danneggiati:\nMovimenti: Il file MOVIME.")))
+            "Archivi non ricostruiti perché danneggiati:\nMovimenti: Il file MOVIME.")))
             << said.toStdString();
         EXPECT_EQ(bytes("MOVIME.DBF"), damaged);
     }

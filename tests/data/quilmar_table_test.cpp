@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <functional>
 
 #include "support/TempDir.h"
 #include "xbase/Table.h"
@@ -26,6 +27,11 @@ Result tool(const QStringList& args) {
 
 class QuilmarTable : public ::testing::Test {
   protected:
+    static QByteArray bytes(const char* file) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
     void SetUp() override {
         if (!QFile::exists(kTool)) GTEST_SKIP() << "quilmar-table non compilato";
         xbase::createDbf("CLIENTI.DBF", {{"CODCLI", 'N', 6, 0},
@@ -96,6 +102,104 @@ TEST_F(QuilmarTable, InfoDumpVerifyReindex) {
     EXPECT_TRUE(bad.out.contains(QStringLiteral("\"AOSSI à"))) << bad.out.toStdString();
     EXPECT_EQ(tool({"reindex", "CLIENTI.DBF"}).status, 0);
     EXPECT_EQ(tool({"verify", "CLIENTI.DBF"}).status, 0);
+}
+
+// Every kind of damage the program meets in a data folder makes verify exit 1, naming it.
+TEST_F(QuilmarTable, VerifyExitsOneOnEveryDamage) {
+    // A table of 40 rows with a memo of its own length each, two tags, and the memo file of
+    // another such table whose memos are longer.
+    auto make = [](const char* name, const std::string& memo) {
+        xbase::createDbf(name, {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}});
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        auto t = xbase::Table::open(name, o);
+        for (int r = 1; r <= 40; ++r) {
+            t->append();
+            t->setNumber(0, r);
+            t->setFieldBytes(1, "N" + std::to_string(r * 7 % 41));
+            std::string text = memo + std::to_string(r) + " ";
+            for (int k = 0; k < r % 4; ++k) text += text;
+            t->setMemo(2, text);
+        }
+        t->addTag({"NOME1", "NOME"});
+        t->addTag({"CODICE2", "CODICE"});
+    };
+    make("MOVI.DBF", "nota ");
+    make("ALTRO.DBF", "NOTA DELL'ARTICOLO ");
+    const QByteArray dbf = bytes("MOVI.DBF"), cdx = bytes("MOVI.CDX"), fpt = bytes("MOVI.FPT");
+    const QByteArray otherMemo = bytes("ALTRO.FPT");
+    EXPECT_EQ(tool({"verify", "MOVI.DBF"}).status, 0);
+    QByteArray wrongEntry;
+    {
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        auto t = xbase::Table::open("MOVI.DBF", o);
+        t->goTo(20);
+        const std::string key(t->fieldBytes(1));
+        t->index()->remove(1, key, 20);
+        t->index()->insert(1, key, 21);
+    }
+    wrongEntry = bytes("MOVI.CDX");
+    const int rowSize = 37, headerSize = 129, nome = 64;
+    auto setLe = [](QByteArray& b, int at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    // The root of tag 1 is its only leaf: its right link made to name itself.
+    const int root = [&] {
+        const int header = cdx.indexOf(QByteArray("NOME\0", 5), 1024) - 512;
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(cdx[header + i]);
+        return static_cast<int>(v);
+    }();
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray& d, QByteArray& c, QByteArray& f)> damage;
+        const char* said;
+    } cases[] = {
+        {"conteggio di uno sotto i record",
+         [&](QByteArray& d, QByteArray&, QByteArray&) { setLe(d, 4, 39, 4); },
+         "l'intestazione conta 39 record, il file ne contiene 40"},
+        {"ultimo record tagliato", [](QByteArray& d, QByteArray&, QByteArray&) { d.chop(21); },
+         "dopo l'ultimo record completo 17 byte"},
+        {"lunghezza dell'intestazione",
+         [&](QByteArray& d, QByteArray&, QByteArray&) { setLe(d, 8, 65520, 2); },
+         "lunghezza dell'intestazione errata"},
+        {"segni di fine file",
+         [](QByteArray& d, QByteArray&, QByteArray&) { d += QByteArray(1200, '\x1A'); },
+         "1201 byte che non formano un record"},
+        {"una voce del tag cambiata",
+         [&](QByteArray&, QByteArray& c, QByteArray&) { c = wrongEntry; }, "Tag 1 (NOME1)"},
+        {"foglia che rimanda a sé",
+         [&](QByteArray&, QByteArray& c, QByteArray&) {
+             setLe(c, root + 8, static_cast<std::uint32_t>(root), 4);
+         },
+         "collegamenti tra pagine"},
+        {"memo di un altro archivio",
+         [&](QByteArray&, QByteArray&, QByteArray& f) { f = otherMemo; }, "MOVI.FPT"},
+        {"campo di tipo X", [&](QByteArray& d, QByteArray&, QByteArray&) { d[nome + 11] = 'X'; },
+         "tipo non valido (X)"},
+        {"segno di cancellazione",
+         [&](QByteArray& d, QByteArray&, QByteArray&) { d[headerSize + 9 * rowSize] = '\0'; },
+         "il record 10 ha un segno di cancellazione non valido (0x00)"},
+        {"indice mancante", [](QByteArray&, QByteArray& c, QByteArray&) { c.clear(); },
+         "Manca il file indice"},
+    };
+    for (const Case& c : cases) {
+        QByteArray d = dbf, x = cdx, f = fpt;
+        c.damage(d, x, f);
+        for (const auto& [name, content] :
+             {std::pair{"MOVI.DBF", d}, std::pair{"MOVI.CDX", x}, std::pair{"MOVI.FPT", f}}) {
+            QFile::remove(name);
+            if (content.isEmpty()) continue;
+            QFile out(name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        const Result r = tool({"verify", "MOVI.DBF"});
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.said)))
+            << c.what << ": " << r.out.toStdString();
+    }
 }
 
 TEST_F(QuilmarTable, ErrorsAndUsage) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "sales/InvoiceFixture.h"
+#include "shell/ErrorSys.h"
 #include "xbase/Table.h"
 
 namespace test {
@@ -338,6 +342,87 @@ TEST_F(InvoiceSaveTest, RefusedLocksAndNumbersChangeNothing) {
     EXPECT_EQ(count(sales::kInvoiceTable), 1);
     EXPECT_EQ(issues(1).size(), 2u);
     EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+}
+
+// An index that does not hold, met while a new invoice is written (the header's, the issue
+// rows', the register's), with the program's own error handler: no failure ends the program,
+// the save ends put back with the damage named, and the rebuild gives the index back.
+TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
+    const MOV_X rows = {row("GAS", 10)};
+    InvoiceBuffer first = invoice(1, day(3, 1), rows);
+    ASSERT_TRUE(FAT_REG(first, 1, rows, true, true));
+    QStringList reports;
+    std::vector<int> ended;
+    struct Handler {
+        ~Handler() {
+            shell::setErrorView(nullptr);
+            shell::setTerminateHook([](int) {});
+            shell::setStartupFinished(false);
+            rt::setFailureHandler(nullptr);
+        }
+    } handler;
+    shell::ERRORSYS();
+    shell::setStartupFinished(true);
+    shell::setErrorView([&](const shell::ErrorDialogData& d) {
+        reports << d.errorLine;
+        return shell::ErrorChoice::Terminate;
+    });
+    shell::setTerminateHook([&](int code) { ended.push_back(code); });
+    shell::setReleaseHook([] {});
+    // The root page of the table's last tag zeroed: nothing the save reads goes through it,
+    // the write of the new row's keys does.
+    auto damageLastTag = [](const QString& table) {
+        std::string key;
+        {
+            data::Table t(table);
+            key = t->table().tagInfo(t->table().tagCount()).keyExpr;
+        }
+        QFile f(rt::PRG_ARC + table + QStringLiteral(".CDX"));
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray b = f.readAll();
+        const int header =
+            b.indexOf(QByteArray(key.c_str(), static_cast<int>(key.size()) + 1), 1024) - 512;
+        ASSERT_GT(header, 0);
+        std::uint32_t root = 0;
+        for (int i = 3; i >= 0; --i) root = root << 8 | static_cast<unsigned char>(b[header + i]);
+        f.seek(root);
+        f.write(QByteArray(512, '\0'));
+    };
+    for (const QString& table :
+         {sales::kInvoiceTable, warehouse::kIssueTable, excise::kMovementTable}) {
+        SCOPED_TRACE(table.toStdString());
+        const QString index = rt::PRG_ARC + table + QStringLiteral(".CDX");
+        const QString copy = index + QStringLiteral(".buono");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(index, copy));
+        damageLastTag(table);
+        ui.clear();
+        InvoiceBuffer second = invoice(2, day(3, 2), rows);
+        try {
+            FAT_REG(second, 1, rows, true, true);
+            ADD_FAILURE() << "saved";
+        } catch (const rt::Failure& f) {
+            EXPECT_TRUE(data::damagedFileFailure(f.info())) << f.what();
+            EXPECT_TRUE(f.info().fileName.endsWith(table + QStringLiteral(".CDX"))) << f.what();
+        }
+        EXPECT_TRUE(ended.empty());
+        EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+        // A put-back that had to go without the damaged index says so.
+        const QString told = ui.texts("alert").join('\n');
+        if (!told.isEmpty()) EXPECT_TRUE(told.contains(table + QStringLiteral(".CDX")));
+        for (const QFileInfo& j :
+             QDir(rt::PRG_ARC + QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}, QDir::Files))
+            EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
+        // The damaged index back as it was before the damage, and then nothing of the second
+        // invoice is there: the rows it wrote are deleted, the counters as after the first.
+        QFile::remove(index);
+        ASSERT_TRUE(QFile::rename(copy, index));
+        EXPECT_EQ(count(sales::kInvoiceTable), 1);
+        EXPECT_EQ(count(sales::kInvoiceLineTable), 1);
+        EXPECT_EQ(issues(2).size(), 0u);
+        EXPECT_EQ(counter("GAS", "SCAQT"), dec("10"));
+        EXPECT_EQ(ledgerRows(2), 0);
+    }
 }
 
 }  // namespace

@@ -212,8 +212,8 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         const char* words;  // in what is said
         // An empty memo file is removed.
         std::function<void(Bytes& dbf, Bytes& cdx, Bytes& fpt)> damage;
-        bool byCheck = true;    // the open or the start's check finds it
-        bool byWalk = false;    // and a walk that does not look first finds it too
+        bool byCheck = true;  // the open or the start's check finds it
+        bool byWalk = false;  // and a walk that does not look first finds it too
     };
     const Bytes otherIndex = foreignIndex(kGoodRows, "X");
     const Bytes shortIndex = foreignIndex(kGoodRows - 40, "N");
@@ -231,8 +231,8 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         {"radice di un tag su sé stessa", "MOVI.CDX", "Indice danneggiato",
          [&](Bytes&, Bytes& c, Bytes&) { setBe32(c, l.root[0] + 12 + 20 + 4, l.root[0]); }},
         {"foglia che rimanda a sé", "MOVI.CDX", "collegamenti tra pagine",
-         [&](Bytes&, Bytes& c, Bytes&) { setLe32(c, l.firstLeaf[0] + 8, l.firstLeaf[0]); },
-         true, true},
+         [&](Bytes&, Bytes& c, Bytes&) { setLe32(c, l.firstLeaf[0] + 8, l.firstLeaf[0]); }, true,
+         true},
         {"una voce di un tag con un altro record", "MOVI.CDX", "una chiave che non è la sua",
          [&](Bytes&, Bytes& c, Bytes&) { c = wrongEntry; }, true, true},
         {"record azzerato a metà", "MOVI.CDX", "una chiave che non è la sua",
@@ -318,7 +318,8 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         EXPECT_NE(named.find(v.words), std::string::npos) << v.what << ": " << named;
         EXPECT_NE(named.find(v.file), std::string::npos) << v.what << ": " << named;
         if (v.byCheck) EXPECT_TRUE(o.atOpen || !o.check.empty()) << v.what;
-        if (v.byWalk) EXPECT_NE(o.said.find(v.words), std::string::npos) << v.what << ": " << o.said;
+        if (v.byWalk)
+            EXPECT_NE(o.said.find(v.words), std::string::npos) << v.what << ": " << o.said;
         if (!o.said.empty()) EXPECT_NE(o.file.find(v.file), std::string::npos) << v.what;
         // However the damage lies, the work stays within a few times a sound table's.
         EXPECT_LE(o.steps, 3 * good.steps + 1000) << v.what;
@@ -398,8 +399,7 @@ TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
              setLe32(d, 4, kGoodRows + 5);
          },
          "corretto a 299 (6 record mancano dal file); i 7 byte", 7, kGoodRows - 1},
-        {"ultimo record tagliato, conteggio intatto",
-         [](Bytes& d) { d.resize(d.size() - 1 - 20); },
+        {"ultimo record tagliato, conteggio intatto", [](Bytes& d) { d.resize(d.size() - 1 - 20); },
          "corretto a 299 (1 record manca dal file); i 17 byte", 17, kGoodRows - 1},
         {"segni di fine file dopo i record", [](Bytes& d) { d.insert(d.end(), 1200, 0x1A); },
          "i 1201 byte dopo l'ultimo record completo", 1201, kGoodRows},

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/Cp850.h"
+#include "xbase/Error.h"
 #include "xbase/KeyCodec.h"
 #include "xbase/Table.h"
 
@@ -207,16 +208,30 @@ int dump(const std::string& path, int tag, std::ostream& out) {
 
 int verify(const std::string& path, std::ostream& out) {
     return guarded([&] {
-        auto t = openReading(path);
         int status = 0;
         auto fault = [&](const std::string& what) {
             out << message(what) << '\n';
             status = 1;
         };
+        std::unique_ptr<xbase::Table> t;
+        try {
+            t = openReading(path);
+        } catch (const xbase::Error& e) {
+            // A file that does not hold (its header, its index, a memo file missing) is what
+            // verify is there to find: a fault, not a failure of the tool.
+            if (e.kind() != xbase::Error::Kind::Damaged) throw;
+            fault(e.what());
+            return status;
+        }
         const std::string count = t->countProblem();
         if (!count.empty()) fault(count);
+        if (std::string rows = t->verifyRows(); !rows.empty()) fault(rows);
         if (!t->hasIndex()) {
-            out << "Nessun indice per " << t->path() << '\n';
+            // The header says the table has an index of its own: it is missing, not absent.
+            if (t->header().tableFlags & xbase::DbfHeader::kStructuralIndex)
+                fault("Manca il file indice " + t->indexPath() + " dell'archivio " + t->path());
+            else
+                out << "Nessun indice per " << t->path() << '\n';
         } else if (std::string report = t->verifyIndex(); !report.empty()) {
             fault(report);
         } else {

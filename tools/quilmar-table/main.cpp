@@ -1,8 +1,9 @@
 // quilmar-table: a look into a data folder's tables without the program.
 //   quilmar-table info T.DBF             file type, fields, rows, tags
 //   quilmar-table dump T.DBF [--tag N]   one line per row, deleted ones marked with *
-//   quilmar-table verify T.DBF           the row count, every tag and every memo pointer
-//                                        against the rows (exit 1 on a fault)
+//   quilmar-table verify T.DBF           the header, the row count, every row's deletion mark,
+//                                        every tag and every memo pointer against the rows
+//                                        (exit 1 on a fault)
 //   quilmar-table reindex T.DBF          rebuilds every tag from the stored expressions
 #include <cstdio>
 #include <cstring>
