@@ -1,10 +1,10 @@
 // The table engine against SQLite on the same table: 1,000,000 rows with three indexes (a
 // character code, a date joined to a text, a number). Each operation is measured on both and
 // the summary gives operations per second and the ratio (engine ÷ SQLite; above 1 the
-// engine is faster): the rebuild in rows per second, with the size of the index it writes. The
-// peak memory of the full rebuild is measured in a child process. A small table of 20 rows
-// with a memo field and two tags is opened, searched once and closed, as the program does for
-// one lookup.
+// engine is faster): the rebuild and the walks of every row in a tag's order in rows per
+// second, the rebuild with the size of the index it writes. The peak memory of the full rebuild is
+// measured in a child process. A small table of 20 rows with a memo field and two tags is opened,
+// searched once and closed, as the program does for one lookup.
 //
 //   bench_tables [--rows=N] [--dir=FOLDER] [Google Benchmark options]
 //
@@ -296,6 +296,52 @@ void Sqlite_ReplaceKey(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// ---- every row in the order of a tag: the code, and the date joined to the text (each step
+// checks that the row it lands on carries its entry's key)
+
+void tagWalk(benchmark::State& state, int tag) {
+    auto t = openShared();
+    t->selectTag(tag);
+    for (auto _ : state) {
+        std::uint32_t n = 0;
+        for (t->goTop(); !t->eof(); t->skip()) ++n;
+        benchmark::DoNotOptimize(n);
+        if (n != gRows) state.SkipWithError("righe mancanti");
+    }
+    state.SetItemsProcessed(state.iterations() * gRows);
+}
+
+void Engine_TagWalk(benchmark::State& state) {
+    tagWalk(state, 1);
+}
+
+void Engine_TagWalkJoin(benchmark::State& state) {
+    tagWalk(state, 2);
+}
+
+void sqliteWalk(benchmark::State& state, const char* sql) {
+    sqlite3* db = openSqlite();
+    {
+        Stmt q(db, sql);
+        for (auto _ : state) {
+            std::uint32_t n = 0;
+            while (sqlite3_step(q) == SQLITE_ROW) ++n;
+            sqlite3_reset(q);
+            benchmark::DoNotOptimize(n);
+        }
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * gRows);
+}
+
+void Sqlite_TagWalk(benchmark::State& state) {
+    sqliteWalk(state, "SELECT rowid FROM t ORDER BY codice");
+}
+
+void Sqlite_TagWalkJoin(benchmark::State& state) {
+    sqliteWalk(state, "SELECT rowid FROM t ORDER BY data, descr");
+}
+
 // ---- filtered scan over every row (the condition uses no index)
 
 void Engine_FilteredScan(benchmark::State& state) {
@@ -446,6 +492,10 @@ BENCHMARK(Engine_Append)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(Sqlite_Append)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(Engine_ReplaceKey)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(Sqlite_ReplaceKey)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(Engine_TagWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_TagWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_TagWalkJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_TagWalkJoin)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FilteredScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FilteredScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Rebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -482,8 +532,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     std::printf("\n%-16s %16s %16s %8s\n", "operazione", "motore op/s", "SQLite op/s", "rapporto");
-    for (const char* op : {"ExactSeek", "SoftSeek100", "Append", "ReplaceKey", "FilteredScan",
-                           "Rebuild", "OpenClose"}) {
+    for (const char* op : {"ExactSeek", "SoftSeek100", "Append", "ReplaceKey", "TagWalk",
+                           "TagWalkJoin", "FilteredScan", "Rebuild", "OpenClose"}) {
         double e = collector.rate[std::string("Engine_") + op];
         double s = collector.rate[std::string("Sqlite_") + op];
         if (e == 0 && s == 0) continue;
@@ -499,8 +549,9 @@ int main(int argc, char** argv) {
                 (1024.0 * 1024.0));
     std::printf("\n");
     std::printf(
-        "Rebuild: righe al secondo; OpenClose: aperture, ricerca e chiusure al secondo di "
-        "una tabella di 20 righe (SQLite: apertura della base e una SELECT)\n");
+        "Rebuild, TagWalk, TagWalkJoin: righe al secondo; OpenClose: aperture, ricerca e "
+        "chiusure al secondo di una tabella di 20 righe (SQLite: apertura della base e una "
+        "SELECT)\n");
     if (ownDir) std::filesystem::remove_all(gDir);
     return 0;
 }

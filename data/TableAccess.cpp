@@ -127,6 +127,16 @@ QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
         rt::setNetErr(false);
         return alias;
     }
+    // A table found with a header that does not hold is not opened: the user is told why, and
+    // the caller goes on as for any table it could not open, instead of the error report that
+    // would end a start.
+    if (const QString damage = knownHeaderDamage(name); !damage.isEmpty()) {
+        rt::setNetErr(false);
+        rt::ui().stop(damage + QString::fromUtf8("\nL'archivio non può essere aperto: va "
+                                                 "ripreso da una copia."),
+                      QStringLiteral("Apertura Archivio"));
+        return alias;
+    }
     auto attempt = [&] {
         // The display runs between the retries, and what the user starts there may take the
         // area: the table then goes to the lowest area still free, never over another table.

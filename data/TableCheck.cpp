@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "data/TableAccess.h"
 #include "xbase/Error.h"
@@ -43,6 +44,25 @@ QString indexProblem(xbase::Table& table, std::uint32_t lastRows, std::uint32_t 
     return QString::fromStdString(table.spotCheckIndex(lastRows, spread));
 }
 
+namespace {
+
+// The tables found with a header that does not hold, by table file, with the damage.
+QHash<QString, QString>& damagedHeaders() {
+    static QHash<QString, QString> tables;
+    return tables;
+}
+
+QString noteHeaderDamage(const QString& name, const QString& damage) {
+    const QString file = QFile::decodeName(tablePath(name).c_str());
+    if (damage.isEmpty())
+        damagedHeaders().remove(file);
+    else
+        damagedHeaders().insert(file, damage);
+    return damage;
+}
+
+}  // namespace
+
 QString headerDamage(const QString& name) {
     try {
         xbase::OpenOptions o;
@@ -52,9 +72,18 @@ QString headerDamage(const QString& name) {
         xbase::Table::open(tablePath(name), o);
     } catch (const xbase::Error& e) {
         if (e.kind() == xbase::Error::Kind::Damaged && !isIndexFile(e.file()))
-            return QString::fromUtf8(e.what());
+            return noteHeaderDamage(name, QString::fromUtf8(e.what()));
+        return {};
     }
-    return {};
+    return noteHeaderDamage(name, {});
+}
+
+QString knownHeaderDamage(const QString& name) {
+    if (damagedHeaders().isEmpty() ||
+        !damagedHeaders().contains(QFile::decodeName(tablePath(name).c_str())))
+        return {};
+    // Looked at again: the file may have been put back from a copy meanwhile.
+    return headerDamage(name);
 }
 
 TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared) {
@@ -90,6 +119,7 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
         }
         check.problem = QString::fromUtf8(e.what());
         check.beyondRebuild = !isIndexFile(e.file());
+        if (check.beyondRebuild) noteHeaderDamage(name, check.problem);
     }
     return check;
 }

@@ -35,6 +35,10 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
 // of it out and which no rebuild mends; empty when the header holds or the table cannot be
 // looked at now.
 QString headerDamage(const QString& name);
+// The same, for a table this look (or checkTableFiles) found so before and that is still so:
+// an open of it is refused with this text instead of the error report of a failed open, which
+// would end a start. Empty for any other table, without reading it.
+QString knownHeaderDamage(const QString& name);
 
 // On a table already open: the count of its header against its rows, then the keys of its last
 // `lastRows` rows and of `spread` rows spread over it, and the first and last entry of every

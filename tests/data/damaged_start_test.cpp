@@ -441,8 +441,12 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
                 << told[0].toStdString();
             EXPECT_EQ(bytes("MOVIME.DBF"), damaged);
         }
-        // Nothing of it is read as rows: the open is refused, or every memo is.
+        // Nothing of it is read as rows: the open is refused, saying why, or every memo is.
+        ui.clear();
         EXPECT_EQ(listRows().size(), v.rowsRead ? kMovements : 0u);
+        if (!v.rowsRead)
+            EXPECT_TRUE(ui.texts("stop").join("").contains(QString::fromUtf8(v.said)))
+                << ui.texts().join('\n').toStdString();
         if (v.rowsRead) {
             Table t("MOVIME");
             t->goTo(3);
