@@ -248,8 +248,7 @@ PutBackResult putBack(const journal::Contents& contents, std::uint64_t from,
     return result;
 }
 
-void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result,
-                  bool withIndex) {
+void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result, bool withIndex) {
     {
         fs::path file = fs::path(th.table);
         if (file.is_relative()) file = folder / file;

@@ -84,7 +84,8 @@ FieldInfo parseDescriptor(const File& file, const std::uint8_t* d, std::size_t n
     f.flags = visual ? d[18] : 0;
     // Letters written over, or a descriptor that is not one: the rows cannot be read by name.
     if (!validFieldName(f.name))
-        damaged(file.path(), "il campo numero " + std::to_string(number) + " ha un nome non valido");
+        damaged(file.path(),
+                "il campo numero " + std::to_string(number) + " ha un nome non valido");
     // The types of the dBASE and FoxPro tables; any other letter is a byte written over.
     if (d[11] == 0 || !std::strchr("CNDLMFGPIBYTQVW0", f.type))
         damaged(file.path(), "il campo " + f.name + " ha un tipo non valido (" +
@@ -125,9 +126,8 @@ void checkHeaderLength(const File& file, const DbfHeader& h, const std::vector<s
                        std::uint64_t fileSize) {
     const std::size_t own = terminator + 1 + (h.isVisual() ? DbfHeader::kVisualBacklink : 0);
     const auto wrong = [&] {
-        damaged(file.path(), "lunghezza dell'intestazione errata (" +
-                                 std::to_string(h.headerSize) + " invece di " +
-                                 std::to_string(kFixed + own) + ")");
+        damaged(file.path(), "lunghezza dell'intestazione errata (" + std::to_string(h.headerSize) +
+                                 " invece di " + std::to_string(kFixed + own) + ")");
     };
     if (std::any_of(raw.begin() + static_cast<std::ptrdiff_t>(own), raw.end(),
                     [](std::uint8_t b) { return b != 0; }))

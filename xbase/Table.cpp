@@ -444,8 +444,9 @@ void Table::refuseOverlappingMemo(int field, std::uint32_t block, std::size_t le
     const std::uint32_t last = std::min(count, recno_ + kNear);
     const std::size_t size = header_.recordSize;
     std::vector<std::uint8_t> near(static_cast<std::size_t>(last - first + 1) * size);
-    const std::size_t got = dbf_.readAt(
-        header_.headerSize + static_cast<std::uint64_t>(first - 1) * size, near.data(), near.size());
+    const std::size_t got =
+        dbf_.readAt(header_.headerSize + static_cast<std::uint64_t>(first - 1) * size, near.data(),
+                    near.size());
     for (std::uint32_t k = 0; k < got / size; ++k) {
         const std::uint32_t r = first + k;
         const std::uint8_t* other = r == recno_ ? row_.data() : near.data() + k * size;
@@ -459,11 +460,10 @@ void Table::refuseOverlappingMemo(int field, std::uint32_t block, std::size_t le
                 continue;  // that row's own fault, told when its memo is read
             }
             if (at > block && at < block + blocks)
-                damaged(fpt_.path(), "il memo del record " + std::to_string(recno_) +
-                                         " (blocco " + std::to_string(block) +
-                                         ") si sovrappone a quello del record " +
-                                         std::to_string(r) + " (blocco " + std::to_string(at) +
-                                         ")");
+                damaged(fpt_.path(),
+                        "il memo del record " + std::to_string(recno_) + " (blocco " +
+                            std::to_string(block) + ") si sovrappone a quello del record " +
+                            std::to_string(r) + " (blocco " + std::to_string(at) + ")");
         }
     }
 }

@@ -379,7 +379,7 @@ class Table : public MemoSource {
     // While shared on a local file system, the rows of a large table and the index header of
     // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
-    bool mapRows_ = false;  // the rows are read through a view once one is made
+    bool mapRows_ = false;              // the rows are read through a view once one is made
     std::uint32_t rowsReadDirect_ = 0;  // rows read without a view since the open
     Mapping rowsView_;
     bool mapRowsFor(std::uint64_t end);

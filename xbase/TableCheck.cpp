@@ -136,8 +136,7 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
             const std::uint32_t r = c.recno();
             if (r == 0 || r > count)
                 indexDamaged(cdx_->path(), tag + " rimanda al record " + std::to_string(r) +
-                                               ", oltre l'ultimo (" + std::to_string(count) +
-                                               ")");
+                                               ", oltre l'ultimo (" + std::to_string(count) + ")");
             bool in = false;
             rowKey(st, r, in);
             if ((!in || c.key() != key) && !heldElsewhere(r))
@@ -152,9 +151,8 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
                 unique ? c.seek(key, false) == CdxCursor::Seek::Found : c.goTo(key, r);
             if (there) cdx_->checkLeafLinks(c);
             if (!there && !heldElsewhere(r))
-                indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
-                                               " manca dal tag " + std::to_string(n) +
-                                               " con la sua chiave");
+                indexDamaged(cdx_->path(), "il record " + std::to_string(r) + " manca dal tag " +
+                                               std::to_string(n) + " con la sua chiave");
         }
     }
 }
