@@ -289,6 +289,9 @@ class Table : public MemoSource {
     void checkWrite(int field) const;
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
     std::vector<int> memoFields() const;
+    // What the looks at the memos begin with: the pending row written, the memo fields (none
+    // without a memo file), the row count read again; the fault of the memo file's header.
+    std::string beginMemoCheck(std::vector<int>& fields);
     std::string memoWhere(const MemoPointer& p) const;
     // Adds the row's memo pointers; the fault of a pointer that cannot be read, else empty.
     std::string addMemoPointers(const std::uint8_t* row, std::uint32_t recno,

@@ -287,13 +287,19 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
     return first;
 }
 
-std::string Table::verifyMemos() {
+std::string Table::beginMemoCheck(std::vector<int>& fields) {
+    fields.clear();
     if (!fpt_.isOpen()) return {};
     commit();
     if (!fpt_.headerProblem().empty()) return fpt_.headerProblem();
-    const std::vector<int> fields = memoFields();
-    if (fields.empty()) return {};
+    fields = memoFields();
     refreshCount();
+    return {};
+}
+
+std::string Table::verifyMemos() {
+    std::vector<int> fields;
+    if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
     // Every memo pointer of the rows, deleted ones included.
     std::vector<MemoPointer> pointers;
     const std::uint32_t count = header_.recordCount;
@@ -368,12 +374,8 @@ std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spre
 }
 
 std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread) {
-    if (!fpt_.isOpen()) return {};
-    commit();
-    if (!fpt_.headerProblem().empty()) return fpt_.headerProblem();
-    const std::vector<int> fields = memoFields();
-    if (fields.empty()) return {};
-    refreshCount();
+    std::vector<int> fields;
+    if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
     if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes)
         return verifyMemos();
     // The last rows, whose memos lie next to each other, and rows spread over the table: memos

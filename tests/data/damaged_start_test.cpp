@@ -13,6 +13,7 @@
 #include "data/Table.h"
 #include "data/TableCheck.h"
 #include "xbase/Table.h"
+#include "xbase/TableFixture.h"
 
 namespace data {
 namespace {
@@ -97,6 +98,29 @@ class DamagedStart : public DataTest {
         return rows;
     }
 
+    // What the start says of the damage it found, having rebuilt `rebuilt` modules.
+    QString startSays(int rebuilt) {
+        ui.clear();
+        rebuilds = 0;
+        GEN_DBF();
+        EXPECT_EQ(rebuilds, rebuilt);
+        const QStringList told = ui.texts("info");
+        if (told.size() != 1) {
+            ADD_FAILURE() << told.join('\n').toStdString();
+            return {};
+        }
+        EXPECT_TRUE(told[0].startsWith("All'avvio sono stati trovati archivi danneggiati:\n"))
+            << told[0].toStdString();
+        return told[0];
+    }
+    // The damage of one file: the good copy changed.
+    std::function<void()> changed(const char* file, std::function<void(QByteArray&)> change) {
+        return [this, file, change] {
+            QByteArray b = good[file];
+            change(b);
+            put(file, b);
+        };
+    }
     static std::uint32_t le32(const QByteArray& b, int at) {
         std::uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
@@ -139,18 +163,7 @@ class DamagedStart : public DataTest {
     }
     // The memo file of another table, whose memos are longer than these and of other lengths.
     QByteArray foreignMemo() {
-        xbase::createDbf("ARTIC.DBF",
-                         {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}});
-        xbase::OpenOptions o;
-        o.exclusive = true;
-        auto t = xbase::Table::open("ARTIC.DBF", o);
-        for (std::uint32_t r = 1; r <= kMovements; ++r) {
-            t->append();
-            std::string text = "NOTA DELL'ARTICOLO " + std::to_string(r) + " ";
-            for (std::uint32_t k = 0; k < r % 4; ++k) text += text;
-            t->setMemo(2, text);
-        }
-        t->close();
+        xbase::test::makeArticleNotes("ARTIC.DBF", kMovements);
         return bytes("ARTIC.FPT");
     }
 
@@ -179,18 +192,10 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
         std::int64_t aside = -1;  // bytes kept in MOVIME.DBF.resto, -1 none
     } variants[] = {
         {"conteggio di uno sotto i record", "MOVIME.DBF",
-         [&] {
-             QByteArray b = good["MOVIME.DBF"];
-             setLe32(b, 4, kMovements - 1);
-             put("MOVIME.DBF", b);
-         },
+         changed("MOVIME.DBF", [&](QByteArray& b) { setLe32(b, 4, kMovements - 1); }),
          "l'intestazione conta 299 record, il file ne contiene 300"},
         {"ultimo record tagliato", "MOVIME.DBF",
-         [&] {
-             QByteArray b = good["MOVIME.DBF"];
-             b.chop(1 + 20);
-             put("MOVIME.DBF", b);
-         },
+         changed("MOVIME.DBF", [&](QByteArray& b) { b.chop(1 + 20); }),
          "il file ne contiene 299 e dopo l'ultimo record completo 17 byte", kMovements - 1, 17},
         {"segni di fine file dopo i record", "MOVIME.DBF",
          [&] { put("MOVIME.DBF", good["MOVIME.DBF"] + QByteArray(1200, '\x1A')); },
@@ -198,18 +203,13 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
         {"una voce di un tag con un altro record", "MOVIME.CDX",
          [&] { put("MOVIME.CDX", wrongEntry); }, "una chiave che non è la sua"},
         {"foglia che rimanda a sé", "MOVIME.CDX",
-         [&] {
-             QByteArray b = good["MOVIME.CDX"];
-             setLe32(b, firstLeaf + 8, static_cast<std::uint32_t>(firstLeaf));
-             put("MOVIME.CDX", b);
-         },
+         changed("MOVIME.CDX",
+                 [&](QByteArray& b) {
+                     setLe32(b, firstLeaf + 8, static_cast<std::uint32_t>(firstLeaf));
+                 }),
          "collegamenti tra pagine"},
         {"radici oltre la fine", "MOVIME.CDX",
-         [&] {
-             QByteArray b = good["MOVIME.CDX"];
-             setLe32(b, rootOfFirstTag, 0x00200000);
-             put("MOVIME.CDX", b);
-         },
+         changed("MOVIME.CDX", [&](QByteArray& b) { setLe32(b, rootOfFirstTag, 0x00200000); }),
          "riferimento a pagina non valida"},
         {"indice di un'altra cartella", "MOVIME.CDX", [&] { put("MOVIME.CDX", otherIndex); },
          "una chiave che non è la sua"},
@@ -218,25 +218,16 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
         {"indice con record in più", "MOVIME.CDX", [&] { put("MOVIME.CDX", largerIndex); },
          "oltre l'ultimo"},
         {"indice azzerato a metà", "MOVIME.CDX",
-         [&] {
-             QByteArray b = good["MOVIME.CDX"];
-             b.replace(b.size() / 2, b.size() / 2, QByteArray(b.size() / 2, '\0'));
-             put("MOVIME.CDX", b);
-         },
+         changed("MOVIME.CDX",
+                 [&](QByteArray& b) {
+                     b.replace(b.size() / 2, b.size() / 2, QByteArray(b.size() / 2, '\0'));
+                 }),
          "Indice danneggiato"},
         {"conteggio di tre sotto i record", "MOVIME.DBF",
-         [&] {
-             QByteArray b = good["MOVIME.DBF"];
-             setLe32(b, 4, kMovements - 3);
-             put("MOVIME.DBF", b);
-         },
+         changed("MOVIME.DBF", [&](QByteArray& b) { setLe32(b, 4, kMovements - 3); }),
          "l'intestazione conta 297 record, il file ne contiene 300"},
         {"archivio tagliato di tre record", "MOVIME.DBF",
-         [&] {
-             QByteArray b = good["MOVIME.DBF"];
-             b.chop(1 + 3 * 37);
-             put("MOVIME.DBF", b);
-         },
+         changed("MOVIME.DBF", [&](QByteArray& b) { b.chop(1 + 3 * 37); }),
          "il file ne contiene 297", kMovements - 3},
     };
     for (const Variant& v : variants) {
@@ -244,14 +235,7 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
         for (const auto& [f, b] : good) put(f.c_str(), b);
         QFile::remove("MOVIME.DBF.resto");
         v.damage();
-        ui.clear();
-        rebuilds = 0;
-        GEN_DBF();
-        EXPECT_EQ(rebuilds, 1);
-        const QStringList told = ui.texts("info");
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told[0].startsWith("All'avvio sono stati trovati archivi danneggiati:\n"))
-            << told[0].toStdString();
+        const QStringList told{startSays(1)};
         EXPECT_TRUE(told[0].contains(v.file)) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QString::fromUtf8(v.said))) << told[0].toStdString();
         if (QString(v.file).endsWith("DBF")) {
@@ -389,13 +373,6 @@ TEST_F(DamagedStart, VerificaArchiviKeepsTheRowsBeyondTheCount) {
 // error report.
 TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
     const QByteArray articleMemo = foreignMemo();
-    auto withDbf = [&](const std::function<void(QByteArray&)>& change) {
-        return [&, change] {
-            QByteArray b = good["MOVIME.DBF"];
-            change(b);
-            put("MOVIME.DBF", b);
-        };
-    };
     const int nome = 32 + 32;  // the descriptor of NOME
     struct Variant {
         const char* what;
@@ -404,16 +381,17 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
         bool rowsRead;  // the table still opens, its memos refused
     } variants[] = {
         {"lunghezza dell'intestazione cambiata",
-         withDbf([](QByteArray& b) { b[8] = '\xF0', b[9] = '\xFF'; }),
+         changed("MOVIME.DBF", [](QByteArray& b) { b[8] = '\xF0', b[9] = '\xFF'; }),
          "Il file MOVIME.DBF è danneggiato: lunghezza dell'intestazione errata", false},
         {"lunghezza dell'intestazione di un byte in più",
-         withDbf([](QByteArray& b) { b[8] = 130; }),
+         changed("MOVIME.DBF", [](QByteArray& b) { b[8] = 130; }),
          "lunghezza dell'intestazione errata (130 invece di 129)", false},
-        {"campo di tipo X", withDbf([&](QByteArray& b) { b[nome + 11] = 'X'; }),
+        {"campo di tipo X", changed("MOVIME.DBF", [&](QByteArray& b) { b[nome + 11] = 'X'; }),
          "il campo NOME ha un tipo non valido (X)", false},
-        {"nome di campo danneggiato", withDbf([&](QByteArray& b) { b[nome + 2] = '\x01'; }),
+        {"nome di campo danneggiato",
+         changed("MOVIME.DBF", [&](QByteArray& b) { b[nome + 2] = '\x01'; }),
          "il campo numero 2 ha un nome non valido", false},
-        {"campo di larghezza zero", withDbf([&](QByteArray& b) { b[nome + 16] = 0; }),
+        {"campo di larghezza zero", changed("MOVIME.DBF", [&](QByteArray& b) { b[nome + 16] = 0; }),
          "il campo NOME ha larghezza zero", false},
         {"intestazione tagliata", [&] { put("MOVIME.DBF", good["MOVIME.DBF"].left(100)); },
          "Il file MOVIME.DBF è danneggiato", false},
@@ -427,13 +405,7 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
         v.damage();
         const QByteArray damaged = bytes("MOVIME.DBF");
         for (int start = 0; start < 2; ++start) {
-            ui.clear();
-            rebuilds = 0;
-            GEN_DBF();
-            EXPECT_EQ(rebuilds, 0);
-            const QStringList told = ui.texts("info");
-            ASSERT_EQ(told.size(), 1);
-            EXPECT_TRUE(told[0].startsWith("All'avvio sono stati trovati archivi danneggiati:\n"));
+            const QStringList told{startSays(0)};
             EXPECT_TRUE(told[0].contains(QString::fromUtf8(v.said))) << told[0].toStdString();
             EXPECT_TRUE(told[0].contains(QString::fromUtf8(
                 "Archivi non ricostruiti perché danneggiati:\nMOVIME: l'archivio è stato "

@@ -51,4 +51,18 @@ inline std::unique_ptr<Table> openExclusive(const std::string& path) {
     return Table::open(path, o);
 }
 
+// A table of code, name and memo whose memos are longer than a block and of four lengths,
+// "NOTA DELL'ARTICOLO n " doubled n % 4 times: the memo file of another table, for the tests of
+// a memo file copied over a table's own.
+inline void makeArticleNotes(const std::string& path, std::uint32_t rows) {
+    createDbf(path, {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}});
+    auto t = openExclusive(path);
+    for (std::uint32_t r = 1; r <= rows; ++r) {
+        t->append();
+        std::string text = "NOTA DELL'ARTICOLO " + std::to_string(r) + " ";
+        for (std::uint32_t k = 0; k < r % 4; ++k) text += text;
+        t->setMemo(2, text);
+    }
+}
+
 }  // namespace xbase::test

@@ -174,16 +174,7 @@ class DamagedFiles : public ::testing::Test {
     // The memo file of another table with the same fields, whose memos are longer and of other
     // lengths: many pointers of this table land inside them, some on their first block.
     Bytes foreignMemo() {
-        const std::string other = dir.file("ARTIC.DBF");
-        createDbf(other, {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}});
-        auto t = test::openExclusive(other);
-        for (std::uint32_t r = 1; r <= kGoodRows; ++r) {
-            t->append();
-            std::string text = "NOTA DELL'ARTICOLO " + std::to_string(r) + " ";
-            for (std::uint32_t k = 0; k < r % 4; ++k) text += text;
-            t->setMemo(2, text);
-        }
-        t->close();
+        test::makeArticleNotes(dir.file("ARTIC.DBF"), kGoodRows);
         return readFile(dir.file("ARTIC.FPT"));
     }
     // The index of another table with the same fields and tags.
