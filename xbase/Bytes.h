@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace xbase::bytes {
 
@@ -30,6 +31,15 @@ inline void putBe32(std::uint8_t* p, std::uint32_t v) {
 inline void putBe16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 8);
     p[1] = static_cast<std::uint8_t>(v);
+}
+
+// Copies a few bytes (a field, a key) eight at a time: for such short runs a call of memcpy
+// costs more than the copy.
+inline void copyShort(void* to, const void* from, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (; n >= 8; n -= 8, d += 8, s += 8) std::memcpy(d, s, 8);
+    for (; n > 0; --n) *d++ = *s++;
 }
 
 }  // namespace xbase::bytes

@@ -131,6 +131,19 @@ std::string quoteLiteral(std::string_view text);
 
 class Node;
 
+// One step of a result made from a row's stored bytes (Expression::rowBytesPlan): the bytes of
+// a field appended; the start of the left part of a key join; its trailing blanks taken off
+// and kept; those blanks appended after its right part; the part begun cut to a length.
+struct RowBytesStep {
+    enum class Kind : std::uint8_t { Copy, Begin, Trim, Pad, Cut };
+    Kind kind = Kind::Copy;
+    std::uint32_t offset = 0;  // Copy: where the bytes begin in the row
+    std::uint32_t width = 0;   // Copy: how many; Cut: how many are kept
+};
+// Makes the result of `plan` from `row` into `out` (room for the expression's width);
+// returns its length.
+std::size_t runRowBytes(const std::vector<RowBytesStep>& plan, const std::uint8_t* row, char* out);
+
 class Expression {
   public:
     Expression();
@@ -154,6 +167,11 @@ class Expression {
     const ExprValue& evaluate(const RowView& row);
     // A logical expression's result (a non-logical one is false).
     bool test(const RowView& row);
+    // The steps that make a character result from the row's stored bytes, when the
+    // expression has that form (fields, DTOS, Str at a field's width, Left, + and the key
+    // join); false when not. What they make equals a result the expression gave only when it
+    // is that result: a cheap look at whether a row carries a key.
+    bool rowBytesPlan(std::vector<RowBytesStep>& plan) const;
 
   private:
     std::string text_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "xbase/Bytes.h"
 #include "xbase/Error.h"
 #include "xbase/ExprNodes.h"
 #include "xbase/KeyCodec.h"
@@ -330,6 +331,44 @@ Expression Expression::compile(std::string_view text, const std::vector<FieldInf
 const ExprValue& Expression::evaluate(const RowView& row) {
     root_->eval(row, *out_);
     return *out_;
+}
+
+bool Expression::rowBytesPlan(std::vector<RowBytesStep>& plan) const {
+    plan.clear();
+    return root_ && info_.type == ExprType::Character && root_->rowBytesPlan(plan);
+}
+
+std::size_t runRowBytes(const std::vector<RowBytesStep>& plan, const std::uint8_t* row, char* out) {
+    // Joins and cuts nest no deeper than the expression does: a few levels.
+    std::size_t begun[16], kept[16];
+    std::size_t len = 0, depth = 0, blanks = 0;
+    for (const RowBytesStep& s : plan) {
+        switch (s.kind) {
+            case RowBytesStep::Kind::Copy:
+                bytes::copyShort(out + len, row + s.offset, s.width);
+                len += s.width;
+                break;
+            case RowBytesStep::Kind::Begin:
+                begun[depth++] = len;
+                break;
+            case RowBytesStep::Kind::Trim: {
+                const std::size_t start = begun[--depth];
+                std::size_t end = len;
+                while (end > start && out[end - 1] == ' ') --end;
+                kept[blanks++] = len - end;
+                len = end;
+                break;
+            }
+            case RowBytesStep::Kind::Pad:
+                std::memset(out + len, ' ', kept[--blanks]);
+                len += kept[blanks];
+                break;
+            case RowBytesStep::Kind::Cut:
+                len = std::min(len, begun[--depth] + s.width);
+                break;
+        }
+    }
+    return len;
 }
 
 bool Expression::test(const RowView& row) {

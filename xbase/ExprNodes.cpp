@@ -1,5 +1,6 @@
 #include "xbase/ExprNodes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -385,6 +386,44 @@ CallNode::CallNode(const FunctionDef& def, std::vector<NodePtr> args)
 void CallNode::eval(const RowView& row, ExprValue& out) {
     for (std::size_t i = 0; i < args_.size(); ++i) args_[i]->eval(row, values_[i]);
     def_.call(values_.get(), args_.size(), row, info, out);
+}
+
+// ---- row bytes
+
+bool FieldNode::rowBytesPlan(std::vector<RowBytesStep>& plan) const {
+    // A date (under DTOS) and a number (under Str at its own width) as stored are what those
+    // functions give for them whenever they equal one of their results.
+    if (!std::strchr("CDNF", type_)) return false;
+    plan.push_back({RowBytesStep::Kind::Copy, offset_, width_});
+    return true;
+}
+
+bool BinaryNode::rowBytesPlan(std::vector<RowBytesStep>& plan) const {
+    if (info.type != ExprType::Character || (op_ != Op::Add && op_ != Op::Sub)) return false;
+    if (op_ == Op::Add) return left_->rowBytesPlan(plan) && right_->rowBytesPlan(plan);
+    plan.push_back({RowBytesStep::Kind::Begin});
+    if (!left_->rowBytesPlan(plan)) return false;
+    plan.push_back({RowBytesStep::Kind::Trim});
+    if (!right_->rowBytesPlan(plan)) return false;
+    plan.push_back({RowBytesStep::Kind::Pad});
+    return true;
+}
+
+bool CallNode::rowBytesPlan(std::vector<RowBytesStep>& plan) const {
+    const Node& arg = *args_[0];
+    if (def_.name == "DTOS") return arg.isField && arg.rowBytesPlan(plan);
+    if (def_.name == "STR")
+        return arg.isField && arg.info.type == ExprType::Numeric && arg.info.width == info.width &&
+               arg.info.decimals == info.decimals && arg.rowBytesPlan(plan);
+    if (def_.name == "LEFT" && args_[1]->constant && args_[1]->info.type == ExprType::Numeric) {
+        const double n = static_cast<const LiteralNode&>(*args_[1]).number;
+        if (n < 0 || n > 65535) return false;
+        plan.push_back({RowBytesStep::Kind::Begin});
+        if (!arg.rowBytesPlan(plan)) return false;
+        plan.push_back({RowBytesStep::Kind::Cut, 0, static_cast<std::uint32_t>(n)});
+        return true;
+    }
+    return false;
 }
 
 }  // namespace xbase

@@ -12,6 +12,10 @@ class Node {
   public:
     virtual ~Node() = default;
     virtual void eval(const RowView& row, ExprValue& out) = 0;
+    // Adds the steps that make the character result from the row's stored bytes, for the
+    // nodes that have such a form (a character field, DTOS of a date field, Str of a number
+    // field at its own width, Left, + and the key join of such); false for the others.
+    virtual bool rowBytesPlan(std::vector<RowBytesStep>&) const { return false; }
 
     ResultInfo info;
     bool constant = false;  // a literal (its value is known while compiling)
@@ -35,6 +39,7 @@ class FieldNode : public Node {
   public:
     FieldNode(const FieldInfo& field, int index);
     void eval(const RowView& row, ExprValue& out) override;
+    bool rowBytesPlan(std::vector<RowBytesStep>& plan) const override;
 
   private:
     char type_;
@@ -49,6 +54,7 @@ class BinaryNode : public Node {
     // Throws std::invalid_argument with an Italian reason when the operand types do not fit.
     BinaryNode(Op op, NodePtr left, NodePtr right);
     void eval(const RowView& row, ExprValue& out) override;
+    bool rowBytesPlan(std::vector<RowBytesStep>& plan) const override;
 
   private:
     void arithmetic(ExprValue& out);
@@ -82,6 +88,7 @@ class CallNode : public Node {
     // Checks the arguments against the definition; throws std::invalid_argument.
     CallNode(const FunctionDef& def, std::vector<NodePtr> args);
     void eval(const RowView& row, ExprValue& out) override;
+    bool rowBytesPlan(std::vector<RowBytesStep>& plan) const override;
 
   private:
     const FunctionDef& def_;

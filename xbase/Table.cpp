@@ -229,6 +229,7 @@ void Table::compileTags() {
             ExprType t = st->key.type();
             st->kind = (t == ExprType::Numeric || t == ExprType::Date) ? CdxKeyKind::Binary
                                                                        : CdxKeyKind::Character;
+            st->noteRowBytes();
         } catch (const Error& e) {
             st->error = e.what();
         }

@@ -262,6 +262,8 @@ class Table : public MemoSource {
     void readRow(std::uint32_t recno, std::uint8_t* into);
     // Reads the row into the current row buffer through the read-ahead of physical scans.
     void readRowAhead(std::uint32_t recno, bool forward);
+    // Asks the memory for row `recno` when rows are read through a view: a hint, nothing read.
+    void prefetchRow(std::uint32_t recno) const;
     void startMove();
     void dropReadAhead() { aheadCount_ = 0; }
     void loadRow(std::uint32_t recno);
@@ -285,6 +287,9 @@ class Table : public MemoSource {
     void checkLanding();
     // The same for an entry read ahead (key `want`) while the index lock was not held.
     bool landedOnAhead(std::string_view want);
+    // Whether the row carries `key` in tag `st` (its key, and its condition when it has one).
+    bool carriesKey(TagState& st, const std::uint8_t* row, std::uint32_t recno,
+                    std::string_view key);
     void beginChange();
     void checkWrite(int field) const;
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
@@ -400,6 +405,7 @@ class Table : public MemoSource {
         CdxCursor cursor;  // on the last entry read ahead
         std::vector<std::uint32_t> recnos;
         std::string keys;  // their keys, one after the other, each of the tag's key length
+        std::size_t keyLength = 0;
         std::size_t pos = 0;
         bool forward = true;
         bool valid = false;

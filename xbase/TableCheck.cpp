@@ -92,9 +92,7 @@ void Table::checkWholeIndex() {
             if (seen[r]++)
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
                                                " compare due volte nel tag " + tag);
-            bool in = false;
-            keyOf(st, rows.data() + (r - 1) * size, r, key, in);
-            if ((!in || c.key() != key) && !heldElsewhere(r))
+            if (!carriesKey(st, rows.data() + (r - 1) * size, r, c.key()) && !heldElsewhere(r))
                 indexDamaged(cdx_->path(), "il tag " + tag + " ha per il record " +
                                                std::to_string(r) + " una chiave che non è la sua");
         }

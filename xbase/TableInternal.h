@@ -21,7 +21,44 @@ struct Table::TagState {
     std::string error;     // why the expressions could not be compiled
     CdxKeyKind kind = CdxKeyKind::Character;
     int keyLength = 0;
+    // The key made from the row's stored bytes (Expression::rowBytesPlan), when it can be: a
+    // move looks at the key of the row it lands on through them, and computes the key only
+    // when they differ. Empty when it cannot.
+    std::vector<RowBytesStep> rowBytes;
+    std::vector<char> rowBytesOut;  // room for every byte the steps copy
+    // The steps' fields, when the key is fields one after the other (+) or joined (-: each but
+    // the last without its trailing blanks, which go to the end): then the key is looked at in
+    // the row itself, without being made. Empty for keys of another form.
+    std::vector<RowBytesStep> keyFields;
+    bool joined = false;
     std::string oldKey, newKey;  // reused for every row written
+    // Sets the forms above once the key and condition are compiled.
+    void noteRowBytes() {
+        rowBytesOut.clear();
+        keyFields.clear();
+        joined = false;
+        if (kind != CdxKeyKind::Character || condition.valid() || !key.valid() ||
+            !key.rowBytesPlan(rowBytes)) {
+            rowBytes.clear();
+            return;
+        }
+        for (const RowBytesStep& s : rowBytes)
+            if (s.kind == RowBytesStep::Kind::Copy) keyFields.push_back(s);
+        std::size_t room = 0;
+        for (const RowBytesStep& s : keyFields) room += s.width;
+        rowBytesOut.resize(room);
+        if (keyFields.size() == rowBytes.size()) return;
+        // The key join of fields, left to right, as the steps of a - b - c are laid out.
+        using Kind = RowBytesStep::Kind;
+        std::vector<Kind> chain(keyFields.size() - 1, Kind::Begin);
+        chain.push_back(Kind::Copy);
+        for (std::size_t i = 1; i < keyFields.size(); ++i)
+            chain.insert(chain.end(), {Kind::Trim, Kind::Copy, Kind::Pad});
+        joined = chain.size() == rowBytes.size();
+        for (std::size_t i = 0; joined && i < chain.size(); ++i)
+            joined = chain[i] == rowBytes[i].kind;
+        if (!joined) keyFields.clear();
+    }
 };
 
 // The index lock for one operation while the table is shared: shared to read, exclusive to

@@ -86,6 +86,7 @@ std::unique_ptr<Table::TagState> Table::compileTag(const TagDef& def) const {
     if (st->keyLength < 1 || st->keyLength > 240)
         usage(path(), "Chiave \"" + def.keyExpr + "\" di lunghezza " +
                           std::to_string(st->keyLength) + " non ammessa");
+    st->noteRowBytes();
     return st;
 }
 

@@ -23,6 +23,50 @@ bool keyMatches(std::string_view stored, std::string_view sought) {
     return true;
 }
 
+// Whether n bytes are the same: eight at a time, as keys are short and looked at for every row
+// a walk lands on.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+bool blanksFrom(std::string_view key, std::size_t pos) {
+    for (; pos < key.size(); ++pos)
+        if (key[pos] != ' ') return false;
+    return true;
+}
+
+// Whether `made` (n bytes) cut or filled with blanks to the key's length is the key.
+bool sameKey(const char* made, std::size_t n, std::string_view key) {
+    const std::size_t common = n < key.size() ? n : key.size();
+    return sameBytes(made, key.data(), common) && blanksFrom(key, common);
+}
+
+// The same for a key of fields one after the other or joined, looked at in the row.
+bool fieldsCarryKey(const std::vector<RowBytesStep>& fields, bool joined, const std::uint8_t* row,
+                    std::string_view key) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < fields.size() && pos < key.size(); ++i) {
+        const char* f = reinterpret_cast<const char*>(row) + fields[i].offset;
+        std::size_t n = fields[i].width;
+        // A joined field's trailing blanks go to the end, where only blanks remain.
+        if (joined && i + 1 < fields.size())
+            while (n > 0 && f[n - 1] == ' ') --n;
+        const std::size_t take = n < key.size() - pos ? n : key.size() - pos;
+        if (!sameBytes(f, key.data() + pos, take)) return false;
+        pos += take;
+    }
+    return blanksFrom(key, pos);
+}
+
 }  // namespace
 
 // Maps the table with room to grow, so rows other workstations append are seen through the
@@ -79,6 +123,16 @@ void Table::readRowAhead(std::uint32_t recno, bool forward) {
     eof_ = false;
 }
 
+void Table::prefetchRow(std::uint32_t recno) const {
+    if (!mapRows_ || recno == 0) return;
+    const std::uint64_t at =
+        header_.headerSize + static_cast<std::uint64_t>(recno - 1) * header_.recordSize;
+    if (at + header_.recordSize > rowsView_.size()) return;
+    const std::uint8_t* row = rowsView_.data() + at;
+    for (std::uint32_t k = 0; k < header_.recordSize; k += 64) __builtin_prefetch(row + k);
+    __builtin_prefetch(row + header_.recordSize - 1);
+}
+
 void Table::startMove() {
     flush();
     if (!options_.exclusive) {
@@ -133,12 +187,23 @@ void Table::entryBeyondRows(std::uint32_t recno) const {
 // or one entry written over, would otherwise show rows that are not the ones sought, one row
 // twice and another never. Called under the index lock, which every writer holds while it
 // writes a row and its keys: a difference is damage.
+bool Table::carriesKey(TagState& st, const std::uint8_t* row, std::uint32_t recno,
+                       std::string_view key) {
+    if (!st.keyFields.empty()) {
+        if (fieldsCarryKey(st.keyFields, st.joined, row, key)) return true;
+    } else if (!st.rowBytes.empty()) {
+        const std::size_t n = runRowBytes(st.rowBytes, row, st.rowBytesOut.data());
+        if (sameKey(st.rowBytesOut.data(), n, key)) return true;
+    }
+    bool in = false;
+    keyOf(st, row, recno, st.newKey, in);
+    return in && key == st.newKey;
+}
+
 void Table::checkLanding() {
     TagState& st = *tags_[tag_ - 1];
     if (!st.error.empty() || !cursor_.onEntry() || cursor_.recno() != recno_) return;
-    bool in = false;
-    keyOf(st, row_.data(), recno_, st.newKey, in);
-    if (in && cursor_.key() == st.newKey) return;
+    if (carriesKey(st, row_.data(), recno_, cursor_.key())) return;
     refuseDamagedCount();
     indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
                                    std::to_string(recno_) + " una chiave che non è la sua");
@@ -146,18 +211,14 @@ void Table::checkLanding() {
 
 bool Table::landedOnAhead(std::string_view want) {
     TagState& st = *tags_[tag_ - 1];
-    if (!st.error.empty()) return true;
-    bool in = false;
-    keyOf(st, row_.data(), recno_, st.newKey, in);
-    if (in && want == st.newKey) return true;
+    if (!st.error.empty() || carriesKey(st, row_.data(), recno_, want)) return true;
     // Read without the index lock: a writer may be between the row and its keys. Under the
     // lock, an index changed since means the entries read ahead no longer stand (the row is
     // taken as it is now); an index unchanged must hold the row read again under its key.
     IndexLock lock(*this, false);
     if (!indexHeaderUnchanged()) return false;
     loadRow(recno_);
-    keyOf(st, row_.data(), recno_, st.newKey, in);
-    if (in && want == st.newKey) return true;
+    if (carriesKey(st, row_.data(), recno_, want)) return true;
     refuseDamagedCount();
     indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
                                    std::to_string(recno_) + " una chiave che non è la sua");
@@ -246,6 +307,8 @@ void Table::physicalSkip(long n) {
 
 namespace {
 constexpr int kEntriesAhead = 32;
+// How many rows ahead of the one a walk lands on its rows are asked of the memory.
+constexpr std::size_t kRowsAhead = 4;
 constexpr std::size_t kIndexHeader = 12;
 }  // namespace
 
@@ -289,11 +352,17 @@ void Table::prefetchEntries(bool forward) {
     for (int k = 0; k < kEntriesAhead; ++k) {
         if (forward ? !entries_.cursor.next() : !entries_.cursor.prev()) break;
         entries_.recnos.push_back(entries_.cursor.recno());
-        entries_.keys.append(entries_.cursor.key());
+        const std::string_view key = entries_.cursor.key();
+        entries_.keyLength = key.size();
+        const std::size_t at = entries_.keys.size();
+        entries_.keys.resize(at + key.size());
+        bytes::copyShort(entries_.keys.data() + at, key.data(), key.size());
     }
     entries_.forward = forward;
     entries_.pos = 0;
     entries_.valid = !entries_.recnos.empty();
+    for (std::size_t k = 0; k < kRowsAhead && k < entries_.recnos.size(); ++k)
+        prefetchRow(entries_.recnos[k]);
 }
 
 // Takes up to `steps` visible rows from the entries read ahead; returns the steps left.
@@ -303,9 +372,12 @@ long Table::skipPrefetched(bool forward, long steps) {
         dropEntries();
         return steps;
     }
-    const std::size_t keyLength = entries_.keys.size() / entries_.recnos.size();
+    const std::size_t keyLength = entries_.keyLength;
     while (steps > 0 && entries_.pos < entries_.recnos.size()) {
         const std::size_t k = entries_.pos++;
+        // The rows of a tag lie all over the file: the ones a few steps on are asked of the
+        // memory while this one is looked at, so the waits overlap.
+        if (k + kRowsAhead < entries_.recnos.size()) prefetchRow(entries_.recnos[k + kRowsAhead]);
         const bool visible = loadVisible(entries_.recnos[k]);
         if (!landedOnAhead(std::string_view(entries_.keys).substr(k * keyLength, keyLength))) {
             // The index changed meanwhile: the row stands where it is now, and the next move

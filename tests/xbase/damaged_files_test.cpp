@@ -9,6 +9,7 @@
 
 #include "TableFixture.h"
 #include "xbase/Error.h"
+#include "xbase/TableInternal.h"
 
 namespace xbase {
 namespace {
@@ -417,6 +418,85 @@ TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
         EXPECT_EQ(mended.size(), 129u + c.rows * 37u + 1);
         EXPECT_TRUE(std::equal(mended.begin() + 12, mended.end() - 1, dbf.begin() + 12))
             << "rows as they were";
+    }
+}
+
+// Every form of key the program's tags use is looked at where a walk lands: a sound index walks
+// through every row (blank and empty parts included), and one entry naming another row is
+// named, whichever tag it is in, both ways.
+TEST(WalkChecks, EveryFormOfKeyIsLookedAtWhereAWalkLands) {
+    test::TempDir dir;
+    const std::string path = dir.file("FORME.DBF");
+    createDbf(path, {{"CODACC", 'C', 10, 0},
+                     {"PROTO", 'C', 4, 0},
+                     {"PROG", 'N', 8, 0},
+                     {"DATA", 'D', 8, 0},
+                     {"NOME", 'C', 20, 0},
+                     {"IMPORTO", 'N', 10, 2}});
+    const char* keys[] = {"CODACC-PROTO-Str(PROG,8)",
+                          "DTOS(DATA)-NOME",
+                          "Left(NOME,5)",
+                          "NOME+CODACC",
+                          "IMPORTO",
+                          "Str(PROG,10)"};
+    constexpr std::uint32_t kRows = 120;
+    {
+        auto t = test::openExclusive(path);
+        for (std::uint32_t r = 1; r <= kRows; ++r) {
+            t->append();
+            if (r % 7) t->setFieldBytes(0, "IT" + std::to_string(r % 13));
+            if (r % 5) t->setFieldBytes(1, "P" + std::to_string(r % 3));
+            t->setNumber(2, r * 37 % 101);
+            if (r % 4) t->setDate(3, jdnFromYmd(2024, 1 + r % 12, 1 + r % 28));
+            if (r % 6) t->setFieldBytes(4, "NOME " + std::to_string(r * 7 % 97));
+            t->setNumber(5, r * 1.25);
+        }
+        for (std::size_t n = 0; n < std::size(keys); ++n)
+            t->addTag({"T" + std::to_string(n + 1), keys[n]});
+    }
+    auto walk = [&](int tag, bool forward) {
+        auto t = Table::open(path);
+        t->selectTag(tag);
+        std::uint32_t n = 0;
+        if (forward)
+            for (t->goTop(); !t->eof(); t->skip()) ++n;
+        else
+            for (t->goBottom(); !t->bof() && !t->eof(); t->skip(-1)) ++n;
+        return n;
+    };
+    for (int tag = 1; tag <= static_cast<int>(std::size(keys)); ++tag) {
+        SCOPED_TRACE(keys[tag - 1]);
+        EXPECT_EQ(walk(tag, true), kRows);
+        EXPECT_EQ(walk(tag, false), kRows);
+    }
+    const std::vector<std::uint8_t> sound = readFile(dir.file("FORME.CDX"));
+    for (int tag = 1; tag <= static_cast<int>(std::size(keys)); ++tag) {
+        SCOPED_TRACE(keys[tag - 1]);
+        {
+            // Row 60's entry names row 61, whose key differs in every tag.
+            auto t = test::openExclusive(path);
+            Expression key = t->compile(keys[tag - 1]);
+            t->goTo(60);
+            std::string k;
+            keyBytes(key.evaluate(t->rowView()), t->tagInfo(tag).keyLength, k);
+            t->goTo(61);
+            std::string other;
+            keyBytes(key.evaluate(t->rowView()), t->tagInfo(tag).keyLength, other);
+            ASSERT_NE(k, other);
+            ASSERT_TRUE(t->index()->remove(tag, k, 60));
+            ASSERT_TRUE(t->index()->insert(tag, k, 61));
+        }
+        for (bool forward : {true, false}) {
+            try {
+                walk(tag, forward);
+                ADD_FAILURE() << "walked through";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find("una chiave che non è la sua"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        writeFile(dir.file("FORME.CDX"), sound);
     }
 }
 
