@@ -581,6 +581,8 @@ TEST_F(FormDialogTest, AGroupsOptionsAreOptionButtonsWithOneOn) {
         return out;
     };
     EXPECT_EQ(on(), (QList<bool>{true, false, false}));
+    buttons[1]->setFocus();  // as a click with the mouse does
+    QApplication::processEvents();
     buttons[1]->click();
     EXPECT_EQ(choice, 2);
     EXPECT_EQ(on(), (QList<bool>{false, true, false}));
