@@ -190,6 +190,10 @@ class Table : public MemoSource {
     // stop leaves the table with its old index or with the new one, never without; the old
     // index file is not read (a damaged one is replaced like any other).
     void pack(const std::vector<TagDef>& tags);
+    // Gives the table an index of exactly these tags, built from the rows as they are (deleted
+    // ones stay where they are: no row moves), written beside the old index and put in its
+    // place once complete; the old index file is not read.
+    void rebuildTags(const std::vector<TagDef>& tags);
     // Removes every row; the tags stay, empty.
     void zap();
     // Adds a tag built from the rows (deleted ones included), creating the index file when
@@ -228,6 +232,16 @@ class Table : public MemoSource {
     // a row and its index leaves is mended so, while the table stays shared. Needs the row's
     // lock while shared. Returns how many entries changed.
     int repairRowKeys(std::uint32_t recno, const std::vector<std::string>& formerImages);
+    // Takes back the row an append of this program wrote as row `recno` when the header does
+    // not count it yet (a process stopped between the row and the count): the file ends again
+    // right after the counted rows, so no mend of the count can take it for a row. Nothing
+    // when `recno` is not the row after the count or the file holds nothing there. Under the
+    // append lock while shared; true when the file was cut.
+    bool dropUncountedRow(std::uint32_t recno);
+    // Walks the pages of every tag (order, links, separators, depth) without reading a row:
+    // what a writer stopped between two page writes may leave. Empty when they hold; else
+    // what is wrong, naming the index file. Nothing to say without an index.
+    std::string verifyIndexPages();
 
     // MemoSource
     void readMemo(int field, const std::uint8_t* row, std::string& out) const override;
@@ -343,7 +357,7 @@ class Table : public MemoSource {
     // While shared on a local file system, the rows of a large table and the index header of
     // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
-    bool mapRows_ = false;  // the rows are read through a view once one is made
+    bool mapRows_ = false;              // the rows are read through a view once one is made
     std::uint32_t rowsReadDirect_ = 0;  // rows read without a view since the open
     Mapping rowsView_;
     bool mapRowsFor(std::uint64_t end);

@@ -1,6 +1,11 @@
 // The opening-stock window and the load register: their row dialogs, the saves with their
 // postings, the refusals, the filter, the search and the list prints.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "WarehouseLoads.h"
+#include "data/DocumentSave.h"
+#include "support/StoppedSave.h"
 #include "warehouse/LoadRows.h"
 #include "warehouse/OpeningRows.h"
 
@@ -240,6 +245,69 @@ TEST_F(LoadRegistersTest, TheLoadFilterTakesSupplierItemAndMonth) {
     ASSERT_EQ(f.tests.size(), 2u);
     EXPECT_EQ(f.tests[0].field, "CODFOR");
     EXPECT_EQ(f.tests[0].number, "7"_dec);
+}
+
+// An opening-stock row saved by a workstation stopped at each of its row writes in turn (the
+// second time with the index it was writing damaged too): after the next start the item's
+// opening quantity and the register's book stock are those of the rows that stand.
+int openingStop = 0;
+
+TEST_F(LoadRegistersTest, AnOpeningRowStoppedAtAnyWriteIsPutBackWhole) {
+    newOpening("GAS", "1000", "1,1", "835", "994");
+    bool finished = false;
+    for (int run = 2; !finished && run < 160; ++run) {
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
+        rt::closeAllAreas();
+        openingStop = step;
+        const pid_t child = fork();
+        if (child == 0) {
+            data::documentWriteHook = [](int n) {
+                if (n == openingStop) _exit(9);
+            };
+            data::Table t(warehouse::kOpeningStockTable);
+            lists::Context c = contextOn(t, "RIM_");
+            warehouse::OpeningStockBuffer b = warehouse::openingStockModule().blank();
+            b.ACODART = rt::padRight(QStringLiteral("GAS"), 15);
+            b.AUM = QStringLiteral("LT");
+            b.AQT = "500"_dec;
+            b.APU = "1,2"_dec;
+            b.AIMP = "600"_dec;
+            b.ADASKG = "420"_dec;
+            b.ADASLT = "497"_dec;
+            _exit(warehouse::RIM_REG(lists::RecordMode::New, c, b, true) ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
+        finished = WEXITSTATUS(status) == 0;
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        rt::Decimal qty, kg;
+        int rows = 0;
+        {
+            data::Table t(warehouse::kOpeningStockTable);
+            t->forEach([&](rt::WorkArea& r) {
+                ++rows;
+                qty += r.get("QT").number();
+                kg += r.get("DASKG").number();
+            });
+        }
+        EXPECT_EQ(rows, finished ? 2 : 1);
+        EXPECT_EQ(counter("GAS", "INIQT"), qty);
+        const std::vector<Line> g = bookStocks();
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_EQ(g[0].kg, kg);
+        for (const QString& table :
+             {warehouse::kOpeningStockTable, excise::kMovementTable, parties::kItemTable}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace
