@@ -98,15 +98,24 @@ class Table : public MemoSource {
     const std::string& tagError(int n) const;
 
     // ---- position
-    std::uint32_t recno() const { return recno_; }
+    std::uint32_t recno() const {
+        settle();
+        return recno_;
+    }
     // Rows in the file, deleted ones included; reread while the table is shared.
     std::uint32_t recordCount();
     // Why the table is not written until mended: its header counts more than one row more or
     // less than the file holds (a copy cut short, a header written over). Empty when sound.
     // The rows read are those both agree on; every write is refused with this text.
     std::string countProblem() const;
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    bool eof() const {
+        settle();
+        return eof_;
+    }
+    bool bof() const {
+        settle();
+        return bof_;
+    }
     bool found() const { return found_; }
     void goTop();
     void goBottom();
@@ -120,11 +129,20 @@ class Table : public MemoSource {
     bool seekDate(std::int32_t jdn, bool soft = true);
 
     // ---- current row (blank at end of table)
-    bool deleted() const { return row_[0] == '*'; }
-    const std::uint8_t* rowData() const { return row_.data(); }
+    bool deleted() const {
+        settle();
+        return row_[0] == '*';
+    }
+    const std::uint8_t* rowData() const {
+        settle();
+        return row_.data();
+    }
     // A row as append() adds it.
     std::span<const std::uint8_t> blankRow() const { return blank_; }
-    RowView rowView() const { return {row_.data(), recno_, this}; }
+    RowView rowView() const {
+        settle();
+        return {row_.data(), recno_, this};
+    }
     std::string_view fieldBytes(int i) const;
     double fieldNumber(int i) const;
     std::int32_t fieldDate(int i) const;
@@ -272,8 +290,15 @@ class Table : public MemoSource {
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
 
     // Movement
-    // `refresh` false: the row count was just read.
-    void physicalFirst(bool fromTop, bool refresh = true);
+    void physicalFirst(bool fromTop);
+    // An open stands on the first visible row in physical order. The first row is read at the
+    // open; when it is deleted, the rows after it are read only when the position is first
+    // looked at, since most callers select a tag and move at once, and the rows a year-end
+    // closing deleted at the top would otherwise be read over by every open.
+    void settle() const {
+        if (placePending_) const_cast<Table*>(this)->placeAfterOpen();
+    }
+    void placeAfterOpen();
     void physicalSkip(long n);
     void indexFirst(bool fromTop);
     void indexSkip(long n);
@@ -332,6 +357,7 @@ class Table : public MemoSource {
     int tag_ = 0;
     CdxCursor cursor_;
     bool cursorSynced_ = false;
+    bool placePending_ = false;  // the open's place is still to be found (settle())
 
     // Rows read ahead by a physical scan. While the table is shared they serve one movement
     // only, since other workstations may change rows between movements.
@@ -343,7 +369,7 @@ class Table : public MemoSource {
     // While shared on a local file system, the rows of a large table and the index header of
     // a large index are read through views of the files instead of a system call each.
     bool useViews_ = false;
-    bool mapRows_ = false;  // the rows are read through a view once one is made
+    bool mapRows_ = false;              // the rows are read through a view once one is made
     std::uint32_t rowsReadDirect_ = 0;  // rows read without a view since the open
     Mapping rowsView_;
     bool mapRowsFor(std::uint64_t end);

@@ -80,6 +80,7 @@ void Table::readRowAhead(std::uint32_t recno, bool forward) {
 }
 
 void Table::startMove() {
+    placePending_ = false;
     flush();
     if (!options_.exclusive) {
         dropReadAhead();
@@ -164,9 +165,9 @@ std::uint32_t Table::recordCount() {
 
 // ---- physical order
 
-void Table::physicalFirst(bool fromTop, bool refresh) {
+void Table::physicalFirst(bool fromTop) {
     startMove();
-    if (refresh) refreshCount();
+    refreshCount();
     const std::uint32_t count = header_.recordCount;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t r = fromTop ? i + 1 : count - i;
@@ -430,6 +431,7 @@ void Table::goTo(std::uint32_t recno) {
 }
 
 void Table::skip(long n) {
+    settle();
     if (n == 0) {
         startMove();
         if (!eof_) loadRow(recno_);

@@ -34,6 +34,7 @@ void writeDbfDate(File& file, const DbfHeader& h) {
 }  // namespace
 
 void Table::checkWrite(int field) const {
+    settle();
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
     if (eof_) usage(path(), "Nessun record corrente da modificare");
@@ -275,6 +276,7 @@ int Table::repairRowKeys(std::uint32_t recno, const std::vector<std::string>& fo
 // ---- locks and append
 
 bool Table::lockRow() {
+    settle();
     if (eof_ || !dbf_.isOpen() || options_.readOnly) return false;
     if (options_.exclusive) {
         lockedRow_ = recno_;
@@ -318,6 +320,7 @@ void Table::unlockNumbering() {
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
+    placePending_ = false;
     flush();
     locks::Held header;
     if (!options_.exclusive) {
