@@ -128,6 +128,18 @@ class Table : public MemoSource {
     bool seekNumber(double value, bool soft = true);
     bool seekDate(std::int32_t jdn, bool soft = true);
 
+    // ---- key range
+    // While tag `tag` is selected, movements in its order keep to the entries whose keys lie
+    // between `low` and `high`: not before `low`, and not after `high` over the first
+    // high.size() bytes (a character value shorter than the key is a prefix, as for seek). The
+    // first and last row, skips and seeks go straight into the range and stop at its ends, so
+    // a list of one period reads the rows it shows and no others; rows outside the range are
+    // invisible to those movements as deleted ones are. Keys as the tag holds them: text for a
+    // character tag, numberKey() for a numeric or date tag. Ascending tags only: Error(Usage)
+    // for a descending one. Physical order and the other tags are not limited.
+    void setScope(int tag, std::string low, std::string high);
+    void clearScope();
+
     // ---- current row (blank at end of table)
     bool deleted() const {
         settle();
@@ -303,6 +315,12 @@ class Table : public MemoSource {
     void indexFirst(bool fromTop);
     void indexSkip(long n);
     bool cursorToVisible(bool forward);
+    // The cursor on the selected tag's first (or last) entry, inside the key range when it has
+    // one; false when there is none.
+    bool cursorToEnd(bool first);
+    // Where a key of the selected tag lies against its key range: -1 before it, 0 inside (or
+    // no range), 1 after it.
+    int scopeSide(std::string_view key) const;
     void syncCursor();
     bool seekBytes(std::string_view key, bool soft);
     void prefetchEntries(bool forward);
@@ -391,6 +409,11 @@ class Table : public MemoSource {
         bool valid = false;
         std::uint8_t header[12] = {};
     } entries_;
+
+    struct Scope {
+        int tag = 0;  // 0: no key range
+        std::string low, high;
+    } scope_;
 
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 
