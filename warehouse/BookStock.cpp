@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -113,8 +114,13 @@ bool StockPoster::rebuildBookStock(const MovementBuffer& prepared) {
         int rows = 0;
     };
     std::vector<Group> groups;
+    // Many opening rows share a few items: each item is sought once.
+    QHash<QString, std::optional<ItemLink>> links;
     for (const OpeningRow& row : openingRows()) {
-        const std::optional<ItemLink> link = findLink(row.code);
+        const QString code = rt::alltrim(row.code);
+        auto known = links.constFind(code);
+        if (known == links.constEnd()) known = links.insert(code, findLink(code));
+        const std::optional<ItemLink>& link = *known;
         if (!link) continue;
         const QString key = registerKey(link->CODACC, link->PROTO);
         auto g = std::find_if(groups.begin(), groups.end(),
