@@ -46,9 +46,9 @@ class PeriodKeysTest : public test::ListTest {
         s.prefix = "TST_";
         s.columns = {{"Riga",
                       [](const rt::WorkArea& r) {
-                          return r.get("DATAREG").date().dtos() + QLatin1Char(' ') +
-                                 r.get("CODART").text().trimmed() + QLatin1Char(' ') +
-                                 QString::number(r.recno());
+                          return QString::fromStdString(r.get("DATAREG").date().dtos()) +
+                                 QLatin1Char(' ') + r.get("CODART").text().trimmed() +
+                                 QLatin1Char(' ') + QString::number(r.recno());
                       },
                       60, false, 1},
                      {"Articolo", [](const rt::WorkArea& r) { return r.get("CODART").text(); }, 40,

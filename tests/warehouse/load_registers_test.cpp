@@ -266,7 +266,7 @@ TEST_F(LoadRegistersTest, TheLoadRegisterOfAMonthShowsItsEdgesAndNothingAround) 
         rt::WorkArea* a = rt::area(screen->context()->alias);
         rt::ListModel& model = screen->context()->grid->model();
         for (model.goTop(); !model.atEnd();) {
-            out << a->get("DATAREG").date().dtos() + QLatin1Char('/') +
+            out << QString::fromStdString(a->get("DATAREG").date().dtos()) + QLatin1Char('/') +
                        QString::number(a->get("CODFOR").number().toInt());
             if (model.skip(1) == 0) break;
         }
