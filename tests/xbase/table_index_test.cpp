@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "TableFixture.h"
 #include "xbase/Error.h"
@@ -504,6 +505,39 @@ TEST(TableScopeTest, MovementsKeepToTheKeyRangeAndReadOnlyItsRows) {
     }
     auto t = Table::open(path);
     EXPECT_THROW(t->setScope(3, "2024", "2024"), Error);
+}
+
+// Keys replaced at random in a tag built with full leaves: the tag stays whole and in order, and
+// its file grows by much less than the half-empty page a split at each leaf's first new key
+// would add, since a full leaf first gives entries to a neighbour that has room.
+TEST(TableIndexGrowthTest, ReplacedKeysFillNeighboursBeforeLeavesSplit) {
+    test::TempDir dir;
+    const std::string path = dir.file("DESCRI.DBF");
+    createDbf(path, {{"DATA", 'D', 8, 0}, {"DESCR", 'C', 40, 0}});
+    constexpr std::uint32_t kRows = 30000, kReplaced = 3000;
+    std::mt19937 rng(7);
+    {
+        auto t = test::openExclusive(path);
+        for (std::uint32_t i = 1; i <= kRows; ++i) {
+            t->append();
+            t->setDate(0, jdnFromYmd(2015, 1, 1) + static_cast<std::int32_t>(rng() % 3650));
+            t->setFieldBytes(1, "DESCR " + std::to_string(rng() % 1000));
+        }
+        t->addTag({"DATDES", "DTOS(DATA)-DESCR"});
+    }
+    const auto built = std::filesystem::file_size(dir.file("DESCRI.CDX"));
+    auto t = Table::open(path);
+    for (std::uint32_t n = 1; n <= kReplaced; ++n) {
+        t->goTo(1 + rng() % kRows);
+        ASSERT_TRUE(t->lockRow());
+        t->setFieldBytes(1, "CAMBIATO " + std::to_string(n));
+        t->unlock();
+    }
+    EXPECT_EQ(t->verifyIndex(), "");
+    t->selectTag(1);
+    EXPECT_EQ(column(*t, "DESCR").size(), kRows);
+    t->close();
+    EXPECT_LT(std::filesystem::file_size(dir.file("DESCRI.CDX")), built * 7 / 4);
 }
 
 }  // namespace
