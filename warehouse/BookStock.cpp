@@ -1,12 +1,15 @@
 #include <QFile>
-#include <QHash>
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "data/TableAccess.h"
 #include "parties/Items.h"
+#include "runtime/Cp850.h"
 #include "runtime/Globals.h"
 #include "runtime/Quotient.h"
 #include "runtime/Text.h"
@@ -69,10 +72,12 @@ class RebuildHold {
 };
 
 struct OpeningRow {
-    QString code;
+    std::string code;  // as stored, without outer blanks
     Decimal qty, lt15, kg, dens15, densAmb;
 };
 
+// Every opening row, read from the row bytes: the rebuild reads them all at each opening-row
+// save, so each costs a copy of its code and five numbers.
 std::vector<OpeningRow> openingRows() {
     std::vector<OpeningRow> rows;
     if (!data::tableExists(kOpeningStockTable)) return rows;
@@ -84,9 +89,14 @@ std::vector<OpeningRow> openingRows() {
     const int kg = t->fieldIndex(QStringLiteral("DASKG"));
     const int d15 = t->fieldIndex(QStringLiteral("DENSITA"));
     const int dam = t->fieldIndex(QStringLiteral("DENSLA"));
-    t->forEach([&](rt::WorkArea& r) {
-        rows.push_back({r.get(code).text(), r.get(qty).number(), r.get(lt).number(),
-                        r.get(kg).number(), r.get(d15).number(), r.get(dam).number()});
+    const xbase::Table& row = t->table();
+    auto number = [&row](int field) { return Decimal::parseOrZero(row.fieldBytes(field)); };
+    t->forEach([&](rt::WorkArea&) {
+        std::string_view c = row.fieldBytes(code);
+        while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
+        while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+        rows.push_back(
+            {std::string(c), number(qty), number(lt), number(kg), number(d15), number(dam)});
     });
     return rows;
 }
@@ -114,18 +124,23 @@ bool StockPoster::rebuildBookStock(const MovementBuffer& prepared) {
         int rows = 0;
     };
     std::vector<Group> groups;
-    // Many opening rows share a few items: each item is sought once.
-    QHash<QString, std::optional<ItemLink>> links;
+    // Many opening rows share a few items: each item is sought once, and its group kept.
+    std::unordered_map<std::string, std::optional<std::size_t>> groupOf;
     for (const OpeningRow& row : openingRows()) {
-        const QString code = rt::alltrim(row.code);
-        auto known = links.constFind(code);
-        if (known == links.constEnd()) known = links.insert(code, findLink(code));
-        const std::optional<ItemLink>& link = *known;
-        if (!link) continue;
-        const QString key = registerKey(link->CODACC, link->PROTO);
-        auto g = std::find_if(groups.begin(), groups.end(),
-                              [&key](const Group& x) { return x.key == key; });
-        if (g == groups.end()) g = groups.insert(groups.end(), Group{key, *link});
+        auto known = groupOf.find(row.code);
+        if (known == groupOf.end()) {
+            std::optional<std::size_t> at;
+            if (const std::optional<ItemLink> link = findLink(rt::fromCp850(row.code))) {
+                const QString key = registerKey(link->CODACC, link->PROTO);
+                auto g = std::find_if(groups.begin(), groups.end(),
+                                      [&key](const Group& x) { return x.key == key; });
+                if (g == groups.end()) g = groups.insert(groups.end(), Group{key, *link});
+                at = static_cast<std::size_t>(g - groups.begin());
+            }
+            known = groupOf.emplace(row.code, at).first;
+        }
+        if (!known->second) continue;
+        Group* g = &groups[*known->second];
         g->qty += row.qty;
         g->lt15 += row.lt15;
         g->kg += row.kg;
