@@ -265,7 +265,11 @@ void Sqlite_Append(benchmark::State& state) {
 // ---- a key field replaced (the text of the date-and-text tag; the code tag stays as built,
 // so the seeks find every code in any order the benchmarks run)
 
+// Also how much the index file grew under the replaces (the tag of date and description takes
+// each new key where its date's keys are).
 void Engine_ReplaceKey(benchmark::State& state) {
+    const std::string cdx = gDir + "/BENCH.CDX";
+    const auto before = static_cast<double>(std::filesystem::file_size(cdx));
     auto t = openShared();
     std::mt19937 rng(3);
     std::uint32_t n = 0;
@@ -275,7 +279,10 @@ void Engine_ReplaceKey(benchmark::State& state) {
         t->setFieldBytes(2, "CAMBIATO " + std::to_string(++n));
         t->unlock();
     }
+    t->close();
     state.SetItemsProcessed(state.iterations());
+    state.counters["index_growth_percent"] =
+        100.0 * (static_cast<double>(std::filesystem::file_size(cdx)) / before - 1.0);
 }
 
 void Sqlite_ReplaceKey(benchmark::State& state) {
