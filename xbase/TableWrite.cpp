@@ -35,6 +35,7 @@ void writeDbfDate(File& file, const DbfHeader& h) {
 }  // namespace
 
 void Table::checkWrite(int field) const {
+    settle();
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
     if (eof_) usage(path(), "Nessun record corrente da modificare");
@@ -306,6 +307,7 @@ bool Table::dropUncountedRow(std::uint32_t recno) {
 // ---- locks and append
 
 bool Table::lockRow() {
+    settle();
     if (eof_ || !dbf_.isOpen() || options_.readOnly) return false;
     if (options_.exclusive) {
         lockedRow_ = recno_;
@@ -349,6 +351,7 @@ void Table::unlockNumbering() {
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
+    placePending_ = false;
     flush();
     locks::Held header;
     if (!options_.exclusive) {

@@ -310,5 +310,43 @@ TEST_F(LoadRegistersTest, AnOpeningRowStoppedAtAnyWriteIsPutBackWhole) {
     EXPECT_TRUE(finished);
 }
 
+// The load register of a month seeks the month on its date tag: it shows the rows of the first
+// and last day and none of the days around them, for every supplier or one.
+TEST_F(LoadRegistersTest, TheLoadRegisterOfAMonthShowsItsEdgesAndNothingAround) {
+    const struct {
+        int month, day, supplier;
+    } rows[] = {{2, 28, 7}, {2, 29, 7}, {3, 1, 7}, {3, 1, 8}, {3, 16, 8},
+                {3, 31, 7}, {3, 31, 8}, {4, 1, 7}, {1, 31, 8}};
+    for (const auto& r : rows)
+        appendRow(warehouse::kLoadTable, {{"DATAREG", rt::Date::fromYmd(2024, r.month, r.day)},
+                                          {"CODART", QStringLiteral("GAS")},
+                                          {"CODFOR", r.supplier}});
+    auto shown = [this](int month, int supplier) {
+        warehouse::LoadPeriod p;
+        p.option = lists::RegisterPeriod::Month;
+        p.month = month;
+        p.year = 2024;
+        p.ACODFOR = supplier;
+        EXPECT_TRUE(warehouse::SCH2_CAR(p));
+        auto screen = frame.lastList();
+        QStringList out;
+        if (!screen) return out;
+        rt::WorkArea* a = rt::area(screen->context()->alias);
+        rt::ListModel& model = screen->context()->grid->model();
+        for (model.goTop(); !model.atEnd();) {
+            out << QString::fromStdString(a->get("DATAREG").date().dtos()) + QLatin1Char('/') +
+                       QString::number(a->get("CODFOR").number().toInt());
+            if (model.skip(1) == 0) break;
+        }
+        screen->closeWindow();
+        return out;
+    };
+    EXPECT_EQ(shown(3, 0),
+              (QStringList{"20240301/7", "20240301/8", "20240316/8", "20240331/7", "20240331/8"}));
+    EXPECT_EQ(shown(3, 7), (QStringList{"20240301/7", "20240331/7"}));
+    EXPECT_EQ(shown(2, 0), (QStringList{"20240228/7", "20240229/7"}));
+    EXPECT_EQ(shown(4, 8), QStringList{});
+}
+
 }  // namespace
 }  // namespace test
