@@ -17,6 +17,7 @@
 #include "data/Journal.h"
 #include "data/Table.h"
 #include "data/TableAccess.h"
+#include "data/TableCheck.h"
 #include "runtime/Failure.h"
 #include "runtime/Globals.h"
 #include "runtime/Ui.h"
@@ -207,13 +208,6 @@ struct TableOutcome {
     int changedElsewhere = 0;
     std::vector<std::uint32_t> counters;
 };
-
-bool isIndexFile(const std::string& file) {
-    const std::string ext = fs::path(file).extension().string();
-    return ext.size() == 4 && std::toupper(static_cast<unsigned char>(ext[1])) == 'C' &&
-           std::toupper(static_cast<unsigned char>(ext[2])) == 'D' &&
-           std::toupper(static_cast<unsigned char>(ext[3])) == 'X';
-}
 
 // Whether the row as it is now is one of the images the save gave it: a stop falls between a
 // journal record and the write it announces, so the last image may or may not be on disk.

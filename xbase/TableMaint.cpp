@@ -197,7 +197,7 @@ int Table::addTag(const TagDef& def) {
 }
 
 void Table::rebuildIndex(const std::vector<TagDef>& defs) {
-    const std::string cdxPath = cdx_->path();
+    const std::string cdxPath = cdx_ ? cdx_->path() : companionPath(path(), "CDX");
     std::vector<TagBuild> builds = prepareTags(defs, 0);
     // A fresh file, so that nothing of the old index (free pages, a damaged page) remains,
     // written beside the old one and put in its place only when every tag is in it.
@@ -219,19 +219,7 @@ void Table::rebuildTags(const std::vector<TagDef>& tags) {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
     commit();
-    const std::string cdxPath = cdx_ ? cdx_->path() : companionPath(path(), "CDX");
-    std::vector<TagBuild> builds = prepareTags(tags, 0);
-    const std::string work = cdxPath + kPackSuffix;
-    std::unique_ptr<CdxFile> index;
-    try {
-        index = writeIndex(work, builds, true);
-        index->renameTo(cdxPath);
-    } catch (...) {
-        if (index) index->close();
-        std::remove(work.c_str());
-        throw;
-    }
-    installIndex(std::move(index), builds);
+    rebuildIndex(tags);
     rowLocks_.withIndex = true;
     if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
         header_.tableFlags |= DbfHeader::kStructuralIndex;

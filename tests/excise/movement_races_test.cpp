@@ -10,6 +10,7 @@
 #include "data/DocumentSave.h"
 #include "excise/movements/Entry.h"
 #include "excise/tables/Energy.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 
 using excise::MovementBuffer;
@@ -222,7 +223,6 @@ TEST_F(RaceTest, BookStocksChangedAndDeletedFromTwoWorkstationsKeepTheOpeningOfT
 // A movement saved (new, changed, deleted) by a workstation killed at each of its row writes in
 // turn: after the next start the product totals equal what the rows add up to and every tag
 // holds its rows.
-int movementStop = 0;
 
 TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
     MovementBuffer first = movement("C", day(1), "GASOLIO", "100"_dec, "118"_dec);
@@ -239,13 +239,7 @@ TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
             const bool damage = run % 2 == 1;
             SCOPED_TRACE("mode " + std::to_string(lists::modeNumber(mode)) + " step " +
                          std::to_string(step) + (damage ? " damaged index" : ""));
-            rt::closeAllAreas();
-            movementStop = step;
-            const pid_t child = fork();
-            if (child == 0) {
-                data::documentWriteHook = [](int n) {
-                    if (n == movementStop) _exit(9);
-                };
+            const int status = inChildStoppedAt(step, [&] {
                 MovementBuffer b = mode == lists::RecordMode::New
                                        ? movement("S", day(2), "GASOLIO", "30"_dec, "35"_dec)
                                        : stored(1);
@@ -253,13 +247,10 @@ TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
                     b.AMOV = QStringLiteral("S");
                     b.AQTKG = "60"_dec;
                 }
-                _exit(save(mode, b, mode == lists::RecordMode::New ? 0 : 1) ? 0 : 1);
-            }
-            int status = -1;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-            finished = WEXITSTATUS(status) == 0;
+                return save(mode, b, mode == lists::RecordMode::New ? 0 : 1) ? 0 : 1;
+            });
+            ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+            finished = status == 0;
             if (damage) damageLastWrittenIndex();
             EXPECT_TRUE(startAgain());
             expectTotalsFollowTheRows();

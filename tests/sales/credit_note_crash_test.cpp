@@ -6,7 +6,7 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
+#include "support/CrashChild.h"
 #include "sales/CreditNoteFixture.h"
 #include "support/StoppedSave.h"
 

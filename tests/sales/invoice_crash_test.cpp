@@ -7,7 +7,7 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
+#include "support/CrashChild.h"
 #include "sales/InvoiceFixture.h"
 #include "support/StoppedSave.h"
 

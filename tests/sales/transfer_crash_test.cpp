@@ -7,7 +7,7 @@
 #include <set>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
+#include "support/CrashChild.h"
 #include "sales/TransferFixture.h"
 #include "support/AtOnce.h"
 #include "support/StoppedSave.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
+#include "support/CrashChild.h"
 #include "sales/VoucherFixture.h"
 #include "support/StoppedSave.h"
 

@@ -1,10 +1,8 @@
 // The opening-stock window and the load register: their row dialogs, the saves with their
 // postings, the refusals, the filter, the search and the list prints.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "WarehouseLoads.h"
 #include "data/DocumentSave.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 #include "warehouse/LoadRows.h"
 #include "warehouse/OpeningRows.h"
@@ -250,7 +248,6 @@ TEST_F(LoadRegistersTest, TheLoadFilterTakesSupplierItemAndMonth) {
 // An opening-stock row saved by a workstation stopped at each of its row writes in turn (the
 // second time with the index it was writing damaged too): after the next start the item's
 // opening quantity and the register's book stock are those of the rows that stand.
-int openingStop = 0;
 
 TEST_F(LoadRegistersTest, AnOpeningRowStoppedAtAnyWriteIsPutBackWhole) {
     newOpening("GAS", "1000", "1,1", "835", "994");
@@ -259,13 +256,7 @@ TEST_F(LoadRegistersTest, AnOpeningRowStoppedAtAnyWriteIsPutBackWhole) {
         const int step = run / 2;
         const bool damage = run % 2 == 1;
         SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
-        rt::closeAllAreas();
-        openingStop = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            data::documentWriteHook = [](int n) {
-                if (n == openingStop) _exit(9);
-            };
+        const int status = inChildStoppedAt(step, [&] {
             data::Table t(warehouse::kOpeningStockTable);
             lists::Context c = contextOn(t, "RIM_");
             warehouse::OpeningStockBuffer b = warehouse::openingStockModule().blank();
@@ -276,13 +267,10 @@ TEST_F(LoadRegistersTest, AnOpeningRowStoppedAtAnyWriteIsPutBackWhole) {
             b.AIMP = "600"_dec;
             b.ADASKG = "420"_dec;
             b.ADASLT = "497"_dec;
-            _exit(warehouse::RIM_REG(lists::RecordMode::New, c, b, true) ? 0 : 1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-        finished = WEXITSTATUS(status) == 0;
+            return warehouse::RIM_REG(lists::RecordMode::New, c, b, true) ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
         if (damage) damageLastWrittenIndex();
         EXPECT_TRUE(startAgain());
         rt::Decimal qty, kg;

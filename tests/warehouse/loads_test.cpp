@@ -9,6 +9,7 @@
 
 #include "WarehouseLoads.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 
 using rt::operator""_dec;
@@ -301,7 +302,6 @@ TEST_F(LoadsTest, TwoProcessesSavingReceiptsDrawDistinctNumbers) {
 // A receipt re-saved by a workstation killed at each of its row writes in turn: after the next
 // start the receipt is there as it was before or as it was saved, with its counters, register
 // lines and ledger row.
-int loadStop = 0;
 
 TEST_F(LoadsTest, AReceiptSaveStoppedAtAnyWriteIsPutBackWhole) {
     std::vector<warehouse::LoadLine> doc = {loadLine("GAS", "100", "1", "0", "83", "99"),
@@ -314,26 +314,17 @@ TEST_F(LoadsTest, AReceiptSaveStoppedAtAnyWriteIsPutBackWhole) {
         const int step = run / 2;
         const bool damage = run % 2 == 1;
         SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
-        rt::closeAllAreas();
-        loadStop = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            data::documentWriteHook = [](int n) {
-                if (n == loadStop) _exit(9);
-            };
+        const int status = inChildStoppedAt(step, [&] {
             warehouse::LoadHeader h;
             std::vector<warehouse::LoadLine> stored;
-            if (!warehouse::loadStoredReceipt(7, day(5), "3", h, stored)) _exit(2);
+            if (!warehouse::loadStoredReceipt(7, day(5), "3", h, stored)) return 2;
             stored[0].QT = "60"_dec;
             stored.pop_back();
             stored.push_back(loadLine("OLIO", "4", "5"));
-            _exit(warehouse::MCAR_SALVA(h, stored, "80"_dec, true) ? 0 : 1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-        finished = WEXITSTATUS(status) == 0;
+            return warehouse::MCAR_SALVA(h, stored, "80"_dec, true) ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
         if (damage) damageLastWrittenIndex();
         EXPECT_TRUE(startAgain());
         EXPECT_EQ(loads().size(), 2u);

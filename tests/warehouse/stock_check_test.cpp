@@ -1,10 +1,8 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <Qt>
 
 #include "config/Keys.h"
 #include "data/DocumentSave.h"
+#include "support/CrashChild.h"
 #include "support/FormDriver.h"
 #include "support/RecordingFrame.h"
 #include "support/StoppedSave.h"
@@ -137,7 +135,6 @@ TEST_F(StockCheckTest, TheWindowAndItsCorrectionFromTheKeyboard) {
 // A correction stopped at each of its row writes in turn (the second time with the index it
 // was writing damaged too): after the next start the adjustment is there with its counter
 // moved, or neither.
-int stockStop = 0;
 
 TEST_F(StockCheckTest, ACorrectionStoppedAtAnyWriteIsPutBackWhole) {
     // The start recounts the items from their rows: the stock the correction starts from.
@@ -149,23 +146,14 @@ TEST_F(StockCheckTest, ACorrectionStoppedAtAnyWriteIsPutBackWhole) {
         const int step = run / 2;
         const bool damage = run % 2 == 1;
         SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
-        rt::closeAllAreas();
-        stockStop = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            data::documentWriteHook = [](int n) {
-                if (n == stockStop) _exit(9);
-            };
+        const int status = inChildStoppedAt(step, [&] {
             warehouse::StockCheckBuffer b = buffer(0, 0);
             b.AGIACENZA = shown;
             b.ANUOVA = counted;
-            _exit(warehouse::RET_REG(b) == warehouse::StockCheckResult::Posted ? 0 : 1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-        finished = WEXITSTATUS(status) == 0;
+            return warehouse::RET_REG(b) == warehouse::StockCheckResult::Posted ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
         if (damage) damageLastWrittenIndex();
         EXPECT_TRUE(startAgain());
         EXPECT_EQ(adjustments(), finished ? 1 : 0);
