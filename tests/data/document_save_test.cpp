@@ -742,5 +742,39 @@ TEST_F(DamagedIndexTest, ADamagedIndexKeepsTheJournalUntilTheRebuild) {
     EXPECT_EQ(rows("MOLTI.DBF"), live);
 }
 
+// A start stopped in its turn while it put a stopped save back (between two page writes of an
+// index it was mending): the next start takes the journal up again and every index it had
+// been writing is walked before it is trusted.
+TEST_F(DamagedIndexTest, APutBackStoppedHalfWayIsTakenUpByTheNextStart) {
+    const auto before = rows("MOLTI.DBF");
+    for (int at = 1; at < 200; ++at) {
+        SCOPED_TRACE("index write of the put-back " + std::to_string(at));
+        ASSERT_TRUE(stoppedInIndexWrite(40));
+        rt::closeAllAreas();
+        stopAt = at;
+        const pid_t child = fork();
+        if (child == 0) {
+            xbase::indexWriteHook = [](const std::string&) {
+                if (--stopAt == 0) _exit(9);
+            };
+            recoverStoppedSaves(DamagedIndex::Rebuild);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == 9;
+        EXPECT_TRUE(recoverStoppedSaves(DamagedIndex::Rebuild));
+        EXPECT_EQ(verify("MOLTI.DBF"), "");
+        std::vector<std::string> after = rows("MOLTI.DBF");
+        while (after.size() > before.size()) {
+            EXPECT_EQ(after.back()[0], '*');
+            after.pop_back();
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(nonEmptyJournals().isEmpty());
+        if (HasFailure() || !stopped) return;
+    }
+}
+
 }  // namespace
 }  // namespace data
