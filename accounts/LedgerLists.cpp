@@ -112,9 +112,10 @@ void partyRow(rt::Form& form, LedgerDialogState& d, std::function<bool()> editab
     const int search = lists::SAYGET(0.5, side.partyLabel, kLedgerLabel, rt::bind(e.ASEARCH), 60,
                                      root, QStringLiteral("@!"), partyEditable, [&d, &form] {
                                          parties::PartyRow chosen;
-                                         const bool ok = d.side->supplier
-                                                             ? MFOR_SEL(d.e.ASEARCH, chosen)
-                                                             : MCLI_SEL(d.e.ASEARCH, chosen);
+                                         const bool ok =
+                                             d.side->supplier
+                                                 ? MFOR_SEL(d.e.ASEARCH, chosen)
+                                                 : MCLI_SEL(d.e.ASEARCH, chosen, form.leavingDown);
                                          if (!ok) return false;
                                          d.e.ACODE = chosen.code;
                                          d.e.ANAME = rt::padRight(chosen.name, 50);
@@ -254,12 +255,11 @@ lists::BrwColumns ledgerColumns(const LedgerSide& side, bool card) {
 void ledgerPrint(const LedgerSide& side, const lists::BrwContext& context, bool preview) {
     const bool card = cardOf(context) != nullptr;
     const QString amounts = QStringLiteral("@E 999,999,999.99");
-    const QString owed = card && side.supplier ? QStringLiteral("Credito ") : side.printOwed;
     lists::printGridColumns(
         context, preview,
         {{QStringLiteral("Data Reg."), 9},
          {card ? QStringLiteral("Descrizione") : QStringLiteral("Nominativo"), 35},
-         {owed, 10, true, true, amounts},
+         {side.printOwed, 10, true, true, amounts},
          {side.printPaid, 10, true, true, amounts},
          {QStringLiteral("Riferimento"), 50}});
 }
