@@ -53,16 +53,23 @@ sales::LineServices gridServices() {
     return s;
 }
 
+// The pictures of the document grids, as the start sets them; KeptPictures puts the test's
+// own back.
+void documentPictures() {
+    rt::PC_QTA = QStringLiteral("@E 999999999.999");
+    rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
+    rt::PC_PU = QStringLiteral("@E 99999.9999");
+    rt::PZ_PU = QStringLiteral("@ZE 99999.9999");
+    rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
+    rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
+    rt::PZ_COS = QStringLiteral("@ZE 99999.9999");
+}
+
 // The line grid on a dialog page: keys reach the editor, the cell being edited is repainted
 // as it is typed into, and the total field follows the row.
 TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     const test::KeptPictures kept;
-    rt::PC_QTA = QStringLiteral("@E 999999999.999");
-    rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
-    rt::PC_PU = QStringLiteral("@E 99999.9999");
-    rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
-    rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
-    rt::PZ_COS = QStringLiteral("@ZE 99999.9999");
+    documentPictures();
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     sales::DocumentTotals totals;
@@ -174,9 +181,7 @@ struct ShownGrid {
 // goes into it, never into the item code.
 TEST(LineGrid, AClickOnACellOfANoteEditsThatCell) {
     const test::KeptPictures kept;
-    rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
-    rt::PZ_PU = QStringLiteral("@ZE 99999.9999");
-    rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
+    documentPictures();
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     rows[0].CODART = QStringLiteral("GAS");
@@ -219,10 +224,7 @@ TEST(LineGrid, AClickOnACellOfANoteEditsThatCell) {
 // there.
 TEST(LineGrid, AClickOnAnInvoiceRowStartsItsFirstCell) {
     const test::KeptPictures kept;
-    rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
-    rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
-    rt::PC_PU = QStringLiteral("@E 99999.9999");
-    rt::PZ_COS = QStringLiteral("@ZE 99999.9999");
+    documentPictures();
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     rows[1].CODART = QStringLiteral("GASOLIO");

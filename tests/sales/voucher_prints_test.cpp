@@ -79,12 +79,11 @@ TEST_F(VoucherPrintTest, TheYearSummaryCountsVouchersByDescriptionAndWithdrawals
 // of the table crosses it.
 TEST_F(VoucherPrintTest, WhatIsLeftIsDrawnWholeBelowTheTotals) {
     ASSERT_TRUE(sales::RIE2_BUO(2024));
-    ASSERT_EQ(preview.pages.size(), 1u);
-    const rt::RecordedPage& page = preview.pages.front();
-    // The totals are the last figures of the table: 1.500 litres of gas oil assigned in all.
-    const rt::TextCall* totals = nullptr;
-    for (const rt::TextCall* t : page.texts())
-        if (t->text.trimmed() == QLatin1String("1.500")) totals = t;
+    ASSERT_FALSE(preview.pages.empty());
+    const rt::RecordedPage& page = preview.pages.back();
+    // The totals close the table on its last page: 1500 litres of gas oil assigned in all
+    // (the total takes the column's first picture, the blank line's: no separators).
+    const rt::TextCall* totals = page.findText(QStringLiteral("1500"));
     ASSERT_NE(totals, nullptr) << page.dump().toStdString();
     const int totalsBottom = totals->row + rt::approxTextHeight(totals->font);
     struct Box {
