@@ -99,12 +99,15 @@ bool transferNumberHeld(rt::WorkArea& headers, int number, const QString& letter
     return false;
 }
 
-// A proposal another transfer holds by now takes the series' number instead, and the user is
-// told once the save stands. Run while no other workstation can add a transfer.
+// A proposal another transfer holds by now takes the series' number instead (or, when a
+// transfer holds that one too, the first free one after it), and the user is told once the
+// save stands. Run while no other workstation can add a transfer.
 void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& offer) {
     if (!transferNumberHeld(headers, b.AFATNUM, b.AFATLET)) return;
+    int number = offer.number;
+    while (transferNumberHeld(headers, number, offer.letter)) ++number;
     const QString was = QString::number(b.AFATNUM) + letterSuffix(b.AFATLET);
-    const QString now = QString::number(offer.number) + letterSuffix(offer.letter);
+    const QString now = QString::number(number) + letterSuffix(offer.letter);
     // Told once the save stands; a save put back tells nothing.
     data::DocumentSave::whenDone([was, now] {
         rt::ui().info(QStringLiteral("Il numero ") + was +
@@ -113,7 +116,7 @@ void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& 
                                         "numero ") +
                       now + QStringLiteral("."));
     });
-    b.AFATNUM = offer.number;
+    b.AFATNUM = number;
     b.AFATLET = offer.letter;
 }
 
