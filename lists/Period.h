@@ -30,8 +30,9 @@ struct RegisterPeriod {
 };
 
 // The rows of the period over a date field: month and year of the field, or the field between
-// the two dates inclusive; no condition for UpToToday.
-RowFilter periodRowFilter(const RegisterPeriod& p, const QString& dateField);
+// the two dates inclusive; no condition for UpToToday. dateTag: the list's tag whose key begins
+// with the date (PeriodKeys), 0 for none.
+RowFilter periodRowFilter(const RegisterPeriod& p, const QString& dateField, int dateTag);
 
 // " - MESE DI " month name and year, " - DAL " date " AL " date, or nothing.
 QString periodSuffix(const RegisterPeriod& p);

@@ -214,6 +214,31 @@ void Table::rebuildIndex(const std::vector<TagDef>& defs) {
     installIndex(std::move(index), builds);
 }
 
+void Table::rebuildTags(const std::vector<TagDef>& tags) {
+    requireExclusive("La ricostruzione degli indici");
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    refuseDamagedCount();
+    commit();
+    const std::string cdxPath = cdx_ ? cdx_->path() : companionPath(path(), "CDX");
+    std::vector<TagBuild> builds = prepareTags(tags, 0);
+    const std::string work = cdxPath + kPackSuffix;
+    std::unique_ptr<CdxFile> index;
+    try {
+        index = writeIndex(work, builds, true);
+        index->renameTo(cdxPath);
+    } catch (...) {
+        if (index) index->close();
+        std::remove(work.c_str());
+        throw;
+    }
+    installIndex(std::move(index), builds);
+    rowLocks_.withIndex = true;
+    if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
+        header_.tableFlags |= DbfHeader::kStructuralIndex;
+        dbf_.writeAt(28, &header_.tableFlags, 1);
+    }
+}
+
 void Table::reindex() {
     requireExclusive("La ricostruzione degli indici");
     commit();

@@ -8,8 +8,9 @@
 
 #include "ExciseFixture.h"
 #include "data/DocumentSave.h"
-#include "excise/tables/Energy.h"
 #include "excise/movements/Entry.h"
+#include "excise/tables/Energy.h"
+#include "support/StoppedSave.h"
 
 using excise::MovementBuffer;
 using rt::operator""_dec;
@@ -231,9 +232,13 @@ TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
     for (lists::RecordMode mode :
          {lists::RecordMode::New, lists::RecordMode::Modify, lists::RecordMode::Delete}) {
         bool finished = false;
-        for (int step = 1; !finished && step < 50; ++step) {
+        for (int run = 2; !finished && run < 2 * 50; ++run) {
+            // Each write is stopped at twice: the second time the stop also damaged the index
+            // it was writing.
+            const int step = run / 2;
+            const bool damage = run % 2 == 1;
             SCOPED_TRACE("mode " + std::to_string(lists::modeNumber(mode)) + " step " +
-                         std::to_string(step));
+                         std::to_string(step) + (damage ? " damaged index" : ""));
             rt::closeAllAreas();
             movementStop = step;
             const pid_t child = fork();
@@ -255,7 +260,8 @@ TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
             ASSERT_TRUE(WIFEXITED(status));
             ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
             finished = WEXITSTATUS(status) == 0;
-            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (damage) damageLastWrittenIndex();
+            EXPECT_TRUE(startAgain());
             expectTotalsFollowTheRows();
             data::Table t(excise::kMovementTable);
             EXPECT_EQ(t->table().verifyIndex(), "");

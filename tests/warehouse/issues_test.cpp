@@ -10,6 +10,7 @@
 #include "data/DocumentSave.h"
 #include "parties/Customers.h"
 #include "support/AtOnce.h"
+#include "support/StoppedSave.h"
 #include "warehouse/Adjustments.h"
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssueSave.h"
@@ -233,8 +234,12 @@ int issueStop = 0;
 
 TEST_F(IssuesTest, AnIssueDocumentStoppedAtAnyWriteIsPutBackWhole) {
     bool finished = false;
-    for (int step = 1; !finished && step < 80; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
+    for (int run = 2; !finished && run < 2 * 80; ++run) {
+        // Each write is stopped at twice: the second time the stop also damaged the index
+        // it was writing.
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
         rt::closeAllAreas();
         issueStop = step;
         const pid_t child = fork();
@@ -252,7 +257,8 @@ TEST_F(IssuesTest, AnIssueDocumentStoppedAtAnyWriteIsPutBackWhole) {
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
         finished = WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(data::recoverStoppedSaves());
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         const std::size_t rows = issues().size();
         EXPECT_EQ(rows, finished ? 3u : 0u);
         EXPECT_EQ(counter("GAS", "SCAQT"), finished ? "100"_dec : rt::Decimal());

@@ -9,6 +9,7 @@
 
 #include "WarehouseLoads.h"
 #include "support/AtOnce.h"
+#include "support/StoppedSave.h"
 
 using rt::operator""_dec;
 
@@ -307,8 +308,12 @@ TEST_F(LoadsTest, AReceiptSaveStoppedAtAnyWriteIsPutBackWhole) {
                                             loadLine("GPL", "50", "2", "0", "26", "50")};
     ASSERT_TRUE(warehouse::MCAR_SALVA(receipt("3", day(5)), doc, "200"_dec, true));
     bool finished = false;
-    for (int step = 1; !finished && step < 80; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
+    for (int run = 2; !finished && run < 2 * 80; ++run) {
+        // Each write is stopped at twice: the second time the stop also damaged the index
+        // it was writing.
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
         rt::closeAllAreas();
         loadStop = step;
         const pid_t child = fork();
@@ -329,7 +334,8 @@ TEST_F(LoadsTest, AReceiptSaveStoppedAtAnyWriteIsPutBackWhole) {
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
         finished = WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(data::recoverStoppedSaves());
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         EXPECT_EQ(loads().size(), 2u);
         EXPECT_EQ(counter("GAS", "CARQT"), finished ? "60"_dec : "100"_dec);
         EXPECT_EQ(counter("GPL", "CARQT"), finished ? rt::Decimal() : "50"_dec);

@@ -1,8 +1,13 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <Qt>
 
 #include "config/Keys.h"
+#include "data/DocumentSave.h"
 #include "support/FormDriver.h"
 #include "support/RecordingFrame.h"
+#include "support/StoppedSave.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/StockCheck.h"
 #include "warehouse/WarehouseFixture.h"
@@ -127,6 +132,51 @@ TEST_F(StockCheckTest, TheWindowAndItsCorrectionFromTheKeyboard) {
     EXPECT_EQ(forms.titles().last(), "Rettifica Giacenze Articolo");
     EXPECT_EQ(counter("OLIO", "CARQT"), stockN(100));
     EXPECT_TRUE(ui.shown(QStringLiteral("Giacenze aggiornate !")));
+}
+
+// A correction stopped at each of its row writes in turn (the second time with the index it
+// was writing damaged too): after the next start the adjustment is there with its counter
+// moved, or neither.
+int stockStop = 0;
+
+TEST_F(StockCheckTest, ACorrectionStoppedAtAnyWriteIsPutBackWhole) {
+    // The start recounts the items from their rows: the stock the correction starts from.
+    ASSERT_TRUE(startAgain());
+    const rt::Decimal shown = counter("OLIO", "CARQT") - counter("OLIO", "SCAQT");
+    const rt::Decimal counted = shown + stockN(100);
+    bool finished = false;
+    for (int run = 2; !finished && run < 80; ++run) {
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
+        rt::closeAllAreas();
+        stockStop = step;
+        const pid_t child = fork();
+        if (child == 0) {
+            data::documentWriteHook = [](int n) {
+                if (n == stockStop) _exit(9);
+            };
+            warehouse::StockCheckBuffer b = buffer(0, 0);
+            b.AGIACENZA = shown;
+            b.ANUOVA = counted;
+            _exit(warehouse::RET_REG(b) == warehouse::StockCheckResult::Posted ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
+        finished = WEXITSTATUS(status) == 0;
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        EXPECT_EQ(adjustments(), finished ? 1 : 0);
+        EXPECT_EQ(counter("OLIO", "CARQT") - counter("OLIO", "SCAQT"), finished ? counted : shown);
+        for (const QString& table : {warehouse::kAdjustmentTable, parties::kItemTable}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace
