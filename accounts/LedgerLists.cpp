@@ -109,20 +109,19 @@ void partyRow(rt::Form& form, LedgerDialogState& d, std::function<bool()> editab
     LedgerEntry& e = d.e;
     const LedgerSide& side = *d.side;
     auto partyEditable = [editable, card = d.card] { return !card && editable(); };
-    const int search = lists::SAYGET(0.5, side.partyLabel, kLedgerLabel, rt::bind(e.ASEARCH), 60,
-                                     root, QStringLiteral("@!"), partyEditable, [&d, &form] {
-                                         parties::PartyRow chosen;
-                                         const bool ok =
-                                             d.side->supplier
-                                                 ? MFOR_SEL(d.e.ASEARCH, chosen)
-                                                 : MCLI_SEL(d.e.ASEARCH, chosen, form.leavingDown);
-                                         if (!ok) return false;
-                                         d.e.ACODE = chosen.code;
-                                         d.e.ANAME = rt::padRight(chosen.name, 50);
-                                         d.e.ASEARCH = partySearchText(chosen.code);
-                                         form.refresh();
-                                         return true;
-                                     });
+    const int search = lists::SAYGET(
+        0.5, side.partyLabel, kLedgerLabel, rt::bind(e.ASEARCH), 60, root, QStringLiteral("@!"),
+        partyEditable, [&d, &form] {
+            parties::PartyRow chosen;
+            const bool ok = d.side->supplier ? MFOR_SEL(d.e.ASEARCH, chosen)
+                                             : MCLI_SEL(d.e.ASEARCH, chosen, form.leavingDown);
+            if (!ok) return false;
+            d.e.ACODE = chosen.code;
+            d.e.ANAME = rt::padRight(chosen.name, 50);
+            d.e.ASEARCH = partySearchText(chosen.code);
+            form.refresh();
+            return true;
+        });
     form.fields[static_cast<std::size_t>(search)].length = 6;
     addBareField(
         form, QStringLiteral("NOMINATIVO"), 0.5, 24, 400, rt::bind(e.ANAME), [] { return false; },

@@ -174,8 +174,7 @@ void tellFailed(const QString& reference, const QString& failure) {
 // Runs the parts all or nothing. A row held elsewhere is asked for as every row lock asks
 // (retry or cancel), with nothing else held meanwhile; once had, the whole posting is tried
 // again from the start. why: what failed, when it was not another workstation.
-bool runPosting(std::vector<TablePart>& parts, const QString& reference, bool tell,
-                QString* why) {
+bool runPosting(std::vector<TablePart>& parts, const QString& reference, bool tell, QString* why) {
     for (;;) {
         Refusal refused;
         const bool done = attempt(parts, refused);

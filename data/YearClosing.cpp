@@ -228,8 +228,8 @@ void markCarried(const QString& running, const rt::Date& date) {
 }  // namespace
 
 rt::Date carriedAt(const QString& folder) {
-    const QString path = (folder.isEmpty() ? QString() : closingFolderName(folder)) +
-                         kClosingMarkFile;
+    const QString path =
+        (folder.isEmpty() ? QString() : closingFolderName(folder)) + kClosingMarkFile;
     try {
         const std::optional<rt::MemVars> vars = rt::loadMem(path);
         if (!vars) return {};

@@ -243,8 +243,8 @@ bool AGG_CAR(const LoadHeader& h, const std::vector<LoadLine*>& rows, StockPoste
 // The supplier ledger through the accounts, when they are there: what AGG_FCONT answers (.T.
 // when posted; .F. when the rows are in use elsewhere, or the text of what failed).
 // A stored receipt saved without lines is gone: its ledger row goes with it.
-rt::Value postSupplierLedger(const LoadHeader& h, const QString& supplier,
-                             const rt::Decimal& total, bool anyRow) {
+rt::Value postSupplierLedger(const LoadHeader& h, const QString& supplier, const rt::Decimal& total,
+                             bool anyRow) {
     const QString name = QStringLiteral("AGG_FCONT");
     if (!rt::hasFunction(name)) return rt::Value(true);
     const bool stored = h.AMODO == 2;
@@ -380,11 +380,11 @@ bool MCAR_SALVA(const LoadHeader& h, std::vector<LoadLine>& lines, const rt::Dec
     const rt::Value posted = postSupplierLedger(h, supplier, total, !rows.empty());
     if (!posted.logical()) {
         rt::ui().stop(QStringLiteral("Il carico ") + reference + QStringLiteral(": ") +
-                      (posted.isText() ? posted.text() + QStringLiteral(".\n") + kNothingChanged
-                                       : QString::fromUtf8("i movimenti del fornitore sono in "
-                                                           "uso su un'altra postazione.\n") +
-                                             kNothingChanged +
-                                             QString::fromUtf8(" Riprovare più tardi.")));
+                      (posted.isText()
+                           ? posted.text() + QStringLiteral(".\n") + kNothingChanged
+                           : QString::fromUtf8("i movimenti del fornitore sono in "
+                                               "uso su un'altra postazione.\n") +
+                                 kNothingChanged + QString::fromUtf8(" Riprovare più tardi.")));
         return false;
     }
     save.commit();

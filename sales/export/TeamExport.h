@@ -41,8 +41,9 @@ struct TeamWritten {
 // Writes the file of the period as it reads the documents, holding none of them: the invoices
 // by date, then the receipts by registration date (documents of one date in reading order).
 // Each customer is written as the first invoice of the export naming it has it; one that only
-// receipts name has its code alone (blank name, address and tax fields). The file is written under a temporary name and takes
-// its own only when whole and not empty, so an earlier file stays until then.
+// receipts name has its code alone (blank name, address and tax fields). The file is written under
+// a temporary name and takes its own only when whole and not empty, so an earlier file stays until
+// then.
 TeamWritten TEAM_MOV(const TeamRequest& request, const QString& path);
 
 // Collects, writes, reports and offers the copy to a removable disk.

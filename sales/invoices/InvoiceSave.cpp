@@ -421,8 +421,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     DocumentRows none;
     if (!invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b))
         return std::nullopt;
-    const rt::Value posted =
-        postInvoiceLedger(b, mode, keepDueDates && mode == kInvoiceChanged);
+    const rt::Value posted = postInvoiceLedger(b, mode, keepDueDates && mode == kInvoiceChanged);
     if (!posted.logical()) {
         kInvoiceNoun.tellNotPosted(storedReference(b, mode), posted, mode == kInvoiceDeleted);
         return std::nullopt;

@@ -50,9 +50,9 @@ bool DTA_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows);
 // rows, as FAT_REG does an invoice but with no ledger. A new transfer keeps the number shown
 // and its series (AEMIREC) advances by one; only one left on the number its dialog proposed
 // (PFATNUM, PFATLET) that a stored transfer holds by the save takes the number the series
-// gives now, and the user is told. nullopt, with nothing written, when the save cannot be done whole (the user was
-// told why): number 0, the series busy, a stored row held elsewhere, another transfer under
-// the key.
+// gives now (the first free one after it, when a transfer holds that too), and the user is
+// told. nullopt, with nothing written, when the save cannot be done whole (the user was told
+// why): number 0, the series busy, a stored row held elsewhere, another transfer under the key.
 std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& rows,
                                        bool quiet = false, bool noPrint = false);
 

@@ -109,8 +109,8 @@ bool seekWithdrawal(rt::WorkArea& rows, const rt::Date& date, int number, int cu
 
 // Highest BUONUM of the customer and protocol in the open MOVBUO (tag 12), + 1; held tells
 // whether one of those withdrawals has the number asked about.
-int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol,
-                         int asked = 0, bool* held = nullptr) {
+int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol, int asked = 0,
+                         bool* held = nullptr) {
     rows.selectTag(kWithdrawalNumberTag);
     const QString wanted = rt::alltrim(protocol);
     rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
@@ -428,8 +428,7 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
             return false;
         }
         bool taken = false;
-        const int next =
-            highestNumberPlusOne(*appended, b.ACODCLI, b.ACODPROT, b.ABUONUM, &taken);
+        const int next = highestNumberPlusOne(*appended, b.ACODCLI, b.ACODPROT, b.ABUONUM, &taken);
         if (b.ABUONUM <= 0 || (b.ABUONUM == b.APROPOSTO && taken)) b.ABUONUM = next;
     }
     b.OBUONUM = isNew ? 0 : b.OBUONUM;

@@ -231,9 +231,8 @@ TEST(LineGrid, AClickOnAnInvoiceRowStartsItsFirstCell) {
     rows[1].DESART = QStringLiteral("Gasolio");
     sales::DocumentTotals totals;
     auto editor = std::make_shared<sales::LineEditor>(rows, totals, nullptr, gridServices());
-    ShownGrid shown(editor->grid(), [editor](int key, const QString& text) {
-        return editor->FAT_KEY(key, text);
-    });
+    ShownGrid shown(editor->grid(),
+                    [editor](int key, const QString& text) { return editor->FAT_KEY(key, text); });
     ASSERT_NE(shown.view, nullptr);
     for (int c = 0; c < editor->grid()->model().columnCount(); ++c) {
         SCOPED_TRACE(c);

@@ -217,8 +217,9 @@ TEST_F(CreditNoteSaveTest, ALedgerThatCannotBePostedToIsToldForWhatFailed) {
         ui.clear();
         ui.answers({false, false, false});
         EXPECT_FALSE(NOT_REG(b, 2, grid({noteRow("NUOVA", "3", "3")}), true));
-        EXPECT_TRUE(told("i movimenti contabili o le scadenze del cliente sono in uso su "
-                         "un'altra postazione"))
+        EXPECT_TRUE(
+            told("i movimenti contabili o le scadenze del cliente sono in uso su "
+                 "un'altra postazione"))
             << ui.texts().join('\n').toStdString();
     }
     rt::closeAllAreas();
@@ -244,7 +245,8 @@ TEST_F(CreditNoteSaveTest, ALedgerThatCannotBePostedToIsToldForWhatFailed) {
     EXPECT_FALSE(saveNote(1, {noteRow("ROTTA", "1", "1")}));
     rt::setFailureHandler({});
     EXPECT_GE(reported, 1);  // the error handler heard of it, and the message says what failed
-    EXPECT_TRUE(told("l'archivio CONTACLI.DBF non si può leggere")) << ui.texts().join('\n').toStdString();
+    EXPECT_TRUE(told("l'archivio CONTACLI.DBF non si può leggere"))
+        << ui.texts().join('\n').toStdString();
     EXPECT_FALSE(told("in uso"));
     rt::closeAllAreas();
     ASSERT_TRUE(QFile::remove(ledger));

@@ -114,12 +114,11 @@ TEST_F(VoucherPrintTest, WhatIsLeftIsDrawnWholeBelowTheTotals) {
     for (const rt::DrawOp& op : page.ops) {
         if (op.kind != rt::DrawOp::Line) continue;
         for (const Box& b : {*gas, *petrol}) {
-            const bool across = std::max(op.top, op.bottom) >= b.top &&
-                                std::min(op.top, op.bottom) <= b.bottom &&
-                                std::max(op.left, op.right) >= b.left &&
-                                std::min(op.left, op.right) <= b.right;
-            EXPECT_FALSE(across) << "a line at " << op.top << "," << op.left << " crosses "
-                                 << b.top << "," << b.left;
+            const bool across =
+                std::max(op.top, op.bottom) >= b.top && std::min(op.top, op.bottom) <= b.bottom &&
+                std::max(op.left, op.right) >= b.left && std::min(op.left, op.right) <= b.right;
+            EXPECT_FALSE(across) << "a line at " << op.top << "," << op.left << " crosses " << b.top
+                                 << "," << b.left;
         }
     }
 }

@@ -106,7 +106,8 @@ TEST_F(VoucherSaveTest, AnotherCustomerKeepsTheNumberAndTheProtocolChosen) {
     ASSERT_TRUE(MBUO_REG(b, 1));
     EXPECT_EQ(b.ABUONUM, 2);
     EXPECT_EQ(rt::alltrim(b.ACODPROT), "P1");
-    EXPECT_FALSE(ui.texts().join("|").contains("altra postazione")) << ui.texts().join("|").toStdString();
+    EXPECT_FALSE(ui.texts().join("|").contains("altra postazione"))
+        << ui.texts().join("|").toStdString();
     ASSERT_EQ(withdrawals().size(), 2u);
     EXPECT_EQ(withdrawals()[1].customer, 2);
     EXPECT_EQ(withdrawals()[1].number, 2);

@@ -203,8 +203,7 @@ class YearClosingTest : public InvoiceTest {
         const QString before = QDir::currentPath();
         if (!folder.isEmpty()) QDir::setCurrent(folder);
         ui.answers({false});
-        const bool written = sales::TRK_TEAM(
-            {from, to, sales::TeamRequest::ReceiptsOnly});
+        const bool written = sales::TRK_TEAM({from, to, sales::TeamRequest::ReceiptsOnly});
         rt::closeAllAreas();
         QDir::setCurrent(before);
         QFile f(sales::teamFile());
@@ -494,8 +493,7 @@ TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
     });
     ui.answers({true, true, true});
     shell::CMB_GES();
-    EXPECT_EQ(forms.titles(),
-              (QStringList{"PASSWORD", "PASSWORD", "PASSWORD", "Cambio Gestione"}));
+    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "PASSWORD", "PASSWORD", "Cambio Gestione"}));
     EXPECT_EQ(ui.texts("yesno").mid(0, 2),
               (QStringList{"PROCEDERE LA CHIUSURA GESTIONE ?",
                            "CONFERMI CHIUSURA GESTIONE AL 31-12-2024 ?"}));
