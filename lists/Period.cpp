@@ -44,6 +44,7 @@ void OptionButtons::add(rt::Form& form, int option, const QString& caption, doub
     f.kind = rt::FormField::Kind::Check;
     f.label = caption;
     f.caption = caption;
+    f.option = true;
     f.col = col;
     f.width = width;
     f.value = rt::bind(ticks_[option - 1]);

@@ -41,8 +41,8 @@ QString periodSuffix(const RegisterPeriod& p);
 // dates, or its range ends before it starts.
 bool periodComplete(const RegisterPeriod& p);
 
-// Option buttons drawn as check boxes: ticking one clears the others and sets the choice; the
-// ticked one cannot be cleared. It must live as long as the form it adds to.
+// A group's option buttons: ticking one clears the others and sets the choice; the ticked one
+// cannot be cleared. It must live as long as the form it adds to.
 class OptionButtons {
   public:
     explicit OptionButtons(int& choice) : choice_(choice) {}

@@ -97,6 +97,9 @@ struct FormField {
     bool border = true;     // an edit field drawn without its frame shows as plain text
     QStringList items;      // Combo
     QString caption;        // Check
+    // Check: one of a group's options, only one of which is ticked at a time (its validation
+    // clears the others); drawn as a round option button instead of a check box.
+    bool option = false;
     QString tooltip;
     FormFont font = getFont();
     Align align = Align::Left;

@@ -41,12 +41,19 @@ void takeItemVat(WithdrawalBuffer& b) {
         b.ACODIVA = static_cast<int>(item->get(parties::itemf::CODIVA).number().toInt());
 }
 
-// The densities (the item's last known ones when both are 0) and the energy quantities of the
-// litres withdrawn.
+// The energy quantities of the litres withdrawn, worked out afresh from the quantity every
+// time: the dialog shows no kilograms or litres, so none typed before may stay behind. They
+// start from the densities the withdrawal started from (the stored ones, else the item's last
+// known ones); an oil sold by the piece takes its kilograms and litres per package.
 void completeQuantities(WithdrawalBuffer& b) {
-    if (b.ADENS15.isZero() && b.ADENSAM.isZero())
-        MAG_ULTDEN(rt::alltrim(b.ACODART), b.ADENS15, b.ADENSAM);
+    if (b.ODENS15.isZero() && b.ODENSAM.isZero())
+        MAG_ULTDEN(rt::alltrim(b.ACODART), b.ODENS15, b.ODENSAM);
     b.AQT = b.AQTART;
+    b.AQTKG = rt::Decimal();
+    b.AQTLT15 = rt::Decimal();
+    b.ADENS15 = b.ODENS15;
+    b.ADENSAM = b.ODENSAM;
+    FAT_QTA(b.ACODART, b, itemTableLookup());
     warehouse::DENS_KGLT(b);
 }
 
@@ -252,6 +259,11 @@ std::vector<VoucherProduct> voucherProducts(int customer, const QString& protoco
 
 void takeVoucherProduct(WithdrawalBuffer& b, const VoucherProduct& p) {
     const auto& m = withdrawalModule();
+    // Another product: its own last known densities, not the previous one's.
+    if (rt::alltrim(b.ACODART) != p.code) {
+        b.ODENS15 = b.ODENSAM = rt::Decimal();
+        b.ADENS15 = b.ADENSAM = rt::Decimal();
+    }
     b.ACODART = rt::padRight(p.code, m.length("CODART"));
     b.ADESART = rt::padRight(p.description, m.length("DESART"));
     b.AQTESI = p.available;
@@ -300,6 +312,8 @@ bool loadWithdrawal(const QString& alias, WithdrawalBuffer& b, WithdrawalStamp& 
     b.OCODPROT = b.ACODPROT;
     b.OCODART = b.ACODART;
     b.OQTART = b.AQTART;
+    b.ODENS15 = b.ADENS15;
+    b.ODENSAM = b.ADENSAM;
     b.OBUONUM = b.ABUONUM;
     b.OBUODEL = b.ABUODEL;
     for (const VoucherProduct& p : voucherProducts(b.ACODCLI, b.ACODPROT))

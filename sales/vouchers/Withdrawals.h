@@ -26,8 +26,10 @@ struct WithdrawalStamp {
 // slot, or no voucher, refuses without a message. Then MBUO_TOT.
 bool BUO_QT(WithdrawalBuffer& b);
 
-// MBUO_TOT: the amount (quantity × price, 2 decimals), the densities and energy quantities,
-// the VAT code of the item, and the totals of the one-line invoice. Always true.
+// MBUO_TOT: the amount (quantity × price, 2 decimals), the kilograms and litres at 15 °C of
+// the quantity as it is now (from the densities the withdrawal started from, ODENS15 and
+// ODENSAM, or the product's last known ones), the VAT code of the item, and the totals of the
+// one-line invoice. Always true.
 bool MBUO_TOT(WithdrawalBuffer& b);
 
 // The one invoice row of the withdrawal.

@@ -2,10 +2,13 @@
 // invoice and voucher update, and the lookup of the printed register.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <random>
 
 #include "sales/CrashChild.h"
 #include "sales/VoucherFixture.h"
+#include "sales/vouchers/VoucherScreens.h"
 #include "support/AtOnce.h"
 
 namespace test {
@@ -330,6 +333,116 @@ TEST_F(VoucherSaveTest, TheRegisterFindsTheWithdrawalOfAnInvoice) {
                   .number()
                   .toInt(),
               0);
+}
+
+// The dialog shows no kilograms or litres: they follow the quantity as it is last typed (and
+// the product as last chosen), worked from the densities of the product's last load, into the
+// withdrawal, its invoice line, its issue row and its register line.
+TEST_F(VoucherSaveTest, KilogramsAndLitresFollowTheQuantityTypedLast) {
+    for (const char* code : {"GAS", "GPL"})
+        appendRow(warehouse::kLoadTable,
+                  {{"DATAREG", day(1, 5)},
+                   {"CODART", QString::fromLatin1(code)},
+                   {"QT", 5000},
+                   {"DENSITA", dec(code == QLatin1String("GAS") ? "0.835" : "0.51")},
+                   {"DENSLA", dec(code == QLatin1String("GAS") ? "0.835" : "0.51")}});
+    addVoucher(1, "P3", "GAS", "GASOLIO AGRICOLO", 3000, "GPL", "BENZINA AGRICOLA", 3000);
+
+    // What each table holds for the withdrawal of that number: quantity, kilograms, litres at
+    // 15 °C, density at 15 °C and ambient density.
+    using Figures = std::array<rt::Decimal, 5>;
+    auto figures = [this](const char* q, const char* kg, const char* lt, const char* d15,
+                          const char* dam) {
+        return Figures{dec(q), dec(kg), dec(lt), dec(d15), dec(dam)};
+    };
+    auto stored = [this](int number) {
+        std::map<QString, Figures> out;
+        const auto w = *load(number, 1, "P3");
+        out["MOVBUO"] = {w.b.AQTART, w.b.AQTKG, w.b.AQTLT15, w.b.ADENS15, w.b.ADENSAM};
+        const auto inv = InvoiceTest::load({w.b.AFATNUM, w.b.AFATLET, w.b.AFATDEL}, 1);
+        if (inv)
+            for (const sales::DocumentRow& r : inv->second)
+                if (!rt::alltrim(r.CODART).isEmpty())
+                    out["FATTURE2"] = {r.QT, r.QTKG, r.QTLT15, r.DENS15, r.DENSAM};
+        QString idreg;
+        data::Table issues(warehouse::kIssueTable);
+        issues->forEach([&](rt::WorkArea& r) {
+            if (r.get("DOCDEL").date() != w.b.AFATDEL ||
+                r.get("DOCNUM").number().toInt() != w.b.AFATNUM)
+                return;
+            out["SCARICO"] = {r.get("QT").number(), r.get("DASKG").number(),
+                              r.get("DASLT").number(), r.get("DENSITA").number(),
+                              r.get("DENSLA").number()};
+            idreg = "S" + QString::number(r.get("IDREG").number().toInt());
+        });
+        if (const auto l = line(idreg))
+            out["MOVIME"] = {l->qtla, l->kg, l->lt, l->dens15, l->densAmb};
+        return out;
+    };
+
+    // 3500 asks, No keeps the field, 800 is saved: 800 × 0,835 = 668 kg, 668 ÷ 0,835 = 800 L.
+    WithdrawalBuffer b = withdrawal(1, "P3", "GAS", "3500");
+    ui.answers({false});
+    EXPECT_FALSE(sales::BUO_QT(b));
+    b.AQTART = dec("800");
+    EXPECT_TRUE(sales::BUO_QT(b));
+    EXPECT_EQ(b.AIMPORTO, dec("960.00"));
+    ASSERT_EQ(save(b), 1);
+    const Figures first = figures("800", "668", "800", "0.835", "0.835");
+    for (const char* table : {"MOVBUO", "FATTURE2", "SCARICO", "MOVIME"})
+        EXPECT_EQ(stored(1)[table], first) << table;
+
+    // 3500 confirmed, then 300, then 200: 200 × 0,835 = 167 kg, 167 ÷ 0,835 = 200 L.
+    b = withdrawal(1, "P3", "GAS", "3500");
+    ui.answers({true});
+    EXPECT_TRUE(sales::BUO_QT(b));
+    EXPECT_EQ(b.AQTKG, dec("2923"));  // 2922,5 rounded; 2923 ÷ 0,835 = 3500,6
+    EXPECT_EQ(b.AQTLT15, dec("3501"));
+    for (const char* q : {"300", "200"}) {
+        b.AQTART = dec(q);
+        EXPECT_TRUE(sales::BUO_QT(b)) << q;
+    }
+    ASSERT_EQ(save(b), 2);
+    const Figures second = figures("200", "167", "200", "0.835", "0.835");
+    for (const char* table : {"MOVBUO", "FATTURE2", "SCARICO", "MOVIME"})
+        EXPECT_EQ(stored(2)[table], second) << table;
+
+    // A change of the stored withdrawal from 800 to 600: 501 kg, 600 L, the same densities.
+    auto l = *load(1, 1, "P3");
+    l.b.AQTART = dec("600");
+    EXPECT_TRUE(sales::BUO_QT(l.b));
+    ASSERT_TRUE(MBUO_REG(l.b, 2, l.stamp, true));
+    const Figures changed = figures("600", "501", "600", "0.835", "0.835");
+    for (const char* table : {"MOVBUO", "FATTURE2", "SCARICO", "MOVIME"})
+        EXPECT_EQ(stored(1)[table], changed) << table;
+
+    // Another product chosen after the quantity: its own densities, 100 × 0,51 = 51 kg, and
+    // its register kept in kilograms has only those.
+    b = withdrawal(1, "P3", "GAS", "100");
+    for (const sales::VoucherProduct& p : sales::voucherProducts(1, "P3"))
+        if (p.code == "GPL") sales::takeVoucherProduct(b, p);
+    EXPECT_TRUE(sales::BUO_QT(b));
+    ASSERT_EQ(save(b), 3);
+    EXPECT_EQ(stored(3)["FATTURE2"], figures("100", "51", "100", "0.51", "0.51"));
+    EXPECT_EQ(stored(3)["MOVIME"], figures("0", "51", "0", "0", "0"));
+    expectBooksEqualInvoices("figures");
+}
+
+// The voucher and withdrawal lists show their litres with the program's quantity picture.
+TEST_F(VoucherSaveTest, TheListsShowLitresWithTheQuantityPicture) {
+    ASSERT_EQ(save(withdrawal(1, "P2", "GAS", "800.5")), 1);
+    auto cells = [this](void (*open)(), int column) {
+        open();
+        auto list = frame.lastList();
+        EXPECT_TRUE(list);
+        QStringList out;
+        if (!list) return out;
+        list->grid().goTop();
+        for (const QStringList& row : list->grid().page().rows) out << row[column].trimmed();
+        return out;
+    };
+    EXPECT_EQ(cells(sales::MBUO_BRW, 6), QStringList{"800,500"});
+    EXPECT_EQ(cells(sales::BUO_BRW, 5), (QStringList{"500,000", "199,500"}));
 }
 
 // Random saves, changes and deletes: vouchers, withdrawals and invoices always agree.

@@ -345,6 +345,34 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_TRUE(result.notes.join("\n").contains("VECCHIO: 7"));
 }
 
+// An item kept in pieces carries the kilograms and litres of its pieces by its own figures per
+// package (4,5 kg and 5 L at 15 °C each: 5 pieces are 22,5 kg and 25 L), and keeps them.
+TEST_F(YearClosingTest, AnItemInPiecesCarriesTheWeightOfItsPieces) {
+    {
+        data::Table t(parties::kItemTable);
+        t->selectTag(1);
+        t->seek(rt::Value(QStringLiteral("OLIO")));
+        ASSERT_FALSE(t->eof());
+        ASSERT_TRUE(t->lock());
+        t->put("KGCF", amount("4.5"));
+        t->put("LTCF", amount("5"));
+        t->commit();
+        t->unlock();
+    }
+    rt::closeAllAreas();
+    ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
+    const auto opening = openingRows();
+    ASSERT_EQ(opening.count("OLIO"), 1u);
+    EXPECT_EQ(opening.at("OLIO").qt, amount("5"));
+    EXPECT_EQ(opening.at("OLIO").kg, amount("22.5"));
+    EXPECT_EQ(opening.at("OLIO").lt, amount("25"));
+    EXPECT_EQ(opening.at("OLIO").d15, amount("0.9"));
+    EXPECT_EQ(opening.at("OLIO").dam, amount("0.9"));
+    EXPECT_EQ(counter("OLIO", "KGCF"), amount("4.5"));
+    EXPECT_EQ(counter("OLIO", "LTCF"), amount("5"));
+    EXPECT_EQ(counter("OLIO", "INIQT"), amount("5"));
+}
+
 TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
     ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
     const auto customers = carried("CONTACLI");

@@ -2,7 +2,8 @@
 //   quilmar-table info T.DBF             file type, fields, rows, tags
 //   quilmar-table dump T.DBF [--tag N]   one line per row, deleted ones marked with *
 //   quilmar-table verify T.DBF           the row count, every tag and every memo pointer
-//                                        against the rows (exit 1 on a fault)
+//                                        against the rows (exit 1 on a fault, 2 when
+//                                        the file cannot be read at all)
 //   quilmar-table reindex T.DBF          rebuilds every tag from the stored expressions
 #include <cstdio>
 #include <cstring>
