@@ -207,8 +207,9 @@ void scheduleFields(rt::Form& form, const ScheduleSide& side, ScheduleEntry& e,
                         QStringLiteral("@!"), editable,
                         [s, &e, &form] {
                             parties::PartyRow chosen;
-                            const bool ok = s->supplier ? MFOR_SEL(e.ASEARCH, chosen)
-                                                        : MCLI_SEL(e.ASEARCH, chosen);
+                            const bool ok = s->supplier
+                                                ? MFOR_SEL(e.ASEARCH, chosen)
+                                                : MCLI_SEL(e.ASEARCH, chosen, form.leavingDown);
                             if (!ok) return false;
                             e.ACODE = chosen.code;
                             e.ANAME = rt::padRight(chosen.name, 50);

@@ -760,6 +760,7 @@ void FormDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        const QScopedValueRollback<bool> down(form_.leavingDown, true);
         moveFocus(1);
         return;
     }

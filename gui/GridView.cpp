@@ -37,7 +37,7 @@ double cursorPosition(rt::ListModel& model) {
 GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* parent)
     : QAbstractScrollArea(parent),
       grid_(std::move(grid)),
-      cells_(dynamic_cast<const rt::CellEdit*>(&grid_->model())) {
+      cells_(dynamic_cast<rt::CellEdit*>(&grid_->model())) {
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(fontPixels);
     setFont(f);
@@ -461,6 +461,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     if (line < 0) return;
     grid_->selectLine(line);
     if (cells_ && keyHandler_ && !grid_->model().atEnd()) {
+        const int column = columnAt(pos.x());
+        if (column >= 0) cells_->selectColumn(column);
         keyHandler_(Qt::Key_Return, QStringLiteral("\r"));
         viewport()->update();
     }

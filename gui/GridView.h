@@ -60,8 +60,8 @@ class GridView : public QAbstractScrollArea {
 
     // A model that is also an rt::CellEdit has its rows edited in place cell by cell: while a
     // row is edited only its cell is highlighted, the editor's text and cursor are drawn in it
-    // and every key goes to the key handler; a click on a row makes it the current one and
-    // acts as Enter.
+    // and every key goes to the key handler; a click on a cell makes its row the current one,
+    // selects its column and acts as Enter on it.
     bool editingCell() const { return cells_ && cells_->editedColumn() >= 0; }
 
     // The window-line at a point of the viewport (-1 above or below the rows).
@@ -115,7 +115,7 @@ class GridView : public QAbstractScrollArea {
     std::function<void(const QPoint&)> contextMenu_;
     bool menuSelectsRow_ = false;
     std::function<void()> rowAction_;
-    const rt::CellEdit* cells_ = nullptr;  // the model, when it edits cells
+    rt::CellEdit* cells_ = nullptr;  // the model, when it edits cells
 };
 
 }  // namespace gui

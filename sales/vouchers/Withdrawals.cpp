@@ -114,8 +114,10 @@ bool seekWithdrawal(rt::WorkArea& rows, const rt::Date& date, int number, int cu
     return false;
 }
 
-// Highest BUONUM of the customer and protocol in the open MOVBUO (tag 12), + 1.
-int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol) {
+// Highest BUONUM of the customer and protocol in the open MOVBUO (tag 12), + 1; held tells
+// whether one of those withdrawals has the number asked about.
+int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol, int asked = 0,
+                         bool* held = nullptr) {
     rows.selectTag(kWithdrawalNumberTag);
     const QString wanted = rt::alltrim(protocol);
     rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
@@ -127,8 +129,9 @@ int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protoc
             if (p.startsWith(wanted)) continue;
             break;
         }
-        highest = std::max(highest,
-                           static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt()));
+        const int number = static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt());
+        if (held && number == asked) *held = true;
+        highest = std::max(highest, number);
     }
     return highest + 1;
 }
@@ -405,8 +408,10 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
                 return false;
             }
         } else if (isNew) {
-            rt::ui().stop(voucherReference(b.ACODCLI, b.ACODPROT) +
-                          QString::fromUtf8(" non esiste più !\n") + notDone(mode));
+            rt::ui().stop(QStringLiteral("Il cliente ") + QString::number(b.ACODCLI) +
+                          QLatin1Char(' ') + rt::alltrim(b.ADESCLI) +
+                          QStringLiteral(" non ha buoni con protocollo ") +
+                          rt::alltrim(b.ACODPROT) + QStringLiteral(" !\n") + notDone(mode));
             return false;
         } else {
             newVoucher = data::Table();
@@ -423,7 +428,10 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
         }
     }
 
-    // A new withdrawal's number: drawn again under the numbering lock, unless typed by hand.
+    // A new withdrawal keeps the number shown (also after another customer was chosen, for
+    // whom it was not drawn), unless another withdrawal of its customer and protocol took it
+    // meanwhile: then, under the numbering lock, it takes the next. A number typed by hand
+    // stands.
     data::Table appended;
     int proposed = b.ABUONUM;
     if (isNew) {
@@ -433,8 +441,9 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
             tellBusy(QStringLiteral("L'archivio dei buoni prelievo"));
             return false;
         }
-        const int next = highestNumberPlusOne(*appended, b.ACODCLI, b.ACODPROT);
-        if (b.ABUONUM <= 0 || b.ABUONUM == b.APROPOSTO) b.ABUONUM = next;
+        bool taken = false;
+        const int next = highestNumberPlusOne(*appended, b.ACODCLI, b.ACODPROT, b.ABUONUM, &taken);
+        if (b.ABUONUM <= 0 || (b.ABUONUM == b.APROPOSTO && taken)) b.ABUONUM = next;
     }
     b.OBUONUM = isNew ? 0 : b.OBUONUM;
 

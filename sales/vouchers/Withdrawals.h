@@ -62,8 +62,10 @@ bool loadWithdrawal(const QString& alias, WithdrawalBuffer& b, WithdrawalStamp& 
 // litres and (1, 2) its invoice, as one document: whole or not at all. The voucher is held
 // first; a voucher or row another workstation keeps, a withdrawal changed or deleted
 // meanwhile, or an invoice that cannot be written stops the save with nothing written (the
-// user was told). A new withdrawal takes the next number of its customer and protocol unless
-// its number was typed by hand; when the proposed one was taken meanwhile the user is told.
+// user was told). A new withdrawal keeps the number shown, also after another customer was
+// chosen; only when another withdrawal of its customer and protocol holds the proposed number
+// does it take the next one, and the user is told. A customer without a voucher of the
+// protocol is refused, saying so.
 // stamp: what the dialog loaded (modes 2, 3). quiet: no messages of success, no print
 // questions.
 bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp = {}, bool quiet = false);

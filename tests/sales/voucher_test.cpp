@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "sales/CrashChild.h"
 #include "sales/VoucherFixture.h"
 #include "sales/vouchers/VoucherScreens.h"
 #include "support/AtOnce.h"
@@ -91,6 +92,75 @@ TEST_F(VoucherSaveTest, WithdrawalsAreNumberedPerCustomerAndProtocol) {
     EXPECT_TRUE(ui.texts().join("|").contains("salvato con il n. 4"))
         << ui.texts().join("|").toStdString();
     expectVouchersAgree("numbers");
+}
+
+// The number shown is drawn when the first customer is chosen; choosing another one keeps it
+// and the protocol, and the save keeps it as long as no withdrawal of that customer and
+// protocol holds it. A customer without a voucher of the protocol is refused, saying so.
+TEST_F(VoucherSaveTest, AnotherCustomerKeepsTheNumberAndTheProtocolChosen) {
+    addVoucher(2, "P1", "GAS", "GASOLIO AGRICOLO", 300);
+    ASSERT_EQ(save(withdrawal(1, "P1", "GAS", "10")), 1);
+    WithdrawalBuffer b = withdrawal(1, "P1", "GAS", "10");
+    ASSERT_EQ(b.ABUONUM, 2);
+    b.ACODCLI = 2;
+    b.ADESCLI = QStringLiteral("CLIENTE 2");
+    b.ACODITTA = QStringLiteral("DITTA2");
+    ui.clear();
+    ASSERT_TRUE(MBUO_REG(b, 1));
+    EXPECT_EQ(b.ABUONUM, 2);
+    EXPECT_EQ(rt::alltrim(b.ACODPROT), "P1");
+    EXPECT_FALSE(ui.texts().join("|").contains("altra postazione"))
+        << ui.texts().join("|").toStdString();
+    ASSERT_EQ(withdrawals().size(), 2u);
+    EXPECT_EQ(withdrawals()[1].customer, 2);
+    EXPECT_EQ(withdrawals()[1].number, 2);
+    EXPECT_EQ(voucher("SCALT1", 2, "P1"), dec("10"));
+
+    WithdrawalBuffer none = withdrawal(1, "P2", "GAS", "10");
+    none.ACODCLI = 2;
+    none.ADESCLI = QStringLiteral("CLIENTE 2");
+    ui.clear();
+    EXPECT_FALSE(MBUO_REG(none, 1, {}, true));
+    EXPECT_EQ(ui.texts("stop"),
+              QStringList{QString::fromUtf8("Il cliente 2 CLIENTE 2 non ha buoni con protocollo "
+                                            "P2 !\nIl prelievo non è stato salvato: nulla è "
+                                            "stato modificato.")});
+    EXPECT_EQ(withdrawals().size(), 2u);
+    EXPECT_EQ(voucher("SCALT1", 1, "P1"), dec("10"));
+    EXPECT_EQ(voucher("SCALT1", 2, "P1"), dec("10"));
+}
+
+// Two workstations: a number typed on the other one leaves the shown one standing; the shown
+// one saved there moves this one on to the next, and the user is told.
+TEST_F(VoucherSaveTest, OnlyAWithdrawalSavedElsewhereOnTheShownNumberMovesItOn) {
+    WithdrawalBuffer a = withdrawal(1, "P1", "GAS", "10");
+    ASSERT_EQ(a.ABUONUM, 1);
+    ASSERT_EQ(inChild([this] {
+                  WithdrawalBuffer typed = withdrawal(1, "P1", "GAS", "10");
+                  typed.ABUONUM = 50;
+                  return MBUO_REG(typed, 1, {}, true) ? 0 : 1;
+              }),
+              0);
+    ui.clear();
+    ASSERT_TRUE(MBUO_REG(a, 1));
+    EXPECT_EQ(a.ABUONUM, 1);
+    EXPECT_FALSE(ui.texts().join("|").contains("altra postazione"));
+
+    WithdrawalBuffer c = withdrawal(1, "P1", "GAS", "10");
+    ASSERT_EQ(c.ABUONUM, 51);
+    ASSERT_EQ(inChild([this] {
+                  WithdrawalBuffer shown = withdrawal(1, "P1", "GAS", "10");
+                  return MBUO_REG(shown, 1, {}, true) && shown.ABUONUM == 51 ? 0 : 1;
+              }),
+              0);
+    ui.clear();
+    ASSERT_TRUE(MBUO_REG(c, 1));
+    EXPECT_EQ(c.ABUONUM, 52);
+    EXPECT_TRUE(ui.texts().contains(QString::fromUtf8(
+        "Il prelievo n. 51 è stato preso da un'altra postazione: il prelievo è stato salvato "
+        "con il n. 52.")))
+        << ui.texts().join("|").toStdString();
+    expectVouchersAgree("two workstations");
 }
 
 TEST_F(VoucherSaveTest, TwoWorkstationsAtOnceGetOneAndTwo) {
