@@ -6,7 +6,7 @@
 
 #include "data/Table.h"
 #include "data/TableAccess.h"
-#include "sales/CrashChild.h"
+#include "support/CrashChild.h"
 #include "sales/TransferFixture.h"
 #include "sales/printing/DasPrint.h"
 #include "tables/Vat.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "sales/CrashChild.h"
+#include "support/CrashChild.h"
 #include "sales/VoucherFixture.h"
 #include "sales/vouchers/VoucherScreens.h"
 #include "support/AtOnce.h"
