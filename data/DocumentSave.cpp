@@ -138,6 +138,9 @@ class OwnJournal {
 struct RowHistory {
     bool appended = false;
     bool hasBefore = false;
+    // Another workstation wrote the row between two writes of the save (a counter that both
+    // posted to): the first image would take back its change too.
+    bool interleaved = false;
     std::string before;
     std::vector<std::string> afters;
 };
@@ -170,6 +173,8 @@ std::vector<TableHistory> histories(const journal::Contents& c, std::uint64_t fr
         if (!h.hasBefore && !r.appended) {
             h.before = r.before;
             h.hasBefore = true;
+        } else if (!r.appended && !h.afters.empty() && r.before != h.afters.back()) {
+            h.interleaved = true;
         }
         h.afters.push_back(r.after);
     }
@@ -263,7 +268,7 @@ void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool
             if (h.afters.empty()) putBackAlready = true;
         } else {
             putBackAlready = h.hasBefore && current == h.before;
-            ours = oneOf(current, h.afters);
+            ours = !h.interleaved && oneOf(current, h.afters);
             if (!putBackAlready && ours && h.hasBefore && h.before.size() == size) {
                 x.setRowImage(std::span<const std::uint8_t>(
                     reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
@@ -384,11 +389,16 @@ void recomputeCounters(const PutBackResult& r) {
 
 QString changedElsewhereText(const PutBackResult& r) {
     if (r.changedElsewhere == 0) return {};
-    return QStringLiteral("\nAttenzione: ") + QString::number(r.changedElsewhere) +
-           QString::fromUtf8(
-               " righe modificate nel frattempo da un'altra postazione sono "
-               "rimaste come sono (") +
-           r.tables.join(QStringLiteral(", ")) + QStringLiteral(").");
+    const QString rows =
+        r.changedElsewhere == 1
+            ? QString::fromUtf8(
+                  "1 riga modificata nel frattempo da un'altra postazione è rimasta com'è (")
+            : QString::number(r.changedElsewhere) +
+                  QString::fromUtf8(
+                      " righe modificate nel frattempo da un'altra postazione sono rimaste come "
+                      "sono (");
+    return QStringLiteral("\nAttenzione: ") + rows + r.tables.join(QStringLiteral(", ")) +
+           QStringLiteral(").");
 }
 
 // ---- the process's saves
@@ -583,12 +593,60 @@ void setAside(Orphan& o, QStringList& messages) {
 // torn one is dropped: it announced nothing that happened): a stop during the put-back then
 // leaves every index it may have been writing suspect.
 void markUndo(Orphan& o) {
+    for (const Record& r : o.contents.records)
+        if (r.kind == Kind::Undo) return;  // marked by an earlier attempt
     Record undo;
     undo.kind = Kind::Undo;
     const QByteArray bytes = journal::encode(undo);
     o.file.truncate(o.contents.end);
     o.file.writeAt(o.contents.end, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     o.contents.end += static_cast<std::uint64_t>(bytes.size());
+    o.contents.records.push_back(undo);
+    o.contents.offsets.push_back(o.contents.end - static_cast<std::uint64_t>(bytes.size()));
+}
+
+// Whether the save wrote any row before it stopped: one that only waited for its locks
+// changed nothing, and nobody needs to hear of it.
+bool wroteRows(const std::vector<Record>& records) {
+    for (const Record& r : records)
+        if (r.kind == Kind::Append || r.kind == Kind::Write) return true;
+    return false;
+}
+
+// Puts back the rows of every orphan; then again those of an orphan that found rows changed
+// since, as long as that helps: a row two stopped saves wrote in turn (the next number of a
+// series) holds the later save's image until that save is put back, and only then can the
+// earlier one find its own there.
+std::vector<PutBackResult> putBackEvery(const std::vector<Orphan*>& toPut, const fs::path& folder,
+                                        IndexDamage damage) {
+    std::vector<PutBackResult> results;
+    for (Orphan* o : toPut) {
+        markUndo(*o);
+        results.push_back(putBack(o->contents, 0, folder, damage));
+    }
+    auto left = [&results] {
+        std::size_t n = 0;
+        for (const PutBackResult& r : results) {
+            n += static_cast<std::size_t>(r.changedElsewhere);
+            for (const auto& [table, rows] : r.counters) n += rows.size();
+        }
+        return n;
+    };
+    for (std::size_t pass = 1; pass < toPut.size() && left() > 0; ++pass) {
+        const std::size_t before = left();
+        for (std::size_t i = 0; i < toPut.size(); ++i) {
+            if (results[i].changedElsewhere == 0 && results[i].counters.empty()) continue;
+            PutBackResult again = putBack(toPut[i]->contents, 0, folder, damage);
+            // Counter rows once listed are recounted whatever this pass found.
+            for (const auto& [table, rows] : results[i].counters) {
+                auto& merged = again.counters[table];
+                merged.insert(merged.end(), rows.begin(), rows.end());
+            }
+            results[i] = std::move(again);
+        }
+        if (left() >= before) break;
+    }
+    return results;
 }
 
 QString interruptedText(const std::vector<Record>& records) {
@@ -596,11 +654,10 @@ QString interruptedText(const std::vector<Record>& records) {
            QString::fromUtf8("\" interrotto sulla postazione ") + hostOf(records);
 }
 
-// Puts back one orphan; its message, and whether it is done.
-bool recoverOrphan(Orphan& o, const fs::path& folder, IndexDamage damage, QStringList& messages) {
+// Ends the put-back of one orphan whose rows are back (or could not be): the indexes it left
+// damaged rebuilt, its message, its journal gone; false when the journal must stay.
+bool finishOrphan(Orphan& o, PutBackResult& r, QStringList& messages) {
     const std::vector<Record>& records = o.contents.records;
-    markUndo(o);
-    PutBackResult r = putBack(o.contents, 0, folder, damage);
     QString rebuilt;
     if (r.done && !r.rebuild.isEmpty()) {
         // The rows are back; until their indexes are rebuilt from them the journal stays (and
@@ -619,8 +676,12 @@ bool recoverOrphan(Orphan& o, const fs::path& folder, IndexDamage damage, QStrin
                                 "eseguire \"Verifica Archivi\".");
             return false;
         }
-        rebuilt = QString::fromUtf8("\nL'indice di ") + r.rebuild.join(QStringLiteral(", ")) +
-                  QString::fromUtf8(", danneggiato dall'interruzione, è stato ricostruito.");
+        rebuilt =
+            r.rebuild.size() == 1
+                ? QString::fromUtf8("\nL'indice di ") + r.rebuild.front() +
+                      QString::fromUtf8(", danneggiato dall'interruzione, è stato ricostruito.")
+                : QString::fromUtf8("\nGli indici di ") + r.rebuild.join(QStringLiteral(", ")) +
+                      QString::fromUtf8(", danneggiati dall'interruzione, sono stati ricostruiti.");
     }
     if (!r.done) {
         if (!r.damage.isEmpty())
@@ -642,12 +703,14 @@ bool recoverOrphan(Orphan& o, const fs::path& folder, IndexDamage damage, QStrin
     fs::remove(o.path, ec);
     // The rows stand as before the save whatever follows; the counters are recounted from
     // them (a recount that fails is tried again at the next recovery).
-    messages << QString::fromUtf8("Il salvataggio di \"") + whatOf(records) +
-                    QString::fromUtf8("\" si era interrotto sulla postazione ") + hostOf(records) +
-                    QString::fromUtf8(
-                        ".\nIl documento è stato riportato com'era prima di quel "
-                        "salvataggio: se serve, va salvato di nuovo.") +
-                    changedElsewhereText(r) + rebuilt;
+    if (wroteRows(records))
+        messages << QString::fromUtf8("Il salvataggio di \"") + whatOf(records) +
+                        QString::fromUtf8("\" si era interrotto sulla postazione ") +
+                        hostOf(records) +
+                        QString::fromUtf8(
+                            ".\nIl documento è stato riportato com'era prima di quel "
+                            "salvataggio: se serve, va salvato di nuovo.") +
+                        changedElsewhereText(r) + rebuilt;
     recomputeCounters(r);
     return true;
 }
@@ -679,8 +742,9 @@ bool recoverOrphans(const fs::path& folder, bool removeEmpty,
     try {
         const bool gate = withGateExclusive(folder, [&] {
             recomputeCounters(PutBackResult());
-            for (Orphan* o : toPut)
-                if (!recoverOrphan(*o, folder, damage, messages)) allDone = false;
+            std::vector<PutBackResult> results = putBackEvery(toPut, folder, damage);
+            for (std::size_t i = 0; i < toPut.size(); ++i)
+                if (!finishOrphan(*toPut[i], results[i], messages)) allDone = false;
         });
         if (!gate && !toPut.empty()) {
             allDone = false;

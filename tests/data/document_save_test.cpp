@@ -257,7 +257,8 @@ TEST_P(StoppedSaveTest, TheNextStartPutsItBack) {
         EXPECT_EQ(after.size(), 4u);
         return;
     }
-    EXPECT_TRUE(told(ui, QStringLiteral("Fattura n. 7 del 01-02-2026")))
+    // Stopped before its first row, the save changed nothing and nobody is told.
+    EXPECT_EQ(told(ui, QStringLiteral("Fattura n. 7 del 01-02-2026")), step > 1)
         << ui.texts().join("|").toStdString();
     if (after.size() == 4) {
         EXPECT_EQ(after[3][0], '*');
@@ -352,7 +353,7 @@ TEST_F(DocumentSaveTest, ACounterChangedSinceIsRecountedAndOtherRowsAreLeftAndSa
         ASSERT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_EQ(recounted, std::vector<std::uint32_t>{1});
-    EXPECT_TRUE(told(ui, QStringLiteral("1 righe modificate nel frattempo")))
+    EXPECT_TRUE(told(ui, QStringLiteral("1 riga modificata nel frattempo")))
         << ui.texts().join("|").toStdString();
     const auto after = rows("CLIENTI.DBF");
     EXPECT_NE(after[1].find("ALTRA"), std::string::npos);
@@ -555,6 +556,120 @@ TEST_F(DocumentSaveTest, ARowHoldingAnEarlierImageOfTheSaveIsPutBackAsItsOwn) {
     EXPECT_TRUE(told(ui, QStringLiteral("riportato com'era")));
     EXPECT_FALSE(told(ui, QStringLiteral("modificate nel frattempo")))
         << ui.texts().join("|").toStdString();
+}
+
+// Two workstations stopped in their saves after taking, in turn, the next number of one series
+// row: whichever journal the start takes first, the row goes back to the number before both,
+// and nobody is told of another workstation.
+TEST_F(DocumentSaveTest, TwoStoppedSavesOfOneRowPutItBackToBeforeBoth) {
+    const auto clients = rows("CLIENTI.DBF");
+    const std::string before = clients[0];
+    std::string first = before, second = before;
+    first.replace(first.find("ROSSI"), 5, "N181 ");
+    second.replace(second.find("ROSSI"), 5, "N182 ");
+    for (bool secondFirst : {false, true}) {
+        SCOPED_TRACE(secondFirst ? "the later save's journal named first" : "the earlier first");
+        {
+            xbase::File f = xbase::File::open("CLIENTI.DBF", xbase::File::Mode::ReadWrite);
+            Table t(QStringLiteral("CLIENTI"));
+            const auto& h = t->table().header();
+            f.writeAt(h.headerSize, second.data(), second.size());
+        }
+        auto journalOf = [](const char* name, const std::string& from, const std::string& to) {
+            QByteArray j = journal::header();
+            Record begin;
+            begin.text = QString::fromLatin1(name);
+            begin.host = "ALTRO";
+            j += journal::encode(begin);
+            Record w;
+            w.kind = Kind::Write;
+            w.table = "CLIENTI.DBF";
+            w.recno = 1;
+            w.before = from;
+            w.after = to;
+            j += journal::encode(w);
+            return j;
+        };
+        QDir().mkpath("JOURNAL");
+        const std::pair<const char*, QByteArray> files[] = {
+            {secondFirst ? "JOURNAL/A-1.JNL" : "JOURNAL/B-2.JNL",
+             journalOf("Nota 181", before, first)},
+            {secondFirst ? "JOURNAL/B-2.JNL" : "JOURNAL/A-1.JNL",
+             journalOf("Nota 182", first, second)}};
+        for (const auto& [name, bytes] : files) {
+            QFile out(QString::fromLatin1(name));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        ui.clear();
+        EXPECT_TRUE(recoverStoppedSaves());
+        EXPECT_EQ(rows("CLIENTI.DBF"), clients);
+        EXPECT_FALSE(told(ui, QStringLiteral("nel frattempo")))
+            << ui.texts().join("|").toStdString();
+        EXPECT_TRUE(told(ui, QStringLiteral("Nota 181")));
+        EXPECT_TRUE(told(ui, QStringLiteral("Nota 182")));
+    }
+}
+
+// A save stopped while it waited for its locks wrote nothing: its journal goes without a word.
+TEST_F(DocumentSaveTest, AStoppedSaveThatWroteNothingGoesWithoutAWord) {
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = "Buono prelievo 3";
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    Record lock;
+    lock.kind = Kind::Lock;
+    lock.text = "BUO|3";
+    j += journal::encode(lock);
+    QDir().mkpath("JOURNAL");
+    QFile out("JOURNAL/ALTRO-4.JNL");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+    out.close();
+    EXPECT_TRUE(recoverStoppedSaves());
+    EXPECT_TRUE(ui.boxes().empty()) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(nonEmptyJournals().isEmpty());
+}
+
+// A counter the save posted to twice, with another workstation's posting in between (its
+// second write found the row other than the save had left it): the first image would take the
+// other posting back too, so the counter is recounted from its rows instead.
+TEST_F(DocumentSaveTest, ACounterPostedToByAnotherBetweenTwoWritesIsRecounted) {
+    const std::string c0 = rows("TOTALI.DBF")[0];
+    std::string a1 = c0, x = c0, a2 = c0;
+    a1.replace(a1.find("CONTO"), 5, "UNO  ");
+    x.replace(x.find("CONTO"), 5, "ALTRO");
+    a2.replace(a2.find("CONTO"), 5, "DUE  ");
+    {
+        xbase::File f = xbase::File::open("TOTALI.DBF", xbase::File::Mode::ReadWrite);
+        Table t(QStringLiteral("TOTALI"));
+        f.writeAt(t->table().header().headerSize, a2.data(), a2.size());
+    }
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = "Fattura n. 8";
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    Record w;
+    w.kind = Kind::Write;
+    w.table = "TOTALI.DBF";
+    w.recno = 1;
+    w.before = c0;
+    w.after = a1;
+    j += journal::encode(w);
+    w.before = x;
+    w.after = a2;
+    j += journal::encode(w);
+    QDir().mkpath("JOURNAL");
+    QFile out("JOURNAL/ALTRO-5.JNL");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+    out.close();
+
+    EXPECT_TRUE(recoverStoppedSaves());
+    EXPECT_EQ(recounted, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(rows("TOTALI.DBF")[0], a2);  // left for the recount, not set back to c0
 }
 
 // A save in progress, or a stopped one not yet put back, keeps its tables from a pack: the

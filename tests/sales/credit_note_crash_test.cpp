@@ -6,8 +6,8 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "support/CrashChild.h"
 #include "sales/CreditNoteFixture.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 
 namespace test {
@@ -57,7 +57,9 @@ TEST_F(CreditNoteCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             if (damage) damageLastWrittenIndex();
             EXPECT_TRUE(startAgain());
             if (!finished) {
-                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+                // Stopped before its first row, the save changed nothing and goes untold.
+                EXPECT_EQ(told(ui, "riportato com'era"), step > 1)
+                    << ui.texts().join("|").toStdString();
                 EXPECT_EQ(notes().size(), before.size());
             }
             expectBooksEqualNotes("after the start");

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "support/CrashChild.h"
 #include "sales/InvoiceFixture.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 
 namespace test {
@@ -168,7 +168,9 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             if (damage) damageLastWrittenIndex();
             EXPECT_TRUE(startAgain());
             if (!finished) {
-                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+                // Stopped before its first row, the save changed nothing and goes untold.
+                EXPECT_EQ(told(ui, "riportato com'era"), step > 1)
+                    << ui.texts().join("|").toStdString();
                 EXPECT_EQ(invoices().size(), before.size());
             }
             expectBooksEqualInvoices("after the start");

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "data/DocumentSave.h"
-#include "support/CrashChild.h"
 #include "sales/TransferFixture.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 
 namespace test {
@@ -71,7 +71,9 @@ TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             if (damage) damageLastWrittenIndex();
             EXPECT_TRUE(startAgain());
             if (!finished) {
-                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+                // Stopped before its first row, the save changed nothing and goes untold.
+                EXPECT_EQ(told(ui, "riportato com'era"), step > 1)
+                    << ui.texts().join("|").toStdString();
                 EXPECT_EQ(transfers().size(), before.size());
                 EXPECT_EQ(nextDas(), nextBefore);
             }

@@ -6,9 +6,9 @@
 
 #include "data/Table.h"
 #include "data/TableAccess.h"
-#include "support/CrashChild.h"
 #include "sales/TransferFixture.h"
 #include "sales/printing/DasPrint.h"
+#include "support/CrashChild.h"
 #include "tables/Vat.h"
 
 namespace test {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "support/CrashChild.h"
 #include "sales/VoucherFixture.h"
+#include "support/CrashChild.h"
 #include "support/StoppedSave.h"
 
 namespace test {

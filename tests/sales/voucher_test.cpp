@@ -6,10 +6,10 @@
 #include <map>
 #include <random>
 
-#include "support/CrashChild.h"
 #include "sales/VoucherFixture.h"
 #include "sales/vouchers/VoucherScreens.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
 
 namespace test {
 namespace {
