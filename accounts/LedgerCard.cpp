@@ -56,7 +56,7 @@ lists::BrwSpec cardSpec(const LedgerSide& side, const Card& card) {
     spec.firstLabel = side.cardLabel;
     spec.secondLabel = side.cardLabel;
     spec.extra = card;
-    spec.filter = lists::periodRowFilter(card->period, QStringLiteral("DATAREG"));
+    spec.filter = lists::periodRowFilter(card->period, QStringLiteral("DATAREG"), spec.tag);
     spec.filter.tests.push_back({side.codeField,
                                  lists::FieldTest::Kind::NumberEquals,
                                  {},

@@ -109,19 +109,19 @@ void partyRow(rt::Form& form, LedgerDialogState& d, std::function<bool()> editab
     LedgerEntry& e = d.e;
     const LedgerSide& side = *d.side;
     auto partyEditable = [editable, card = d.card] { return !card && editable(); };
-    const int search = lists::SAYGET(0.5, side.partyLabel, kLedgerLabel, rt::bind(e.ASEARCH), 60,
-                                     root, QStringLiteral("@!"), partyEditable, [&d, &form] {
-                                         parties::PartyRow chosen;
-                                         const bool ok = d.side->supplier
-                                                             ? MFOR_SEL(d.e.ASEARCH, chosen)
-                                                             : MCLI_SEL(d.e.ASEARCH, chosen);
-                                         if (!ok) return false;
-                                         d.e.ACODE = chosen.code;
-                                         d.e.ANAME = rt::padRight(chosen.name, 50);
-                                         d.e.ASEARCH = partySearchText(chosen.code);
-                                         form.refresh();
-                                         return true;
-                                     });
+    const int search = lists::SAYGET(
+        0.5, side.partyLabel, kLedgerLabel, rt::bind(e.ASEARCH), 60, root, QStringLiteral("@!"),
+        partyEditable, [&d, &form] {
+            parties::PartyRow chosen;
+            const bool ok = d.side->supplier ? MFOR_SEL(d.e.ASEARCH, chosen)
+                                             : MCLI_SEL(d.e.ASEARCH, chosen, form.leavingDown);
+            if (!ok) return false;
+            d.e.ACODE = chosen.code;
+            d.e.ANAME = rt::padRight(chosen.name, 50);
+            d.e.ASEARCH = partySearchText(chosen.code);
+            form.refresh();
+            return true;
+        });
     form.fields[static_cast<std::size_t>(search)].length = 6;
     addBareField(
         form, QStringLiteral("NOMINATIVO"), 0.5, 24, 400, rt::bind(e.ANAME), [] { return false; },
@@ -254,12 +254,11 @@ lists::BrwColumns ledgerColumns(const LedgerSide& side, bool card) {
 void ledgerPrint(const LedgerSide& side, const lists::BrwContext& context, bool preview) {
     const bool card = cardOf(context) != nullptr;
     const QString amounts = QStringLiteral("@E 999,999,999.99");
-    const QString owed = card && side.supplier ? QStringLiteral("Credito ") : side.printOwed;
     lists::printGridColumns(
         context, preview,
         {{QStringLiteral("Data Reg."), 9},
          {card ? QStringLiteral("Descrizione") : QStringLiteral("Nominativo"), 35},
-         {owed, 10, true, true, amounts},
+         {side.printOwed, 10, true, true, amounts},
          {side.printPaid, 10, true, true, amounts},
          {QStringLiteral("Riferimento"), 50}});
 }

@@ -1,5 +1,7 @@
 #include "accounts/LedgerPostings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -67,11 +69,23 @@ struct TablePart {
     std::vector<data::Table> held;  // one open per row to remove, each holding its row's lock
 };
 
-// A row another workstation keeps locked.
+// What stopped a try: a row another workstation keeps locked, or what failed (a table that
+// is not there or cannot be read; another workstation is not the cause then).
 struct Refusal {
     QString table;
     std::uint32_t recno = 0;
+    QString failure;
 };
+
+// Why a table of a posting could not be opened, when another workstation is not the cause.
+QString tableFailure(const QString& table) {
+    const QString file = QFileInfo(QFile::decodeName(data::tablePath(table).c_str())).fileName();
+    if (!data::tableExists(table))
+        return QStringLiteral("l'archivio ") + file + QStringLiteral(" non esiste");
+    if (rt::netErr()) return {};
+    return QStringLiteral("l'archivio ") + file +
+           QString::fromUtf8(" non si può leggere (danneggiato o senza permessi)");
+}
 
 // Lets go of every row lock first, then of the tables and their append locks.
 void releaseParts(std::vector<TablePart>& parts) {
@@ -114,8 +128,11 @@ bool holdRows(TablePart& p, Refusal& refused) {
 // writes. false when something could not be had: nothing was changed then.
 bool attempt(std::vector<TablePart>& parts, Refusal& refused) {
     for (TablePart& p : parts) {
-        p.scan = data::Table(p.table);
-        if (!p.scan) return false;
+        if (data::tableExists(p.table)) p.scan = data::Table(p.table);
+        if (!p.scan) {
+            refused.failure = tableFailure(p.table);
+            return false;
+        }
     }
     for (TablePart& p : parts)
         if (!p.scan->table().lockNumbering()) return false;
@@ -149,15 +166,25 @@ void tellNotPosted(const QString& reference) {
                                      "documento la contabilità verrà aggiornata."));
 }
 
+void tellFailed(const QString& reference, const QString& failure) {
+    rt::ui().alert(QString::fromUtf8("ATTENZIONE: la contabilità del documento ") + reference +
+                   QString::fromUtf8(" non è stata aggiornata: ") + failure + QLatin1Char('.'));
+}
+
 // Runs the parts all or nothing. A row held elsewhere is asked for as every row lock asks
 // (retry or cancel), with nothing else held meanwhile; once had, the whole posting is tried
-// again from the start.
-bool runPosting(std::vector<TablePart>& parts, const QString& reference, bool tell) {
+// again from the start. why: what failed, when it was not another workstation.
+bool runPosting(std::vector<TablePart>& parts, const QString& reference, bool tell, QString* why) {
     for (;;) {
         Refusal refused;
         const bool done = attempt(parts, refused);
         releaseParts(parts);
         if (done) return true;
+        if (!refused.failure.isEmpty()) {
+            if (tell) tellFailed(reference, refused.failure);
+            if (why) *why = refused.failure;
+            return false;
+        }
         if (refused.table.isEmpty()) break;
         data::Table row(refused.table);
         if (!row) break;
@@ -349,6 +376,13 @@ void slotsIntoArgs(const InstalmentBlock& b, rt::Args& a) {
     a[kBlockArg + 9] = rt::Value(b.ASCDIMP4);
 }
 
+// The answer of a posting called by name: .T. when posted, .F. when another workstation stood
+// in the way, or the text of what failed.
+rt::Value postingAnswer(bool posted, const QString& why) {
+    if (posted || why.isEmpty()) return rt::Value(posted);
+    return rt::Value(why);
+}
+
 rt::Value callAggCont(rt::Args& a) {
     PostedDocument d;
     d.kind = textArg(a, 1);
@@ -364,9 +398,10 @@ rt::Value callAggCont(rt::Args& a) {
     d.previousCode = intArg(a, 11);
     InstalmentBlock block = blockFromArgs(a);
     const bool keepSchedule = a.size() > kKeepScheduleArg && a[kKeepScheduleArg].logical();
-    const bool posted = AGG_CONT(intArg(a, 0), d, textArg(a, 12), block, keepSchedule);
+    QString why;
+    const bool posted = AGG_CONT(intArg(a, 0), d, textArg(a, 12), block, keepSchedule, &why);
     slotsIntoArgs(block, a);
-    return rt::Value(posted);
+    return postingAnswer(posted, why);
 }
 
 rt::Value callAggScad(rt::Args& a) {
@@ -383,16 +418,17 @@ rt::Value callAggScad(rt::Args& a) {
     d.previousCode = intArg(a, 11);
     d.previousLetter = textArg(a, 12);
     InstalmentBlock block = blockFromArgs(a);
-    const bool posted = AGG_SCAD(intArg(a, 0), textArg(a, 1), d, block);
+    QString why;
+    const bool posted = AGG_SCAD(intArg(a, 0), textArg(a, 1), d, block, &why);
     slotsIntoArgs(block, a);
-    return rt::Value(posted);
+    return postingAnswer(posted, why);
 }
 
 // The posting as a document save: part of the document's own save when one is in progress
 // (which then tells the user and puts everything back), else a save of its own holding the
 // document's accounts against another workstation's posting of them.
 bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
-               const PostedDocument& d, QString reference = {}) {
+               const PostedDocument& d, QString* why, QString reference = {}) {
     if (reference.isEmpty()) reference = referenceFor(mode, d);
     data::DocumentSave save(QStringLiteral("Contabilità del documento ") + reference);
     if (!save) return false;
@@ -410,7 +446,7 @@ bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
         tellNotPosted(reference);
         return false;
     }
-    if (!runPosting(parts, reference, !save.joined())) return false;
+    if (!runPosting(parts, reference, !save.joined(), why)) return false;
     save.commit();
     return true;
 }
@@ -418,7 +454,7 @@ bool postWhole(std::vector<TablePart>& parts, int mode, const QString& schedule,
 }  // namespace
 
 bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
-              InstalmentBlock& block, bool keepSchedule) {
+              InstalmentBlock& block, bool keepSchedule, QString* why) {
     if (!validMode(mode)) return true;
     std::vector<TablePart> parts;
     parts.push_back(ledgerPart(mode, document, payment));
@@ -426,17 +462,17 @@ bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
         recomputeSlots(document, block);
         parts.push_back(schedulePart(mode, false, document, block));
     }
-    return postWhole(parts, mode, QStringLiteral("C"), document);
+    return postWhole(parts, mode, QStringLiteral("C"), document, why);
 }
 
 bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
-              InstalmentBlock& block) {
+              InstalmentBlock& block, QString* why) {
     if (!validMode(mode)) return true;
     recomputeSlots(document, block);
     std::vector<TablePart> parts;
     parts.push_back(schedulePart(mode, schedule == QLatin1String("F"), document, block));
     return postWhole(parts, mode, schedule == QLatin1String("F") ? schedule : QStringLiteral("C"),
-                     document);
+                     document, why);
 }
 
 QString receiptLedgerText(const QString& number, const rt::Date& date) {
@@ -456,7 +492,7 @@ int documentNumberValue(const QString& number) {
     return static_cast<int>(value);
 }
 
-bool AGG_FCONT(int mode, const SupplierDocument& d) {
+bool AGG_FCONT(int mode, const SupplierDocument& d, QString* why) {
     if (!validMode(mode)) return true;
     TablePart p;
     p.table = kSupplierLedgerTable;
@@ -513,7 +549,7 @@ bool AGG_FCONT(int mode, const SupplierDocument& d) {
     doc.previousNumber = previousValue;
     doc.previousLetter = rt::alltrim(d.previousNumber);
     doc.previousCode = d.previousCode;
-    return postWhole(parts, mode, QStringLiteral("F"), doc,
+    return postWhole(parts, mode, QStringLiteral("F"), doc, why,
                      mode == kPostDeleted ? receiptLedgerText(d.previousNumber, d.previousDate)
                                           : receiptLedgerText(d.number, d.date));
 }
@@ -532,7 +568,8 @@ void registerLedgerPostings() {
         d.previousCode = intArg(a, 7);
         d.previousDate = dateArg(a, 8);
         d.previousNumber = textArg(a, 9);
-        return rt::Value(AGG_FCONT(intArg(a, 0), d));
+        QString why;
+        return postingAnswer(AGG_FCONT(intArg(a, 0), d, &why), why);
     });
 }
 

@@ -33,7 +33,9 @@ class WorkArea;
 //     13 ACODPAG   14 ATOTFAT   15-18 ASCADE1-ASCADE4   19-22 ASCDIMP1-ASCDIMP4
 //     23 (optional) .T.: the instalments stay as they are (the document saved again under
 //        the same key, its due dates and payments kept)
-//   and gives back, in 15-22, the slots as posted; answers .T. when posted.
+//   and gives back, in 15-22, the slots as posted; answers .T. when posted, .F. when another
+//   workstation kept its rows or tables, or the text of what failed otherwise ("l'archivio
+//   CONTACLI.DBF non esiste"), for the caller's message.
 //
 //   "AGG_SCAD" with the arguments
 //     0 mode   1 schedule ("F" suppliers, anything else customers)   2 kind   3 number
@@ -45,7 +47,7 @@ class WorkArea;
 //     0 mode (1 new, 2 changed, 3 deleted)   1 registration date   2 supplier code
 //     3 supplier name   4 document number (text)   5 document date   6 total
 //     7 previous supplier code   8 previous document date   9 previous document number
-//   answers .T. when posted.
+//   answers as AGG_CONT does.
 namespace accounts {
 
 // A document as a posting sees it: what identifies it now and as it was stored.
@@ -75,17 +77,19 @@ enum PostingMode { kPostNew = 1, kPostChanged = 2, kPostDeleted = 3 };
 // dates in SCADECLI. Mode 2 or 3 removes the row and instalments of the previous values, mode
 // 1 or 2 writes the new ones: TOTDOC the total (negated for kind "N"), INCASSO the total when
 // the payment, trimmed and in upper case, is "CONTANTI". false when nothing was posted because
-// a row to be removed stayed locked or the tables could not be had (the user was told).
+// a row to be removed stayed locked or the tables could not be had (the user was told, unless
+// the posting is part of the document's own save, which tells). why: what failed, when it was
+// not another workstation (a table missing or unreadable).
 // keepSchedule: the ledger row only; the instalments and their payments, and the block, stay.
 bool AGG_CONT(int mode, const PostedDocument& document, const QString& payment,
-              InstalmentBlock& block, bool keepSchedule = false);
+              InstalmentBlock& block, bool keepSchedule = false, QString* why = nullptr);
 
 // The document's instalments in the schedule: the block's slots are recomputed on the
 // document date from the term ACODPAG (PAG_RIGEN; a term no longer there leaves them as they
 // are), the previous instalments removed (modes 2 and 3) and one row written per dated slot
 // (modes 1 and 2), described "1^ rata al dd-mm-yyyy" and so on. false as for AGG_CONT.
 bool AGG_SCAD(int mode, const QString& schedule, const PostedDocument& document,
-              InstalmentBlock& block);
+              InstalmentBlock& block, QString* why = nullptr);
 
 // A supplier's delivery document (a goods receipt) as its ledger posting sees it.
 struct SupplierDocument {
@@ -112,7 +116,7 @@ int documentNumberValue(const QString& number);
 // document's (a row whose description was changed by hand is taken when it is the only
 // candidate). Mode 1 or 2 writes the row: registration date, description, supplier, kind "F",
 // document date, number value, TOTDOC the total, LINK "X". false as for AGG_CONT.
-bool AGG_FCONT(int mode, const SupplierDocument& document);
+bool AGG_FCONT(int mode, const SupplierDocument& document, QString* why = nullptr);
 
 // Registers AGG_CONT, AGG_SCAD and AGG_FCONT under their names.
 void registerLedgerPostings();

@@ -44,8 +44,8 @@ QString partySearchText(int code) {
                      : rt::transform(rt::Value(code), QStringLiteral("999999"));
 }
 
-bool MCLI_SEL(const QString& typed, parties::PartyRow& chosen) {
-    return lookUp(parties::findCustomer, typed, chosen, false, false);
+bool MCLI_SEL(const QString& typed, parties::PartyRow& chosen, bool downHeld) {
+    return lookUp(parties::findCustomer, typed, chosen, downHeld, false);
 }
 
 bool MFOR_SEL(const QString& typed, parties::PartyRow& chosen, bool allowEmpty) {

@@ -11,8 +11,9 @@ namespace accounts {
 
 // A number that is a customer's code takes that customer at once; any other text opens
 // "Archivio Clienti - F1=Ins - F2=Mod - F3=Can" at the name it begins (an empty text at the
-// first name). false when nothing was chosen.
-bool MCLI_SEL(const QString& typed, parties::PartyRow& chosen);
+// first name). An empty text left with the Down arrow (downHeld) stands as it is, without a
+// lookup: the user moves on (chosen is then cleared). false when nothing was chosen.
+bool MCLI_SEL(const QString& typed, parties::PartyRow& chosen, bool downHeld = false);
 // As MCLI_SEL over the suppliers; with allowEmpty an empty text stands for no supplier (chosen
 // is then cleared) without a lookup.
 bool MFOR_SEL(const QString& typed, parties::PartyRow& chosen, bool allowEmpty = false);

@@ -207,8 +207,9 @@ void scheduleFields(rt::Form& form, const ScheduleSide& side, ScheduleEntry& e,
                         QStringLiteral("@!"), editable,
                         [s, &e, &form] {
                             parties::PartyRow chosen;
-                            const bool ok = s->supplier ? MFOR_SEL(e.ASEARCH, chosen)
-                                                        : MCLI_SEL(e.ASEARCH, chosen);
+                            const bool ok = s->supplier
+                                                ? MFOR_SEL(e.ASEARCH, chosen)
+                                                : MCLI_SEL(e.ASEARCH, chosen, form.leavingDown);
                             if (!ok) return false;
                             e.ACODE = chosen.code;
                             e.ANAME = rt::padRight(chosen.name, 50);
@@ -365,7 +366,8 @@ bool SCAD_GET(lists::RecordMode mode, const lists::Context& context) {
 void applyScheduleFilter(const lists::Context& context, const ScheduleFilter& f) {
     const ScheduleSide* side = sideOf(context);
     if (!side) return;
-    lists::RowFilter filter = lists::periodRowFilter(f.period, QStringLiteral("SCADENZA"));
+    // The list's first tag, DTOS(SCADENZA) joined to the name, holds the period's rows together.
+    lists::RowFilter filter = lists::periodRowFilter(f.period, QStringLiteral("SCADENZA"), 1);
     QString title = side->plural.toUpper() + lists::periodSuffix(f.period);
     const QString name = rt::alltrim(f.name);
     if (!name.isEmpty()) {

@@ -5,8 +5,9 @@
 //   row taken back and posted again): rows per second of each, the speed of the first and the
 //   last tenth of the saves (the tables grow meanwhile), and the memory the run adds, which
 //   must not grow with the receipts;
-// - the load register over 1,000,000 rows of CARICO, filtered by a supplier and a month, and by
-//   the month alone, opened (goal: under 50 ms);
+// - the load register over 1,000,000 rows of CARICO (January 2023 to December 2024), filtered
+//   by a supplier and a month, and by the month alone for the first month, two in the middle
+//   and the last, opened (goal: under 50 ms whichever month), and its last row reached;
 // - one opening-row save through RIM_REG at 1,000 and at 10,000 opening rows of registered
 //   items: GIA_UNICA reads them all to rebuild the book stock, so the time grows with them.
 //
@@ -182,21 +183,28 @@ void makeLoads() {
     warehouse::MCAR_IDX();
 }
 
-warehouse::LoadPeriod june(int supplier) {
+// yearMonth: 202406 for June 2024.
+warehouse::LoadPeriod month(int yearMonth, int supplier) {
     warehouse::LoadPeriod p;
     p.option = lists::RegisterPeriod::Month;
-    p.month = 6;
-    p.year = 2024;
+    p.month = yearMonth % 100;
+    p.year = yearMonth / 100;
     p.ACODFOR = supplier;
     if (supplier) p.ASRCFOR = QString::number(supplier).leftJustified(6);
     return p;
 }
 
 void BM_LoadRegisterOpenSupplierMonth(benchmark::State& state) {
-    bench::listOpen(state, makeLoads, [] { warehouse::SCH2_CAR(june(123)); });
+    bench::listOpen(state, makeLoads, [] { warehouse::SCH2_CAR(month(202406, 123)); });
 }
 void BM_LoadRegisterOpenMonth(benchmark::State& state) {
-    bench::listOpen(state, makeLoads, [] { warehouse::SCH2_CAR(june(0)); });
+    const int yearMonth = static_cast<int>(state.range(0));
+    bench::listOpen(state, makeLoads, [yearMonth] { warehouse::SCH2_CAR(month(yearMonth, 0)); });
+}
+// The list's last row: the walk back from the month's end.
+void BM_LoadRegisterLastRowMonth(benchmark::State& state) {
+    const int yearMonth = static_cast<int>(state.range(0));
+    bench::listLastRow(state, makeLoads, [yearMonth] { warehouse::SCH2_CAR(month(yearMonth, 0)); });
 }
 
 // ---- one opening-row save over many opening rows
@@ -252,7 +260,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_LoadRegisterOpenSupplierMonth",
                                  BM_LoadRegisterOpenSupplierMonth)
         ->Unit(benchmark::kMillisecond);
+    // The first month of the rows, two in the middle and the last.
     benchmark::RegisterBenchmark("BM_LoadRegisterOpenMonth", BM_LoadRegisterOpenMonth)
+        ->Arg(202301)
+        ->Arg(202306)
+        ->Arg(202406)
+        ->Arg(202412)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LoadRegisterLastRowMonth", BM_LoadRegisterLastRowMonth)
+        ->Arg(202301)
+        ->Arg(202406)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpeningRowSave", BM_OpeningRowSave)
         ->Arg(1000)

@@ -4,15 +4,18 @@
 // - VER_FATSCA: INVOICES invoices of five lines, each loaded and saved again;
 // - the year-end closing of that invoice folder at 30-06-2024: MB of the folder per second,
 //   and the extra disk it takes at its peak (the copies of the guarded run and the archive
-//   being built) and at its end (the archive).
+//   being built) and at its end (the archive);
+// - invoice saves per second before and after a closing that leaves the INVOICES stored
+//   invoices marked deleted in the running folder (goal: within 20 %).
 // Each reports its rows per second, the seconds the guarded run's copies took among them, and
 // the peak memory it holds.
 //
 //   bench_regenerate [--rows=N] [--invoices=M] [Google Benchmark options]
 //
 // ROWS is 20,000 and INVOICES 500 unless given (the goal's figures: --rows=200000
-// --invoices=10000). The worker of each regeneration is timed under its guarded run, without
-// the access code and the question before it.
+// --invoices=10000; VER_FATSCA's cost per invoice at 10,000 within 1.5× its cost at 500). The
+// worker of each regeneration is timed under its guarded run, without the access code and the
+// question before it.
 #include "BenchDocuments.h"
 
 #include <QDirIterator>
@@ -275,6 +278,42 @@ void BM_VER_FATSCA_AndClosing(benchmark::State& state) {
     }
 }
 
+// Invoice saves before and after a year-end closing that leaves every stored invoice marked
+// deleted in the running folder (closed on 30-12-2024, the eve of the first invoice saved
+// after them): a batch of invoices saved on top of INVOICES stored ones, the closing, then
+// another batch. The saves after the closing must go about as fast as those before it.
+void BM_SavesAroundClosing(benchmark::State& state) {
+    const long invoices = state.range(0);
+    const long batch = std::max(50L, invoices / 20);
+    auto saveBatch = [invoices, batch](long first) {
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = first; i < first + batch; ++i)
+            if (!bench::saveFuelInvoice(i, invoices)) return 0.0;
+        return double(batch) / secondsSince(start);
+    };
+    for (auto _ : state) {
+        InvoiceFolder folder(invoices);
+        if (!folder.made) {
+            state.SkipWithError("an invoice was not saved");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double before = saveBatch(invoices);
+        rt::closeAllAreas();
+        const data::ClosingResult closed =
+            data::closeYear(rt::Date::fromYmd(2024, 12, 30), data::Carry::OpenItems);
+        const double after = saveBatch(invoices + batch);
+        state.SetIterationTime(secondsSince(start));
+        if (before == 0 || after == 0 || !closed.done) {
+            state.SkipWithError("an invoice was not saved, or the closing did not run");
+            return;
+        }
+        state.counters["saves_per_second_before"] = before;
+        state.counters["saves_per_second_after"] = after;
+        state.counters["after_over_before"] = after / before;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,5 +321,6 @@ int main(int argc, char** argv) {
     gInvoices = bench::sizeOption(argc, argv, "invoices", gInvoices, 10);
     bench::registerTimedRun("BM_RIGEN_ACC", BM_RIGEN_ACC)->Arg(gRows);
     bench::registerTimedRun("BM_VER_FATSCA_AndClosing", BM_VER_FATSCA_AndClosing)->Arg(gInvoices);
+    bench::registerTimedRun("BM_SavesAroundClosing", BM_SavesAroundClosing)->Arg(gInvoices);
     return bench::runWithDataDir(argc, argv);
 }

@@ -2,7 +2,9 @@
 // each index against its declared tags, the header's row count, and the keys of the last rows
 // and of a few spread over the table where their tags say), on a folder of 1,000,000 register
 // movements and 100,000 invoices: the time it adds to the start, whose goal is under 50 ms;
-// then the memo check of `quilmar-table verify` over a memo file of 1 GB, in MB/s.
+// then the same start after a save stopped half-way (its journal put back first, the index it
+// was writing walked before it is trusted), and the memo check of `quilmar-table verify` over
+// a memo file of 1 GB, in MB/s.
 //
 //   bench_start_check [--dir=FOLDER] [Google Benchmark options]
 //
@@ -10,6 +12,8 @@
 // file's size in MB can be changed with QUILMAR_BENCH_FPT_MB (1024 by default).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +24,7 @@
 #include <string>
 
 #include "accounts/AccountsModule.h"
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "data/TableCheck.h"
 #include "excise/movements/ExciseModule.h"
@@ -160,6 +165,38 @@ void BM_GenDbf(benchmark::State& state) {
     for (auto _ : state) data::GEN_DBF();
 }
 
+// A workstation stopped in the middle of an invoice save: its header row and a register line
+// appended and journaled, then the process gone, its journal left in JOURNAL/.
+void leaveStoppedSave() {
+    const pid_t child = fork();
+    if (child == 0) {
+        data::DocumentSave save(QStringLiteral("Fattura n. 1 del 02-01-2026"));
+        for (const std::string table :
+             {sales::kInvoiceTable.toStdString() + ".DBF", std::string("MOVIME.DBF")}) {
+            auto t = xbase::Table::open(table);
+            t->append();
+            t->setNumber(0, 1);
+            t->commit();
+        }
+        _exit(9);
+    }
+    waitpid(child, nullptr, 0);
+}
+
+// The start's step over the tables with that journal left: the put-back, then the look at
+// every table. Beside BM_GenDbf, what a stopped save adds to the start.
+void BM_GenDbfAfterAStoppedSave(benchmark::State& state) {
+    makeFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        leaveStoppedSave();
+        state.ResumeTiming();
+        if (!data::recoverStoppedSaves(data::DamagedIndex::Rebuild))
+            state.SkipWithError("salvataggio interrotto non ripristinato");
+        data::GEN_DBF();
+    }
+}
+
 // ---- the memo check over a large memo file
 
 std::string memoTable() {
@@ -199,6 +236,7 @@ BENCHMARK(BM_IndexHeadersOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartCheckMovements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartCheckInvoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenDbf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenDbfAfterAStoppedSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyMemos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

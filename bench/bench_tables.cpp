@@ -2,9 +2,12 @@
 // character code, a date joined to a text, a number). Each operation is measured on both and
 // the summary gives operations per second and the ratio (engine ÷ SQLite; above 1 the
 // engine is faster): the rebuild and the walks of every row in a tag's order in rows per
-// second, the rebuild with the size of the index it writes. The peak memory of the full rebuild is
-// measured in a child process. A small table of 20 rows with a memo field and two tags is opened,
-// searched once and closed, as the program does for one lookup.
+// second, the rebuild with the size of the index it writes. The peak memory of the full rebuild
+// is measured in a child process. A small table of 20 rows with a memo field and two tags is
+// opened, searched once and closed, as the program does for one lookup. An open, a seek and a
+// close of a table of 100,000 rows whose first 99,000 are marked deleted is set against the same
+// on a table with none deleted (--benchmark_filter=Engine_Open with --rows=1000 measures it alone
+// quickly).
 //
 //   bench_tables [--rows=N] [--dir=FOLDER] [Google Benchmark options]
 //
@@ -263,7 +266,11 @@ void Sqlite_Append(benchmark::State& state) {
 // ---- a key field replaced (the text of the date-and-text tag; the code tag stays as built,
 // so the seeks find every code in any order the benchmarks run)
 
+// Also how much the index file grew under the replaces (the tag of date and description takes
+// each new key where its date's keys are).
 void Engine_ReplaceKey(benchmark::State& state) {
+    const std::string cdx = gDir + "/BENCH.CDX";
+    const auto before = static_cast<double>(std::filesystem::file_size(cdx));
     auto t = openShared();
     std::mt19937 rng(3);
     std::uint32_t n = 0;
@@ -273,7 +280,10 @@ void Engine_ReplaceKey(benchmark::State& state) {
         t->setFieldBytes(2, "CAMBIATO " + std::to_string(++n));
         t->unlock();
     }
+    t->close();
     state.SetItemsProcessed(state.iterations());
+    state.counters["index_growth_percent"] =
+        100.0 * (static_cast<double>(std::filesystem::file_size(cdx)) / before - 1.0);
 }
 
 void Sqlite_ReplaceKey(benchmark::State& state) {
@@ -452,6 +462,51 @@ void Sqlite_OpenClose(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Two tables of 100,000 rows with a code tag: in one the first 99,000 rows are marked deleted
+// (what a year-end closing leaves until the files are packed), in the other none. Each open is
+// shared, selects the tag and seeks one live row, as a document save opens its tables.
+constexpr std::uint32_t kOpenRows = 100000, kDeletedTop = 99000;
+
+std::string openPath(bool deletedTop) {
+    return gDir + (deletedTop ? "/CHIUSO.DBF" : "/APERTO.DBF");
+}
+
+void buildOpenTable(bool deletedTop) {
+    xbase::createDbf(openPath(deletedTop), {{"CODICE", 'C', 10, 0}, {"DESCR", 'C', 40, 0}});
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    auto t = xbase::Table::open(openPath(deletedTop), o);
+    for (std::uint32_t i = 1; i <= kOpenRows; ++i) {
+        Row r = makeRow(i);
+        t->append();
+        t->setFieldBytes(0, r.code);
+        t->setFieldBytes(1, r.descr);
+        if (deletedTop && i <= kDeletedTop) t->deleteRow();
+    }
+    t->addTag({"CODICE1", "CODICE", "", false, false});
+    t->close();
+}
+
+void openAndSeek(benchmark::State& state, bool deletedTop) {
+    std::mt19937 rng(5);
+    for (auto _ : state) {
+        auto t = xbase::Table::open(openPath(deletedTop));
+        t->selectTag(1);
+        if (!t->seek(makeRow(kDeletedTop + 1 + rng() % (kOpenRows - kDeletedTop)).code))
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(t->fieldBytes(1));
+        t->close();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Engine_OpenNoneDeleted(benchmark::State& state) {
+    openAndSeek(state, false);
+}
+void Engine_OpenDeletedTop(benchmark::State& state) {
+    openAndSeek(state, true);
+}
+
 // Peak resident memory (MB) of a child process that rebuilds the engine's three tags.
 double rebuildPeakMb() {
     pid_t pid = fork();
@@ -502,6 +557,8 @@ BENCHMARK(Engine_Rebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_Rebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Engine_OpenClose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sqlite_OpenClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine_OpenNoneDeleted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine_OpenDeletedTop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -524,6 +581,8 @@ int main(int argc, char** argv) {
     if (!std::filesystem::exists(dbfPath())) buildEngine();
     if (!std::filesystem::exists(sqlitePath())) buildSqlite();
     if (!std::filesystem::exists(smallPath())) buildSmall();
+    for (bool deletedTop : {false, true})
+        if (!std::filesystem::exists(openPath(deletedTop))) buildOpenTable(deletedTop);
     const bool rebuildRuns =
         gFilter.empty() || std::regex_search("Engine_Rebuild", std::regex(gFilter));
     const double peak = rebuildRuns ? rebuildPeakMb() : 0;
@@ -552,6 +611,13 @@ int main(int argc, char** argv) {
         "Rebuild, TagWalk, TagWalkJoin: righe al secondo; OpenClose: aperture, ricerca e "
         "chiusure al secondo di una tabella di 20 righe (SQLite: apertura della base e una "
         "SELECT)\n");
+    const double none = collector.rate["Engine_OpenNoneDeleted"];
+    const double top = collector.rate["Engine_OpenDeletedTop"];
+    if (none > 0 && top > 0)
+        std::printf(
+            "Apertura, tag e ricerca su %u righe: %.1f µs senza righe cancellate, %.1f µs con "
+            "le prime %u cancellate (%.2f×; al più 2×)\n",
+            kOpenRows, 1e6 / none, 1e6 / top, kDeletedTop, none / top);
     if (ownDir) std::filesystem::remove_all(gDir);
     return 0;
 }

@@ -2,18 +2,22 @@
 
 #include <unistd.h>
 
+#include <QFile>
 #include <QHash>
 #include <QSysInfo>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
+#include "data/Drivers.h"
 #include "data/Journal.h"
 #include "data/Table.h"
 #include "data/TableAccess.h"
+#include "data/TableCheck.h"
 #include "runtime/Failure.h"
 #include "runtime/Globals.h"
 #include "runtime/Ui.h"
@@ -21,6 +25,7 @@
 #include "xbase/Error.h"
 #include "xbase/File.h"
 #include "xbase/Locks.h"
+#include "xbase/Paths.h"
 #include "xbase/Table.h"
 #include "xbase/WriteObserver.h"
 
@@ -133,6 +138,9 @@ class OwnJournal {
 struct RowHistory {
     bool appended = false;
     bool hasBefore = false;
+    // Another workstation wrote the row between two writes of the save (a counter that both
+    // posted to): the first image would take back its change too.
+    bool interleaved = false;
     std::string before;
     std::vector<std::string> afters;
 };
@@ -165,6 +173,8 @@ std::vector<TableHistory> histories(const journal::Contents& c, std::uint64_t fr
         if (!h.hasBefore && !r.appended) {
             h.before = r.before;
             h.hasBefore = true;
+        } else if (!r.appended && !h.afters.empty() && r.before != h.afters.back()) {
+            h.interleaved = true;
         }
         h.afters.push_back(r.after);
     }
@@ -185,155 +195,214 @@ struct PutBackResult {
     int changedElsewhere = 0;  // rows another workstation changed since: left as they are
     QStringList tables;        // …in these tables
     std::map<std::string, std::vector<std::uint32_t>> counters;  // counter rows to recompute
-    QStringList damagedIndexes;  // the damage of the indexes the rows were put back without
+    // Tables whose rows were put back with their index left closed (it was damaged): their
+    // index must be rebuilt before anybody reads them through it.
+    QStringList rebuild;
+    QStringList indexDamage;  // what was found wrong in those indexes, naming the files
+    QStringList damage;       // what kept a table from being put back, naming its file
 };
 
-void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result,
-                  bool withIndex = true);
+// How a put-back may go about a damaged index.
+enum class IndexDamage {
+    Refuse,       // the rows stay as they are and the journal waits for a rebuild
+    PutBackRows,  // the rows are put back on the table file alone; the index is rebuilt next
+};
 
-// The rows of one table put back; an index met damaged on the way is left to its rebuild (it is
-// replaced whole, from the rows): the rows are put back without it, and the damage is told.
-void putBackRows(const TableHistory& th, const fs::path& folder, PutBackResult& result) {
-    QString damage;
-    try {
-        TableHistory rows = th;
-        PutBackResult trial;
-        putBackTable(rows, folder, trial);
-        result.done = result.done && trial.done;
-        result.changedElsewhere += trial.changedElsewhere;
-        for (const QString& t : trial.tables)
-            if (!result.tables.contains(t)) result.tables << t;
-        for (auto& [table, recnos] : trial.counters)
-            result.counters[table].insert(result.counters[table].end(), recnos.begin(),
-                                          recnos.end());
-        return;
-    } catch (const rt::Failure& f) {
-        if (damagedFileFailure(f.info()) &&
-            f.info().fileName.endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive))
-            damage = f.info().description;
-    } catch (const xbase::Error& e) {
-        if (e.kind() == xbase::Error::Kind::Damaged &&
-            QString::fromStdString(e.file()).endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive))
-            damage = QString::fromUtf8(e.what());
+// What one table's put-back found, kept apart until the table is done: a pass that meets a
+// damaged index half-way is made again without it.
+struct TableOutcome {
+    int changedElsewhere = 0;
+    std::vector<std::uint32_t> counters;
+};
+
+// Whether the row as it is now is one of the images the save gave it: a stop falls between a
+// journal record and the write it announces, so the last image may or may not be on disk.
+bool oneOf(const std::string& current, const std::vector<std::string>& images) {
+    return std::find(images.begin(), images.end(), current) != images.end();
+}
+
+// Puts back the rows of one table by their row numbers on the table file, then writes their
+// index keys again when the index is open. Throws xbase::Error.
+void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool suspect,
+                 bool counter, TableOutcome& out, bool& done) {
+    xbase::OpenOptions options;
+    options.withIndex = withIndex;
+    std::unique_ptr<xbase::Table> table = xbase::Table::open(path, options);
+    xbase::Table& x = *table;
+    // A writer stopped between two page writes of this index may have left its pages
+    // disagreeing: they are walked before the index is trusted with the keys.
+    if (withIndex && suspect && x.hasIndex()) {
+        const std::string bad = x.verifyIndexPages();
+        if (!bad.empty()) throw xbase::Error(xbase::Error::Kind::Damaged, x.indexPath(), bad);
     }
-    // A table that cannot be opened now: tried again later.
-    if (damage.isEmpty()) {
-        result.done = false;
+    const std::size_t size = x.header().recordSize;
+    const std::span<const std::uint8_t> blankRow = x.blankRow();
+    const std::string blank(reinterpret_cast<const char*>(blankRow.data()), blankRow.size());
+    for (auto it = th.order.rbegin(); it != th.order.rend(); ++it) {
+        const std::uint32_t recno = *it;
+        const RowHistory& h = th.rows[recno];
+        if (recno > x.recordCount()) {
+            // An append stopped before its count was written added no row; what it wrote
+            // beyond the count goes, so that no mend of the count makes a row of it.
+            if (h.appended) x.dropUncountedRow(recno);
+            continue;
+        }
+        x.goTo(recno);
+        if (!x.lockRow()) {
+            done = false;
+            continue;
+        }
+        std::vector<std::string> images = h.afters;
+        if (h.hasBefore) images.push_back(h.before);
+        if (withIndex) x.repairRowKeys(recno, images);
+        const std::string current(reinterpret_cast<const char*>(x.rowData()), size);
+        bool ours = false, putBackAlready = false;
+        if (h.appended) {
+            putBackAlready = x.deleted();
+            // A row appended here that no write reached is blank; one that is not is another
+            // workstation's, added after the stop at the same place: it is left alone.
+            ours = h.afters.empty() ? current == blank : oneOf(current, h.afters);
+            if (!putBackAlready && ours) {
+                x.deleteRow();
+                x.commit();
+            }
+            if (h.afters.empty()) putBackAlready = true;
+        } else {
+            putBackAlready = h.hasBefore && current == h.before;
+            ours = !h.interleaved && oneOf(current, h.afters);
+            if (!putBackAlready && ours && h.hasBefore && h.before.size() == size) {
+                x.setRowImage(std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
+                x.commit();
+            }
+        }
+        if (!putBackAlready && !ours) {
+            if (counter)
+                out.counters.push_back(recno);
+            else
+                ++out.changedElsewhere;
+        }
+        x.unlock();
+    }
+    table->close();
+}
+
+void putBackTable(TableHistory& th, const fs::path& folder, bool suspect, IndexDamage damage,
+                  PutBackResult& result) {
+    fs::path file = fs::path(th.table);
+    if (file.is_relative()) file = folder / file;
+    const std::string path = xbase::resolveTablePath(file.string());
+    const QString name = baseName(th.table);
+    const bool counter = counterTables().contains(name);
+    bool withIndex = true;
+    for (;;) {
+        TableOutcome out;
+        bool done = true;
+        try {
+            putBackRows(th, path, withIndex, suspect, counter, out, done);
+        } catch (const xbase::Error& e) {
+            const bool index = e.kind() == xbase::Error::Kind::Damaged && isIndexFile(e.file());
+            if (index && withIndex && damage == IndexDamage::PutBackRows) {
+                // The rows do not need the index: they go back by their numbers, and the
+                // index is rebuilt from them afterwards.
+                withIndex = false;
+                if (!result.rebuild.contains(name)) {
+                    result.rebuild << name;
+                    result.indexDamage << QString::fromUtf8(e.what());
+                }
+                continue;
+            }
+            // A table file no longer there holds nothing to put back.
+            if (e.kind() == xbase::Error::Kind::Io && e.sysErrno() == ENOENT &&
+                !xbase::File::exists(path))
+                return;
+            result.done = false;
+            if (e.kind() != xbase::Error::Kind::Busy && e.kind() != xbase::Error::Kind::Lock)
+                result.damage << QString::fromUtf8(e.what());
+            return;
+        }
+        if (!done) result.done = false;
+        if (!out.counters.empty()) {
+            auto& rows = result.counters[th.table];
+            rows.insert(rows.end(), out.counters.begin(), out.counters.end());
+        }
+        if (out.changedElsewhere > 0) {
+            result.changedElsewhere += out.changedElsewhere;
+            if (!result.tables.contains(name)) result.tables << name;
+        }
         return;
     }
-    TableHistory rows = th;
-    putBackTable(rows, folder, result, false);
-    result.damagedIndexes << damage;
+}
+
+// The tables whose index a stop may have left half-written: the one the save wrote last,
+// or every one when a put-back of the save had begun (it writes keys in all of them).
+std::set<std::string> suspectTables(const journal::Contents& c, std::uint64_t from) {
+    std::set<std::string> out;
+    std::string last;
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+        if (c.offsets[i] < from) continue;
+        const Record& r = c.records[i];
+        if (r.kind == Kind::Undo) {
+            for (std::size_t k = 0; k < c.records.size(); ++k)
+                if (c.records[k].kind == Kind::Write || c.records[k].kind == Kind::Append)
+                    out.insert(c.records[k].table);
+            return out;
+        }
+        if (r.kind == Kind::Write) last = r.table;
+    }
+    if (!last.empty()) out.insert(last);
+    return out;
 }
 
 // Puts back the rows of the records from `from` on, in the data folder: every tag made to
 // hold exactly the row as it is, then each row appended by the save deleted and each row
 // changed given its first image again, as long as nobody changed it since. A counter row
 // that was changed since is left for its recomputation.
-PutBackResult putBack(const journal::Contents& contents, std::uint64_t from,
-                      const fs::path& folder) {
+PutBackResult putBack(const journal::Contents& contents, std::uint64_t from, const fs::path& folder,
+                      IndexDamage damage = IndexDamage::Refuse) {
     PutBackResult result;
     std::vector<TableHistory> all = histories(contents, from);
+    const std::set<std::string> suspect = suspectTables(contents, from);
     // The later tables first: what a save wrote last is taken back first.
     std::reverse(all.begin(), all.end());
-    for (TableHistory& th : all) {
-        try {
-            putBackRows(th, folder, result);
-        } catch (const rt::Failure&) {
-            result.done = false;  // a table that cannot be opened now: tried again later
-        } catch (const xbase::Error&) {
-            result.done = false;
-        }
-    }
+    for (TableHistory& th : all)
+        putBackTable(th, folder, suspect.count(th.table) > 0, damage, result);
     return result;
 }
 
-void putBackTable(TableHistory& th, const fs::path& folder, PutBackResult& result, bool withIndex) {
-    {
-        fs::path file = fs::path(th.table);
-        if (file.is_relative()) file = folder / file;
-        const bool counter = counterTables().contains(baseName(th.table));
-        Table t = withIndex ? Table(fromPath(file)) : Table::withoutIndex(fromPath(file));
-        if (!t) {
-            result.done = false;
-            return;
-        }
-        xbase::Table& x = t->table();
-        std::reverse(th.order.begin(), th.order.end());
-        for (std::uint32_t recno : th.order) {
-            const RowHistory& h = th.rows[recno];
-            // An append stopped before its count was written added no row.
-            if (recno > x.recordCount()) continue;
-            t->goTo(recno);
-            if (!t.lockRow()) {
-                result.done = false;
-                continue;
-            }
-            std::vector<std::string> images = h.afters;
-            if (h.hasBefore) images.push_back(h.before);
-            x.repairRowKeys(recno, images);
-            const std::size_t size = x.header().recordSize;
-            const std::string current(reinterpret_cast<const char*>(x.rowData()), size);
-            bool ours = false, putBackAlready = false;
-            if (h.appended) {
-                const std::span<const std::uint8_t> blank = x.blankRow();
-                putBackAlready = x.deleted();
-                ours = h.afters.empty()
-                           ? current == std::string(reinterpret_cast<const char*>(blank.data()),
-                                                    blank.size())
-                           : current == h.afters.back();
-                if (!putBackAlready && ours) {
-                    x.deleteRow();
-                    x.commit();
-                } else if (!putBackAlready && !h.afters.empty()) {
-                    ours = false;
-                }
-                // A row appended here that no write reached and that is not blank is another
-                // workstation's, added after the stop at the same place: it is left alone.
-                if (h.afters.empty()) putBackAlready = true;
-            } else {
-                putBackAlready = h.hasBefore && current == h.before;
-                ours = !h.afters.empty() && current == h.afters.back();
-                if (!putBackAlready && ours && h.hasBefore && h.before.size() == size) {
-                    x.setRowImage(std::span<const std::uint8_t>(
-                        reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
-                    x.commit();
-                }
-            }
-            if (!putBackAlready && !ours) {
-                if (counter) {
-                    result.counters[th.table].push_back(recno);
-                } else {
-                    ++result.changedElsewhere;
-                    const QString name = baseName(th.table);
-                    if (!result.tables.contains(name)) result.tables << name;
-                }
-            }
-            t->unlock();
-        }
-    }
+// Counter rows waiting for their recount: one that failed (a damaged index met on the way)
+// is tried again at the next recovery of this process.
+std::map<std::string, std::vector<std::uint32_t>>& pendingCounters() {
+    static std::map<std::string, std::vector<std::uint32_t>> rows;
+    return rows;
 }
 
 void recomputeCounters(const PutBackResult& r) {
+    auto& pending = pendingCounters();
     for (const auto& [table, recnos] : r.counters) {
-        auto it = counterTables().constFind(baseName(table));
-        if (it != counterTables().constEnd() && *it) (*it)(recnos);
+        auto& rows = pending[table];
+        rows.insert(rows.end(), recnos.begin(), recnos.end());
+    }
+    while (!pending.empty()) {
+        const auto first = pending.begin();
+        auto it = counterTables().constFind(baseName(first->first));
+        if (it != counterTables().constEnd() && *it) (*it)(first->second);
+        pending.erase(first);
     }
 }
 
 QString changedElsewhereText(const PutBackResult& r) {
-    QString text;
-    for (const QString& damage : r.damagedIndexes)
-        text += QStringLiteral("\n") + damage +
-                QString::fromUtf8(
-                    "\nLe righe sono state riportate com'erano senza aggiornare l'indice, che "
-                    "va ricostruito (Utility → Verifica Archivi).");
-    if (r.changedElsewhere == 0) return text;
-    return text + QStringLiteral("\nAttenzione: ") + QString::number(r.changedElsewhere) +
-           QString::fromUtf8(
-               " righe modificate nel frattempo da un'altra postazione sono "
-               "rimaste come sono (") +
-           r.tables.join(QStringLiteral(", ")) + QStringLiteral(").");
+    if (r.changedElsewhere == 0) return {};
+    const QString rows =
+        r.changedElsewhere == 1
+            ? QString::fromUtf8(
+                  "1 riga modificata nel frattempo da un'altra postazione è rimasta com'è (")
+            : QString::number(r.changedElsewhere) +
+                  QString::fromUtf8(
+                      " righe modificate nel frattempo da un'altra postazione sono rimaste come "
+                      "sono (");
+    return QStringLiteral("\nAttenzione: ") + rows + r.tables.join(QStringLiteral(", ")) +
+           QStringLiteral(").");
 }
 
 // ---- the process's saves
@@ -524,11 +593,138 @@ void setAside(Orphan& o, QStringList& messages) {
                     fromPath(kept.filename()) + QLatin1Char('.');
 }
 
+// Marks in the orphan's own file that its put-back began, past its last whole record (a
+// torn one is dropped: it announced nothing that happened): a stop during the put-back then
+// leaves every index it may have been writing suspect.
+void markUndo(Orphan& o) {
+    for (const Record& r : o.contents.records)
+        if (r.kind == Kind::Undo) return;  // marked by an earlier attempt
+    Record undo;
+    undo.kind = Kind::Undo;
+    const QByteArray bytes = journal::encode(undo);
+    o.file.truncate(o.contents.end);
+    o.file.writeAt(o.contents.end, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    o.contents.end += static_cast<std::uint64_t>(bytes.size());
+    o.contents.records.push_back(undo);
+    o.contents.offsets.push_back(o.contents.end - static_cast<std::uint64_t>(bytes.size()));
+}
+
+// Whether the save wrote any row before it stopped: one that only waited for its locks
+// changed nothing, and nobody needs to hear of it.
+bool wroteRows(const std::vector<Record>& records) {
+    for (const Record& r : records)
+        if (r.kind == Kind::Append || r.kind == Kind::Write) return true;
+    return false;
+}
+
+// Puts back the rows of every orphan; then again those of an orphan that found rows changed
+// since, as long as that helps: a row two stopped saves wrote in turn (the next number of a
+// series) holds the later save's image until that save is put back, and only then can the
+// earlier one find its own there.
+std::vector<PutBackResult> putBackEvery(const std::vector<Orphan*>& toPut, const fs::path& folder,
+                                        IndexDamage damage) {
+    std::vector<PutBackResult> results;
+    for (Orphan* o : toPut) {
+        markUndo(*o);
+        results.push_back(putBack(o->contents, 0, folder, damage));
+    }
+    auto left = [&results] {
+        std::size_t n = 0;
+        for (const PutBackResult& r : results) {
+            n += static_cast<std::size_t>(r.changedElsewhere);
+            for (const auto& [table, rows] : r.counters) n += rows.size();
+        }
+        return n;
+    };
+    for (std::size_t pass = 1; pass < toPut.size() && left() > 0; ++pass) {
+        const std::size_t before = left();
+        for (std::size_t i = 0; i < toPut.size(); ++i) {
+            if (results[i].changedElsewhere == 0 && results[i].counters.empty()) continue;
+            PutBackResult again = putBack(toPut[i]->contents, 0, folder, damage);
+            // Counter rows once listed are recounted whatever this pass found.
+            for (const auto& [table, rows] : results[i].counters) {
+                auto& merged = again.counters[table];
+                merged.insert(merged.end(), rows.begin(), rows.end());
+            }
+            results[i] = std::move(again);
+        }
+        if (left() >= before) break;
+    }
+    return results;
+}
+
+QString interruptedText(const std::vector<Record>& records) {
+    return QString::fromUtf8("Il salvataggio di \"") + whatOf(records) +
+           QString::fromUtf8("\" interrotto sulla postazione ") + hostOf(records);
+}
+
+// Ends the put-back of one orphan whose rows are back (or could not be): the indexes it left
+// damaged rebuilt, its message, its journal gone; false when the journal must stay.
+bool finishOrphan(Orphan& o, PutBackResult& r, QStringList& messages) {
+    const std::vector<Record>& records = o.contents.records;
+    QString rebuilt;
+    if (r.done && !r.rebuild.isEmpty()) {
+        // The rows are back; until their indexes are rebuilt from them the journal stays (and
+        // keeps the rebuild from moving them).
+        QStringList lines;
+        const bool all = rebuildIndexes(r.rebuild, lines);
+        if (!all) {
+            messages << interruptedText(records) +
+                            QString::fromUtf8(" è stato riportato com'era, ma l'indice di ") +
+                            r.rebuild.join(QStringLiteral(", ")) +
+                            QString::fromUtf8(
+                                ", danneggiato, non ha potuto essere ricostruito:\n") +
+                            lines.join(QLatin1Char('\n')) +
+                            QString::fromUtf8(
+                                "\nUscire dal programma su tutte le altre postazioni ed "
+                                "eseguire \"Verifica Archivi\".");
+            return false;
+        }
+        rebuilt =
+            r.rebuild.size() == 1
+                ? QString::fromUtf8("\nL'indice di ") + r.rebuild.front() +
+                      QString::fromUtf8(", danneggiato dall'interruzione, è stato ricostruito.")
+                : QString::fromUtf8("\nGli indici di ") + r.rebuild.join(QStringLiteral(", ")) +
+                      QString::fromUtf8(", danneggiati dall'interruzione, sono stati ricostruiti.");
+    }
+    if (!r.done) {
+        if (!r.damage.isEmpty())
+            messages << interruptedText(records) +
+                            QString::fromUtf8(" non ha potuto essere ripristinato ora:\n") +
+                            r.damage.join(QLatin1Char('\n')) +
+                            QString::fromUtf8(
+                                "\nEseguire \"Verifica Archivi\": il salvataggio viene "
+                                "ripristinato prima della ricostruzione degli indici.");
+        else
+            messages << interruptedText(records) +
+                            QString::fromUtf8(
+                                " non ha potuto essere ripristinato ora: un archivio è in "
+                                "uso. Verrà ripristinato al prossimo salvataggio.");
+        return false;
+    }
+    std::error_code ec;
+    o.file.truncate(0);
+    fs::remove(o.path, ec);
+    // The rows stand as before the save whatever follows; the counters are recounted from
+    // them (a recount that fails is tried again at the next recovery).
+    if (wroteRows(records))
+        messages << QString::fromUtf8("Il salvataggio di \"") + whatOf(records) +
+                        QString::fromUtf8("\" si era interrotto sulla postazione ") +
+                        hostOf(records) +
+                        QString::fromUtf8(
+                            ".\nIl documento è stato riportato com'era prima di quel "
+                            "salvataggio: se serve, va salvato di nuovo.") +
+                        changedElsewhereText(r) + rebuilt;
+    recomputeCounters(r);
+    return true;
+}
+
 // Puts back every orphan, with every save of every workstation held off; false when one
 // could not be done now (it stays, and the user is told).
-bool recoverOrphans(const fs::path& folder, bool removeEmpty) {
+bool recoverOrphans(const fs::path& folder, bool removeEmpty,
+                    IndexDamage damage = IndexDamage::Refuse) {
     std::vector<Orphan> orphans = findOrphans(folder, removeEmpty);
-    if (orphans.empty()) return true;
+    if (orphans.empty() && pendingCounters().empty()) return true;
     QStringList messages;
     bool allDone = true;
     std::vector<Orphan*> toPut;
@@ -538,50 +734,38 @@ bool recoverOrphans(const fs::path& folder, bool removeEmpty) {
         else
             setAside(o, messages);
     }
-    if (!toPut.empty()) {
-        xbase::WriteObserver* observer = xbase::writeObserver;
-        xbase::writeObserver = nullptr;
+    xbase::WriteObserver* observer = xbase::writeObserver;
+    xbase::writeObserver = nullptr;
+    struct Restore {
+        xbase::WriteObserver* observer;
+        ~Restore() { xbase::writeObserver = observer; }
+    } restore{observer};
+    auto tell = [&messages] {
+        for (const QString& m : messages) rt::ui().alert(m, rt::PRG_TIT);
+    };
+    try {
         const bool gate = withGateExclusive(folder, [&] {
-            for (Orphan* o : toPut) {
-                const std::vector<Record>& records = o->contents.records;
-                PutBackResult r = putBack(o->contents, 0, folder);
-                if (r.done) recomputeCounters(r);
-                const QString what = whatOf(records);
-                const QString host = hostOf(records);
-                if (!r.done) {
-                    allDone = false;
-                    messages << QString::fromUtf8("Il salvataggio di \"") + what +
-                                    QString::fromUtf8("\" interrotto sulla postazione ") + host +
-                                    QString::fromUtf8(
-                                        " non ha potuto essere ripristinato ora: "
-                                        "un archivio è in uso. Verrà ripristinato "
-                                        "al prossimo salvataggio.");
-                    continue;
-                }
-                std::error_code ec;
-                o->file.truncate(0);
-                fs::remove(o->path, ec);
-                messages << QString::fromUtf8("Il salvataggio di \"") + what +
-                                QString::fromUtf8("\" si era interrotto sulla postazione ") + host +
-                                QString::fromUtf8(
-                                    ".\nIl documento è stato riportato com'era "
-                                    "prima di quel salvataggio: se serve, va "
-                                    "salvato di nuovo.") +
-                                changedElsewhereText(r);
-            }
+            recomputeCounters(PutBackResult());
+            std::vector<PutBackResult> results = putBackEvery(toPut, folder, damage);
+            for (std::size_t i = 0; i < toPut.size(); ++i)
+                if (!finishOrphan(*toPut[i], results[i], messages)) allDone = false;
         });
-        xbase::writeObserver = observer;
-        if (!gate) {
+        if (!gate && !toPut.empty()) {
             allDone = false;
             messages << QString::fromUtf8(
                 "Un salvataggio interrotto su un'altra postazione non "
                 "è stato ancora ripristinato: verrà ripristinato al "
                 "prossimo salvataggio.");
         }
+    } catch (...) {
+        // What was put back before the failure is told with it.
+        orphans.clear();
+        tell();
+        throw;
     }
     // The journals go before the messages: nobody waits on a box.
     orphans.clear();
-    for (const QString& m : messages) rt::ui().alert(m, rt::PRG_TIT);
+    tell();
     return allDone;
 }
 
@@ -628,15 +812,40 @@ void endOutermost() {
 
 // Puts back the rows of this process's own journal, left by a put-back that could not be
 // finished; true when nothing is left.
-bool putBackOwn(const fs::path& folder) {
+bool putBackOwn(const fs::path& folder, IndexDamage damage = IndexDamage::Refuse) {
     SaveState& s = state();
     if (s.journal.empty()) return true;
-    PutBackResult r = putBack(s.journal.read(), 0, folder);
+    PutBackResult r = putBack(s.journal.read(), 0, folder, damage);
     if (!r.done) return false;
+    if (!r.rebuild.isEmpty()) {
+        QStringList lines;
+        const bool all = rebuildIndexes(r.rebuild, lines);
+        if (!all) {
+            rt::ui().alert(QString::fromUtf8("L'ultimo salvataggio non riuscito è stato riportato "
+                                             "com'era, ma l'indice di ") +
+                               r.rebuild.join(QStringLiteral(", ")) +
+                               QString::fromUtf8(", danneggiato, non ha potuto essere "
+                                                 "ricostruito:\n") +
+                               lines.join(QLatin1Char('\n')),
+                           rt::PRG_TIT);
+            return false;
+        }
+    }
     if (!r.counters.empty() && !withGateExclusive(folder, [&r] { recomputeCounters(r); }))
         return false;
     s.journal.clear();
     return true;
+}
+
+// Tells the journal that a put-back of what it holds begins (see Kind::Undo). A journal that
+// cannot take it (a full disk) is put back all the same.
+void markOwnUndo() {
+    try {
+        Record undo;
+        undo.kind = Kind::Undo;
+        state().journal.write(journal::encode(undo));
+    } catch (const xbase::Error&) {
+    }
 }
 
 }  // namespace
@@ -705,7 +914,7 @@ DocumentSave::DocumentSave(const QString& what) {
             // A journal left under this very name (a process of this workstation with our
             // number, stopped long ago) is one to put back like any other.
             recoverOrphans(folder, true);
-        } else if (!putBackOwn(folder)) {
+        } else if (!putBackOwn(folder, IndexDamage::PutBackRows)) {
             rt::ui().stop(QString::fromUtf8("Un salvataggio precedente non è ancora stato "
                                             "riportato com'era.") +
                           notSaved);
@@ -757,7 +966,8 @@ DocumentSave::~DocumentSave() {
 
 bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
     if (!started_ || ended_) return false;
-    if (joined_) return true;
+    // A joined save locks its own document too (the invoice a withdrawal writes): held with
+    // the outer save's identities until the outer save ends.
     SaveState& s = state();
     std::error_code ec;
     const fs::path folder = s.journal.folder();
@@ -852,6 +1062,7 @@ void DocumentSave::rollback() {
     const fs::path folder = s.journal.folder();
     xbase::WriteObserver* observer = xbase::writeObserver;
     xbase::writeObserver = nullptr;
+    markOwnUndo();
     if (joined_) {
         PutBackResult r = putBack(s.journal.read(), savepoint_, folder);
         xbase::writeObserver = observer;
@@ -862,18 +1073,39 @@ void DocumentSave::rollback() {
         }
         return;
     }
-    PutBackResult r = putBack(s.journal.read(), 0, folder);
+    // The rows go back by their numbers even past a damaged index: the index is rebuilt from
+    // them afterwards, and until then the journal stays, so that no start trusts that index.
+    PutBackResult r = putBack(s.journal.read(), 0, folder, IndexDamage::PutBackRows);
     QString notice = changedElsewhereText(r);
-    if (r.done) {
+    if (r.done && !r.rebuild.isEmpty()) {
+        for (const QString& damage : r.indexDamage) notice += QStringLiteral("\n") + damage;
+        notice += QString::fromUtf8(
+                      "\nIl salvataggio non riuscito è stato riportato com'era, ma l'indice di ") +
+                  r.rebuild.join(QStringLiteral(", ")) +
+                  QString::fromUtf8(" va ricostruito (Utility → Verifica Archivi).");
+    }
+    if (r.done && r.rebuild.isEmpty()) {
         if (!r.counters.empty()) {
             // Our gate shared goes first: the recomputation needs every save held off.
             releaseLocks();
             if (!withGateExclusive(folder, [&r] { recomputeCounters(r); })) r.done = false;
         }
     }
-    if (r.done) {
+    if (r.done && r.rebuild.isEmpty()) {
         s.journal.clear();
         endOutermost();
+    } else if (r.done) {
+        // The counters wait for the rebuild too: it puts the journal back once more.
+        endOutermost();
+    } else if (!r.damage.isEmpty()) {
+        endOutermost();
+        notice += QString::fromUtf8(
+                      "\nIl salvataggio non riuscito non ha potuto essere riportato del tutto "
+                      "com'era:\n") +
+                  r.damage.join(QLatin1Char('\n')) +
+                  QString::fromUtf8(
+                      "\nEseguire \"Verifica Archivi\": il salvataggio viene ripristinato "
+                      "prima della ricostruzione degli indici.");
     } else {
         // Kept: the next save of this process tries again, and a stop leaves it to the other
         // workstations.
@@ -886,11 +1118,46 @@ void DocumentSave::rollback() {
     if (!notice.isEmpty()) rt::ui().alert(notice.trimmed());
 }
 
-bool recoverStoppedSaves() {
+bool recoverStoppedSaves(DamagedIndex damaged) {
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
     if (ec) return true;
-    return recoverOrphans(folder, true);
+    const IndexDamage mode =
+        damaged == DamagedIndex::Rebuild ? IndexDamage::PutBackRows : IndexDamage::Refuse;
+    SaveState& s = state();
+    bool own = true;
+    if (!DocumentSave::active() && s.journal.isOpen() && s.journal.folder() == folder)
+        own = putBackOwn(folder, mode);
+    return recoverOrphans(folder, true, mode) && own;
+}
+
+bool saveJournalNames(const std::string& tablePath) {
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    if (ec) return false;
+    const fs::path wanted = fs::absolute(fs::path(tablePath), ec).lexically_normal();
+    const QString wantedName = fromPath(wanted);
+    fs::directory_iterator it(folder / kFolder, ec), end;
+    if (ec) return false;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path p = it->path();
+        if (p.extension() != kSuffix) continue;
+        std::error_code sizeError;
+        if (fs::file_size(p, sizeError) == 0 || sizeError) continue;
+        QFile f(fromPath(p));
+        if (!f.open(QIODevice::ReadOnly)) return true;  // unreadable now: it may name it
+        const journal::Contents c = journal::parse(f.readAll());
+        if (c.status != journal::Contents::Status::Ok) continue;
+        for (const Record& r : c.records) {
+            if (r.kind != Kind::Write && r.kind != Kind::Append) continue;
+            fs::path named = fs::path(r.table);
+            if (named.is_relative()) named = folder / named;
+            if (fromPath(named.lexically_normal()).compare(wantedName, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 void RowStamp::add(const rt::WorkArea& row) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -56,7 +57,9 @@ class DocumentSave {
 
     // Locks the identities ("FAT|20261215|12|A|345") until the save ends, in one order on
     // every workstation. While another workstation holds one, asks to retry (busy is the
-    // box's text); false when the user gave up. A joined save locks nothing.
+    // box's text); false when the user gave up. A joined save locks its own identities as
+    // well, held until the outermost save ends: a document written inside another (the
+    // invoice of a withdrawal) is held against its own dialogs for the whole save.
     bool lock(const QStringList& identities, const QString& busy);
     // Names the document anew once the save knows more of it (the number a new invoice
     // took): what the user is told if the save is put back.
@@ -110,9 +113,20 @@ class SavesHeld {
 };
 
 // What a stopped workstation left half-done, put back (or found finished), each with a
-// message; at start before the windows open. false when a journal could not be dealt with
-// now (it stays for the next start or save, and the user was told).
-bool recoverStoppedSaves();
+// message; at start before anything reads or rewrites the tables, and before every rebuild of
+// indexes. false when a journal could not be dealt with now (it stays for the next start or
+// save, and the user was told). The put-back goes by row number on the table files and then
+// writes the keys of those rows again; an index found damaged on the way (a stop between two
+// of its page writes) either keeps the journal waiting (Wait: the tables are in use) or lets
+// the rows go back without it and rebuilds it from them right after (Rebuild: the start,
+// "Verifica Archivi", a run with every other workstation out).
+enum class DamagedIndex { Wait, Rebuild };
+bool recoverStoppedSaves(DamagedIndex damaged = DamagedIndex::Wait);
+
+// Whether a save's journal in the data folder (a stopped one not yet put back, or one in
+// progress on any workstation) names rows of this table: its rows must not move (a pack)
+// until it is gone, since a put-back finds them by their numbers.
+bool saveJournalNames(const std::string& tablePath);
 
 // The content of stored rows as a loader saw them: a save compares it with the rows as they
 // are under its locks, and refuses the change when another workstation changed them since.

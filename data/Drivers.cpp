@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTime>
 
+#include "data/DocumentSave.h"
 #include "data/TableCheck.h"
 #include "runtime/Frame.h"
 #include "runtime/Ui.h"
@@ -204,7 +205,14 @@ void clearRegistrations() {
     kept() = KeptCounts();
 }
 
+// Before a look at the indexes or a rebuild: a save stopped half-way is put back first, by
+// the row numbers its journal holds, which a pack would change.
+void settleStoppedSaves() {
+    recoverStoppedSaves(DamagedIndex::Rebuild);
+}
+
 int GEN_DBF() {
+    settleStoppedSaves();
     int total = 0;
     QSet<QString> missing;
     QStringList found;  // the damage found, naming the files
@@ -247,6 +255,7 @@ int GEN_DBF() {
 }
 
 void GEN_CDX() {
+    settleStoppedSaves();
     rebuild(nullptr);
 }
 
@@ -307,10 +316,32 @@ QStringList rebuildTable(const QString& table) {
     QString prefix;
     const QString found = registeredTableOf(tablePath(table).c_str(), prefix);
     if (found.isEmpty()) return {};
+    settleStoppedSaves();
     QSet<QString> only{prefix};
     rebuild(&only, false);
     return rebuildOutcome(QStringLiteral("L'indice dell'archivio ") + found +
                           QStringLiteral(" è stato ricostruito."));
+}
+
+bool rebuildIndexes(const QStringList& tables, QStringList& lines) {
+    QSet<QString> only;
+    QStringList names;
+    for (const QString& table : tables) {
+        QString prefix;
+        const QString found = registeredTableOf(tablePath(table).c_str(), prefix);
+        if (found.isEmpty()) {
+            lines << table + QStringLiteral(": archivio sconosciuto");
+            return false;
+        }
+        only.insert(prefix);
+        names << found;
+    }
+    if (only.isEmpty()) return true;
+    rebuild(&only, false);
+    const KeptCounts& k = kept();
+    lines << rebuildOutcome(QStringLiteral("Indici ricostruiti: ") +
+                            names.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    return k.skipped.isEmpty() && k.failed.isEmpty();
 }
 
 QStringList registeredTables() {

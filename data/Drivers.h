@@ -64,6 +64,10 @@ bool rebuildMends(const QString& file);
 // one (every table is closed first, the count of rows mended); returns the lines that tell
 // the user what was done and what could not be.
 QStringList rebuildTable(const QString& table);
+// Rebuilds the index files of the modules of these tables (base names) as the start does
+// for a damaged one, without the recomputations: true when every one was rebuilt; `lines`
+// hears what was done and what could not be.
+bool rebuildIndexes(const QStringList& tables, QStringList& lines);
 // Runs a step of the start. When it fails on damage that a rebuild mends (rebuildMends) in a
 // registered table, that table is rebuilt as at start, the user is told, and the step runs
 // again; for each module once. Other failures go on up.

@@ -238,8 +238,8 @@ bool GuardedRun::protect(const QStringList& tables, const QStringList& files,
                          const QStringList& folders) {
     if (!held_) return false;
     // A save another workstation left half-done is mended first: the copies must hold the
-    // tables whole.
-    if (!recoverStoppedSaves()) return false;
+    // tables whole. Nobody else is in: an index the stop damaged is rebuilt here.
+    if (!recoverStoppedSaves(DamagedIndex::Rebuild)) return false;
     closeTables();
     removeRestoreFolder();
     QStringList names;

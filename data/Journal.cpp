@@ -83,7 +83,7 @@ class Reader {
 bool decode(const char* p, std::size_t n, Record& r) {
     Reader in(p, n);
     const std::uint8_t kind = in.u8();
-    if (kind < 1 || kind > 4) return false;
+    if (kind < 1 || kind > 5) return false;
     r.kind = static_cast<Kind>(kind);
     switch (r.kind) {
         case Kind::Begin:
@@ -105,6 +105,8 @@ bool decode(const char* p, std::size_t n, Record& r) {
             r.appended = in.u8() != 0;
             r.before = in.bytes();
             r.after = in.bytes();
+            break;
+        case Kind::Undo:
             break;
     }
     return in.ok();
@@ -150,6 +152,8 @@ QByteArray encode(const Record& r) {
             putBytes(payload, r.before.data(), r.before.size());
             putBytes(payload, r.after.data(), r.after.size());
             break;
+        case Kind::Undo:
+            break;
     }
     QByteArray out;
     out.reserve(payload.size() + 8);
@@ -165,8 +169,9 @@ Contents parse(const QByteArray& bytes) {
     if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0) {
         // A header cut short by a stop before anything was journaled announces nothing.
         if (bytes.size() < kHeaderSize &&
-            std::memcmp(bytes.constData(), kMagic,
-                        std::min<std::size_t>(sizeof kMagic, static_cast<std::size_t>(bytes.size()))) == 0)
+            std::memcmp(
+                bytes.constData(), kMagic,
+                std::min<std::size_t>(sizeof kMagic, static_cast<std::size_t>(bytes.size()))) == 0)
             return c;
         c.status = Contents::Status::Damaged;
         c.problem = QStringLiteral("il file non è un giornale dei salvataggi");
@@ -202,6 +207,7 @@ Contents parse(const QByteArray& bytes) {
         c.records.push_back(std::move(r));
         c.offsets.push_back(at);
         at += 8 + len;
+        c.end = at;
     }
     c.status = c.records.empty() ? Contents::Status::Empty : Contents::Status::Ok;
     return c;

@@ -15,7 +15,9 @@ namespace data::journal {
 inline constexpr std::uint32_t kVersion = 1;
 inline constexpr int kHeaderSize = 12;
 
-enum class Kind : std::uint8_t { Begin = 1, Lock = 2, Append = 3, Write = 4 };
+// Undo: a put-back of the records before it began; a stop during it may have left the index
+// of any table named before half-written.
+enum class Kind : std::uint8_t { Begin = 1, Lock = 2, Append = 3, Write = 4, Undo = 5 };
 
 struct Record {
     Kind kind = Kind::Begin;
@@ -37,7 +39,8 @@ struct Contents {
     Status status = Status::Empty;
     std::vector<Record> records;
     std::vector<std::uint64_t> offsets;  // where each record begins in the file
-    QString problem;  // for OtherVersion and Damaged, in Italian
+    std::uint64_t end = 0;               // where the last whole record ends
+    QString problem;                     // for OtherVersion and Damaged, in Italian
 };
 Contents parse(const QByteArray& bytes);
 

@@ -1,5 +1,6 @@
 #include "data/TableAccess.h"
 
+#include "data/DocumentSave.h"
 #include "data/Table.h"
 #include "data/TableCheck.h"
 
@@ -81,6 +82,10 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
         a = table.area();
         return a != nullptr;
     };
+    // A save's journal finds its rows by their numbers, which a pack changes: while one names
+    // the table (a save in progress elsewhere, or a stopped one not yet put back) the index is
+    // rebuilt with every row kept where it is.
+    const bool keepRows = saveJournalNames(a->table().path());
     progress.text(QStringLiteral("Ricostruzione Indice ") + r.title +
                   QStringLiteral(" in corso ..."));
     progress.percent(0);
@@ -95,7 +100,10 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
         // Rows beyond a count the header lost stay in the table: the count is mended first.
         const std::string mended = a->table().mendCount();
         if (!mended.empty()) progress.mended(QString::fromUtf8(mended.c_str()));
-        a->table().pack(r.tags);
+        if (keepRows)
+            a->table().rebuildTags(r.tags);
+        else
+            a->table().pack(r.tags);
     } catch (const xbase::Error& e) {
         if (e.kind() != xbase::Error::Kind::Damaged)
             throw rt::Failure(

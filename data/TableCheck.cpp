@@ -30,13 +30,13 @@ bool holdsDeclaredTags(const xbase::Table& t, const std::vector<QString>& declar
     return true;
 }
 
+}  // namespace
+
 bool isIndexFile(const std::string& file) {
     return QFileInfo(QFile::decodeName(file.c_str()))
                .suffix()
                .compare(QLatin1String("CDX"), Qt::CaseInsensitive) == 0;
 }
-
-}  // namespace
 
 QString indexProblem(xbase::Table& table, std::uint32_t lastRows, std::uint32_t spread) {
     const std::string count = table.countProblem();

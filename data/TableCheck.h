@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace xbase {
@@ -45,5 +46,8 @@ QString knownHeaderDamage(const QString& name);
 // tag, looked up where their tags say (a descent per tag and row). Empty when all hold; else
 // what is wrong, naming the file. A damaged index page met on the way is told, not thrown.
 QString indexProblem(xbase::Table& table, std::uint32_t lastRows = 4, std::uint32_t spread = 8);
+
+// Whether an engine error's file is an index file (.CDX, in any letter case).
+bool isIndexFile(const std::string& file);
 
 }  // namespace data

@@ -13,7 +13,9 @@
 
 #include "data/GuardedRun.h"
 #include "data/Table.h"
+#include "runtime/Failure.h"
 #include "runtime/Globals.h"
+#include "runtime/MemFile.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "xbase/File.h"
@@ -25,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString kClosingTitle = QStringLiteral("Chiusura Gestione");
+const QString kClosingMarkPrefix = QStringLiteral("CH_");
+const QString kClosingMarkDate = QStringLiteral("CH_DATA");
 const QString kNothingChanged = QString::fromUtf8(
     "\nChiusura non eseguita: non è stato "
     "modificato nulla.");
@@ -212,7 +216,29 @@ void runStep(const QString& name, const ClosingRun& run) {
     (*it)(run);
 }
 
+// The running folder's note of the closing date, written whole or not at all.
+void markCarried(const QString& running, const rt::Date& date) {
+    rt::MemVars vars;
+    vars.set(kClosingMarkDate, rt::Value(date));
+    const QString path = running + kClosingMarkFile;
+    rt::saveMem(path, vars, kClosingMarkPrefix);
+    syncPath(closingPath(path), false);
+}
+
 }  // namespace
+
+rt::Date carriedAt(const QString& folder) {
+    const QString path =
+        (folder.isEmpty() ? QString() : closingFolderName(folder)) + kClosingMarkFile;
+    try {
+        const std::optional<rt::MemVars> vars = rt::loadMem(path);
+        if (!vars) return {};
+        const rt::Value v = vars->value(kClosingMarkDate);
+        return v.isDate() ? v.date() : rt::Date();
+    } catch (const rt::Failure&) {
+        return {};
+    }
+}
 
 QStringList CMB_COPY(const QString& from, const QString& to) {
     const QDir source(from.isEmpty() ? QDir::currentPath() : from);
@@ -322,7 +348,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
                       rt::PRG_TIT);
         return result;
     }
-    if (!guard.protect(written, {}, {kClosingFolder, year})) return result;
+    if (!guard.protect(written, {kClosingMarkFile}, {kClosingFolder, year})) return result;
 
     const bool done = guard.run([&] {
         HeldTables held;
@@ -355,6 +381,8 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         runStep(carryStep, run);
         reached(QStringLiteral("magazzino"));
         runStep(QStringLiteral("CMB_MAGA"), run);
+        // What the running folder now holds on or before the date is what was carried.
+        markCarried(program, date);
 
         // Everything on the disk before the archive takes its name and the run stands.
         reached(QStringLiteral("scrittura"));

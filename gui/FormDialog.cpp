@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
@@ -74,13 +75,28 @@ void applyColour(QWidget* w, const std::optional<rt::Rgb>& text,
 // after it; with no current item nothing is highlighted and Down goes to the first.
 class FormCombo : public QComboBox {
   public:
-    using QComboBox::QComboBox;
+    explicit FormCombo(QWidget* parent) : QComboBox(parent) { view()->installEventFilter(this); }
     void showPopup() override {
         QComboBox::showPopup();
         markCurrent();
         // A pointer that stands where the list opens may make the item under it current as
         // the list appears: the combo's own item wins once the list is up.
         QTimer::singleShot(0, this, [this] { markCurrent(); });
+    }
+
+    // With nothing chosen the open list has no current item, and from there Qt's list goes
+    // to the first item whatever the key: End goes to the last one.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QAbstractItemView* list = view();
+        if (watched == list && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_End &&
+            !list->currentIndex().isValid() && count() > 0) {
+            const QModelIndex last = model()->index(count() - 1, modelColumn(), rootModelIndex());
+            list->setCurrentIndex(last);
+            list->scrollTo(last);
+            return true;
+        }
+        return QComboBox::eventFilter(watched, event);
     }
 
   private:
@@ -259,8 +275,16 @@ QWidget* FormDialog::makeField(int i, QWidget* parent) {
             break;
         }
         case Kind::Check: {
-            auto* c = new QCheckBox(f.caption, parent);
-            connect(c, &QCheckBox::toggled, this,
+            QAbstractButton* c = nullptr;
+            if (f.option) {
+                // The form keeps one option ticked: Qt's own exclusivity stays out of it.
+                auto* r = new QRadioButton(f.caption, parent);
+                r->setAutoExclusive(false);
+                c = r;
+            } else {
+                c = new QCheckBox(f.caption, parent);
+            }
+            connect(c, &QAbstractButton::toggled, this,
                     gui::guard([this, i](bool on) { valueChanged(i, rt::Value(on)); }));
             w = c;
             break;
@@ -571,7 +595,7 @@ void FormDialog::refreshField(int i) {
                 static_cast<QPlainTextEdit*>(w)->setPlainText(v.text());
             break;
         case Kind::Check:
-            static_cast<QCheckBox*>(w)->setChecked(v.logical());
+            static_cast<QAbstractButton*>(w)->setChecked(v.logical());
             break;
         case Kind::Combo: {
             auto* c = static_cast<QComboBox*>(w);
@@ -736,6 +760,7 @@ void FormDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        const QScopedValueRollback<bool> down(form_.leavingDown, true);
         moveFocus(1);
         return;
     }

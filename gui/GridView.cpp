@@ -37,7 +37,7 @@ double cursorPosition(rt::ListModel& model) {
 GridView::GridView(std::shared_ptr<rt::Grid> grid, int fontPixels, QWidget* parent)
     : QAbstractScrollArea(parent),
       grid_(std::move(grid)),
-      cells_(dynamic_cast<const rt::CellEdit*>(&grid_->model())) {
+      cells_(dynamic_cast<rt::CellEdit*>(&grid_->model())) {
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(fontPixels);
     setFont(f);
@@ -184,9 +184,16 @@ void GridView::scrollSideways(int dx) {
     bar->setValue(std::clamp(bar->value() + dx, bar->minimum(), bar->maximum()));
 }
 
+int GridView::headerHeight() const {
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        if (!grid_->model().column(c).header.isEmpty()) return rowHeight_;
+    return 0;
+}
+
 int GridView::lineAt(const QPoint& pos) const {
-    if (pos.y() < rowHeight_) return -1;
-    int line = (pos.y() - rowHeight_) / rowHeight_;
+    const int top = headerHeight();
+    if (pos.y() < top) return -1;
+    int line = (pos.y() - top) / rowHeight_;
     return line < grid_->visibleRows() ? line : -1;
 }
 
@@ -202,8 +209,8 @@ int GridView::columnAt(int x) const {
 }
 
 void GridView::updateRows() {
-    // The header row on top and an empty footer row at the bottom.
-    int rows = (viewport()->height() - 2 * rowHeight_) / rowHeight_;
+    // The header row on top (when there are headings) and an empty footer row at the bottom.
+    int rows = (viewport()->height() - headerHeight() - rowHeight_) / rowHeight_;
     grid_->setVisibleRows(std::max(1, rows));
 }
 
@@ -257,10 +264,11 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
                             int first, int last) {
     const int h = viewport()->height();
     const int footer = h - rowHeight_;
+    const int top = headerHeight();
     last = std::min(last, static_cast<int>(xs.size()) - 1);
     if (first >= last) return;
     const int left = xs[first], right = xs[last];
-    p.fillRect(left, 0, right - left, rowHeight_, kHeader);
+    p.fillRect(left, 0, right - left, top, kHeader);
     p.fillRect(left, footer, right - left, rowHeight_, kHeader);
     // While a row is edited in place only its cell is highlighted.
     const int edited = cells_ ? cells_->editedColumn() : -1;
@@ -274,7 +282,7 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     const bool coloured = page.current >= 0 && ownColor(page.current).has_value();
     const QBrush mark = coloured ? QBrush(kCurrentColoured) : palette().highlight();
     for (int line = 0; line < static_cast<int>(page.rows.size()); ++line) {
-        const int y = rowHeight_ * (line + 1);
+        const int y = top + rowHeight_ * line;
         if (line != page.current) continue;
         if (single < 0)
             p.fillRect(left, y, right - left, rowHeight_, mark);
@@ -289,8 +297,9 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
                                                                    : Qt::AlignLeft);
         const int width = xs[c + 1] - xs[c] - 2 * kPad;
         p.setPen(Qt::black);
-        p.drawText(QRect(xs[c] + kPad, 0, width, rowHeight_),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, column.header);
+        if (top > 0)
+            p.drawText(QRect(xs[c] + kPad, 0, width, top),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, column.header);
         if (!column.footer.isEmpty())
             p.drawText(QRect(xs[c] + kPad, footer, width, rowHeight_),
                        Qt::AlignHCenter | Qt::AlignVCenter, column.footer);
@@ -300,7 +309,7 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
                 p.setPen(QColor(own->r, own->g, own->b));
             else
                 p.setPen(current ? palette().highlightedText().color() : palette().text().color());
-            const QRect cell(xs[c] + kPad, rowHeight_ * (line + 1), width, rowHeight_);
+            const QRect cell(xs[c] + kPad, top + rowHeight_ * line, width, rowHeight_);
             if (current && edited == c) {
                 paintCellEditor(p, cell);
                 continue;
@@ -310,7 +319,8 @@ void GridView::paintColumns(QPainter& p, const std::vector<int>& xs, const rt::G
     }
     // Row lines under every row, the footer's line and full-height column dividers.
     p.setPen(kLines);
-    for (int y = rowHeight_; y < footer; y += rowHeight_) p.drawLine(left, y, right, y);
+    for (int y = std::max(top, rowHeight_); y < footer; y += rowHeight_)
+        p.drawLine(left, y, right, y);
     p.drawLine(left, footer, right, footer);
     for (int c = first + 1; c <= last; ++c) p.drawLine(xs[c] - 1, 0, xs[c] - 1, h);
 }
@@ -335,10 +345,12 @@ void GridView::paintEvent(QPaintEvent*) {
     const int frozen = std::min(frozen_, columns);
     const int band = xs[frozen];
     // The header and footer bands reach the window's right edge, as the rows' lines do.
-    p.fillRect(0, 0, w, rowHeight_, kHeader);
+    const int top = headerHeight();
+    p.fillRect(0, 0, w, top, kHeader);
     p.fillRect(0, h - rowHeight_, w, rowHeight_, kHeader);
     p.setPen(kLines);
-    for (int y = rowHeight_; y < h - rowHeight_; y += rowHeight_) p.drawLine(0, y, w, y);
+    for (int y = std::max(top, rowHeight_); y < h - rowHeight_; y += rowHeight_)
+        p.drawLine(0, y, w, y);
     p.save();
     p.setClipRect(QRect(band, 0, w - band, h));
     paintColumns(p, xs, page, frozen, columns);
@@ -439,7 +451,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     setFocus();
     const QPoint pos = event->position().toPoint();
     if (event->button() != Qt::LeftButton) return;
-    if (pos.y() < rowHeight_) {
+    if (pos.y() < headerHeight()) {
         int c = columnAt(pos.x());
         if (c >= 0) grid_->headerClick(c);
         return;
@@ -449,6 +461,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     if (line < 0) return;
     grid_->selectLine(line);
     if (cells_ && keyHandler_ && !grid_->model().atEnd()) {
+        const int column = columnAt(pos.x());
+        if (column >= 0) cells_->selectColumn(column);
         keyHandler_(Qt::Key_Return, QStringLiteral("\r"));
         viewport()->update();
     }
@@ -479,7 +493,7 @@ void GridView::setRowAction(std::function<void()> action) {
 
 QPoint GridView::currentRowPoint() const {
     const int line = std::max(0, grid_->page().current);
-    return viewport()->mapToGlobal(QPoint(2 * kPad, rowHeight_ * (line + 2)));
+    return viewport()->mapToGlobal(QPoint(2 * kPad, headerHeight() + rowHeight_ * (line + 1)));
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {

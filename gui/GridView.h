@@ -9,7 +9,8 @@
 
 namespace gui {
 
-// The grid of the list screens and pick lists over an rt::Grid: a header row, the rows the
+// The grid of the list screens and pick lists over an rt::Grid: a header row (none when no
+// column has a heading: a plain list of choices), the rows the
 // window has room for, a footer row (the columns' footers, usually empty), full-height column
 // dividers in light grey, the whole current row highlighted and a vertical scroll bar. It
 // reads only the rows it shows, so it is as quick on a million rows as on ten.
@@ -40,7 +41,8 @@ class GridView : public QAbstractScrollArea {
     const std::vector<int>& columnWidths() const { return widths_; }
     std::vector<int> shownWidths() const;
     int rowHeight() const { return rowHeight_; }
-    int headerHeight() const { return rowHeight_; }
+    // The heading row's height: none when no column has a heading.
+    int headerHeight() const;
 
     // Keys the grid does not use for moving (function keys, Enter, Ins, Del, Space, digits,
     // letters) go to this handler: the Qt key, with Qt::KeypadModifier for a key of the
@@ -58,8 +60,8 @@ class GridView : public QAbstractScrollArea {
 
     // A model that is also an rt::CellEdit has its rows edited in place cell by cell: while a
     // row is edited only its cell is highlighted, the editor's text and cursor are drawn in it
-    // and every key goes to the key handler; a click on a row makes it the current one and
-    // acts as Enter.
+    // and every key goes to the key handler; a click on a cell makes its row the current one,
+    // selects its column and acts as Enter on it.
     bool editingCell() const { return cells_ && cells_->editedColumn() >= 0; }
 
     // The window-line at a point of the viewport (-1 above or below the rows).
@@ -113,7 +115,7 @@ class GridView : public QAbstractScrollArea {
     std::function<void(const QPoint&)> contextMenu_;
     bool menuSelectsRow_ = false;
     std::function<void()> rowAction_;
-    const rt::CellEdit* cells_ = nullptr;  // the model, when it edits cells
+    rt::CellEdit* cells_ = nullptr;  // the model, when it edits cells
 };
 
 }  // namespace gui

@@ -290,6 +290,11 @@ void TPreview::printerSetup() {
 }
 
 void TPreview::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the preview as its "Uscita" does, zoomed or not.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     QScrollBar* v = scroll_->verticalScrollBar();
     QScrollBar* h = scroll_->horizontalScrollBar();
     if (!model_.lZoom) {
@@ -442,8 +447,7 @@ void QtPreviewHost::show(std::shared_ptr<print::TPrinter> device, print::TReport
     // Opened from a modal dialog (the labels of a goods receipt), a window that is not modal
     // itself would get no keys and stay beneath the dialog until it closes: it takes the
     // modality, above the dialog, and the caller still goes on at once.
-    if (modal || QApplication::activeModalWidget())
-        window->setWindowModality(Qt::ApplicationModal);
+    if (modal || QApplication::activeModalWidget()) window->setWindowModality(Qt::ApplicationModal);
     last = window;
     // The whole screen also where no window manager maximises windows.
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -138,15 +138,22 @@ void TBarButton::paintCaptionBelow(QPainter& p, const QRect& face, QIcon::Mode m
 
 void TBarButton::paintCaptionLeft(QPainter& p, const QRect& face, QIcon::Mode mode,
                                   const QColor& ink) {
+    // Caption and picture side by side as one block in the middle of the button, so the
+    // picture stands by its own caption and the gap falls between buttons.
+    constexpr int kMargin = 4, kGap = 4;
     const int pic = std::clamp(std::min(32, face.height() - 8), 8, 32);
     const int down = isDown() ? 1 : 0;
-    const int picLeft = face.right() - 4 - pic;
-    const QPixmap pm = gui::icon(bitmap_).pixmap(QSize(pic, pic), devicePixelRatioF(), mode);
-    p.drawPixmap(QRect(picLeft + down, (face.height() - pic) / 2 + down, pic, pic), pm);
-    const QRect room(face.left() + 6 + down, down, picLeft - face.left() - 10, face.height());
-    p.setFont(captionFont(text(), room.width() + 4));
+    const int room = std::max(0, face.width() - 2 * kMargin - kGap - pic);
+    const QFont font = captionFont(text(), room + 4);
+    const int captionW = std::min(room, QFontMetrics(font).horizontalAdvance(text()));
+    const int block = captionW + (captionW > 0 ? kGap : 0) + pic;
+    const int left = face.left() + std::max(kMargin, (face.width() - block) / 2) + down;
+    p.setFont(font);
     p.setPen(ink);
-    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(QRect(left, down, captionW, face.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text());
+    const QPixmap pm = gui::icon(bitmap_).pixmap(QSize(pic, pic), devicePixelRatioF(), mode);
+    p.drawPixmap(QRect(left + block - pic, (face.height() - pic) / 2 + down, pic, pic), pm);
 }
 
 void TBarButton::paintEvent(QPaintEvent*) {

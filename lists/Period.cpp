@@ -44,6 +44,7 @@ void OptionButtons::add(rt::Form& form, int option, const QString& caption, doub
     f.kind = rt::FormField::Kind::Check;
     f.label = caption;
     f.caption = caption;
+    f.option = true;
     f.col = col;
     f.width = width;
     f.value = rt::bind(ticks_[option - 1]);
@@ -76,17 +77,24 @@ bool RegisterPeriod::holds(const rt::Date& date) const {
     }
 }
 
-RowFilter periodRowFilter(const RegisterPeriod& p, const QString& dateField) {
+RowFilter periodRowFilter(const RegisterPeriod& p, const QString& dateField, int dateTag) {
     // Only the module's field name and numbers and dates of our own go into the condition.
     RowFilter filter;
-    if (p.option == RegisterPeriod::Month)
+    if (p.option == RegisterPeriod::Month) {
         filter.condition = QStringLiteral("MONTH(%1) = %2 .AND. YEAR(%1) = %3")
                                .arg(dateField)
                                .arg(p.month)
                                .arg(p.year);
-    else if (p.option == RegisterPeriod::Range)
+        if (p.month >= 1 && p.month <= 12)
+            filter.period = {dateField, dateTag, rt::Date::fromYmd(p.year, p.month, 1),
+                             rt::Date::fromYmd(p.year, p.month, rt::daysInMonth(p.year, p.month))};
+    } else if (p.option == RegisterPeriod::Range) {
         filter.condition = QStringLiteral("DTOS(%1) >= \"%2\" .AND. DTOS(%1) <= \"%3\"")
                                .arg(dateField, periodDateKey(p.from), periodDateKey(p.to));
+        filter.period = {dateField, dateTag, p.from, p.to};
+    }
+    // Days that do not exist (a year 0) give no key range: the condition alone keeps them.
+    if (filter.period.from.isEmpty() || filter.period.to.isEmpty()) filter.period = {};
     return filter;
 }
 

@@ -30,8 +30,9 @@ struct RegisterPeriod {
 };
 
 // The rows of the period over a date field: month and year of the field, or the field between
-// the two dates inclusive; no condition for UpToToday.
-RowFilter periodRowFilter(const RegisterPeriod& p, const QString& dateField);
+// the two dates inclusive; no condition for UpToToday. dateTag: the list's tag whose key begins
+// with the date (PeriodKeys), 0 for none.
+RowFilter periodRowFilter(const RegisterPeriod& p, const QString& dateField, int dateTag);
 
 // " - MESE DI " month name and year, " - DAL " date " AL " date, or nothing.
 QString periodSuffix(const RegisterPeriod& p);
@@ -40,8 +41,8 @@ QString periodSuffix(const RegisterPeriod& p);
 // dates, or its range ends before it starts.
 bool periodComplete(const RegisterPeriod& p);
 
-// Option buttons drawn as check boxes: ticking one clears the others and sets the choice; the
-// ticked one cannot be cleared. It must live as long as the form it adds to.
+// A group's option buttons: ticking one clears the others and sets the choice; the ticked one
+// cannot be cleared. It must live as long as the form it adds to.
 class OptionButtons {
   public:
     explicit OptionButtons(int& choice) : choice_(choice) {}

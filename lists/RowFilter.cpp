@@ -14,6 +14,7 @@ RowFilter RowFilter::joined(const RowFilter& other) const {
         out.condition =
             QStringLiteral("(") + mine + QStringLiteral(") .AND. (") + theirs + QStringLiteral(")");
     out.tests.insert(out.tests.end(), other.tests.begin(), other.tests.end());
+    if (out.period.tag == 0) out.period = other.period;
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 #include "xbase/Expr.h"
+#include "xbase/KeyCodec.h"
+#include "xbase/Table.h"
 
 namespace lists {
 
@@ -176,11 +178,35 @@ bool holds(const xbase::Table& t, const CompiledTest& test) {
     return false;
 }
 
+// The key range of the period on its tag, when the tag's key begins with the period's date
+// field (DTOS(field) on a character tag, the field alone on a date tag); else none, and the
+// condition alone keeps the period.
+void applyPeriodKeys(xbase::Table& t, const PeriodKeys& period) {
+    t.clearScope();
+    const int tag = period.tag;
+    if (tag < 1 || tag > t.tagCount() || !t.tagError(tag).empty()) return;
+    const xbase::CdxTagInfo& info = t.tagInfo(tag);
+    if (info.descending) return;
+    QString key = QString::fromStdString(info.keyExpr).toUpper();
+    key.remove(QLatin1Char(' '));
+    const QString field = period.field.toUpper();
+    const QString dtos = QStringLiteral("DTOS(") + field + QLatin1Char(')');
+    const int f = t.fieldIndex(rt::toCp850(field));
+    if (key == field && f >= 0 && t.fields()[static_cast<std::size_t>(f)].type == 'D') {
+        t.setScope(tag, xbase::numberKey(static_cast<double>(period.from.jdn())),
+                   xbase::numberKey(static_cast<double>(period.to.jdn())));
+    } else if (key == dtos || key.startsWith(dtos + QLatin1Char('+')) ||
+               key.startsWith(dtos + QLatin1Char('-'))) {
+        t.setScope(tag, period.from.dtos(), period.to.dtos());
+    }
+}
+
 }  // namespace
 
 void applyFilter(const QString& alias, const RowFilter& filter) {
     rt::WorkArea* a = rt::area(alias);
     if (!a) return;
+    applyPeriodKeys(a->table(), filter.period);
     if (filter.empty()) {
         a->clearFilter();
         return;

@@ -283,7 +283,12 @@ void TReport::Say(int column, const rt::Value& value, int f, int align, std::opt
     const QString pict = picture ? *picture : col.picture(0);
     const QString text = columnText(value, value.isNumber() ? pict : QString(), fi, col.nWidth);
     const int left = c - 1 < int(aCols.size()) ? aCols[c - 1] : col.nCalCol;
-    oDevice->Say(row.value_or(nRow), left, text, font(fi), col.nWidth, aClrText[fi - 1], 1,
+    // The text is placed by the column but never cut to it: a caller's line ("RIMASTO
+    // GASOLIO = 1.440") may run across the columns to its right.
+    const int at = pad == kRight    ? left + col.nWidth
+                   : pad == kCenter ? left + col.nWidth / 2
+                                    : left;
+    oDevice->Say(row.value_or(nRow), at, text, font(fi), 0, aClrText[fi - 1], 1,
                  pad == kRight    ? rt::kSayRight
                  : pad == kCenter ? rt::kSayCenter
                                   : rt::kSayLeft);

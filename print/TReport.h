@@ -190,9 +190,9 @@ class TReport {
     // Runs the report; returns when it printed, or when its preview closed.
     virtual void Activate(const ReportCallbacks& callbacks = {});
 
-    // Writes value in column (1-based): alignment 1 at its left edge, 2 ending at its
-    // right edge, 3 centred; 0 takes the defaults (font 1, the column's alignment, nRow,
-    // the column's first picture).
+    // Writes value in column (1-based): alignment 1 from its left edge, 2 ending at its
+    // right edge, 3 centred on it; 0 takes the defaults (font 1, the column's alignment, nRow,
+    // the column's first picture). A text wider than the column is written whole.
     virtual void Say(int column, const rt::Value& value, int font = 0, int align = 0,
                      std::optional<int> row = {}, std::optional<QString> picture = {});
     // Starts a line (a new page when needed) and, unless nothing is printed on the page

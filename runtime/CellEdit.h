@@ -6,8 +6,8 @@ namespace rt {
 // A grid model whose rows are edited in place, one cell at a time (the lines of a document).
 // A view over such a model highlights, while a row is edited, only the cell being edited on
 // the current row, shows the editor's text and cursor in it and hands every key to the grid's
-// key handler, the moving keys included; a click on a row makes it the current one and acts
-// as Enter.
+// key handler, the moving keys included; a click on a cell makes its row the current one,
+// selects its column (selectColumn) and acts as Enter.
 class CellEdit {
   public:
     virtual ~CellEdit() = default;
@@ -19,6 +19,10 @@ class CellEdit {
     // The column whose cell alone is highlighted on the current row while no row is edited
     // (a grid whose Enter edits the cell under a column cursor); -1: the whole row.
     virtual int currentColumn() const { return -1; }
+    // A click on a cell while no row is edited: a grid with a column cursor moves it to the
+    // column clicked, so the Enter that follows edits that cell. The others start every row
+    // at its first cell and ignore it.
+    virtual void selectColumn(int column) { (void)column; }
 };
 
 }  // namespace rt

@@ -97,6 +97,9 @@ struct FormField {
     bool border = true;     // an edit field drawn without its frame shows as plain text
     QStringList items;      // Combo
     QString caption;        // Check
+    // Check: one of a group's options, only one of which is ticked at a time (its validation
+    // clears the others); drawn as a round option button instead of a check box.
+    bool option = false;
     QString tooltip;
     FormFont font = getFont();
     Align align = Align::Left;
@@ -240,6 +243,10 @@ class Form {
     std::vector<FormGrid> grids;
     // Runs once when the form is first shown.
     std::function<void()> onShow;
+    // While a field's validation runs: true when the user leaves the field with the Down arrow
+    // (the key is still held), as a picker that lets an empty field be passed over that way
+    // asks; the hosts set it.
+    bool leavingDown = false;
     std::any userData;  // whatever the builder wants kept with the form
 
     FormParent root() { return {this, -1}; }

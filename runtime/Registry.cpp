@@ -2,12 +2,14 @@
 
 #include <QHash>
 
+#include "runtime/RegistryScope.h"
+
 namespace rt {
 
 namespace {
 
-QHash<QString, Function>& table() {
-    static QHash<QString, Function> t;
+Functions& table() {
+    static Functions t;
     return t;
 }
 
@@ -28,6 +30,14 @@ bool hasFunction(const QString& name) {
 Value callFunction(const QString& name, const Args& args, const Value& fallback) {
     Args own = args;
     return callFunctionOn(name, own, fallback);
+}
+
+Functions registeredFunctions() {
+    return table();
+}
+
+void restoreFunctions(Functions functions) {
+    table() = std::move(functions);
 }
 
 Value callFunctionOn(const QString& name, Args& args, const Value& fallback) {

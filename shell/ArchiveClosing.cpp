@@ -96,7 +96,8 @@ void CMB_GES() {
     // The closing runs from the running year only.
     if (!rt::PRG_GES.isEmpty()) return;
     if (!OPE_ALLOWED()) return;
-    // No code set, or a wrong one, is told: the entry must never end without a word.
+    // No code set is told, with how to set one; a wrong code or a cancel ends it silently, as
+    // every access code does.
     if (!config::runCodeSet(config::RunCode::Closing)) {
         rt::ui().alert(QString::fromUtf8("Codice di accesso della chiusura non impostato.\n"
                                          "Impostarlo con: quilmar-chiavi chiusura"),
@@ -104,11 +105,7 @@ void CMB_GES() {
         return;
     }
     const std::optional<QString> typed = lists::askPassword();
-    if (!typed) return;
-    if (!config::checkRunCode(config::RunCode::Closing, *typed)) {
-        rt::ui().alert(QStringLiteral("PASSWORD ERRATA !"), rt::PRG_TIT);
-        return;
-    }
+    if (!typed || !config::checkRunCode(config::RunCode::Closing, *typed)) return;
     if (!rt::ui().yesNo(QStringLiteral("PROCEDERE LA CHIUSURA GESTIONE ?"), rt::PRG_TIT)) return;
     rt::frame().closeAllChildren();
     rt::closeAllAreas();

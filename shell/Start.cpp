@@ -144,16 +144,22 @@ void loadRegisterList() {
     startStep("LOAD_INIT");
 }
 
-bool PRG_START() {
-    PRG_DEF();
+bool openDataFolder() {
     // Before any table opens: a run that rewrites whole tables and stopped half-way is put
     // back, and from here on this workstation counts as in the program.
     if (!data::startPresence()) return false;
+    // A save another workstation (or this one) left half-done when it stopped is put back
+    // next, by the row numbers its journal holds: before the look at the indexes, whose
+    // rebuild packs the tables and recounts the totals over what the save left.
+    data::recoverStoppedSaves(data::DamagedIndex::Rebuild);
     // The derived totals recomputed after a rebuild read tables through their indexes too.
     data::mendingDamage([] { data::GEN_DBF(); });
-    // A save another workstation (or this one) left half-done when it stopped is put back
-    // before anybody reads the documents it touched.
-    data::recoverStoppedSaves();
+    return true;
+}
+
+bool PRG_START() {
+    PRG_DEF();
+    if (!openDataFolder()) return false;
     startStep("LOAD_IVA");
     if (!configExists()) rt::callFunction(QStringLiteral("CFG_PRG"), {rt::Value("noPAS")});
     // Each step reads the settings file afresh: the configuration dialog may just have

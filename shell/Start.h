@@ -24,6 +24,13 @@ void PRG_DEF();
 // installs a fresh main menu. Nothing happens before the table exists.
 void loadRegisterList();
 
+// The start's work on the data folder before anything reads it: the presence lock (a run
+// that rewrote whole tables and stopped half-way put back), the saves a stop left half-done
+// put back, then every table created or looked at, damaged indexes rebuilt and the totals
+// recounted after a rebuild. false when the program must not go on (another workstation runs
+// a procedure that needs the tables to itself).
+bool openDataFolder();
+
 // The start chain, run once when the frame is first shown: definitions, tables, VAT list,
 // configuration at the first start, start password, operator login, title, reminder of due
 // dates. false when the program must end at once (wrong or cancelled start password,

@@ -26,6 +26,7 @@ if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/p
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DQUILMAR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILMAR_LEAN=OFF -DQUILMAR_UNITY=OFF -DQUILMAR_ASAN=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs"
 

@@ -65,7 +65,7 @@ lists::BrwSpec adjustmentSpec(const RegisterPeriod& period) {
     spec.printFunction = QStringLiteral("RET_STA");
     spec.firstLabel = kAdjustmentSingular;
     spec.secondLabel = kAdjustmentPlural;
-    spec.filter = registerRowFilter(period);
+    spec.filter = registerRowFilter(period, spec.tag);
     return spec;
 }
 

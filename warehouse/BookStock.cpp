@@ -1,11 +1,17 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "data/TableAccess.h"
 #include "parties/Items.h"
+#include "runtime/Cp850.h"
 #include "runtime/Globals.h"
 #include "runtime/Quotient.h"
 #include "runtime/Text.h"
@@ -67,27 +73,18 @@ class RebuildHold {
     bool held_ = false;
 };
 
-struct OpeningRow {
-    QString code;
-    Decimal qty, lt15, kg, dens15, densAmb;
+// Item codes as stored, looked up by the bytes of a row without copying them.
+struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view code) const {
+        return std::hash<std::string_view>{}(code);
+    }
 };
 
-std::vector<OpeningRow> openingRows() {
-    std::vector<OpeningRow> rows;
-    if (!data::tableExists(kOpeningStockTable)) return rows;
-    data::Table t(kOpeningStockTable);
-    if (!t) return rows;
-    const int code = t->fieldIndex(QStringLiteral("CODART"));
-    const int qty = t->fieldIndex(QStringLiteral("QT"));
-    const int lt = t->fieldIndex(QStringLiteral("DASLT"));
-    const int kg = t->fieldIndex(QStringLiteral("DASKG"));
-    const int d15 = t->fieldIndex(QStringLiteral("DENSITA"));
-    const int dam = t->fieldIndex(QStringLiteral("DENSLA"));
-    t->forEach([&](rt::WorkArea& r) {
-        rows.push_back({r.get(code).text(), r.get(qty).number(), r.get(lt).number(),
-                        r.get(kg).number(), r.get(d15).number(), r.get(dam).number()});
-    });
-    return rows;
+std::string_view withoutBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
 }
 
 QString registerKey(const QString& code, const QString& proto) {
@@ -113,20 +110,48 @@ bool StockPoster::rebuildBookStock(const MovementBuffer& prepared) {
         int rows = 0;
     };
     std::vector<Group> groups;
-    for (const OpeningRow& row : openingRows()) {
-        const std::optional<ItemLink> link = findLink(row.code);
-        if (!link) continue;
-        const QString key = registerKey(link->CODACC, link->PROTO);
-        auto g = std::find_if(groups.begin(), groups.end(),
-                              [&key](const Group& x) { return x.key == key; });
-        if (g == groups.end()) g = groups.insert(groups.end(), Group{key, *link});
-        g->qty += row.qty;
-        g->lt15 += row.lt15;
-        g->kg += row.kg;
-        if (g->rows++ == 0) {
-            g->dens15 = row.dens15;
-            g->densAmb = row.densAmb;
-        }
+    // Every opening row is read at each opening-row save: each costs its code's lookup and the
+    // numbers it adds, read from the row's bytes. Many rows share a few items: each item is
+    // sought once, and its group kept by its code.
+    std::unordered_map<std::string, std::optional<std::size_t>, CodeHash, std::equal_to<>> groupOf;
+    if (data::tableExists(kOpeningStockTable)) {
+        data::Table t(kOpeningStockTable);
+        // Without its opening rows the rebuild would take every book stock away: it stops, and
+        // the open has told why.
+        if (!t) return false;
+        const int code = t->fieldIndex(QStringLiteral("CODART"));
+        const int qty = t->fieldIndex(QStringLiteral("QT"));
+        const int lt = t->fieldIndex(QStringLiteral("DASLT"));
+        const int kg = t->fieldIndex(QStringLiteral("DASKG"));
+        const int d15 = t->fieldIndex(QStringLiteral("DENSITA"));
+        const int dam = t->fieldIndex(QStringLiteral("DENSLA"));
+        const xbase::Table& row = t->table();
+        auto number = [&row](int field) { return Decimal::parseOrZero(row.fieldBytes(field)); };
+        t->forEach([&](rt::WorkArea&) {
+            const std::string_view item = withoutBlanks(row.fieldBytes(code));
+            auto known = groupOf.find(item);
+            if (known == groupOf.end()) {
+                std::optional<std::size_t> at;
+                if (const std::optional<ItemLink> link = findLink(rt::fromCp850(item))) {
+                    const QString key = registerKey(link->CODACC, link->PROTO);
+                    auto g = std::find_if(groups.begin(), groups.end(),
+                                          [&key](const Group& x) { return x.key == key; });
+                    if (g == groups.end()) g = groups.insert(groups.end(), Group{key, *link});
+                    at = static_cast<std::size_t>(g - groups.begin());
+                }
+                known = groupOf.emplace(std::string(item), at).first;
+            }
+            if (!known->second) return;
+            Group& g = groups[*known->second];
+            g.qty += number(qty);
+            g.lt15 += number(lt);
+            g.kg += number(kg);
+            // The first row's densities, which the group keeps when it has no other.
+            if (g.rows++ == 0) {
+                g.dens15 = number(d15);
+                g.densAmb = number(dam);
+            }
+        });
     }
 
     // The lines to replace, each held under its lock through an open of its own before any

@@ -9,6 +9,7 @@
 #include "data/Table.h"
 #include "data/TempTables.h"
 #include "lists/Dialogs.h"
+#include "lists/Period.h"
 #include "parties/Items.h"
 #include "print/Rpt.h"
 #include "runtime/FormButtons.h"
@@ -172,30 +173,10 @@ bool INV_ART() {
         lists::DIALOG(width, height, kInventoryName, QStringLiteral("INV_ICO"),
                       QStringLiteral("INV"), {}, lists::RecordMode::None);
     rt::Form& form = frame.form();
-    bool periods[2] = {true, false};
-    bool groups[4] = {true, false, false, false};
-    auto option = [&form](bool* ticks, int count, int& chosen, int n, const QString& caption,
-                          double row) {
-        rt::FormField f;
-        f.row = lists::sayGetFieldRow(row);
-        f.kind = rt::FormField::Kind::Check;
-        f.label = caption;
-        f.caption = caption;
-        f.col = 3;
-        f.width = 170;
-        f.value = rt::bind(ticks[n - 1]);
-        f.valid = [&form, ticks, count, &chosen, n] {
-            chosen = n;
-            for (int i = 0; i < count; ++i) ticks[i] = i + 1 == n;
-            form.refresh();
-            return true;
-        };
-        f.validEveryLeave = true;
-        form.addField(std::move(f));
-    };
     form.addGroup({-1, QStringLiteral("Periodo"), 0.3, 1, 3.6, width - 1});
-    option(periods, 2, r.period, InventoryRequest::Current, QStringLiteral("Giacenze Attuali"), 1);
-    option(periods, 2, r.period, InventoryRequest::AtDate, QStringLiteral("Giacenze al"), 2.3);
+    lists::OptionButtons periods(r.period);
+    periods.add(form, InventoryRequest::Current, QStringLiteral("Giacenze Attuali"), 1, 3, 170);
+    periods.add(form, InventoryRequest::AtDate, QStringLiteral("Giacenze al"), 2.3, 3, 170);
     const int date = lists::SAYGET(
         2.3, QStringLiteral("Data"), -36, rt::bind(r.date), 90, form.root(), {},
         [&r] { return r.period == InventoryRequest::AtDate; },
@@ -206,10 +187,11 @@ bool INV_ART() {
         });
     form.fields[static_cast<std::size_t>(date)].validEveryLeave = true;
     form.addGroup({-1, QStringLiteral("Raggruppamento"), 3.9, 1, 9.4, width - 1});
-    option(groups, 4, r.group, InventoryRequest::All, QStringLiteral("Tutti i Prodotti"), 4.6);
-    option(groups, 4, r.group, InventoryRequest::Fuels, QStringLiteral("Solo i Carburanti"), 5.8);
-    option(groups, 4, r.group, InventoryRequest::Oils, QStringLiteral("Solo gli Olii"), 7.0);
-    option(groups, 4, r.group, InventoryRequest::Others, QStringLiteral("Solo gli Altri"), 8.2);
+    lists::OptionButtons groups(r.group);
+    groups.add(form, InventoryRequest::All, QStringLiteral("Tutti i Prodotti"), 4.6, 3, 170);
+    groups.add(form, InventoryRequest::Fuels, QStringLiteral("Solo i Carburanti"), 5.8, 3, 170);
+    groups.add(form, InventoryRequest::Oils, QStringLiteral("Solo gli Olii"), 7.0, 3, 170);
+    groups.add(form, InventoryRequest::Others, QStringLiteral("Solo gli Altri"), 8.2, 3, 170);
 
     const double buttonRow = height - 2.4 + 0.6;
     bool confirmed = false;

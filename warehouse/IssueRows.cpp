@@ -120,7 +120,7 @@ lists::BrwSpec issueSpec(const RegisterPeriod& period) {
     // nothing.
     spec.firstLabel = kIssueLabel;
     spec.secondLabel = kIssueLabel;
-    spec.filter = registerRowFilter(period);
+    spec.filter = registerRowFilter(period, spec.tag);
     return spec;
 }
 

@@ -446,7 +446,7 @@ LoadPeriod LoadPeriod::current() {
 }
 
 lists::RowFilter loadRowFilter(const LoadPeriod& p) {
-    lists::RowFilter filter = registerRowFilter(p);
+    lists::RowFilter filter = registerRowFilter(p, kLoadDateTag);
     if (p.ACODFOR != 0) {
         lists::FieldTest supplier;
         supplier.field = lf::CODFOR;

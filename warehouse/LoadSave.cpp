@@ -240,12 +240,13 @@ bool AGG_CAR(const LoadHeader& h, const std::vector<LoadLine*>& rows, StockPoste
     return true;
 }
 
-// The supplier ledger through the accounts, when they are there.
+// The supplier ledger through the accounts, when they are there: what AGG_FCONT answers (.T.
+// when posted; .F. when the rows are in use elsewhere, or the text of what failed).
 // A stored receipt saved without lines is gone: its ledger row goes with it.
-bool postSupplierLedger(const LoadHeader& h, const QString& supplier, const rt::Decimal& total,
-                        bool anyRow) {
+rt::Value postSupplierLedger(const LoadHeader& h, const QString& supplier, const rt::Decimal& total,
+                             bool anyRow) {
     const QString name = QStringLiteral("AGG_FCONT");
-    if (!rt::hasFunction(name)) return true;
+    if (!rt::hasFunction(name)) return rt::Value(true);
     const bool stored = h.AMODO == 2;
     const int mode = !anyRow ? 3 : stored ? 2 : 1;
     rt::Args a = {rt::Value(mode),
@@ -258,7 +259,7 @@ bool postSupplierLedger(const LoadHeader& h, const QString& supplier, const rt::
                   rt::Value(stored ? h.OCODFOR : h.ACODFOR),
                   rt::Value(stored ? h.OCARDEL : h.ACARDEL),
                   rt::Value(stored ? h.OCARNUM : h.ACARNUM)};
-    return rt::callFunctionOn(name, a).logical();
+    return rt::callFunctionOn(name, a);
 }
 
 }  // namespace
@@ -376,11 +377,14 @@ bool MCAR_SALVA(const LoadHeader& h, std::vector<LoadLine>& lines, const rt::Dec
         if (!quiet) alertNotPosted();
         return false;
     }
-    if (!postSupplierLedger(h, supplier, total, !rows.empty())) {
-        rt::ui().stop(QStringLiteral("Il carico ") + reference +
-                      QString::fromUtf8(": i movimenti del fornitore sono in uso su un'altra "
-                                        "postazione.\n") +
-                      kNothingChanged + QString::fromUtf8(" Riprovare più tardi."));
+    const rt::Value posted = postSupplierLedger(h, supplier, total, !rows.empty());
+    if (!posted.logical()) {
+        rt::ui().stop(QStringLiteral("Il carico ") + reference + QStringLiteral(": ") +
+                      (posted.isText()
+                           ? posted.text() + QStringLiteral(".\n") + kNothingChanged
+                           : QString::fromUtf8("i movimenti del fornitore sono in "
+                                               "uso su un'altra postazione.\n") +
+                                 kNothingChanged + QString::fromUtf8(" Riprovare più tardi.")));
         return false;
     }
     save.commit();

@@ -201,11 +201,9 @@ bool askRegenerationCode(const QString& title) {
                        title);
         return false;
     }
+    // A wrong code or a cancel ends it silently, as every access code does.
     const std::optional<QString> typed = lists::askPassword();
-    if (!typed) return false;
-    if (config::checkRunCode(config::RunCode::Regeneration, *typed)) return true;
-    rt::ui().alert(QStringLiteral("PASSWORD ERRATA !"), title);
-    return false;
+    return typed && config::checkRunCode(config::RunCode::Regeneration, *typed);
 }
 
 void RIGE2_ACC(QStringList* changed) {

@@ -21,8 +21,8 @@ inline const QString kRegisterCopyFile = QStringLiteral("O_MOVIME.DBF");
 Posting issueRowPosting(const IssueBuffer& row);
 
 // The access code of the regenerations, asked through the password prompt: true when the
-// code set with "quilmar-chiavi rigenera" was typed. A wrong code is told; with no code set
-// the user is told how to set one.
+// code set with "quilmar-chiavi rigenera" was typed. A wrong code or a cancel gives false
+// without a word; with no code set the user is told how to set one.
 bool askRegenerationCode(const QString& title);
 
 // RIGE2_ACC: the worker, with every other workstation out and the tables protected (the

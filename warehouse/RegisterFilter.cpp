@@ -15,8 +15,8 @@ RegisterPeriod RegisterPeriod::current() {
     return p;
 }
 
-lists::RowFilter registerRowFilter(const RegisterPeriod& p) {
-    lists::RowFilter filter = lists::periodRowFilter(p, QStringLiteral("DATAREG"));
+lists::RowFilter registerRowFilter(const RegisterPeriod& p, int dateTag) {
+    lists::RowFilter filter = lists::periodRowFilter(p, QStringLiteral("DATAREG"), dateTag);
     if (!rt::isBlank(p.ACODART))
         filter.tests.push_back({QStringLiteral("CODART"), lists::FieldTest::Kind::TrimmedEquals,
                                 rt::alltrim(p.ACODART)});

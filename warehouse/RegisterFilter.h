@@ -26,7 +26,8 @@ struct RegisterPeriod : lists::RegisterPeriod {
 
 // The rows of the period and item, over a table with CODART and DATAREG: item code equal
 // (both trimmed), month and year of DATAREG, or DATAREG between the two dates inclusive.
-lists::RowFilter registerRowFilter(const RegisterPeriod& p);
+// dateTag: the list's tag whose key begins with DTOS(DATAREG).
+lists::RowFilter registerRowFilter(const RegisterPeriod& p, int dateTag);
 
 // title followed by " - (" code ") " description for an item, " - MESE DI " month name and
 // year, or " - DAL " date " AL " date.

@@ -57,7 +57,14 @@ struct CarriedItem {
     QString code, name, unit;
     Decimal qty, cost, dens15, densAmb;
     QString registerKey;  // CODACC and PROTO, empty without a register
+    // An item in pieces: the kilograms and litres of its pieces by its figures per package,
+    // which no density gives.
+    Decimal pieceKg, pieceLt;
 };
+
+bool carriedInPieces(const QString& unit) {
+    return rt::alltrim(unit).toUpper() == QLatin1String("PZ");
+}
 
 QString registerKeyOf(const QString& code, const QString& proto) {
     if (rt::isBlank(code)) return {};
@@ -84,10 +91,12 @@ std::vector<CarriedItem> itemsWithStock(QSet<QString>& known) {
             const Decimal qty = parties::ESI_QT(r);
             if (qty.isZero()) return;
             byCode.insert(code, items.size());
-            items.push_back({r.get(fi::CODART).text(), r.get(fi::DESART).text(),
-                             r.get(fi::UM).text(), qty, r.get(fi::PRCOS).number(), Decimal(),
-                             Decimal(),
-                             registerKeyOf(r.get(fi::CODACC).text(), r.get(fi::PROTO).text())});
+            const bool pieces = carriedInPieces(r.get(fi::UM).text());
+            items.push_back(
+                {r.get(fi::CODART).text(), r.get(fi::DESART).text(), r.get(fi::UM).text(), qty,
+                 r.get(fi::PRCOS).number(), Decimal(), Decimal(),
+                 registerKeyOf(r.get(fi::CODACC).text(), r.get(fi::PROTO).text()),
+                 pieces ? parties::ESI_KG(r) : Decimal(), pieces ? parties::ESI_LT(r) : Decimal()});
         });
     }
     if (data::tableExists(kIssueTable)) {
@@ -186,7 +195,7 @@ Posting appendOpening(rt::WorkArea& rows, const CarriedItem& item, const rt::Dat
     rows.selectTag(kOpeningIdregTag);
     rows.goBottom();
     const long long idreg = rows.eof() ? 1 : rows.get(QStringLiteral("IDREG")).number().toInt() + 1;
-    EnergyQuantity q{item.unit, item.qty, Decimal(), Decimal(), item.dens15, item.densAmb};
+    EnergyQuantity q{item.unit, item.qty, item.pieceKg, item.pieceLt, item.dens15, item.densAmb};
     DENS_KGLT(q);
     const Decimal amount = (item.qty * item.cost).round(2);
     if (!rows.append()) throw std::runtime_error("riga non aggiunta a RIMANENZ");
@@ -210,8 +219,11 @@ Posting appendOpening(rt::WorkArea& rows, const CarriedItem& item, const rt::Dat
     p.idreg = idreg;
     p.cost = item.cost;
     p.amount = amount;
-    p.kg = q.AQTKG;
-    p.lt15 = q.AQTLT15;
+    // Pieces without figures per package post none, so the item keeps whatever it has.
+    if (!carriedInPieces(item.unit) || !q.AQTKG.isZero() || !q.AQTLT15.isZero()) {
+        p.kg = q.AQTKG;
+        p.lt15 = q.AQTLT15;
+    }
     p.dens15 = q.ADENS15;
     p.densAmb = q.ADENSAM;
     p.bookStockDate = bookStockDate;

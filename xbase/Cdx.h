@@ -54,6 +54,10 @@ class CdxKeyBuffer {
 
 class CdxFile;
 
+// For the crash tests: called with the index file's path before each write of its pages or
+// headers; the tests stop the process there, as a stop between two page writes would.
+inline void (*indexWriteHook)(const std::string& path) = nullptr;
+
 // A position in one tag. Entries come in the tag's order: keys as unsigned bytes, equal keys
 // by record number, the whole order reversed for a descending tag. Each move returns true
 // when it lands on an entry; false means the cursor is past the end (or, for prev(), before

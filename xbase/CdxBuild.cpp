@@ -1,8 +1,9 @@
 // Bulk build of a tag: the entries are sorted once, packed into full leaves written left to
 // right, then each interior level is written from the last entries of the level below. Memory
 // is the caller's flat key buffer plus 16 bytes per entry for the sort. Leaves are full: a
-// later insert in the middle splits its leaf in two half-full ones, which then take the inserts
-// that follow, so free room left at the build pays only in the few leaves that see inserts.
+// later insert in the middle first evens its leaf with a neighbour that has room and splits it
+// in two only where both neighbours are full, and the half-full leaves then take the inserts
+// around them, so free room left at the build pays only in the few leaves that see inserts.
 #include <algorithm>
 #include <cstring>
 

@@ -190,6 +190,9 @@ struct CdxFile::Impl {
     bool insert(cdx::Tree& t, const std::uint8_t* key, std::uint32_t recno);
     bool remove(cdx::Tree& t, const std::uint8_t* key, std::uint32_t recno);
     void splitUp(cdx::Tree& t, cdx::Path& path, bool appendAtEnd);
+    // An overfull leaf gives entries to a neighbour under the same parent that has room; false
+    // when neither has enough.
+    bool shareWithNeighbour(cdx::Tree& t, cdx::Path& path);
     void fixSeparators(cdx::Tree& t, const cdx::Path& path, std::size_t level);
     void removeEmptyLeaf(cdx::Tree& t, cdx::Path& path);
     void collapseRoot(cdx::Tree& t);

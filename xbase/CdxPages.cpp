@@ -64,6 +64,7 @@ void CdxFile::Impl::readPage(std::uint32_t offset, std::uint8_t* page) {
 }
 
 void CdxFile::Impl::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
+    if (indexWriteHook) indexWriteHook(path);
     if (!image.empty()) std::vector<std::uint8_t>().swap(image);
     file.writeAt(offset, data, n);
     diskEnd = std::max(diskEnd, offset + n);

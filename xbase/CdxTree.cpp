@@ -121,6 +121,60 @@ int splitPoint(const Node& n, bool atEnd, std::uint8_t fill, const std::string& 
 
 }  // namespace
 
+// A leaf that overflows in the middle of a tag evens its entries with a neighbour under the
+// same parent before it splits: a tag built with full pages then takes a new page only where
+// both neighbours are full too, instead of a half-empty one at the first key each page takes.
+// Only the two leaves and their parent change, as in a split; no page is added or freed.
+bool CdxFile::Impl::shareWithNeighbour(Tree& t, Path& p) {
+    const std::size_t level = p.size() - 1;
+    if (level == 0) return false;
+    Node& n = load(t, p[level].page);
+    Node& parent = load(t, p[level - 1].page);
+    const int ps = p[level - 1].slot;
+    for (const int side : {1, -1}) {
+        const int at = ps + side;
+        if (at < 0 || at >= parent.count()) continue;
+        Node& other = load(t, parent.children[static_cast<std::size_t>(at)]);
+        if (!other.leaf()) continue;
+        Node& low = side > 0 ? n : other;
+        Node& high = side > 0 ? other : n;
+        Node both;
+        both.attr = kAttrLeaf;
+        both.keyLength = n.keyLength;
+        both.keys = low.keys;
+        both.keys.insert(both.keys.end(), high.keys.begin(), high.keys.end());
+        both.recnos = low.recnos;
+        both.recnos.insert(both.recnos.end(), high.recnos.begin(), high.recnos.end());
+        // Both pages keep an eighth of a page free, or the next insert would move them again.
+        const int count = both.count();
+        if (leafBytes(both, 0, count, t.fill) > kPageSize * 15 / 8) continue;
+        // The cut nearest the middle that both pages hold.
+        int s = 0;
+        for (int d = 0; d < count && s == 0; ++d) {
+            const int cut = count / 2 + (d % 2 == 0 ? d / 2 : -(d / 2) - 1);
+            if (cut > 0 && cut < count && rangeFits(both, 0, cut, t.fill) &&
+                rangeFits(both, cut, count, t.fill))
+                s = cut;
+        }
+        if (s == 0) continue;
+        low.clear();
+        high.clear();
+        both.moveTailTo(s, high);
+        both.moveTailTo(0, low);
+        markDirty(low);
+        markDirty(high);
+        if (side < 0) {
+            const int last = low.count() - 1;
+            parent.setEntry(at, low.key(last), low.recnos[static_cast<std::size_t>(last)]);
+            markDirty(parent);
+        }
+        // The leaf's own separator, carried up when it is its parent's last.
+        fixSeparators(t, p, level);
+        return true;
+    }
+    return false;
+}
+
 void CdxFile::Impl::splitUp(Tree& t, Path& p, bool atEnd) {
     std::size_t level = p.size() - 1;
     while (true) {
@@ -131,6 +185,7 @@ void CdxFile::Impl::splitUp(Tree& t, Path& p, bool atEnd) {
             fixSeparators(t, p, level);
             return;
         }
+        if (n->leaf() && !atEnd && shareWithNeighbour(t, p)) return;
         int s = splitPoint(*n, atEnd, t.fill, path);
         Node& right = allocate(t, n->leaf());
         n->moveTailTo(s, right);

@@ -184,10 +184,30 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     header_.settled = options.exclusive;
     if (header_.countDiffers() && !options.exclusive) recheckCount();
     if (!options.readOnly) refuseUnmaintainableTags();
-    // The row count was read with the header just now.
-    physicalFirst(true, false);
+    startMove();
+    if (header_.recordCount == 0) {
+        setEof();
+        bof_ = true;
+    } else {
+        readRowAhead(1, true);
+        placePending_ = row_[0] == '*';
+    }
     mapRows_ = useViews_ && size >= Mapping::kMapFrom;
     rowsReadDirect_ = 0;
+}
+
+void Table::placeAfterOpen() {
+    placePending_ = false;
+    // The place the open had: a filter set since does not move it.
+    auto filter = std::move(filter_);
+    filter_ = nullptr;
+    try {
+        physicalFirst(true);
+    } catch (...) {
+        filter_ = std::move(filter);
+        throw;
+    }
+    filter_ = std::move(filter);
 }
 
 bool Table::openIndex(const std::string& cdxPath) {
@@ -369,6 +389,7 @@ void Table::selectTag(int n) {
 }
 
 std::string_view Table::fieldBytes(int i) const {
+    settle();
     const FieldInfo& f = header_.fields.at(i);
     return {reinterpret_cast<const char*>(row_.data()) + f.offset, f.width};
 }
@@ -470,6 +491,7 @@ void Table::refuseOverlappingMemo(int field, std::uint32_t block, std::size_t le
 }
 
 std::string Table::memo(int i) const {
+    settle();
     std::string s;
     readMemo(i, row_.data(), s);
     return s;

@@ -98,15 +98,24 @@ class Table : public MemoSource {
     const std::string& tagError(int n) const;
 
     // ---- position
-    std::uint32_t recno() const { return recno_; }
+    std::uint32_t recno() const {
+        settle();
+        return recno_;
+    }
     // Rows in the file, deleted ones included; reread while the table is shared.
     std::uint32_t recordCount();
     // Why the table is not written until mended: its header counts more than one row more or
     // less than the file holds (a copy cut short, a header written over). Empty when sound.
     // The rows read are those both agree on; every write is refused with this text.
     std::string countProblem() const;
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    bool eof() const {
+        settle();
+        return eof_;
+    }
+    bool bof() const {
+        settle();
+        return bof_;
+    }
     bool found() const { return found_; }
     void goTop();
     void goBottom();
@@ -119,12 +128,33 @@ class Table : public MemoSource {
     bool seekNumber(double value, bool soft = true);
     bool seekDate(std::int32_t jdn, bool soft = true);
 
+    // ---- key range
+    // While tag `tag` is selected, movements in its order keep to the entries whose keys lie
+    // between `low` and `high`: not before `low`, and not after `high` over the first
+    // high.size() bytes (a character value shorter than the key is a prefix, as for seek). The
+    // first and last row, skips and seeks go straight into the range and stop at its ends, so
+    // a list of one period reads the rows it shows and no others; rows outside the range are
+    // invisible to those movements as deleted ones are. Keys as the tag holds them: text for a
+    // character tag, numberKey() for a numeric or date tag. Ascending tags only: Error(Usage)
+    // for a descending one. Physical order and the other tags are not limited.
+    void setScope(int tag, std::string low, std::string high);
+    void clearScope();
+
     // ---- current row (blank at end of table)
-    bool deleted() const { return row_[0] == '*'; }
-    const std::uint8_t* rowData() const { return row_.data(); }
+    bool deleted() const {
+        settle();
+        return row_[0] == '*';
+    }
+    const std::uint8_t* rowData() const {
+        settle();
+        return row_.data();
+    }
     // A row as append() adds it.
     std::span<const std::uint8_t> blankRow() const { return blank_; }
-    RowView rowView() const { return {row_.data(), recno_, this}; }
+    RowView rowView() const {
+        settle();
+        return {row_.data(), recno_, this};
+    }
     std::string_view fieldBytes(int i) const;
     double fieldNumber(int i) const;
     std::int32_t fieldDate(int i) const;
@@ -190,6 +220,10 @@ class Table : public MemoSource {
     // stop leaves the table with its old index or with the new one, never without; the old
     // index file is not read (a damaged one is replaced like any other).
     void pack(const std::vector<TagDef>& tags);
+    // Gives the table an index of exactly these tags, built from the rows as they are (deleted
+    // ones stay where they are: no row moves), written beside the old index and put in its
+    // place once complete; the old index file is not read.
+    void rebuildTags(const std::vector<TagDef>& tags);
     // Removes every row; the tags stay, empty.
     void zap();
     // Adds a tag built from the rows (deleted ones included), creating the index file when
@@ -237,6 +271,16 @@ class Table : public MemoSource {
     // a row and its index leaves is mended so, while the table stays shared. Needs the row's
     // lock while shared. Returns how many entries changed.
     int repairRowKeys(std::uint32_t recno, const std::vector<std::string>& formerImages);
+    // Takes back the row an append of this program wrote as row `recno` when the header does
+    // not count it yet (a process stopped between the row and the count): the file ends again
+    // right after the counted rows, so no mend of the count can take it for a row. Nothing
+    // when `recno` is not the row after the count or the file holds nothing there. Under the
+    // append lock while shared; true when the file was cut.
+    bool dropUncountedRow(std::uint32_t recno);
+    // Walks the pages of every tag (order, links, separators, depth) without reading a row:
+    // what a writer stopped between two page writes may leave. Empty when they hold; else
+    // what is wrong, naming the index file. Nothing to say without an index.
+    std::string verifyIndexPages();
 
     // MemoSource
     void readMemo(int field, const std::uint8_t* row, std::string& out) const override;
@@ -316,12 +360,25 @@ class Table : public MemoSource {
     void refuseOverlappingMemo(int field, std::uint32_t block, std::size_t length) const;
 
     // Movement
-    // `refresh` false: the row count was just read.
-    void physicalFirst(bool fromTop, bool refresh = true);
+    void physicalFirst(bool fromTop);
+    // An open stands on the first visible row in physical order. The first row is read at the
+    // open; when it is deleted, the rows after it are read only when the position is first
+    // looked at, since most callers select a tag and move at once, and the rows a year-end
+    // closing deleted at the top would otherwise be read over by every open.
+    void settle() const {
+        if (placePending_) const_cast<Table*>(this)->placeAfterOpen();
+    }
+    void placeAfterOpen();
     void physicalSkip(long n);
     void indexFirst(bool fromTop);
     void indexSkip(long n);
     bool cursorToVisible(bool forward);
+    // The cursor on the selected tag's first (or last) entry, inside the key range when it has
+    // one; false when there is none.
+    bool cursorToEnd(bool first);
+    // Where a key of the selected tag lies against its key range: -1 before it, 0 inside (or
+    // no range), 1 after it.
+    int scopeSide(std::string_view key) const;
     void syncCursor();
     bool seekBytes(std::string_view key, bool soft);
     void prefetchEntries(bool forward);
@@ -376,6 +433,7 @@ class Table : public MemoSource {
     int tag_ = 0;
     CdxCursor cursor_;
     bool cursorSynced_ = false;
+    bool placePending_ = false;  // the open's place is still to be found (settle())
 
     // Rows read ahead by a physical scan. While the table is shared they serve one movement
     // only, since other workstations may change rows between movements.
@@ -411,6 +469,11 @@ class Table : public MemoSource {
         bool valid = false;
         std::uint8_t header[12] = {};
     } entries_;
+
+    struct Scope {
+        int tag = 0;  // 0: no key range
+        std::string low, high;
+    } scope_;
 
     std::int64_t dateMinute_ = -1;  // minute of the header date last written
 

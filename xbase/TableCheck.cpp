@@ -155,6 +155,19 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
     }
 }
 
+std::string Table::verifyIndexPages() {
+    if (!cdx_) return {};
+    commit();
+    IndexLock lock(*this, false);
+    try {
+        cdx_->verify();
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged) throw;
+        return e.what();
+    }
+    return {};
+}
+
 std::string Table::mendCount() {
     requireExclusive("La correzione del numero dei record");
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");

@@ -198,7 +198,7 @@ int Table::addTag(const TagDef& def) {
 }
 
 void Table::rebuildIndex(const std::vector<TagDef>& defs) {
-    const std::string cdxPath = cdx_->path();
+    const std::string cdxPath = cdx_ ? cdx_->path() : companionPath(path(), "CDX");
     std::vector<TagBuild> builds = prepareTags(defs, 0);
     // A fresh file, so that nothing of the old index (free pages, a damaged page) remains,
     // written beside the old one and put in its place only when every tag is in it.
@@ -213,6 +213,19 @@ void Table::rebuildIndex(const std::vector<TagDef>& defs) {
         throw;
     }
     installIndex(std::move(index), builds);
+}
+
+void Table::rebuildTags(const std::vector<TagDef>& tags) {
+    requireExclusive("La ricostruzione degli indici");
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    refuseDamagedCount();
+    commit();
+    rebuildIndex(tags);
+    rowLocks_.withIndex = true;
+    if (!(header_.tableFlags & DbfHeader::kStructuralIndex)) {
+        header_.tableFlags |= DbfHeader::kStructuralIndex;
+        dbf_.writeAt(28, &header_.tableFlags, 1);
+    }
 }
 
 void Table::reindex() {

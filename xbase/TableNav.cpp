@@ -134,6 +134,7 @@ void Table::prefetchRow(std::uint32_t recno) const {
 }
 
 void Table::startMove() {
+    placePending_ = false;
     flush();
     if (!options_.exclusive) {
         dropReadAhead();
@@ -247,9 +248,9 @@ std::uint32_t Table::recordCount() {
 
 // ---- physical order
 
-void Table::physicalFirst(bool fromTop, bool refresh) {
+void Table::physicalFirst(bool fromTop) {
     startMove();
-    if (refresh) refreshCount();
+    refreshCount();
     const std::uint32_t count = header_.recordCount;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t r = fromTop ? i + 1 : count - i;
@@ -314,9 +315,15 @@ constexpr std::size_t kIndexHeader = 12;
 
 bool Table::cursorToVisible(bool forward) {
     while (cursor_.onEntry()) {
-        const bool visible = loadVisible(cursor_.recno());
-        checkLanding();
-        if (visible) return true;
+        // Past the key range's end the walk stops; entries before its start are passed over
+        // without reading their rows.
+        const int side = scopeSide(cursor_.key());
+        if (side == (forward ? 1 : -1)) break;
+        if (side == 0) {
+            const bool visible = loadVisible(cursor_.recno());
+            checkLanding();
+            if (visible) return true;
+        }
         if (forward ? !cursor_.next() : !cursor_.prev()) break;
     }
     return false;
@@ -351,6 +358,11 @@ void Table::prefetchEntries(bool forward) {
     entries_.cursor = cursor_;
     for (int k = 0; k < kEntriesAhead; ++k) {
         if (forward ? !entries_.cursor.next() : !entries_.cursor.prev()) break;
+        if (scopeSide(entries_.cursor.key()) != 0) {
+            // Back on the last entry taken, where the next move goes on from.
+            forward ? entries_.cursor.prev() : entries_.cursor.next();
+            break;
+        }
         entries_.recnos.push_back(entries_.cursor.recno());
         const std::string_view key = entries_.cursor.key();
         entries_.keyLength = key.size();
@@ -413,7 +425,7 @@ void Table::indexFirst(bool fromTop) {
     dropEntries();
     refreshCount();
     IndexLock lock(*this, false);
-    if (fromTop ? cursor_.first() : cursor_.last()) {
+    if (cursorToEnd(fromTop)) {
         if (cursorToVisible(fromTop)) {
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
@@ -477,7 +489,7 @@ void Table::indexSkip(long n) {
             return;
         }
         bof_ = true;
-        if (cursor_.first() && cursorToVisible(true)) {
+        if (cursorToEnd(true) && cursorToVisible(true)) {
             cursorSynced_ = true;
             indexVersion_ = cdx_->version();
         } else {
@@ -498,7 +510,9 @@ bool Table::seekBytes(std::string_view key, bool soft) {
     refreshCount();
     IndexLock lock(*this, false);
     found_ = false;
-    cursor_.seek(key, true);
+    // A key before the key range: the range's first entry is the first that can be shown.
+    const bool beforeScope = scope_.tag != 0 && scope_.tag == tag_ && key < scope_.low;
+    cursor_.seek(beforeScope ? std::string_view(scope_.low) : key, true);
     if (cursorToVisible(true)) {
         found_ = keyMatches(cursor_.key(), key);
         if (found_ || soft) {
@@ -541,6 +555,7 @@ void Table::goTo(std::uint32_t recno) {
 }
 
 void Table::skip(long n) {
+    settle();
     if (n == 0) {
         startMove();
         if (!eof_) loadRow(recno_);

@@ -35,6 +35,7 @@ void writeDbfDate(File& file, const DbfHeader& h) {
 }  // namespace
 
 void Table::checkWrite(int field) const {
+    settle();
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
     if (eof_) usage(path(), "Nessun record corrente da modificare");
@@ -273,9 +274,40 @@ int Table::repairRowKeys(std::uint32_t recno, const std::vector<std::string>& fo
     return changed;
 }
 
+bool Table::dropUncountedRow(std::uint32_t recno) {
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    flush();
+    locks::Held held;
+    if (!options_.exclusive && !numberingLocked_) {
+        if (!locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Exclusive,
+                             options_.lockWait))
+            throw Error(Error::Kind::Lock, path(),
+                        "L'archivio " + path() + " è bloccato da un altro utente");
+        held = locks::Held(dbf_, rowLocks_.append());
+    }
+    std::uint8_t b[4];
+    dbf_.readExact(4, b, 4);
+    const std::uint32_t counted = bytes::le32(b);
+    if (recno == 0 || recno != counted + 1) return false;
+    const std::uint64_t rowsEnd =
+        header_.headerSize + static_cast<std::uint64_t>(counted) * header_.recordSize;
+    const std::uint64_t size = dbf_.size();
+    if (size <= rowsEnd + 1) return false;
+    const std::uint8_t endMark = 0x1A;
+    dbf_.writeAt(rowsEnd, &endMark, 1);
+    dbf_.truncate(rowsEnd + 1);
+    dropReadAhead();
+    header_.storedCount = counted;
+    header_.fileRows = counted;
+    header_.recordCount = counted;
+    if (recno_ > counted) setEof();
+    return true;
+}
+
 // ---- locks and append
 
 bool Table::lockRow() {
+    settle();
     if (eof_ || !dbf_.isOpen() || options_.readOnly) return false;
     if (options_.exclusive) {
         lockedRow_ = recno_;
@@ -319,6 +351,7 @@ void Table::unlockNumbering() {
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedCount();
+    placePending_ = false;
     flush();
     locks::Held header;
     if (!options_.exclusive) {

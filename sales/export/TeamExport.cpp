@@ -7,9 +7,9 @@
 
 #include "accounts/LedgerTables.h"
 #include "data/Table.h"
+#include "data/YearClosing.h"
 #include "excise/telematic/TrackFiles.h"
 #include "lists/Dialogs.h"
-#include "parties/Customers.h"
 #include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Registry.h"
@@ -67,19 +67,6 @@ bool teamInPeriod(const rt::Date& d, const TeamRequest& r) {
     return !d.isEmpty() && d >= r.ADINI && d <= r.ADFIN;
 }
 
-// The customer of a receipt that no exported invoice named, as CLIENTI holds it.
-TeamCustomer teamStoredCustomer(data::Table& customers, int code) {
-    TeamCustomer c;
-    c.code = code;
-    if (!customers) return c;
-    customers->selectTag(1);
-    customers->seek(rt::Value(code));
-    if (customers->eof() || customers->get(QStringLiteral("CODCLI")).number().toInt() != code)
-        return c;
-    c = teamInvoiceCustomer(*customers);
-    return c;
-}
-
 // The documents of one export in the file's order, read as they are written: the invoices
 // by date, then the receipts by registration date. Both tags begin with the date, so their
 // order is the file's and documents of one date come in reading order. Only the customers met
@@ -118,7 +105,9 @@ class TeamWalk {
     void receipts(const ReceiptVisit& visit) {
         data::Table t(accounts::kCustomerLedgerTable);
         if (!t) return;
-        data::Table customers(parties::kCustomerTable);
+        // The balances a closing carried into this folder belong to a year exported already;
+        // they are told by their date, never by a description a clerk may type too.
+        const rt::Date carried = data::carriedAt();
         t->selectTag(1);
         t->seek(rt::Value(request_.ADINI));
         for (; !t->eof(); t->skip()) {
@@ -126,20 +115,21 @@ class TeamWalk {
             if (registered > request_.ADFIN) break;
             if (!teamInPeriod(registered, request_)) continue;
             if (rt::alltrim(teamText(*t, "LINK")) == QLatin1String("X")) continue;
-            const rt::Decimal amount = t->get(QStringLiteral("INCASSO")).number();
-            if (amount.round(2).isZero()) continue;
-            if (carriedLedgerRow(teamText(*t, "DES1"), t->get(QStringLiteral("TOTDOC")).number()))
-                continue;
+            if (!carried.isEmpty() && registered <= carried) continue;
             TeamReceipt r;
             r.registered = registered;
             r.documentDate = t->get(QStringLiteral("DOCDEL")).date();
             r.customer = static_cast<int>(t->get(QStringLiteral("CODCLI")).number().toInt());
             r.number = teamDocumentNumber(t->get(QStringLiteral("DOCNUM")).number().toInt(),
                                           teamText(*t, "DOCLET"));
-            r.amount = amount;
+            r.amount = t->get(QStringLiteral("INCASSO")).number();
+            // A customer no exported invoice named is known by its code alone.
             auto c = met_.find(r.customer);
-            if (c == met_.end())
-                c = met_.insert(r.customer, teamStoredCustomer(customers, r.customer));
+            if (c == met_.end()) {
+                TeamCustomer code;
+                code.code = r.customer;
+                c = met_.insert(r.customer, code);
+            }
             if (!visit(r, *c)) return;
         }
     }
@@ -226,16 +216,6 @@ QString teamFolder() {
 
 QString teamFile() {
     return teamFolder() + QStringLiteral("TRAF2000");
-}
-
-bool carriedLedgerRow(const QString& des1, const rt::Decimal& owed) {
-    const QString d = rt::alltrim(des1);
-    // The closing describes a carried balance, or an open item by its document; an open item
-    // of a hand row is named "Incasso" and carries what is still owed.
-    if (d.startsWith(QLatin1String("Riporto Saldo al ")) ||
-        d.startsWith(QLatin1String("Fattura N. ")) || d.startsWith(QLatin1String("Nota Cred. ")))
-        return true;
-    return d == QLatin1String("Incasso") && !owed.isZero();
 }
 
 bool hasTeamDocuments(const TeamRequest& request) {

@@ -23,13 +23,10 @@ QString teamFolder();
 QString teamFile();
 
 // Whether the period holds an invoice (kinds 1 and 2) or a receipt (kinds 1 and 3) to export.
-// A receipt is a ledger row entered by hand (LINK not "X") that records money received
-// (INCASSO not 0) and is not a balance the year-end closing carried over.
+// A receipt is a customer-ledger row not posted by a document (LINK not "X"), whatever its
+// description and amount (INCASSO 0 included), but for the balances the year-end closing
+// carried into this folder: the rows dated on or before that closing (data::carriedAt).
 bool hasTeamDocuments(const TeamRequest& request);
-
-// Whether a hand row of the customer ledger is one the year-end closing carried into the new
-// year (a balance or an open item, not money received), by the description the closing gives it.
-bool carriedLedgerRow(const QString& des1, const rt::Decimal& owed);
 
 // The outcome of TEAM_MOV: the records written, or the reason (Italian) nothing was.
 struct TeamWritten {
@@ -43,9 +40,10 @@ struct TeamWritten {
 
 // Writes the file of the period as it reads the documents, holding none of them: the invoices
 // by date, then the receipts by registration date (documents of one date in reading order).
-// Each customer is written as the first invoice of the export naming it has it, or as CLIENTI
-// has it when only receipts name it. The file is written under a temporary name and takes
-// its own only when whole and not empty, so an earlier file stays until then.
+// Each customer is written as the first invoice of the export naming it has it; one that only
+// receipts name has its code alone (blank name, address and tax fields). The file is written under
+// a temporary name and takes its own only when whole and not empty, so an earlier file stays until
+// then.
 TeamWritten TEAM_MOV(const TeamRequest& request, const QString& path);
 
 // Collects, writes, reports and offers the copy to a removable disk.

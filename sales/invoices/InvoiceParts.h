@@ -77,6 +77,9 @@ struct DocumentNoun {
     // user gives up. reference: the stored number and date ("n. 12/A del 01-02-2024").
     QString busyQuestion(const QString& reference) const;
     void tellBusy(const QString& reference, bool deleting) const;
+    // The document's accounts could not be posted: answer is what the posting called by name
+    // gave back, the text of what failed or, when another workstation kept the rows, false.
+    void tellNotPosted(const QString& reference, const rt::Value& answer, bool deleting) const;
 };
 // The stored version as it stands under the document's lock, against the one the dialog
 // loaded (its stamp): gone, or changed since by another workstation, refuses the change or

@@ -67,11 +67,11 @@ bool worthStoring(const DocumentRow& r) {
     return !rt::isBlank(r.DESART) || !r.IMPORTO.isZero();
 }
 
-// The customer ledger and due dates through the accounts, when they are there: false when
-// they could not be posted (their rows are in use elsewhere).
-bool postInvoiceLedger(InvoiceBuffer& b, int mode, bool keepDueDates) {
+// The customer ledger and due dates through the accounts, when they are there: what AGG_CONT
+// answers (.T. when posted; .F. when their rows are in use elsewhere, or what failed).
+rt::Value postInvoiceLedger(InvoiceBuffer& b, int mode, bool keepDueDates) {
     const QString name = QStringLiteral("AGG_CONT");
-    if (!rt::hasFunction(name)) return true;
+    if (!rt::hasFunction(name)) return rt::Value(true);
     const bool isNew = mode == kInvoiceNew;
     rt::Args a = {rt::Value(mode),
                   rt::Value(QStringLiteral("F")),
@@ -97,7 +97,7 @@ bool postInvoiceLedger(InvoiceBuffer& b, int mode, bool keepDueDates) {
                   rt::Value(b.ASCDIMP3),
                   rt::Value(b.ASCDIMP4),
                   rt::Value(keepDueDates)};
-    const bool posted = rt::callFunctionOn(name, a).logical();
+    const rt::Value posted = rt::callFunctionOn(name, a);
     if (a.size() < 23) return posted;
     b.ASCADE1 = a[15].date();
     b.ASCADE2 = a[16].date();
@@ -295,6 +295,19 @@ void DocumentNoun::tellBusy(const QString& reference, bool deleting) const {
                   QString::fromUtf8(" Riprovare più tardi."));
 }
 
+void DocumentNoun::tellNotPosted(const QString& reference, const rt::Value& answer,
+                                 bool deleting) const {
+    if (answer.isText()) {
+        rt::ui().stop(name + QLatin1Char(' ') + reference + QStringLiteral(": ") + answer.text() +
+                      QStringLiteral(".\n") + notDone(deleting));
+        return;
+    }
+    rt::ui().stop(name + QLatin1Char(' ') + reference +
+                  QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono in "
+                                    "uso su un'altra postazione.\n") +
+                  notDone(deleting) + QString::fromUtf8(" Riprovare più tardi."));
+}
+
 bool storedVersionStands(const data::RowStamp& loaded, bool deleting, const DocumentRows& header,
                          const DocumentRows& lines, const DocumentNoun& noun,
                          const QString& reference) {
@@ -408,12 +421,9 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     DocumentRows none;
     if (!invoice::replaceIssueRows(postings, previous.empty() ? none : previous.back(), b))
         return std::nullopt;
-    if (!postInvoiceLedger(b, mode, keepDueDates && mode == kInvoiceChanged)) {
-        rt::ui().stop(QStringLiteral("La fattura ") + storedReference(b, mode) +
-                      QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono "
-                                        "in uso su un'altra postazione.\n") +
-                      kInvoiceNoun.notDone(mode == kInvoiceDeleted) +
-                      QString::fromUtf8(" Riprovare più tardi."));
+    const rt::Value posted = postInvoiceLedger(b, mode, keepDueDates && mode == kInvoiceChanged);
+    if (!posted.logical()) {
+        kInvoiceNoun.tellNotPosted(storedReference(b, mode), posted, mode == kInvoiceDeleted);
         return std::nullopt;
     }
     // The message and the print questions once the save stands: a document that saves its

@@ -147,6 +147,11 @@ bool NoteLineEditor::NOT_KEY(int key, const QString& text) {
     return used;
 }
 
+void NoteLineEditor::selectColumn(int column) {
+    if (editing_ || readOnly_) return;
+    column_ = std::clamp<int>(column, kNoteCode, kNoteAmount);
+}
+
 bool NoteLineEditor::editKey(int key, const QString& text) {
     switch (key) {
         case Qt::Key_Return:

@@ -54,16 +54,19 @@ class NoteGridModel : public rt::ListModel, public rt::CellEdit {
     std::size_t row() const { return row_; }
     void setRow(std::size_t row) { row_ = rows_.empty() ? 0 : std::min(row, rows_.size() - 1); }
 
-    void setCellSource(const rt::CellEdit* editor) { editor_ = editor; }
+    void setCellSource(rt::CellEdit* editor) { editor_ = editor; }
     int editedColumn() const override { return editor_ ? editor_->editedColumn() : -1; }
     QString editedText() const override { return editor_ ? editor_->editedText() : QString(); }
     int editedCursor() const override { return editor_ ? editor_->editedCursor() : 0; }
     int currentColumn() const override { return editor_ ? editor_->currentColumn() : -1; }
+    void selectColumn(int column) override {
+        if (editor_) editor_->selectColumn(column);
+    }
 
   private:
     MOV_X& rows_;
     std::size_t row_ = 0;
-    const rt::CellEdit* editor_ = nullptr;
+    rt::CellEdit* editor_ = nullptr;
 };
 
 // What the editor asks of the program; noteServices() gives the program's own.
@@ -103,6 +106,7 @@ class NoteLineEditor : public rt::CellEdit {
     QString editedText() const override { return editing_ ? cell_.text() : QString(); }
     int editedCursor() const override { return editing_ ? cell_.cursor() : 0; }
     int currentColumn() const override { return readOnly_ ? -1 : column_; }
+    void selectColumn(int column) override;
 
   private:
     void openCell(int column);

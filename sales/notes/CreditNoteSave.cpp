@@ -127,11 +127,11 @@ bool writeNoteLines(const CreditNoteBuffer& b, const MOV_X& rows) {
 }
 
 // The customer ledger row (negative: kind "N") and the due dates through the accounts, when
-// they are there; no payment text, so no receipt is recorded. false when they could not be
-// posted.
-bool postNoteLedger(CreditNoteBuffer& b, int mode) {
+// they are there; no payment text, so no receipt is recorded. What AGG_CONT answers: .T. when
+// posted, else why not.
+rt::Value postNoteLedger(CreditNoteBuffer& b, int mode) {
     const QString name = QStringLiteral("AGG_CONT");
-    if (!rt::hasFunction(name)) return true;
+    if (!rt::hasFunction(name)) return rt::Value(true);
     const bool isNew = mode == kInvoiceNew;
     rt::Args a = {rt::Value(mode),
                   rt::Value(QStringLiteral("N")),
@@ -156,7 +156,7 @@ bool postNoteLedger(CreditNoteBuffer& b, int mode) {
                   rt::Value(b.ASCDIMP2),
                   rt::Value(b.ASCDIMP3),
                   rt::Value(b.ASCDIMP4)};
-    const bool posted = rt::callFunctionOn(name, a).logical();
+    const rt::Value posted = rt::callFunctionOn(name, a);
     if (a.size() < 23) return posted;
     b.ASCADE1 = a[15].date();
     b.ASCADE2 = a[16].date();
@@ -310,12 +310,9 @@ std::optional<CreditNoteIdentity> NOT_REG(CreditNoteBuffer& b, int mode, const M
     b.ADOCDEL = b.ANOTDEL;
     b.AFATDEL = b.ANOTDEL;
     b.ATOTFAT = b.ATOTNOT;
-    if (!postNoteLedger(b, mode)) {
-        rt::ui().stop(QStringLiteral("La nota di credito ") + storedNoteReference(b, mode) +
-                      QString::fromUtf8(": i movimenti contabili o le scadenze del cliente sono "
-                                        "in uso su un'altra postazione.\n") +
-                      kNoteNoun.notDone(mode == kInvoiceDeleted) +
-                      QString::fromUtf8(" Riprovare più tardi."));
+    const rt::Value posted = postNoteLedger(b, mode);
+    if (!posted.logical()) {
+        kNoteNoun.tellNotPosted(storedNoteReference(b, mode), posted, mode == kInvoiceDeleted);
         return std::nullopt;
     }
     save.commit();

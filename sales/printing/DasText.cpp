@@ -141,7 +141,9 @@ void footerItems(TextItems& t, const DocumentPrint& s) {
     if (!s.NNUMDOC.isEmpty() && !d.AFATDEL.isEmpty())
         t.at(el::RFTA, QStringLiteral("Rif. Fatt. N. ") + dasTrimmed(s.NNUMDOC) +
                            QStringLiteral(" del ") + d.AFATDEL.toDisplay());
-    t.at(el::PSNT, pictureText(d.ATOTKG, QStringLiteral("@ZE 9,999,999")));
+    // The weight keeps the picture's width (the form's box is sized for it); the litres and
+    // the total to pay are trimmed.
+    t.at(el::PSNT, rt::transform(rt::Value(d.ATOTKG), QStringLiteral("@ZE 9,999,999")));
     t.at(el::PSLT,
          QString::fromUtf8("LT 15° ") + pictureText(s.ATOTLT, QStringLiteral("@E 9,999,999")));
 }

@@ -9,6 +9,7 @@
 #include "data/Table.h"
 #include "data/TableAccess.h"
 #include "lists/Dialogs.h"
+#include "lists/Period.h"
 #include "parties/Customers.h"
 #include "parties/Items.h"
 #include "print/Rpt.h"
@@ -122,29 +123,6 @@ void runSummary(const std::shared_ptr<print::ArraySource>& source, bool cells) {
         report->CellView();
     }
     report->Activate();
-}
-
-// One of the options of a dialog's group, shown as a check box that behaves as an option
-// button: ticking it clears the others, and the ticked one cannot be cleared.
-void summaryOption(rt::Form& form, int& chosen, std::vector<bool>& ticks, int option,
-                   const QString& caption, double row, double col) {
-    rt::FormField f;
-    f.row = lists::sayGetFieldRow(row);
-    f.kind = rt::FormField::Kind::Check;
-    f.label = caption;
-    f.caption = caption;
-    f.col = col;
-    f.width = 120;
-    f.value = {[&ticks, option] { return rt::Value(bool(ticks[option - 1])); },
-               [&ticks, option](const rt::Value& v) { ticks[option - 1] = v.logical(); }};
-    f.valid = [&form, &chosen, &ticks, option] {
-        chosen = option;
-        for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = int(i) + 1 == option;
-        form.refresh();
-        return true;
-    };
-    f.validEveryLeave = true;
-    form.addField(std::move(f));
 }
 
 int summaryCombo(rt::Form& form, const QString& label, double row, double col, int width, int& var,
@@ -285,13 +263,10 @@ bool RIE_IVA() {
     form.addGroup({-1, QStringLiteral("Anno"), 0.3, 1, 2.6, width - 1});
     summaryYear(form, 1, r.AANNO);
     form.addGroup({-1, QStringLiteral("Periodo"), 2.9, 1, 7.6, width - 1});
-    std::vector<bool> ticks = {true, false, false};
-    summaryOption(form, r.NPER, ticks, VatSummaryRequest::Monthly, QStringLiteral("Mensile"), 3.6,
-                  3);
-    summaryOption(form, r.NPER, ticks, VatSummaryRequest::Quarterly, QStringLiteral("Trimestrale"),
-                  4.9, 3);
-    summaryOption(form, r.NPER, ticks, VatSummaryRequest::Yearly, QStringLiteral("Annuale"), 6.2,
-                  3);
+    lists::OptionButtons periods(r.NPER);
+    periods.add(form, VatSummaryRequest::Monthly, QStringLiteral("Mensile"), 3.6, 3, 120);
+    periods.add(form, VatSummaryRequest::Quarterly, QStringLiteral("Trimestrale"), 4.9, 3, 120);
+    periods.add(form, VatSummaryRequest::Yearly, QStringLiteral("Annuale"), 6.2, 3, 120);
     summaryCombo(form, QStringLiteral("Mese"), 3.6, 22, 140, r.NMESE, rt::MESE_A,
                  [&r] { return r.NPER == VatSummaryRequest::Monthly; });
     summaryCombo(form, QStringLiteral("Trimestre"), 4.9, 22, 220, r.NTRIM, rt::TRIM_A,
@@ -564,13 +539,11 @@ bool ANA_FAT() {
         form.fields[static_cast<std::size_t>(f)].validEveryLeave = true;
     }
     form.addGroup({-1, QStringLiteral("Selezione"), 3.1, 1, 9.6, width - 1});
-    std::vector<bool> ticks = {true, false, false, false};
-    summaryOption(form, r.NSEL, ticks, AnalysisRequest::All, QStringLiteral("Tutti"), 3.8, 3);
-    summaryOption(form, r.NSEL, ticks, AnalysisRequest::ByCustomer, QStringLiteral("x Cliente"),
-                  5.1, 3);
-    summaryOption(form, r.NSEL, ticks, AnalysisRequest::ByItem, QStringLiteral("x Articolo"), 6.4,
-                  3);
-    summaryOption(form, r.NSEL, ticks, AnalysisRequest::ByTown, QStringLiteral("x Citta'"), 7.7, 3);
+    lists::OptionButtons selection(r.NSEL);
+    selection.add(form, AnalysisRequest::All, QStringLiteral("Tutti"), 3.8, 3, 120);
+    selection.add(form, AnalysisRequest::ByCustomer, QStringLiteral("x Cliente"), 5.1, 3, 120);
+    selection.add(form, AnalysisRequest::ByItem, QStringLiteral("x Articolo"), 6.4, 3, 120);
+    selection.add(form, AnalysisRequest::ByTown, QStringLiteral("x Citta'"), 7.7, 3, 120);
     summaryCombo(form, QStringLiteral("Cliente"), 5.1, 20, 380, customer, customerNames,
                  [&r] { return r.NSEL == AnalysisRequest::ByCustomer; });
     summaryCombo(form, QStringLiteral("Articolo"), 6.4, 20, 380, item, itemNames,

@@ -47,12 +47,12 @@ void registerTransferTables(lists::ModuleActions actions = {});
 bool DTA_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows);
 
 // DTA_REG: saves (1), updates (2) or deletes (3) the transfer of the buffer with the given
-// rows, as FAT_REG does an invoice but with no ledger. A new transfer left on the number its
-// dialog proposed (PFATNUM, PFATLET) takes the number its series (AEMIREC) gives now, and the
-// user is told when that is another; a number typed by hand is kept and the series still
-// advances. nullopt, with nothing written, when the save cannot be done whole (the user was
-// told why): number 0, the series busy, a stored row held elsewhere, another transfer under
-// the key.
+// rows, as FAT_REG does an invoice but with no ledger. A new transfer keeps the number shown
+// and its series (AEMIREC) advances by one; only one left on the number its dialog proposed
+// (PFATNUM, PFATLET) that a stored transfer holds by the save takes the number the series
+// gives now (the first free one after it, when a transfer holds that too), and the user is
+// told. nullopt, with nothing written, when the save cannot be done whole (the user was told
+// why): number 0, the series busy, a stored row held elsewhere, another transfer under the key.
 std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& rows,
                                        bool quiet = false, bool noPrint = false);
 

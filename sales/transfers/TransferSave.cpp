@@ -58,33 +58,24 @@ bool leftAsProposed(const InvoiceBuffer& b) {
     return b.PFATNUM > 0 && b.AFATNUM == b.PFATNUM && invoice::sameLetter(b.AFATLET, b.PFATLET);
 }
 
-// The number of a new transfer. Its series advances by one at every first save; a number left
-// as the dialog proposed it becomes the one the series gives now (another workstation may have
-// saved a transfer on it meanwhile), a number typed by hand stands. Without a DAS series
-// nothing advances and the typed number stands. false when the series could not be taken or
-// the transfer has no number (the user was told).
-bool takeTransferNumber(InvoiceBuffer& b) {
+// The number the series gave a new transfer, for one left on its proposal.
+struct SeriesOffer {
+    int number = 0;
+    QString letter;
+};
+
+// The number of a new transfer. Its series advances by one at every first save; the number
+// shown stands, typed or proposed. Without a DAS series nothing advances. offer: what the
+// series gave, when the transfer was left on its proposal (a transfer that another workstation
+// saved meanwhile may hold that one: keepOrRenumber decides once appends are held). false when
+// the series could not be taken or the transfer has no number (the user was told).
+bool takeTransferNumber(InvoiceBuffer& b, std::optional<SeriesOffer>& offer) {
     if (b.AEMIREC > 0) {
         const tables::SeriesResult taken = tables::EMI_SELE(QStringLiteral("S"), b.AEMIREC);
         if (taken.failed()) return false;  // the series box already said why
-        if (taken.found() && taken.value().number > 0 && leftAsProposed(b)) {
-            const int given = static_cast<int>(taken.value().number);
-            const QString letter = rt::padRight(rt::alltrim(taken.value().letter), 2);
-            if (given != b.AFATNUM || !invoice::sameLetter(letter, b.AFATLET)) {
-                const QString was = QString::number(b.AFATNUM) + letterSuffix(b.AFATLET);
-                const QString now = QString::number(given) + letterSuffix(letter);
-                // Told once the save stands; a save put back tells nothing.
-                data::DocumentSave::whenDone([was, now] {
-                    rt::ui().info(QStringLiteral("Il numero ") + was +
-                                  QString::fromUtf8(" era già stato dato a un altro DAS "
-                                                    "Trasferimento: questo DAS Trasferimento è "
-                                                    "stato salvato con il numero ") +
-                                  now + QStringLiteral("."));
-                });
-            }
-            b.AFATNUM = given;
-            b.AFATLET = letter;
-        }
+        if (taken.found() && taken.value().number > 0 && leftAsProposed(b))
+            offer = SeriesOffer{static_cast<int>(taken.value().number),
+                                rt::padRight(rt::alltrim(taken.value().letter), 2)};
     }
     if (b.AFATNUM > 0) return true;
     rt::ui().stop(b.AEMIREC > 0 ? QString::fromUtf8("Indicare il numero del DAS Trasferimento: "
@@ -95,6 +86,38 @@ bool takeTransferNumber(InvoiceBuffer& b) {
                                                     "Emittenti Documento: il DAS Trasferimento "
                                                     "non è stato salvato."));
     return false;
+}
+
+// Whether a stored transfer has the number and letter (tag 2, the number).
+bool transferNumberHeld(rt::WorkArea& headers, int number, const QString& letter) {
+    headers.selectTag(2);
+    headers.seek(rt::Value(number));
+    for (; !headers.eof(); headers.skip()) {
+        if (headers.get(QStringLiteral("FATNUM")).number().toInt() != number) return false;
+        if (invoice::sameLetter(headers.get(QStringLiteral("FATLET")).text(), letter)) return true;
+    }
+    return false;
+}
+
+// A proposal another transfer holds by now takes the series' number instead (or, when a
+// transfer holds that one too, the first free one after it), and the user is told once the
+// save stands. Run while no other workstation can add a transfer.
+void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& offer) {
+    if (!transferNumberHeld(headers, b.AFATNUM, b.AFATLET)) return;
+    int number = offer.number;
+    while (transferNumberHeld(headers, number, offer.letter)) ++number;
+    const QString was = QString::number(b.AFATNUM) + letterSuffix(b.AFATLET);
+    const QString now = QString::number(number) + letterSuffix(offer.letter);
+    // Told once the save stands; a save put back tells nothing.
+    data::DocumentSave::whenDone([was, now] {
+        rt::ui().info(QStringLiteral("Il numero ") + was +
+                      QString::fromUtf8(" era già stato dato a un altro DAS Trasferimento: "
+                                        "questo DAS Trasferimento è stato salvato con il "
+                                        "numero ") +
+                      now + QStringLiteral("."));
+    });
+    b.AFATNUM = number;
+    b.AFATLET = offer.letter;
 }
 
 void askTransferPrint(InvoiceBuffer& b, int mode) {
@@ -126,8 +149,9 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     // done whole.
     data::DocumentSave save(transferDocumentName(b, mode));
     if (!save) return std::nullopt;
+    std::optional<SeriesOffer> offer;
     if (mode == kInvoiceNew) {
-        if (!takeTransferNumber(b)) return std::nullopt;
+        if (!takeTransferNumber(b, offer)) return std::nullopt;
         save.describe(transferDocumentName(b, mode));
     }
     const QString prefix = kTransferPrefix;
@@ -164,6 +188,10 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         if (!headers->table().lockNumbering()) {
             tellTransferBusy(b, mode);
             return std::nullopt;
+        }
+        if (offer) {
+            keepOrRenumber(*headers, b, *offer);
+            save.describe(transferDocumentName(b, mode));
         }
         const DocumentRows none;
         if (invoice::keyHeldByAnother(*headers, b, previous.empty() ? none : previous.front())) {

@@ -175,19 +175,24 @@ bool RIE2_BUO(int year) {
     if (!report || !report->hasDevice()) return false;
     report->source = source;
     report->bPreInit = [source](print::TReport&) { source->goTop(); };
-    report->bEnd = [gasLeft, petrolLeft](print::TReport& r) {
-        r.NewLine();
-        r.NewLine();
-        r.Say(1,
-              rt::Value(QStringLiteral("RIMASTO GASOLIO = ") +
-                        rt::alltrim(rt::transform(rt::Value(gasLeft), kVoucherAmount))),
-              1, print::kLeft);
-        r.NewLine();
-        r.NewLine();
-        r.Say(1,
-              rt::Value(QStringLiteral("RIMASTO BENZINA = ") +
-                        rt::alltrim(rt::transform(rt::Value(petrolLeft), kVoucherAmount))),
-              1, print::kLeft);
+    // What is left goes below the totals: on the page one line under them and two lines
+    // apart, each on lines of its own (outside the table's grid); in a worksheet on rows of
+    // their own.
+    report->bPostEnd = [gasLeft, petrolLeft, sheet = report.get()](print::TReport& r) {
+        const bool toSheet = sheet->lExport && sheet->oEXPORT;
+        auto left = [&r, toSheet](int lines, const QString& what, const rt::Decimal& litres) {
+            for (int i = 0; i < lines; ++i) {
+                if (toSheet)
+                    r.NewLine();
+                else
+                    r.nRow += r.nStdLineHeight;
+            }
+            r.Say(1,
+                  rt::Value(what + rt::alltrim(rt::transform(rt::Value(litres), kVoucherAmount))),
+                  1, print::kLeft);
+        };
+        left(1, QStringLiteral("RIMASTO GASOLIO = "), gasLeft);
+        left(2, QStringLiteral("RIMASTO BENZINA = "), petrolLeft);
     };
     report->lPageTotal = false;
     report->CellView();

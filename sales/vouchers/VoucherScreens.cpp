@@ -222,9 +222,9 @@ void BUO_BRW() {
         {QStringLiteral("Cod.Ditta"), QStringLiteral("CODITTA"), 10, false, 12, {}},
         {QStringLiteral("Nominativo"), QStringLiteral("DESCLI"), 32, false, 3, {}},
         {QStringLiteral("Prodotto"), QStringLiteral("CODART1"), 7, false, 5, {}},
-        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT1"), 9, true, 7, {}},
+        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT1"), 9, true, 7, rt::PC_QTA},
         {QStringLiteral("Prodotto"), QStringLiteral("CODART2"), 7, false, 6, {}},
-        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT2"), 9, true, 8, {}},
+        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT2"), 9, true, 8, rt::PC_QTA},
         {QStringLiteral("Indirizzo"), QStringLiteral("VIA"), 27, false, 13, {}},
         {QString::fromUtf8("Città"), QStringLiteral("CITTA"), 30, false, 14, {}},
     };
@@ -265,9 +265,9 @@ std::optional<VoucherChoice> BUO_SEL(int customer) {
         {QStringLiteral("Protocollo"), QStringLiteral("CODPROT"), 8, false, 4, {}},
         {QStringLiteral("Nominativo"), QStringLiteral("DESCLI"), 24, false, 3, {}},
         {QStringLiteral("Prodotto"), QStringLiteral("CODART1"), 17, false, 5, {}},
-        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT1"), 9, true, 7, {}},
+        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT1"), 9, true, 7, rt::PC_QTA},
         {QStringLiteral("Prodotto"), QStringLiteral("CODART2"), 17, false, 6, {}},
-        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT2"), 9, true, 8, {}},
+        {QStringLiteral("Disp.LT"), QStringLiteral("ESILT2"), 9, true, 8, rt::PC_QTA},
     };
     lists::RowFilter filter;
     lists::FieldTest t;

@@ -63,6 +63,9 @@ struct WithdrawalBuffer : InvoiceBuffer, warehouse::EnergyQuantity {
     rt::Decimal AQTESI;  // the litres the voucher still has, shown
     QString OCODPROT, OCODART;
     rt::Decimal OQTART;
+    // The densities the kilograms and litres are worked out from: the stored withdrawal's, or
+    // the product's last known ones once taken (0 until then).
+    rt::Decimal ODENS15, ODENSAM;
     int OBUONUM = 0;    // the number the withdrawal had when it opened; 0 for a new one
     int APROPOSTO = 0;  // the number proposed at the customer choice; another one was typed
     rt::Date OBUODEL;

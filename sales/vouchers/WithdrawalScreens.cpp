@@ -279,7 +279,7 @@ lists::Columns withdrawalColumns() {
         {QStringLiteral("Cod.Ditta"), QStringLiteral("CODITTA"), 10, false, 2, {}},
         {QStringLiteral("Nominativo"), QStringLiteral("DESCLI"), 30, false, 4, {}},
         {QStringLiteral("Prodotto"), QStringLiteral("CODART"), 7, false, 6, {}},
-        {QString::fromUtf8("Quantità"), QStringLiteral("QTART"), 9, true, 0, {}},
+        {QString::fromUtf8("Quantità"), QStringLiteral("QTART"), 9, true, 0, rt::PC_QTA},
         {QStringLiteral("Indirizzo"), QStringLiteral("VIA"), 27, false, 10, {}},
         {QString::fromUtf8("Città"), QStringLiteral("CITTA"), 30, false, 11, {}},
     };
@@ -359,9 +359,9 @@ void SCH_BUO() {
         {QStringLiteral("Prel. N."), QStringLiteral("BUONUM"), 8, false, 7, {}},
         {QStringLiteral("Prodotto"), QStringLiteral("CODART"), 10, false, 6, {}},
         {QStringLiteral("Descrizione"), QStringLiteral("DESART"), 25, false, 0, {}},
-        {QString::fromUtf8("Quantità"), QStringLiteral("QTART"), 10, true, 0, {}},
-        {QStringLiteral("Prezzo"), QStringLiteral("PREZZO"), 9, true, 0, {}},
-        {QStringLiteral("Importo"), QStringLiteral("IMPORTO"), 11, true, 0, {}},
+        {QString::fromUtf8("Quantità"), QStringLiteral("QTART"), 10, true, 0, rt::PC_QTA},
+        {QStringLiteral("Prezzo"), QStringLiteral("PREZZO"), 9, true, 0, rt::PC_PU},
+        {QStringLiteral("Importo"), QStringLiteral("IMPORTO"), 11, true, 0, rt::PC_IMP},
     };
     lists::RowFilter filter;
     lists::FieldTest t;

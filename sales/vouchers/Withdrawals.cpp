@@ -41,12 +41,19 @@ void takeItemVat(WithdrawalBuffer& b) {
         b.ACODIVA = static_cast<int>(item->get(parties::itemf::CODIVA).number().toInt());
 }
 
-// The densities (the item's last known ones when both are 0) and the energy quantities of the
-// litres withdrawn.
+// The energy quantities of the litres withdrawn, worked out afresh from the quantity every
+// time: the dialog shows no kilograms or litres, so none typed before may stay behind. They
+// start from the densities the withdrawal started from (the stored ones, else the item's last
+// known ones); an oil sold by the piece takes its kilograms and litres per package.
 void completeQuantities(WithdrawalBuffer& b) {
-    if (b.ADENS15.isZero() && b.ADENSAM.isZero())
-        MAG_ULTDEN(rt::alltrim(b.ACODART), b.ADENS15, b.ADENSAM);
+    if (b.ODENS15.isZero() && b.ODENSAM.isZero())
+        MAG_ULTDEN(rt::alltrim(b.ACODART), b.ODENS15, b.ODENSAM);
     b.AQT = b.AQTART;
+    b.AQTKG = rt::Decimal();
+    b.AQTLT15 = rt::Decimal();
+    b.ADENS15 = b.ODENS15;
+    b.ADENSAM = b.ODENSAM;
+    FAT_QTA(b.ACODART, b, itemTableLookup());
     warehouse::DENS_KGLT(b);
 }
 
@@ -107,8 +114,10 @@ bool seekWithdrawal(rt::WorkArea& rows, const rt::Date& date, int number, int cu
     return false;
 }
 
-// Highest BUONUM of the customer and protocol in the open MOVBUO (tag 12), + 1.
-int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol) {
+// Highest BUONUM of the customer and protocol in the open MOVBUO (tag 12), + 1; held tells
+// whether one of those withdrawals has the number asked about.
+int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol, int asked = 0,
+                         bool* held = nullptr) {
     rows.selectTag(kWithdrawalNumberTag);
     const QString wanted = rt::alltrim(protocol);
     rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
@@ -120,8 +129,9 @@ int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protoc
             if (p.startsWith(wanted)) continue;
             break;
         }
-        highest = std::max(highest,
-                           static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt()));
+        const int number = static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt());
+        if (held && number == asked) *held = true;
+        highest = std::max(highest, number);
     }
     return highest + 1;
 }
@@ -249,6 +259,11 @@ std::vector<VoucherProduct> voucherProducts(int customer, const QString& protoco
 
 void takeVoucherProduct(WithdrawalBuffer& b, const VoucherProduct& p) {
     const auto& m = withdrawalModule();
+    // Another product: its own last known densities, not the previous one's.
+    if (rt::alltrim(b.ACODART) != p.code) {
+        b.ODENS15 = b.ODENSAM = rt::Decimal();
+        b.ADENS15 = b.ADENSAM = rt::Decimal();
+    }
     b.ACODART = rt::padRight(p.code, m.length("CODART"));
     b.ADESART = rt::padRight(p.description, m.length("DESART"));
     b.AQTESI = p.available;
@@ -297,6 +312,8 @@ bool loadWithdrawal(const QString& alias, WithdrawalBuffer& b, WithdrawalStamp& 
     b.OCODPROT = b.ACODPROT;
     b.OCODART = b.ACODART;
     b.OQTART = b.AQTART;
+    b.ODENS15 = b.ADENS15;
+    b.ODENSAM = b.ADENSAM;
     b.OBUONUM = b.ABUONUM;
     b.OBUODEL = b.ABUODEL;
     for (const VoucherProduct& p : voucherProducts(b.ACODCLI, b.ACODPROT))
@@ -391,8 +408,10 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
                 return false;
             }
         } else if (isNew) {
-            rt::ui().stop(voucherReference(b.ACODCLI, b.ACODPROT) +
-                          QString::fromUtf8(" non esiste più !\n") + notDone(mode));
+            rt::ui().stop(QStringLiteral("Il cliente ") + QString::number(b.ACODCLI) +
+                          QLatin1Char(' ') + rt::alltrim(b.ADESCLI) +
+                          QStringLiteral(" non ha buoni con protocollo ") +
+                          rt::alltrim(b.ACODPROT) + QStringLiteral(" !\n") + notDone(mode));
             return false;
         } else {
             newVoucher = data::Table();
@@ -409,7 +428,10 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
         }
     }
 
-    // A new withdrawal's number: drawn again under the numbering lock, unless typed by hand.
+    // A new withdrawal keeps the number shown (also after another customer was chosen, for
+    // whom it was not drawn), unless another withdrawal of its customer and protocol took it
+    // meanwhile: then, under the numbering lock, it takes the next. A number typed by hand
+    // stands.
     data::Table appended;
     int proposed = b.ABUONUM;
     if (isNew) {
@@ -419,8 +441,9 @@ bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp, bool 
             tellBusy(QStringLiteral("L'archivio dei buoni prelievo"));
             return false;
         }
-        const int next = highestNumberPlusOne(*appended, b.ACODCLI, b.ACODPROT);
-        if (b.ABUONUM <= 0 || b.ABUONUM == b.APROPOSTO) b.ABUONUM = next;
+        bool taken = false;
+        const int next = highestNumberPlusOne(*appended, b.ACODCLI, b.ACODPROT, b.ABUONUM, &taken);
+        if (b.ABUONUM <= 0 || (b.ABUONUM == b.APROPOSTO && taken)) b.ABUONUM = next;
     }
     b.OBUONUM = isNew ? 0 : b.OBUONUM;
 

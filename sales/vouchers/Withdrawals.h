@@ -26,8 +26,10 @@ struct WithdrawalStamp {
 // slot, or no voucher, refuses without a message. Then MBUO_TOT.
 bool BUO_QT(WithdrawalBuffer& b);
 
-// MBUO_TOT: the amount (quantity × price, 2 decimals), the densities and energy quantities,
-// the VAT code of the item, and the totals of the one-line invoice. Always true.
+// MBUO_TOT: the amount (quantity × price, 2 decimals), the kilograms and litres at 15 °C of
+// the quantity as it is now (from the densities the withdrawal started from, ODENS15 and
+// ODENSAM, or the product's last known ones), the VAT code of the item, and the totals of the
+// one-line invoice. Always true.
 bool MBUO_TOT(WithdrawalBuffer& b);
 
 // The one invoice row of the withdrawal.
@@ -60,8 +62,10 @@ bool loadWithdrawal(const QString& alias, WithdrawalBuffer& b, WithdrawalStamp& 
 // litres and (1, 2) its invoice, as one document: whole or not at all. The voucher is held
 // first; a voucher or row another workstation keeps, a withdrawal changed or deleted
 // meanwhile, or an invoice that cannot be written stops the save with nothing written (the
-// user was told). A new withdrawal takes the next number of its customer and protocol unless
-// its number was typed by hand; when the proposed one was taken meanwhile the user is told.
+// user was told). A new withdrawal keeps the number shown, also after another customer was
+// chosen; only when another withdrawal of its customer and protocol holds the proposed number
+// does it take the next one, and the user is told. A customer without a voucher of the
+// protocol is refused, saying so.
 // stamp: what the dialog loaded (modes 2, 3). quiet: no messages of success, no print
 // questions.
 bool MBUO_REG(WithdrawalBuffer& b, int mode, const WithdrawalStamp& stamp = {}, bool quiet = false);

@@ -183,6 +183,24 @@ TEST_F(CustomerLedgerTest, HandEntryRefusesBadInput) {
     list->press(1);
     EXPECT_EQ(picks.titles.back(), "Archivio Clienti - F1=Ins - F2=Mod - F3=Can");
 
+    // An empty customer left with the Down arrow is passed over without a look-up; left
+    // otherwise it opens the pick list at the first name.
+    const int shownBefore = static_cast<int>(picks.titles.size());
+    forms.then([](FormSession& s) {
+        s.enter(s.field("CLIENTE"));
+        EXPECT_EQ(s.leaveDown(), rt::Form::Leave::Done);
+        EXPECT_EQ(s.shown("NOMINATIVO").trimmed(), "");
+    });
+    list->press(1);
+    EXPECT_EQ(static_cast<int>(picks.titles.size()), shownBefore);
+    picks.then([](lists::PickList& p) { p.closeWindow(); });
+    forms.then([](FormSession& s) {
+        s.enter(s.field("CLIENTE"));
+        EXPECT_EQ(s.leave(), rt::Form::Leave::Invalid);
+    });
+    list->press(1);
+    EXPECT_EQ(static_cast<int>(picks.titles.size()), shownBefore + 1);
+
     // INCASSO holds 12 characters: -999.999.999,99 needs 13.
     accounts::LedgerEntry big = accounts::blankEntry(accounts::customerSide());
     big.APAID = dec("-999999999.99");

@@ -100,6 +100,28 @@ TEST_F(SupplierLedgerTest, SettledDebtLeavesTheSummary) {
     EXPECT_EQ(money(accounts::FSALDO_OF(3, lists::RegisterPeriod::current())), "300.00");
 }
 
+// The card's print heads its amounts as the supplier side names them, as the list's does.
+TEST_F(SupplierLedgerTest, TheCardPrintsDebitAndPaidHeaders) {
+    ledgerRow(true, {ymd(2024, 2, 1), 3, "PETROLI SRL", "2000.00", "0", "F", 45, "",
+                     ymd(2024, 1, 30), "X"});
+    ASSERT_TRUE(accounts::SFOR2_BRW(3, "PETROLI SRL", lists::RegisterPeriod::current()));
+    auto card = frame.lastList();
+    ASSERT_TRUE(card);
+    auto list = openList();
+    ASSERT_TRUE(list);
+    for (const auto& window : {card, list}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        preview.pages.clear();
+        window->press(5);
+        ASSERT_EQ(preview.pages.size(), 1u);
+        const rt::RecordedPage& page = preview.pages.front();
+        EXPECT_NE(page.findText("Debito"), nullptr) << page.dump().toStdString();
+        EXPECT_NE(page.findText("Pagato"), nullptr);
+        EXPECT_EQ(page.findTextContaining("Credito"), nullptr);
+        EXPECT_EQ(page.findTextContaining("Incasso"), nullptr);
+    }
+}
+
 // A debt carried into the new year (LINK blank) shows in the reference picker like any other.
 TEST_F(SupplierLedgerTest, CarriedDebtShowsInThePicker) {
     ledgerRow(true,

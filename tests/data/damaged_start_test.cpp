@@ -483,22 +483,25 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
         const QString told = ui.texts("alert").join('\n');
         EXPECT_TRUE(told.contains("MOVIME.CDX")) << told.toStdString();
         EXPECT_TRUE(told.contains("va ricostruito")) << told.toStdString();
-        // The row the save added is deleted again, and no journal is left to put back.
-        xbase::OpenOptions o;
-        o.readOnly = true;
-        o.withIndex = false;
-        auto t = xbase::Table::open("MOVIME.DBF", o);
-        for (std::uint32_t r = kMovements + 1; r <= t->recordCount(); ++r) {
-            t->goTo(r);
-            EXPECT_TRUE(t->deleted()) << r;
+        // The row the save added is deleted again at once, before any rebuild.
+        {
+            xbase::OpenOptions o;
+            o.readOnly = true;
+            o.withIndex = false;
+            auto t = xbase::Table::open("MOVIME.DBF", o);
+            for (std::uint32_t r = kMovements + 1; r <= t->recordCount(); ++r) {
+                t->goTo(r);
+                EXPECT_TRUE(t->deleted()) << r;
+            }
         }
+        // The rebuild the damage asks for settles the journal kept for it.
+        EXPECT_EQ(rebuildTable("MOVIME"),
+                  QStringList{"L'indice dell'archivio MOVIME è stato ricostruito."});
         for (const QFileInfo& j : QDir("JOURNAL").entryInfoList({"*.JNL"}, QDir::Files))
             EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
+        EXPECT_EQ(listRows(), goodRows);
     }
     rt::setFailureHandler(nullptr);
-    EXPECT_EQ(rebuildTable("MOVIME"),
-              QStringList{"L'indice dell'archivio MOVIME è stato ricostruito."});
-    EXPECT_EQ(listRows(), goodRows);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include "DataFixture.h"
 #include "data/DocumentSave.h"
+#include "data/Drivers.h"
 #include "data/Journal.h"
 #include "data/Table.h"
 #include "support/AtOnce.h"
+#include "xbase/Cdx.h"
 #include "xbase/Error.h"
 #include "xbase/WriteObserver.h"
 
@@ -28,7 +30,6 @@ int stopAt = 0;  // the row write a stopped process stops at
 bool told(const ::test::ScriptedUi& ui, const QString& part) {
     return ui.texts().join(QLatin1Char('\n')).contains(part);
 }
-
 
 class DocumentSaveTest : public test::DataTest {
   protected:
@@ -140,9 +141,8 @@ TEST_F(DocumentSaveTest, JournalReadsBackWhatItWroteAndDropsOnlyATornTail) {
     // Cut anywhere: the whole records before the cut, nothing invented.
     for (int cut = 0; cut < file.size(); ++cut) {
         const journal::Contents c = journal::parse(file.left(cut));
-        const std::size_t whole =
-            static_cast<std::size_t>(std::count_if(ends.begin(), ends.end(),
-                                                   [cut](int e) { return e <= cut; }));
+        const std::size_t whole = static_cast<std::size_t>(
+            std::count_if(ends.begin(), ends.end(), [cut](int e) { return e <= cut; }));
         EXPECT_NE(c.status, journal::Contents::Status::Damaged) << cut;
         EXPECT_EQ(c.records.size(), whole) << cut;
     }
@@ -257,7 +257,9 @@ TEST_P(StoppedSaveTest, TheNextStartPutsItBack) {
         EXPECT_EQ(after.size(), 4u);
         return;
     }
-    EXPECT_TRUE(told(ui, QStringLiteral("Fattura n. 7 del 01-02-2026"))) << ui.texts().join("|").toStdString();
+    // Stopped before its first row, the save changed nothing and nobody is told.
+    EXPECT_EQ(told(ui, QStringLiteral("Fattura n. 7 del 01-02-2026")), step > 1)
+        << ui.texts().join("|").toStdString();
     if (after.size() == 4) {
         EXPECT_EQ(after[3][0], '*');
         after.pop_back();
@@ -351,7 +353,8 @@ TEST_F(DocumentSaveTest, ACounterChangedSinceIsRecountedAndOtherRowsAreLeftAndSa
         ASSERT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_EQ(recounted, std::vector<std::uint32_t>{1});
-    EXPECT_TRUE(told(ui, QStringLiteral("1 righe modificate nel frattempo"))) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(told(ui, QStringLiteral("1 riga modificata nel frattempo")))
+        << ui.texts().join("|").toStdString();
     const auto after = rows("CLIENTI.DBF");
     EXPECT_NE(after[1].find("ALTRA"), std::string::npos);
     EXPECT_EQ(after[3][0], '*');
@@ -472,6 +475,419 @@ TEST_F(DocumentSaveTest, AWriteThatFailsHalfWayLeavesNothingWritten) {
         EXPECT_EQ(rows("TOTALI.DBF"), totals) << step;
         EXPECT_EQ(verify("CLIENTI.DBF"), "") << step;
         EXPECT_TRUE(nonEmptyJournals().isEmpty()) << step;
+    }
+}
+
+// A stop between the row an append wrote and the count that makes it a row: the put-back
+// gives the file its end again, so that no later mend of the count takes the row back in.
+TEST_F(DocumentSaveTest, AnAppendStoppedBeforeItsCountLeavesNoRowBehind) {
+    const auto clients = rows("CLIENTI.DBF");
+    const QByteArray file = bytes("CLIENTI.DBF");
+    std::string added = clients[0];
+    added.replace(added.find("ROSSI"), 5, "NUOVO");
+    {
+        xbase::File f = xbase::File::open("CLIENTI.DBF", xbase::File::Mode::ReadWrite);
+        const std::uint64_t end = static_cast<std::uint64_t>(file.size()) - 1;
+        f.writeAt(end, added.data(), added.size());
+        const char mark = 0x1A;
+        f.writeAt(end + added.size(), &mark, 1);
+    }
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = "Fattura n. 9";
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    Record a;
+    a.kind = Kind::Append;
+    a.table = "CLIENTI.DBF";
+    a.recno = 4;
+    j += journal::encode(a);
+    QDir().mkpath("JOURNAL");
+    QFile out("JOURNAL/ALTRO-2.JNL");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+    out.close();
+
+    EXPECT_TRUE(recoverStoppedSaves());
+    EXPECT_EQ(bytes("CLIENTI.DBF").size(), file.size());
+    EXPECT_EQ(rows("CLIENTI.DBF"), clients);
+    EXPECT_EQ(verify("CLIENTI.DBF"), "");
+    EXPECT_TRUE(nonEmptyJournals().isEmpty());
+}
+
+// A row written twice by the save, stopped after the journal announced the second write and
+// before it reached the file: the row holds the first image, which is the save's own, so it
+// goes back without a word about another workstation.
+TEST_F(DocumentSaveTest, ARowHoldingAnEarlierImageOfTheSaveIsPutBackAsItsOwn) {
+    const auto clients = rows("CLIENTI.DBF");
+    const std::string before = clients[1];
+    std::string first = before, second = before;
+    first.replace(first.find("BIANCHI"), 7, "PRIMO  ");
+    second.replace(second.find("BIANCHI"), 7, "SECONDO");
+    {
+        xbase::File f = xbase::File::open("CLIENTI.DBF", xbase::File::Mode::ReadWrite);
+        Table t(QStringLiteral("CLIENTI"));
+        const auto& h = t->table().header();
+        f.writeAt(h.headerSize + h.recordSize, first.data(), first.size());
+    }
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = "Fattura n. 3";
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    Record w;
+    w.kind = Kind::Write;
+    w.table = "CLIENTI.DBF";
+    w.recno = 2;
+    w.before = before;
+    w.after = first;
+    j += journal::encode(w);
+    w.before = first;
+    w.after = second;
+    j += journal::encode(w);
+    QDir().mkpath("JOURNAL");
+    QFile out("JOURNAL/ALTRO-3.JNL");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+    out.close();
+
+    EXPECT_TRUE(recoverStoppedSaves());
+    EXPECT_EQ(rows("CLIENTI.DBF"), clients);
+    EXPECT_TRUE(told(ui, QStringLiteral("riportato com'era")));
+    EXPECT_FALSE(told(ui, QStringLiteral("modificate nel frattempo")))
+        << ui.texts().join("|").toStdString();
+}
+
+// Two workstations stopped in their saves after taking, in turn, the next number of one series
+// row: whichever journal the start takes first, the row goes back to the number before both,
+// and nobody is told of another workstation.
+TEST_F(DocumentSaveTest, TwoStoppedSavesOfOneRowPutItBackToBeforeBoth) {
+    const auto clients = rows("CLIENTI.DBF");
+    const std::string before = clients[0];
+    std::string first = before, second = before;
+    first.replace(first.find("ROSSI"), 5, "N181 ");
+    second.replace(second.find("ROSSI"), 5, "N182 ");
+    for (bool secondFirst : {false, true}) {
+        SCOPED_TRACE(secondFirst ? "the later save's journal named first" : "the earlier first");
+        {
+            xbase::File f = xbase::File::open("CLIENTI.DBF", xbase::File::Mode::ReadWrite);
+            Table t(QStringLiteral("CLIENTI"));
+            const auto& h = t->table().header();
+            f.writeAt(h.headerSize, second.data(), second.size());
+        }
+        auto journalOf = [](const char* name, const std::string& from, const std::string& to) {
+            QByteArray j = journal::header();
+            Record begin;
+            begin.text = QString::fromLatin1(name);
+            begin.host = "ALTRO";
+            j += journal::encode(begin);
+            Record w;
+            w.kind = Kind::Write;
+            w.table = "CLIENTI.DBF";
+            w.recno = 1;
+            w.before = from;
+            w.after = to;
+            j += journal::encode(w);
+            return j;
+        };
+        QDir().mkpath("JOURNAL");
+        const std::pair<const char*, QByteArray> files[] = {
+            {secondFirst ? "JOURNAL/A-1.JNL" : "JOURNAL/B-2.JNL",
+             journalOf("Nota 181", before, first)},
+            {secondFirst ? "JOURNAL/B-2.JNL" : "JOURNAL/A-1.JNL",
+             journalOf("Nota 182", first, second)}};
+        for (const auto& [name, bytes] : files) {
+            QFile out(QString::fromLatin1(name));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        ui.clear();
+        EXPECT_TRUE(recoverStoppedSaves());
+        EXPECT_EQ(rows("CLIENTI.DBF"), clients);
+        EXPECT_FALSE(told(ui, QStringLiteral("nel frattempo")))
+            << ui.texts().join("|").toStdString();
+        EXPECT_TRUE(told(ui, QStringLiteral("Nota 181")));
+        EXPECT_TRUE(told(ui, QStringLiteral("Nota 182")));
+    }
+}
+
+// A save stopped while it waited for its locks wrote nothing: its journal goes without a word.
+TEST_F(DocumentSaveTest, AStoppedSaveThatWroteNothingGoesWithoutAWord) {
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = "Buono prelievo 3";
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    Record lock;
+    lock.kind = Kind::Lock;
+    lock.text = "BUO|3";
+    j += journal::encode(lock);
+    QDir().mkpath("JOURNAL");
+    QFile out("JOURNAL/ALTRO-4.JNL");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+    out.close();
+    EXPECT_TRUE(recoverStoppedSaves());
+    EXPECT_TRUE(ui.boxes().empty()) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(nonEmptyJournals().isEmpty());
+}
+
+// A counter the save posted to twice, with another workstation's posting in between (its
+// second write found the row other than the save had left it): the first image would take the
+// other posting back too, so the counter is recounted from its rows instead.
+TEST_F(DocumentSaveTest, ACounterPostedToByAnotherBetweenTwoWritesIsRecounted) {
+    const std::string c0 = rows("TOTALI.DBF")[0];
+    std::string a1 = c0, x = c0, a2 = c0;
+    a1.replace(a1.find("CONTO"), 5, "UNO  ");
+    x.replace(x.find("CONTO"), 5, "ALTRO");
+    a2.replace(a2.find("CONTO"), 5, "DUE  ");
+    {
+        xbase::File f = xbase::File::open("TOTALI.DBF", xbase::File::Mode::ReadWrite);
+        Table t(QStringLiteral("TOTALI"));
+        f.writeAt(t->table().header().headerSize, a2.data(), a2.size());
+    }
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = "Fattura n. 8";
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    Record w;
+    w.kind = Kind::Write;
+    w.table = "TOTALI.DBF";
+    w.recno = 1;
+    w.before = c0;
+    w.after = a1;
+    j += journal::encode(w);
+    w.before = x;
+    w.after = a2;
+    j += journal::encode(w);
+    QDir().mkpath("JOURNAL");
+    QFile out("JOURNAL/ALTRO-5.JNL");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+    out.close();
+
+    EXPECT_TRUE(recoverStoppedSaves());
+    EXPECT_EQ(recounted, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(rows("TOTALI.DBF")[0], a2);  // left for the recount, not set back to c0
+}
+
+// A save in progress, or a stopped one not yet put back, keeps its tables from a pack: the
+// rows its journal names by number stay where they are while their index is rebuilt.
+TEST_F(DocumentSaveTest, ARebuildMovesNoRowOfATableThatAJournalNames) {
+    makeTable("VECCHI.DBF", {"UNO", "DUE", "TRE"}, {1});
+    DocumentSave save(QStringLiteral("Prova"));
+    {
+        Table t(QStringLiteral("VECCHI"));
+        t->goTo(3);
+        ASSERT_TRUE(t.lockRow());
+        t->put("NOME", rt::Value(QStringLiteral("TRE BIS")));
+        t->commit();
+    }
+    EXPECT_EQ(CREA_CDX("VECCHI", {{1, "CODICE", {}}}, "Vecchi"), 3);
+    EXPECT_EQ(rows("VECCHI.DBF").size(), 3u);  // the deleted row is still there
+    EXPECT_EQ(verify("VECCHI.DBF"), "");
+    save.rollback();
+    EXPECT_EQ(rows("VECCHI.DBF")[2].find("TRE BIS"), std::string::npos);
+    EXPECT_EQ(CREA_CDX("VECCHI", {{1, "CODICE", {}}}, "Vecchi"), 2);
+}
+
+// A joined save (the invoice a withdrawal writes) holds its own document for the whole outer
+// save: another workstation's save of that document waits for it.
+TEST_F(DocumentSaveTest, AJoinedSaveHoldsItsOwnDocumentUntilTheOuterSaveEnds) {
+    rt::closeAllAreas();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        DocumentSave outer(QStringLiteral("Buono prelievo"));
+        bool locked = outer.lock({QStringLiteral("BUO|1")}, QStringLiteral("occupato"));
+        {
+            DocumentSave inner(QStringLiteral("Fattura"));
+            locked = locked && inner.joined() &&
+                     inner.lock({QStringLiteral("FAT|7")}, QStringLiteral("occupato"));
+            inner.commit();
+        }
+        char c = locked ? 'Y' : 'N';
+        if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) _exit(1);
+        outer.commit();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'Y');
+    {
+        DocumentSave save(QStringLiteral("Fattura"));
+        ASSERT_TRUE(save);
+        EXPECT_FALSE(save.lock({QStringLiteral("FAT|7")}, QStringLiteral("La fattura è in uso")));
+        EXPECT_TRUE(told(ui, QStringLiteral("La fattura è in uso")));
+    }
+    ASSERT_EQ(::write(done[1], "G", 1), 1);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    DocumentSave save(QStringLiteral("Fattura"));
+    EXPECT_TRUE(save.lock({QStringLiteral("FAT|7")}, QStringLiteral("occupato")));
+    save.commit();
+}
+
+// A table large enough for its tags to split pages, with its index builder registered as the
+// start's drivers know it.
+class DamagedIndexTest : public DocumentSaveTest {
+  protected:
+    void SetUp() override {
+        DocumentSaveTest::SetUp();
+        std::vector<std::string> names;
+        for (int i = 0; i < 1500; ++i) names.push_back("NOME " + std::to_string(100000 + i * 7));
+        makeTable("MOLTI.DBF", names, {3, 40, 700});
+        registerCreator(QStringLiteral("CLI"), [] { return 0; }, {QStringLiteral("MOLTI")});
+        registerIndexBuilder(QStringLiteral("CLI"), [](const Progress& p) {
+            return CREA_CDX(QStringLiteral("MOLTI"), {{1, "CODICE", {}}, {2, "NOME", {}}},
+                            QStringLiteral("Molti"), p);
+        });
+        // Built once without a pack: the deleted rows stay where they are.
+        xbase::OpenOptions o;
+        o.exclusive = true;
+        auto t = xbase::Table::open("MOLTI.DBF", o);
+        t->addTag({"TAG1", "CODICE"});
+        t->addTag({"TAG2", "NOME"});
+        t->close();
+    }
+    void TearDown() override {
+        xbase::indexWriteHook = nullptr;
+        clearRegistrations();
+        DocumentSaveTest::TearDown();
+    }
+    // Names spread over the table changed, rows deleted and rows added: keys move across
+    // many leaves, and some of them split.
+    static void manyChanges() {
+        Table t(QStringLiteral("MOLTI"));
+        for (std::uint32_t r : {10u, 200u, 800u, 1400u}) {
+            t->goTo(r);
+            if (!t.lockRow()) _exit(3);
+            t->put("NOME", rt::Value(QStringLiteral("AAA ") + QString::number(r)));
+            t->commit();
+        }
+        t->goTo(900);
+        if (!t.lockRow()) _exit(3);
+        t->deleteRow();
+        t->commit();
+        for (int k = 0; k < 30; ++k) {
+            if (!t->append()) _exit(3);
+            t->put("CODICE", rt::Value(5000 + k));
+            t->put("NOME", rt::Value(QStringLiteral("NOME 1001") + QString::number(k)));
+            t->commit();
+        }
+        t->unlock();
+    }
+    // The save stopped at its `at`-th write of an index page; true when it got that far.
+    static bool stoppedInIndexWrite(int at) {
+        rt::closeAllAreas();
+        stopAt = at;
+        const pid_t child = fork();
+        if (child == 0) {
+            DocumentSave save(QStringLiteral("Fattura n. 5 del 02-03-2026"));
+            xbase::indexWriteHook = [](const std::string&) {
+                if (--stopAt == 0) _exit(9);
+            };
+            manyChanges();
+            xbase::indexWriteHook = nullptr;
+            save.commit();
+            _exit(0);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 9;
+    }
+};
+
+// A stop between two page writes of an index may leave its pages disagreeing. The put-back
+// walks the pages of the index the save was writing before it trusts them with the keys;
+// found damaged, the rows go back by number and the index is rebuilt from them.
+TEST_F(DamagedIndexTest, AStopBetweenTwoPageWritesIsPutBackWithTheIndexWhole) {
+    const auto before = rows("MOLTI.DBF");
+    int stopped = 0;
+    for (int at = 1; at < 400; at += 7) {
+        SCOPED_TRACE("index write " + std::to_string(at));
+        if (!stoppedInIndexWrite(at)) break;
+        ++stopped;
+        ui.clear();
+        EXPECT_TRUE(recoverStoppedSaves(DamagedIndex::Rebuild));
+        EXPECT_TRUE(told(ui, QStringLiteral("Fattura n. 5 del 02-03-2026")));
+        EXPECT_EQ(verify("MOLTI.DBF"), "");
+        std::vector<std::string> after = rows("MOLTI.DBF");
+        while (after.size() > before.size()) {
+            EXPECT_EQ(after.back()[0], '*');
+            after.pop_back();
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(nonEmptyJournals().isEmpty());
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(stopped, 10);
+}
+
+// An index damaged by the stop: while other workstations work the journal waits, saves are
+// refused and told why; the rebuild of "Verifica Archivi" puts the rows back first.
+TEST_F(DamagedIndexTest, ADamagedIndexKeepsTheJournalUntilTheRebuild) {
+    const auto before = rows("MOLTI.DBF");
+    ASSERT_TRUE(stoppedInIndexWrite(60));
+    {
+        QFile cdx(QStringLiteral("MOLTI.CDX"));
+        ASSERT_TRUE(cdx.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(cdx.resize(cdx.size() / 2 / 512 * 512));
+    }
+    ui.clear();
+    EXPECT_FALSE(recoverStoppedSaves());
+    EXPECT_TRUE(told(ui, QStringLiteral("MOLTI.CDX"))) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(told(ui, QStringLiteral("Verifica Archivi")));
+    EXPECT_FALSE(nonEmptyJournals().isEmpty());
+    {
+        DocumentSave save(QStringLiteral("Altra fattura"));
+        EXPECT_FALSE(save);
+    }
+    ui.clear();
+    GEN_CDX();
+    EXPECT_TRUE(told(ui, QStringLiteral("riportato com'era")))
+        << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(nonEmptyJournals().isEmpty());
+    EXPECT_EQ(verify("MOLTI.DBF"), "");
+    // The rebuild packed the table once the rows were back: the deleted rows are gone.
+    std::vector<std::string> live;
+    for (const std::string& r : before)
+        if (r[0] != '*') live.push_back(r);
+    EXPECT_EQ(rows("MOLTI.DBF"), live);
+}
+
+// A start stopped in its turn while it put a stopped save back (between two page writes of an
+// index it was mending): the next start takes the journal up again and every index it had
+// been writing is walked before it is trusted.
+TEST_F(DamagedIndexTest, APutBackStoppedHalfWayIsTakenUpByTheNextStart) {
+    const auto before = rows("MOLTI.DBF");
+    for (int at = 1; at < 200; ++at) {
+        SCOPED_TRACE("index write of the put-back " + std::to_string(at));
+        ASSERT_TRUE(stoppedInIndexWrite(40));
+        rt::closeAllAreas();
+        stopAt = at;
+        const pid_t child = fork();
+        if (child == 0) {
+            xbase::indexWriteHook = [](const std::string&) {
+                if (--stopAt == 0) _exit(9);
+            };
+            recoverStoppedSaves(DamagedIndex::Rebuild);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == 9;
+        EXPECT_TRUE(recoverStoppedSaves(DamagedIndex::Rebuild));
+        EXPECT_EQ(verify("MOLTI.DBF"), "");
+        std::vector<std::string> after = rows("MOLTI.DBF");
+        while (after.size() > before.size()) {
+            EXPECT_EQ(after.back()[0], '*');
+            after.pop_back();
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(nonEmptyJournals().isEmpty());
+        if (HasFailure() || !stopped) return;
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include "ExciseFixture.h"
 #include "data/DocumentSave.h"
-#include "excise/tables/Energy.h"
 #include "excise/movements/Entry.h"
+#include "excise/tables/Energy.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 
 using excise::MovementBuffer;
 using rt::operator""_dec;
@@ -221,7 +223,6 @@ TEST_F(RaceTest, BookStocksChangedAndDeletedFromTwoWorkstationsKeepTheOpeningOfT
 // A movement saved (new, changed, deleted) by a workstation killed at each of its row writes in
 // turn: after the next start the product totals equal what the rows add up to and every tag
 // holds its rows.
-int movementStop = 0;
 
 TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
     MovementBuffer first = movement("C", day(1), "GASOLIO", "100"_dec, "118"_dec);
@@ -231,16 +232,14 @@ TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
     for (lists::RecordMode mode :
          {lists::RecordMode::New, lists::RecordMode::Modify, lists::RecordMode::Delete}) {
         bool finished = false;
-        for (int step = 1; !finished && step < 50; ++step) {
+        for (int run = 2; !finished && run < 2 * 50; ++run) {
+            // Each write is stopped at twice: the second time the stop also damaged the index
+            // it was writing.
+            const int step = run / 2;
+            const bool damage = run % 2 == 1;
             SCOPED_TRACE("mode " + std::to_string(lists::modeNumber(mode)) + " step " +
-                         std::to_string(step));
-            rt::closeAllAreas();
-            movementStop = step;
-            const pid_t child = fork();
-            if (child == 0) {
-                data::documentWriteHook = [](int n) {
-                    if (n == movementStop) _exit(9);
-                };
+                         std::to_string(step) + (damage ? " damaged index" : ""));
+            const int status = inChildStoppedAt(step, [&] {
                 MovementBuffer b = mode == lists::RecordMode::New
                                        ? movement("S", day(2), "GASOLIO", "30"_dec, "35"_dec)
                                        : stored(1);
@@ -248,14 +247,12 @@ TEST_F(RaceTest, AMovementSaveStoppedAtAnyWriteIsPutBackWhole) {
                     b.AMOV = QStringLiteral("S");
                     b.AQTKG = "60"_dec;
                 }
-                _exit(save(mode, b, mode == lists::RecordMode::New ? 0 : 1) ? 0 : 1);
-            }
-            int status = -1;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-            finished = WEXITSTATUS(status) == 0;
-            EXPECT_TRUE(data::recoverStoppedSaves());
+                return save(mode, b, mode == lists::RecordMode::New ? 0 : 1) ? 0 : 1;
+            });
+            ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+            finished = status == 0;
+            if (damage) damageLastWrittenIndex();
+            EXPECT_TRUE(startAgain());
             expectTotalsFollowTheRows();
             data::Table t(excise::kMovementTable);
             EXPECT_EQ(t->table().verifyIndex(), "");

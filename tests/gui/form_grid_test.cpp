@@ -122,3 +122,23 @@ TEST(FormGrid, ADialogOfADesktopShareWithAGridFillingIt) {
     EXPECT_EQ(g.x() + g.right() + 1, dialog.width());
     EXPECT_EQ(g.y() + g.bottom() + 1, dialog.height());
 }
+
+// A list of choices whose column has no heading shows no empty heading row: its first row is
+// on top, where a click picks it.
+TEST(FormGrid, AListWithoutHeadingsHasNoHeadingRow) {
+    for (const QString& heading : {QString(), QStringLiteral("Gestione")}) {
+        auto model = std::make_shared<rt::ArrayListModel>(
+            std::vector<QStringList>{{QStringLiteral("GESTIONE IN CORSO")},
+                                     {QStringLiteral("GESTIONE 2024")}},
+            std::vector<rt::ListColumn>{{heading, 100}});
+        gui::GridView view(std::make_shared<rt::Grid>(model), 14);
+        view.resize(300, 150);
+        view.show();
+        QApplication::processEvents();
+        const int top = heading.isEmpty() ? 0 : view.rowHeight();
+        EXPECT_EQ(view.headerHeight(), top) << heading.toStdString();
+        EXPECT_EQ(view.lineAt(QPoint(5, top + 2)), 0);
+        EXPECT_EQ(view.lineAt(QPoint(5, top + view.rowHeight() + 2)), 1);
+        if (top > 0) EXPECT_EQ(view.lineAt(QPoint(5, top - 2)), -1);
+    }
+}

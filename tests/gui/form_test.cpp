@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "gui/FormDialog.h"
 #include "gui/FormFonts.h"
 #include "gui/PictureEdit.h"
 #include "lists/Dialogs.h"
+#include "lists/Period.h"
 #include "support/ReadableQt.h"
 
 using gui::FormDialog;
@@ -551,3 +553,51 @@ TEST_F(FormDialogTest, ADoubleClickOnAFieldRunsItsAction) {
     EXPECT_EQ(clicks, 1);
     fx.frame.form().detach();
 }
+
+namespace {
+
+// The options of a group are round option buttons with one of them on: choosing another turns
+// the first off, and the chosen one cannot be turned off.
+TEST_F(FormDialogTest, AGroupsOptionsAreOptionButtonsWithOneOn) {
+    rt::Form form;
+    form.width = 40;
+    form.height = 8;
+    int choice = 1;
+    lists::OptionButtons options(choice);
+    options.add(form, 1, QStringLiteral("Mensile"), 1);
+    options.add(form, 2, QStringLiteral("Trimestrale"), 2.3);
+    options.add(form, 3, QStringLiteral("Annuale"), 3.6);
+    FormDialog d(form);
+    form.attach(d.view());
+    show(d);
+    std::vector<QRadioButton*> buttons;
+    for (int i = 0; i < 3; ++i) {
+        buttons.push_back(qobject_cast<QRadioButton*>(d.fieldWidget(i)));
+        ASSERT_NE(buttons.back(), nullptr) << i;
+    }
+    auto on = [&buttons] {
+        QList<bool> out;
+        for (QRadioButton* b : buttons) out << b->isChecked();
+        return out;
+    };
+    EXPECT_EQ(on(), (QList<bool>{true, false, false}));
+    buttons[1]->setFocus();  // as a click with the mouse does
+    QApplication::processEvents();
+    buttons[1]->click();
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(on(), (QList<bool>{false, true, false}));
+    buttons[1]->click();
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(on(), (QList<bool>{false, true, false}));
+    buttons[2]->setFocus();
+    QApplication::processEvents();
+    key(buttons[2], Qt::Key_Space, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(buttons[2], &release);
+    QApplication::processEvents();
+    EXPECT_EQ(choice, 3);
+    EXPECT_EQ(on(), (QList<bool>{false, false, true}));
+    form.detach();
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <tuple>
 
 #include "gui/FormDialog.h"
 #include "gui/GridView.h"
@@ -236,12 +237,16 @@ TEST(GridKeys, CtrlKeysAndTheMenuKeyReachTheList) {
 }
 
 // A drop-down opened from the keyboard shows its current item highlighted, so the first
-// Down goes to the item after it; with no current item Down goes to the first.
+// Down goes to the item after it; with no current item Down goes to the first and End to the
+// last.
 TEST(DropDowns, OpenOnTheirCurrentItem) {
     const QStringList items{"Carb. Agricolo", "Carb. Autotrazione", "Oli Lubrificanti", "Altro"};
-    for (const auto& [start, afterDown] :
-         {std::pair{QStringLiteral("Carb. Agricolo"), QStringLiteral("Carb. Autotrazione")},
-          std::pair{QString(), QStringLiteral("Carb. Agricolo")}}) {
+    for (const auto& [start, key, afterKey] :
+         {std::tuple{QStringLiteral("Carb. Agricolo"), Qt::Key_Down,
+                     QStringLiteral("Carb. Autotrazione")},
+          std::tuple{QString(), Qt::Key_Down, QStringLiteral("Carb. Agricolo")},
+          std::tuple{QString(), Qt::Key_End, QStringLiteral("Altro")},
+          std::tuple{QStringLiteral("Oli Lubrificanti"), Qt::Key_End, QStringLiteral("Altro")}}) {
         QString type = start;
         rt::Form form;
         form.title = QStringLiteral("Articolo");
@@ -270,9 +275,9 @@ TEST(DropDowns, OpenOnTheirCurrentItem) {
         const QModelIndex current = combo->view()->currentIndex();
         EXPECT_EQ(current.row(), items.indexOf(start)) << start.toStdString();
         EXPECT_EQ(combo->view()->selectionModel()->isSelected(current), current.isValid());
-        sendKey(combo->view(), Qt::Key_Down);
+        sendKey(combo->view(), key);
         sendKey(combo->view(), Qt::Key_Return);
-        EXPECT_EQ(type, afterDown) << start.toStdString();
+        EXPECT_EQ(type, afterKey) << start.toStdString();
         form.detach();
     }
 }

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "gui/FormDialog.h"
 #include "gui/GridView.h"
 #include "runtime/Globals.h"
 #include "sales/invoices/Invoice.h"
 #include "sales/invoices/LineEditor.h"
+#include "sales/notes/CreditNoteGrid.h"
+#include "support/KeptPictures.h"
 
 namespace {
 
@@ -50,15 +53,23 @@ sales::LineServices gridServices() {
     return s;
 }
 
-// The line grid on a dialog page: keys reach the editor, the cell being edited is repainted
-// as it is typed into, and the total field follows the row.
-TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
+// The pictures of the document grids, as the start sets them; KeptPictures puts the test's
+// own back.
+void documentPictures() {
     rt::PC_QTA = QStringLiteral("@E 999999999.999");
     rt::PZ_QTA = QStringLiteral("@ZE 999999999.999");
     rt::PC_PU = QStringLiteral("@E 99999.9999");
+    rt::PZ_PU = QStringLiteral("@ZE 99999.9999");
     rt::PC_IMP = QStringLiteral("@E 999,999,999.99");
     rt::PZ_IMP = QStringLiteral("@ZE 999,999,999.99");
     rt::PZ_COS = QStringLiteral("@ZE 99999.9999");
+}
+
+// The line grid on a dialog page: keys reach the editor, the cell being edited is repainted
+// as it is typed into, and the total field follows the row.
+TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
+    const test::KeptPictures kept;
+    documentPictures();
     sales::MOV_X rows;
     sales::appendBlankRows(rows, 3);
     sales::DocumentTotals totals;
@@ -117,6 +128,121 @@ TEST(LineGrid, KeysReachTheEditorAndTheCellsRepaint) {
     const QImage done = view->viewport()->grab().toImage();
     EXPECT_NE(done, typed);
     form.detach();
+}
+
+// A grid of a document shown on a dialog page, as its dialog lays it out.
+struct ShownGrid {
+    rt::Form form;
+    std::unique_ptr<gui::FormDialog> dialog;
+    gui::GridView* view = nullptr;
+
+    ShownGrid(std::shared_ptr<rt::Grid> grid, std::function<bool(int, const QString&)> keys) {
+        form.title = QStringLiteral("Documento");
+        form.width = 110;
+        form.height = 24;
+        rt::FormGrid g;
+        g.grid = std::move(grid);
+        g.row = 0.5;
+        g.col = 1;
+        g.width = 850;
+        g.height = 250;
+        g.fontPixels = 17;
+        g.onKey = std::move(keys);
+        form.addGrid(std::move(g));
+        dialog = std::make_unique<gui::FormDialog>(form);
+        form.attach(dialog->view());
+        dialog->show();
+        QApplication::processEvents();
+        view = dialog->gridWidget(0);
+    }
+    ~ShownGrid() { form.detach(); }
+
+    // A left click in the middle of the cell of column c on the grid's line.
+    void click(int c, int line) {
+        std::vector<int> widths = view->shownWidths();
+        int x = -view->horizontalOffset();
+        for (int i = 0; i < c; ++i) x += widths[static_cast<std::size_t>(i)];
+        x += widths[static_cast<std::size_t>(c)] / 2;
+        const int y = view->headerHeight() + line * view->rowHeight() + view->rowHeight() / 2;
+        ASSERT_EQ(view->columnAt(x), c);
+        const QPointF at(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+        QApplication::processEvents();
+    }
+};
+
+// A credit note's grid has a column cursor: a click on a cell edits that cell (the amount,
+// never typed, its price), whatever column was highlighted before, and a letter typed there
+// goes into it, never into the item code.
+TEST(LineGrid, AClickOnACellOfANoteEditsThatCell) {
+    const test::KeptPictures kept;
+    documentPictures();
+    sales::MOV_X rows;
+    sales::appendBlankRows(rows, 3);
+    rows[0].CODART = QStringLiteral("GAS");
+    rows[0].DESART = QStringLiteral("GASOLIO");
+    rows[1].CODART = QStringLiteral("GPL");
+    rows[1].DESART = QStringLiteral("GAS PROPANO");
+    rows[1].CODIVA = 22;
+    rows[1].QT = rt::Decimal::fromInt(2);
+    rows[1].PU = rt::Decimal::fromInt(3);
+    rows[1].IMPORTO = rt::Decimal::fromInt(6);
+    sales::CreditNoteBuffer b = sales::creditNoteModule().blank();
+    sales::NoteLineServices services;
+    services.pickItem = [](QString&, parties::ItemPick&) { return false; };
+    services.pickVat = [](int&) { return true; };
+    services.confirm = [](const QString&) { return false; };
+    auto editor = std::make_shared<sales::NoteLineEditor>(rows, b, services);
+    ShownGrid shown(editor->grid(),
+                    [editor](int key, const QString& text) { return editor->NOT_KEY(key, text); });
+    ASSERT_NE(shown.view, nullptr);
+
+    const int opened[] = {sales::kNoteCode,     sales::kNoteDescription, sales::kNoteVat,
+                          sales::kNoteQuantity, sales::kNotePrice,       sales::kNotePrice};
+    for (int c = 0; c < sales::kNoteColumnCount; ++c) {
+        SCOPED_TRACE(c);
+        shown.click(c, 1);
+        EXPECT_EQ(editor->cursor(), 1u);
+        ASSERT_TRUE(editor->editing());
+        EXPECT_EQ(editor->editedColumn(), opened[c]);
+        gridType(shown.view, QStringLiteral("Z"));
+        EXPECT_EQ(editor->editedText().startsWith(QLatin1Char('Z')),
+                  c == sales::kNoteCode || c == sales::kNoteDescription);
+        gridPress(shown.view, Qt::Key_Escape);  // the cell given up: the row as it was
+        EXPECT_FALSE(editor->editing());
+        EXPECT_EQ(rows[1].CODART.trimmed(), QStringLiteral("GPL"));
+        EXPECT_EQ(rows[1].DESART.trimmed(), QStringLiteral("GAS PROPANO"));
+    }
+}
+
+// An invoice's grid edits a row from its first cell: a click on any cell of a row starts it
+// there.
+TEST(LineGrid, AClickOnAnInvoiceRowStartsItsFirstCell) {
+    const test::KeptPictures kept;
+    documentPictures();
+    sales::MOV_X rows;
+    sales::appendBlankRows(rows, 3);
+    rows[1].CODART = QStringLiteral("GASOLIO");
+    rows[1].DESART = QStringLiteral("Gasolio");
+    sales::DocumentTotals totals;
+    auto editor = std::make_shared<sales::LineEditor>(rows, totals, nullptr, gridServices());
+    ShownGrid shown(editor->grid(),
+                    [editor](int key, const QString& text) { return editor->FAT_KEY(key, text); });
+    ASSERT_NE(shown.view, nullptr);
+    for (int c = 0; c < editor->grid()->model().columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        shown.click(c, 1);
+        EXPECT_EQ(editor->cursor(), 1u);
+        EXPECT_EQ(editor->step(), sales::LineEditor::Step::Code);
+        EXPECT_TRUE(shown.view->editingCell());
+        gridPress(shown.view, Qt::Key_Escape);
+        EXPECT_EQ(rows[1].CODART.trimmed(), QStringLiteral("GASOLIO"));
+    }
 }
 
 }  // namespace

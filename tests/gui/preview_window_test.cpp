@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -102,8 +103,12 @@ TEST_F(PreviewWindowTest, WindowTitleBarAndIndicator) {
     EXPECT_EQ(w->pageIndicator(), "PAGINA  1 / 3");
     const QStringList files = w->model().pageCount() ? tempFiles() : QStringList();
     EXPECT_EQ(files.size(), 3);
-    w->close();
+    // Esc leaves as "Uscita" does, zoomed too.
+    w->toggleZoom();
+    const QPointer<TPreview> open(w);
+    key(w, Qt::Key_Escape);
     QApplication::processEvents();
+    EXPECT_TRUE(!open || !open->isVisible());
     EXPECT_TRUE(tempFiles().isEmpty());  // the page files go with the window
 }
 

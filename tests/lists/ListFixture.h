@@ -14,8 +14,10 @@
 #include "runtime/Cp850.h"
 #include "runtime/Globals.h"
 #include "runtime/ListModel.h"
+#include "runtime/RegistryScope.h"
 #include "runtime/WorkArea.h"
 #include "support/FormDriver.h"
+#include "support/KeptPictures.h"
 #include "support/RecordingFrame.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -86,6 +88,7 @@ inline QStringList allRows(rt::Grid& grid, int c) {
 class ListTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        functions_ = rt::registeredFunctions();
         oldArc_ = rt::PRG_ARC;
         oldDir_ = rt::PRG_DIR;
         rt::PRG_ARC = dir.path() + QLatin1Char('/');
@@ -95,11 +98,14 @@ class ListTest : public ::testing::Test {
         rt::PRG_LVOP = 9;
     }
     // The folders go back to what they were: later tests of the same binary must not find
-    // their files in this test's folder, removed by then.
+    // their files in this test's folder, removed by then. So do the functions registered by
+    // name (a module registered here must not answer in a later test that did not register
+    // it) and, with the fixture, the number pictures.
     void TearDown() override {
         rt::closeAllAreas();
         rt::PRG_ARC = oldArc_;
         rt::PRG_DIR = oldDir_;
+        rt::restoreFunctions(functions_);
     }
 
     std::string path(const QString& table) const { return rt::toCp850(rt::PRG_ARC + table); }
@@ -126,8 +132,10 @@ class ListTest : public ::testing::Test {
         return xbase::Table::open(path(table));
     }
 
+    KeptPictures keptPictures_;
     TempDir dir;
     QString oldArc_, oldDir_;
+    rt::Functions functions_;
     ScriptedUi ui;
     FormDriver forms;
     PickDriver picks;

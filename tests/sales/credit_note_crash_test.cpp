@@ -6,8 +6,9 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
 #include "sales/CreditNoteFixture.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 
 namespace test {
 namespace {
@@ -36,8 +37,13 @@ TEST_F(CreditNoteCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
     ASSERT_TRUE(x);
     for (int mode : {1, 2, 3}) {
         bool finished = false;
-        for (int step = 1; !finished && step < 200; ++step) {
-            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
+        for (int run = 2; !finished && run < 2 * 200; ++run) {
+            // Each write is stopped at twice: the second time the stop also damaged the index
+            // it was writing.
+            const int step = run / 2;
+            const bool damage = run % 2 == 1;
+            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step) +
+                         (damage ? " damaged index" : ""));
             const auto before = notes();
             const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) return saveNote(2, {noteRow("NUOVA", "5", "7")}, day(3, 9)) ? 0 : 1;
@@ -48,9 +54,12 @@ TEST_F(CreditNoteCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
-            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (damage) damageLastWrittenIndex();
+            EXPECT_TRUE(startAgain());
             if (!finished) {
-                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+                // Stopped before its first row, the save changed nothing and goes untold.
+                EXPECT_EQ(told(ui, "riportato com'era"), step > 1)
+                    << ui.texts().join("|").toStdString();
                 EXPECT_EQ(notes().size(), before.size());
             }
             expectBooksEqualNotes("after the start");
@@ -131,7 +140,8 @@ TEST_F(CreditNoteCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
             }
             return 0;
         });
-        EXPECT_TRUE(data::recoverStoppedSaves());
+        if (round % 2 == 1) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         expectBooksEqualNotes("after the start");
         if (HasFailure()) return;
     }

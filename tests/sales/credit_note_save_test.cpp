@@ -203,6 +203,59 @@ TEST_F(CreditNoteSaveTest, RefusalsLeaveEverythingAsItWas) {
     expectBooksEqualNotes("after the refusals");
 }
 
+// A ledger the note's row cannot be posted to: only a row of it another workstation keeps is
+// "in use"; a ledger missing or unreadable is named with what failed. Nothing of the note
+// stays either way.
+TEST_F(CreditNoteSaveTest, ALedgerThatCannotBePostedToIsToldForWhatFailed) {
+    const auto first = saveNote(1, {noteRow("RESO", "1", "100")});
+    ASSERT_TRUE(first);
+    auto [b, rows] = *loadNote(*first, 1);
+    {
+        data::Table held(accounts::kCustomerLedgerTable);
+        held->goTop();
+        ASSERT_TRUE(held->lock());
+        ui.clear();
+        ui.answers({false, false, false});
+        EXPECT_FALSE(NOT_REG(b, 2, grid({noteRow("NUOVA", "3", "3")}), true));
+        EXPECT_TRUE(
+            told("i movimenti contabili o le scadenze del cliente sono in uso su "
+                 "un'altra postazione"))
+            << ui.texts().join('\n').toStdString();
+    }
+    rt::closeAllAreas();
+    const QString ledger = dir.path() + QStringLiteral("/CONTACLI.DBF");
+    ASSERT_TRUE(QFile::rename(ledger, ledger + QStringLiteral(".SAV")));
+    ui.clear();
+    EXPECT_FALSE(saveNote(1, {noteRow("SENZA", "1", "1")}));
+    EXPECT_EQ(ui.texts("stop"),
+              QStringList{QString::fromUtf8("La nota di credito n. 2/C del 04-03-2024: l'archivio "
+                                            "CONTACLI.DBF non esiste.\nNon è stata salvata: nulla "
+                                            "è stato modificato.")});
+
+    QFile damaged(ledger);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("non una tabella");
+    damaged.close();
+    int reported = 0;
+    rt::setFailureHandler([&reported](const rt::ErrorInfo&) {
+        ++reported;
+        return rt::FailureChoice::Default;
+    });
+    ui.clear();
+    EXPECT_FALSE(saveNote(1, {noteRow("ROTTA", "1", "1")}));
+    rt::setFailureHandler({});
+    EXPECT_GE(reported, 1);  // the error handler heard of it, and the message says what failed
+    EXPECT_TRUE(told("l'archivio CONTACLI.DBF non si può leggere"))
+        << ui.texts().join('\n').toStdString();
+    EXPECT_FALSE(told("in uso"));
+    rt::closeAllAreas();
+    ASSERT_TRUE(QFile::remove(ledger));
+    ASSERT_TRUE(QFile::rename(ledger + QStringLiteral(".SAV"), ledger));
+    EXPECT_EQ(notes().size(), 1u);
+    EXPECT_EQ(loadNote(*first, 1)->second[0].DESART.trimmed(), "RESO");
+    expectBooksEqualNotes("after the refusals");
+}
+
 // A note changed or deleted elsewhere after it was opened: the stale change is refused.
 TEST_F(CreditNoteSaveTest, AStaleChangeOrDeleteIsRefused) {
     const auto id = saveNote(1, {noteRow("RESO", "1", "100")});

@@ -44,7 +44,7 @@ class DasPrintTest : public PositionedTest {
                                          {"CITTA", "PARMA"},
                                          {"PROV", "PR"},
                                          {"DASENE", "27101943"}});
-        addStoredLine("GAS", "GASOLIO", "1000", "LT", "835", "1000", "0.835");
+        addStoredLine("GAS", "GASOLIO", "1000", "LT", "1036", "1000", "0.835");
         addStoredLine("BZ", "BENZINA", "12.5", "LT", "9", "500", "0");
         addStoredLine("COU", "CONTRIBUTO OLI USATI", "3", "KG", "3", "10", "0");
         sales::setTransferLoader({});
@@ -173,7 +173,7 @@ TEST_F(DasPrintTest, TheStoredInvoiceOnTheDasPrinterWithItsReferenceAndLitres) {
     EXPECT_EQ(at(p, 45, 10), "Rif. fatt. n. 125/B del 04-05-2026");
     // The levy line counts in neither total.
     EXPECT_EQ(at(p, 46, 10), "1.500");
-    EXPECT_EQ(at(p, 47, 10), "844");
+    EXPECT_EQ(at(p, 47, 10), "1.045");
     EXPECT_EQ(p.findTextContaining("Cod.Ditta"), nullptr);
 
     // To the preview: one copy.
@@ -218,8 +218,8 @@ TEST_F(DasPrintTest, ATransferShowsNoNumberAndNoInvoiceReference) {
 // ---- as text to a port ----------------------------------------------------------------
 
 // The text DAS of the stored invoice, written out by hand: the customer, the title and the
-// number condensed on row 2, the two goods lines without the levy line, the litres and the
-// total to pay.
+// number condensed on row 2, the two goods lines without the levy line, the weight, the litres
+// and the total to pay.
 std::string handWrittenDas() {
     const std::string SI = "\x0F", DC2 = "\x12", CR = "\r", LF = "\n";
     std::string b = "\x1B\x43\x0C" + DC2;  // 12 lines a page, normal pitch: 4 columns
@@ -235,8 +235,10 @@ std::string handWrittenDas() {
     b += CR + spaces(5) + DC2 + CR + spaces(5) + "GASOLIO";
     b += CR + LF + spaces(50) + DC2 + CR + spaces(50) + "12,50";
     b += CR + spaces(5) + DC2 + CR + spaces(5) + "BENZINA";
-    // Row 10: the litres at 15 degrees; row 11: the total to pay.
-    b += CR + LF + CR + LF + CR + LF + spaces(5) + DC2 + CR + spaces(5) + "LT 15\xF8 1.500";
+    // Row 9: the weight, at the whole width of its picture; row 10: the litres at 15
+    // degrees, trimmed; row 11: the total to pay.
+    b += CR + LF + CR + LF + spaces(20) + DC2 + CR + spaces(20) + "    1.045";
+    b += CR + LF + spaces(5) + DC2 + CR + spaces(5) + "LT 15\xF8 1.500";
     b += CR + LF + spaces(30) + DC2 + CR + spaces(30) + "Totale Fattura: 1.238,91";
     b += "\x0C" + CR;
     return b;
@@ -249,6 +251,7 @@ void writeDasTextLayout() {
         .place("NUM", 2, 60.75, 2)  // fractions dropped
         .place("DES", 6, 5)
         .place("QTA", 6, 50)
+        .place("PSNT", 9, 20)
         .place("PSLT", 10, 5)
         .place("TPAG", 11.9, 30)
         .write("DAS.MEM");

@@ -7,8 +7,9 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
 #include "sales/InvoiceFixture.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 
 namespace test {
 namespace {
@@ -31,6 +32,29 @@ class InvoiceCrashTest : public InvoiceTest {
         const auto id = FAT_REG(b, 1, rows, true, true);
         EXPECT_TRUE(id);
         return id.value_or(InvoiceIdentity{});
+    }
+    // `saves` invoice saves at random (new, change, delete), as one workstation makes them.
+    void savesAtRandom(unsigned seed, int saves) {
+        std::mt19937 r(seed);
+        auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+        const QString codes[] = {"GAS", "GPL", "OLIO"};
+        for (int step = 0; step < saves; ++step) {
+            const auto stored = invoices();
+            const int what = stored.empty() ? 0 : pick(3);
+            if (what == 0) {
+                MOV_X rows;
+                for (int k = 0, n = 1 + pick(3); k < n; ++k)
+                    rows.push_back(row(codes[pick(3)], 1 + pick(300)));
+                InvoiceBuffer b = invoice(1 + pick(2), day(1 + pick(6), 1 + pick(28)), grid(rows));
+                FAT_REG(b, 1, grid(rows), true, true);
+                continue;
+            }
+            const auto& [id, customer] =
+                stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+            auto a = *load(id, customer);
+            if (what == 1) change(a.first, a.second);
+            FAT_REG(a.first, what == 1 ? 2 : 3, a.second, true, true);
+        }
     }
     // The change every test makes: other lines, another customer.
     static void change(InvoiceBuffer& b, MOV_X& rows) {
@@ -120,8 +144,13 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
     const InvoiceIdentity x = saveNew(1, {row("GAS", 100), row("OLIO", 5), text("NOTA")});
     for (int mode : {1, 2, 3}) {
         bool finished = false;
-        for (int step = 1; !finished && step < 400; ++step) {
-            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
+        for (int run = 2; !finished && run < 2 * 400; ++run) {
+            // Each write is stopped at twice: the second time the stop also damaged the index
+            // it was writing.
+            const int step = run / 2;
+            const bool damage = run % 2 == 1;
+            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step) +
+                         (damage ? " damaged index" : ""));
             const auto before = invoices();
             const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) {
@@ -136,9 +165,12 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
-            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (damage) damageLastWrittenIndex();
+            EXPECT_TRUE(startAgain());
             if (!finished) {
-                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+                // Stopped before its first row, the save changed nothing and goes untold.
+                EXPECT_EQ(told(ui, "riportato com'era"), step > 1)
+                    << ui.texts().join("|").toStdString();
                 EXPECT_EQ(invoices().size(), before.size());
             }
             expectBooksEqualInvoices("after the start");
@@ -171,30 +203,42 @@ TEST_F(InvoiceCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
         const int stopAt = 1 + static_cast<int>(random() % 150);
         const unsigned seed = random();
         inChildStoppedAt(stopAt, [&] {
-            std::mt19937 r(seed);
-            auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
-            const QString codes[] = {"GAS", "GPL", "OLIO"};
-            for (int step = 0; step < 40; ++step) {
-                const auto stored = invoices();
-                const int what = stored.empty() ? 0 : pick(3);
-                if (what == 0) {
-                    MOV_X rows;
-                    for (int k = 0, n = 1 + pick(3); k < n; ++k)
-                        rows.push_back(row(codes[pick(3)], 1 + pick(300)));
-                    InvoiceBuffer b =
-                        invoice(1 + pick(2), day(1 + pick(6), 1 + pick(28)), grid(rows));
-                    FAT_REG(b, 1, grid(rows), true, true);
-                    continue;
-                }
-                const auto& [id, customer] =
-                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
-                auto a = *load(id, customer);
-                if (what == 1) change(a.first, a.second);
-                FAT_REG(a.first, what == 1 ? 2 : 3, a.second, true, true);
-            }
+            savesAtRandom(seed, 40);
             return 0;
         });
-        EXPECT_TRUE(data::recoverStoppedSaves());
+        if (round % 2 == 1) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        expectBooksEqualInvoices("after the start");
+        if (HasFailure()) return;
+    }
+}
+
+// Two workstations saving invoices at once, both stopped at a random row write, ten times
+// over (every other time with the index the first was writing damaged too): one start puts
+// both saves back and the books add up.
+TEST_F(InvoiceCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
+    std::mt19937 random(4242);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t children[2];
+        for (pid_t& child : children) {
+            const int stopAt = 1 + static_cast<int>(random() % 120);
+            const unsigned seed = random();
+            rt::closeAllAreas();
+            child = fork();
+            if (child == 0) {
+                crash::stopAt = stopAt;
+                crash::writesSeen = 0;
+                data::documentWriteHook = crash::stopHook;
+                savesAtRandom(seed, 40);
+                _exit(0);
+            }
+        }
+        for (pid_t child : children) ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        if (round % 2 == 1) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        for (const QFileInfo& j : QDir(QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}))
+            EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
         expectBooksEqualInvoices("after the start");
         if (HasFailure()) return;
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/DocumentSave.h"
 #include "sales/InvoiceFixture.h"
 #include "shell/ErrorSys.h"
 #include "xbase/Table.h"
@@ -410,13 +411,15 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
         // A put-back that had to go without the damaged index says so.
         const QString told = ui.texts("alert").join('\n');
         if (!told.isEmpty()) EXPECT_TRUE(told.contains(table + QStringLiteral(".CDX")));
+        // The damaged index back as it was before the damage, and then nothing of the second
+        // invoice is there: the rows it wrote are deleted, the counters as after the first. The
+        // journal kept for the rebuild is settled by the next look.
+        QFile::remove(index);
+        ASSERT_TRUE(QFile::rename(copy, index));
+        EXPECT_TRUE(data::recoverStoppedSaves(data::DamagedIndex::Rebuild));
         for (const QFileInfo& j :
              QDir(rt::PRG_ARC + QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}, QDir::Files))
             EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
-        // The damaged index back as it was before the damage, and then nothing of the second
-        // invoice is there: the rows it wrote are deleted, the counters as after the first.
-        QFile::remove(index);
-        ASSERT_TRUE(QFile::rename(copy, index));
         EXPECT_EQ(count(sales::kInvoiceTable), 1);
         EXPECT_EQ(count(sales::kInvoiceLineTable), 1);
         EXPECT_EQ(issues(2).size(), 0u);

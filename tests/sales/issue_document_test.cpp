@@ -5,6 +5,7 @@
 #include "runtime/Globals.h"
 #include "sales/invoices/IssueDocument.h"
 #include "support/FormDriver.h"
+#include "support/KeptPictures.h"
 #include "support/ReadableQt.h"
 #include "support/ScriptedUi.h"
 
@@ -35,6 +36,7 @@ class IssueDocumentTest : public ::testing::Test {
             });
     }
 
+    test::KeptPictures keptPictures;  // the pictures set above go back when the test ends
     test::ScriptedUi ui;
     test::FormDriver forms;
     IssueDocument doc;

@@ -13,6 +13,7 @@
 #include "sales/invoices/LineEditor.h"
 #include "sales/invoices/LineLookups.h"
 #include "support/FormDriver.h"
+#include "support/KeptPictures.h"
 #include "support/ReadableQt.h"
 #include "support/ScriptedUi.h"
 #include "warehouse/OpeningStock.h"
@@ -122,6 +123,7 @@ class LineEditorTest : public ::testing::Test {
 
     test::ScriptedUi ui;
     test::FormDriver forms;
+    test::KeptPictures keptPictures;  // the pictures set above go back when the test ends
     std::map<QString, TestItem> items;
     MOV_X rows;
     DocumentTotals totals;

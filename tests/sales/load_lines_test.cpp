@@ -9,6 +9,7 @@
 #include "runtime/Globals.h"
 #include "sales/invoices/LoadLines.h"
 #include "support/FormDriver.h"
+#include "support/KeptPictures.h"
 #include "support/ReadableQt.h"
 #include "support/ScriptedUi.h"
 
@@ -90,6 +91,7 @@ class LoadLinesTest : public ::testing::Test {
     };
     test::ScriptedUi ui;
     test::FormDriver forms;
+    test::KeptPictures keptPictures;  // the pictures set above go back when the test ends
     std::map<QString, TestItem> items;
     LoadRows rows;
     DocumentTotals totals;

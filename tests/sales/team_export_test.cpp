@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "sales/InvoiceFixture.h"
+#include "sales/TeamReceipt.h"
 #include "sales/export/TeamExport.h"
 #include "tables/Vat.h"
 
@@ -161,22 +162,30 @@ TEST_F(TeamExportTest, KindsPeriodLedgerRowsAndOrder) {
     addInvoice(1, "", rt::Date::fromYmd(2026, 3, 10), 2, {{"TOTFAT", teamAmount("20.5")}});
     addInvoice(3, "", rt::Date::fromYmd(2026, 4, 1), 1);
     addLedger(rt::Date::fromYmd(2026, 3, 12), 1, "5", {{"DOCNUM", 2}});
-    // Posted by a document, nothing received, a carried balance, outside the period.
+    // Posted by a document: never a receipt. Outside the period: not this export's.
     addLedger(rt::Date::fromYmd(2026, 3, 12), 1, "10", {{"LINK", QStringLiteral("X")}});
+    addLedger(rt::Date::fromYmd(2026, 2, 28), 1, "4");
+    // Nothing received, and a description the closing also writes: in a folder no closing
+    // carried into, both are rows entered by hand.
     addLedger(rt::Date::fromYmd(2026, 3, 13), 1, "0", {{"TOTDOC", teamAmount("7")}});
     addLedger(
         rt::Date::fromYmd(2026, 3, 1), 2, "3",
         {{"DES1", QStringLiteral("Riporto Saldo al 28-02-2026")}, {"TOTDOC", teamAmount("9")}});
-    addLedger(rt::Date::fromYmd(2026, 2, 28), 1, "4");
 
     ui.answers({false, false, false});
     ASSERT_TRUE(sales::TRK_TEAM(period()));
     QStringList r = records();
-    ASSERT_EQ(r.size(), 3);
+    ASSERT_EQ(r.size(), 5);
     EXPECT_EQ(r[0].mid(395, 5).trimmed(), "1");  // the invoices by date
     EXPECT_EQ(r[1].mid(395, 5).trimmed(), "2");
-    EXPECT_EQ(r[2].mid(904, 34).trimmed(), "FT 2");
-    EXPECT_EQ(r[2].mid(972 + 8, 12).trimmed(), "500");
+    // The receipts by registration date, each with the customer of its export's invoice.
+    EXPECT_EQ(r[2].mid(371, 8), "01032026");
+    EXPECT_EQ(r[2].mid(972 + 8, 12).trimmed(), "300");
+    EXPECT_EQ(r[2].mid(12, 32).trimmed(), "CLIENTE 2");
+    EXPECT_EQ(r[3].mid(904, 34).trimmed(), "FT 2");
+    EXPECT_EQ(r[3].mid(972 + 8, 12).trimmed(), "500");
+    EXPECT_EQ(r[4].mid(371, 8), "13032026");
+    EXPECT_EQ(r[4].mid(972 + 8, 12).trimmed(), "000");
     // The amounts at 723 add up to the invoices' totals.
     EXPECT_EQ(r[0].mid(722, 12).trimmed().toLongLong() + r[1].mid(722, 12).trimmed().toLongLong(),
               3050);
@@ -185,10 +194,41 @@ TEST_F(TeamExportTest, KindsPeriodLedgerRowsAndOrder) {
     EXPECT_EQ(records().size(), 2);
     ASSERT_TRUE(sales::TRK_TEAM(period(sales::TeamRequest::ReceiptsOnly)));
     r = records();
-    ASSERT_EQ(r.size(), 1);
+    ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].mid(267, 3), "I07");
-    // The receipt's customer is read from the customers' file.
-    EXPECT_EQ(r[0].mid(12, 32).trimmed(), "ROSSI SRL");
+    // No invoice in this export names the customers: their fields stay blank, whatever the
+    // customers' file holds.
+    for (const QString& receipt : r) {
+        EXPECT_EQ(receipt.mid(12, 121).trimmed(), "");
+        EXPECT_EQ(receipt.mid(133, 1), "N");
+    }
+}
+
+// Rows entered by hand in March, as a clerk describes them: every one is a receipt, the one
+// that names an invoice and the one that received nothing included.
+TEST_F(TeamExportTest, EveryHandRowOfThePeriodIsAReceiptWhateverItsDescription) {
+    addLedger(rt::Date::fromYmd(2026, 3, 5), 1, "100",
+              {{"DES1", QStringLiteral("Fattura N. 12 del 01-03-2026")},
+               {"DOCTIPO", QStringLiteral("F")},
+               {"DOCNUM", 12},
+               {"DOCDEL", rt::Date::fromYmd(2026, 3, 1)}});
+    addLedger(rt::Date::fromYmd(2026, 3, 10), 1, "40", {{"DES1", QStringLiteral("Bonifico")}});
+    addLedger(rt::Date::fromYmd(2026, 3, 15), 2, "50",
+              {{"DES1", QStringLiteral("Incasso")}, {"TOTDOC", teamAmount("50")}});
+    addLedger(rt::Date::fromYmd(2026, 3, 20), 2, "0",
+              {{"DES1", QStringLiteral("Incasso")}, {"TOTDOC", teamAmount("70")}});
+    ui.answer(false);
+    ASSERT_TRUE(sales::TRK_TEAM(period(sales::TeamRequest::ReceiptsOnly)));
+    const QByteArray want = handReceiptRecord({"05032026", "01032026", "12", "10000"}) +
+                            handReceiptRecord({"10032026", "        ", "0", "4000"}) +
+                            handReceiptRecord({"15032026", "        ", "0", "5000"}) +
+                            handReceiptRecord({"20032026", "        ", "0", "000"});
+    const QByteArray got = file();
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "byte " << i << " (record " << i / sales::kTeamRecordBytes + 1
+                                   << ", position " << i % sales::kTeamRecordBytes + 1 << ")";
+    EXPECT_TRUE(ui.texts("yesno").value(0).contains("contiene 4 movimenti."));
 }
 
 // Numbers cut to their 5 places: the first ten named once each, the further records counted.

@@ -7,9 +7,10 @@
 #include <set>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
 #include "sales/TransferFixture.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 
 namespace test {
 namespace {
@@ -45,8 +46,13 @@ TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
     const InvoiceIdentity x = saveNew(1, {row("GAS", 100), row("OLIO", 5), text("NOTA")});
     for (int mode : {1, 2, 3}) {
         bool finished = false;
-        for (int step = 1; !finished && step < 400; ++step) {
-            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
+        for (int run = 2; !finished && run < 2 * 400; ++run) {
+            // Each write is stopped at twice: the second time the stop also damaged the index
+            // it was writing.
+            const int step = run / 2;
+            const bool damage = run % 2 == 1;
+            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step) +
+                         (damage ? " damaged index" : ""));
             const auto before = transfers();
             const int nextBefore = nextDas();
             const int status = inChildStoppedAt(step, [&] {
@@ -62,9 +68,12 @@ TEST_F(TransferCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
             ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
-            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (damage) damageLastWrittenIndex();
+            EXPECT_TRUE(startAgain());
             if (!finished) {
-                EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+                // Stopped before its first row, the save changed nothing and goes untold.
+                EXPECT_EQ(told(ui, "riportato com'era"), step > 1)
+                    << ui.texts().join("|").toStdString();
                 EXPECT_EQ(transfers().size(), before.size());
                 EXPECT_EQ(nextDas(), nextBefore);
             }
@@ -174,7 +183,8 @@ TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
             }
             return 0;
         });
-        EXPECT_TRUE(data::recoverStoppedSaves());
+        if (round % 2 == 1) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         expectBooksEqualTransfers("after the start");
         if (HasFailure()) return;
     }

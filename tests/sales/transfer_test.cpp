@@ -8,6 +8,7 @@
 #include "data/TableAccess.h"
 #include "sales/TransferFixture.h"
 #include "sales/printing/DasPrint.h"
+#include "support/CrashChild.h"
 #include "tables/Vat.h"
 
 namespace test {
@@ -97,6 +98,51 @@ TEST_F(TransferSaveTest, AProposalTakenMeanwhileGetsTheSeriesNumberAndSaysSo) {
         << ui.texts().join("|").toStdString();
     EXPECT_EQ(transfers().size(), 2u);
     expectBooksEqualTransfers("two transfers");
+}
+
+// The shown number stands while no stored transfer holds it: a number typed and saved on this
+// workstation or another one moves the series on, not this transfer. A transfer saved on
+// another workstation with the shown number makes this one take the series' number, saying so.
+TEST_F(TransferSaveTest, TheShownNumberStandsUnlessAStoredTransferHoldsIt) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    auto typedFifty = [&rows, this](int customer) {
+        sales::InvoiceBuffer b = transfer(customer, day(3, 4), rows);
+        b.AFATNUM = 50 + customer;
+        return DTA_REG(b, 1, rows, true, true).has_value();
+    };
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "two workstations" : "one workstation");
+        sales::InvoiceBuffer a = transfer(1, day(3, 4 + int(elsewhere)), rows);
+        const int shown = a.AFATNUM;
+        if (elsewhere)
+            ASSERT_EQ(inChild([&typedFifty] { return typedFifty(2) ? 0 : 1; }), 0);
+        else
+            ASSERT_TRUE(typedFifty(1));
+        ui.clear();
+        const auto id = DTA_REG(a, 1, rows, true, true);
+        ASSERT_TRUE(id);
+        EXPECT_EQ(id->number, shown);
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    }
+    EXPECT_EQ(nextDas(), 11);
+
+    sales::InvoiceBuffer late = transfer(1, day(3, 6), rows);
+    ASSERT_EQ(late.AFATNUM, 11);
+    ASSERT_EQ(inChild([&rows, this] {
+                  sales::InvoiceBuffer b = transfer(2, day(3, 6), rows);
+                  const auto id = DTA_REG(b, 1, rows, true, true);
+                  return id && id->number == 11 ? 0 : 1;
+              }),
+              0);
+    ui.clear();
+    const auto id = DTA_REG(late, 1, rows, true, true);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->number, 12);
+    EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(
+                              "Il numero 11/D era già stato dato a un altro DAS Trasferimento: "
+                              "questo DAS Trasferimento è stato salvato con il numero 12/D.")});
+    EXPECT_EQ(transfers().size(), 6u);
+    expectBooksEqualTransfers("numbers kept");
 }
 
 TEST_F(TransferSaveTest, WithoutADasSeriesNothingAdvancesAndNumberZeroIsRefused) {

@@ -7,8 +7,9 @@
 #include <random>
 
 #include "data/DocumentSave.h"
-#include "sales/CrashChild.h"
 #include "sales/VoucherFixture.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 
 namespace test {
 namespace {
@@ -30,8 +31,13 @@ TEST_F(VoucherCrashTest, AWithdrawalStoppedAtAnyWriteIsPutBackWhole) {
     ASSERT_EQ(save(withdrawal(1, "P1", "GAS", "300")), 1);
     for (int mode : {1, 2, 3}) {
         bool finished = false;
-        for (int step = 1; !finished && step < 400; ++step) {
-            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step));
+        for (int run = 2; !finished && run < 2 * 400; ++run) {
+            // Each write is stopped at twice: the second time the stop also damaged the index
+            // it was writing.
+            const int step = run / 2;
+            const bool damage = run % 2 == 1;
+            SCOPED_TRACE("mode " + std::to_string(mode) + " step " + std::to_string(step) +
+                         (damage ? " damaged index" : ""));
             const std::size_t before = withdrawals().size();
             const int status = inChildStoppedAt(step, [&] {
                 if (mode == 1) {
@@ -49,7 +55,8 @@ TEST_F(VoucherCrashTest, AWithdrawalStoppedAtAnyWriteIsPutBackWhole) {
             ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
             finished = status == 0;
             ui.clear();
-            EXPECT_TRUE(data::recoverStoppedSaves());
+            if (damage) damageLastWrittenIndex();
+            EXPECT_TRUE(startAgain());
             if (!finished) {
                 EXPECT_EQ(withdrawals().size(), before);
             }
@@ -94,6 +101,47 @@ TEST_F(VoucherCrashTest, ASaveOnAVoucherBeingSavedWaitsAndWritesNothing) {
     expectVouchersAgree("after both");
 }
 
+// Workstation A changes a withdrawal and is held at the last write of its save, its invoice
+// already rewritten; B opens that invoice from the invoice list and changes its price
+// meanwhile. The invoice is A's until A's save ends: B waits, gives up with nothing written,
+// and the books follow the withdrawal.
+int lastWrite = 0;
+
+TEST_F(VoucherCrashTest, TheInvoiceOfAWithdrawalBeingSavedWaitsForIt) {
+    ASSERT_EQ(save(withdrawal(1, "P1", "GAS", "300")), 1);
+    auto change = [this](const char* litres) {
+        auto l = *load(1);
+        l.b.AQTART = dec(litres);
+        sales::MBUO_TOT(l.b);
+        return MBUO_REG(l.b, 2, l.stamp, true) ? 0 : 1;
+    };
+    // The writes of such a change, counted on one made and then undone.
+    ASSERT_EQ(inChild([&] { return change("250"); }), 0);
+    const int writes = inChild([&] {
+        data::documentWriteHook = [](int n) { lastWrite = n; };
+        return change("300") == 0 ? std::min(lastWrite, 250) : 255;
+    });
+    ASSERT_GT(writes, 5);
+    ASSERT_LT(writes, 250);
+
+    HeldChild child(writes, [&] { return change("100"); });
+    ASSERT_TRUE(child.held());
+    const StoredWithdrawal w = withdrawals()[0];
+    auto opened = *InvoiceTest::load({w.invoice, w.letter, w.invoiceDate}, 1);
+    opened.second[0].PU = dec("2");
+    opened.second[0].IMPORTO = (opened.second[0].QT * opened.second[0].PU).round(2);
+    total(opened.first, opened.second);
+    ui.answers({true, false});
+    EXPECT_FALSE(sales::FAT_REG(opened.first, 2, opened.second, true, true));
+    EXPECT_TRUE(told(ui, "in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+    const int status = child.release();
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(voucher("SCALT1"), dec("100"));
+    expectVouchersAgree("after both");
+    EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
+}
+
 // A workstation saving withdrawals at random, killed at a random row write twenty times over.
 TEST_F(VoucherCrashTest, AWithdrawalLoopKilledAtRandomLeavesEverythingInAgreement) {
     std::mt19937 random(3434);
@@ -128,7 +176,8 @@ TEST_F(VoucherCrashTest, AWithdrawalLoopKilledAtRandomLeavesEverythingInAgreemen
             }
             return 0;
         });
-        EXPECT_TRUE(data::recoverStoppedSaves());
+        if (round % 2 == 1) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         expectVouchersAgree("after the start");
         if (HasFailure()) return;
     }

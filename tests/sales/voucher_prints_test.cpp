@@ -75,6 +75,54 @@ TEST_F(VoucherPrintTest, TheYearSummaryCountsVouchersByDescriptionAndWithdrawals
     EXPECT_TRUE(all.contains("RIMASTO BENZINA = 245"));
 }
 
+// What is left is drawn whole, below the totals: no clip cuts its figure and no rule or line
+// of the table crosses it.
+TEST_F(VoucherPrintTest, WhatIsLeftIsDrawnWholeBelowTheTotals) {
+    ASSERT_TRUE(sales::RIE2_BUO(2024));
+    ASSERT_FALSE(preview.pages.empty());
+    const rt::RecordedPage& page = preview.pages.back();
+    // The totals close the table on its last page: 1500 litres of gas oil assigned in all
+    // (the total takes the column's first picture, the blank line's: no separators).
+    const rt::TextCall* totals = page.findText(QStringLiteral("1500"));
+    ASSERT_NE(totals, nullptr) << page.dump().toStdString();
+    const int totalsBottom = totals->row + rt::approxTextHeight(totals->font);
+    struct Box {
+        int left, top, right, bottom;
+    };
+    auto drawn = [&page](const QString& text) -> std::optional<Box> {
+        const rt::TextCall* t = page.findText(text);
+        if (!t) return std::nullopt;
+        const int width = rt::approxTextWidth(t->text, t->font);
+        const int height = rt::approxTextHeight(t->font);
+        const rt::TextPlacement at = rt::placeText(*t, width, height);
+        Box box{at.x, at.y, at.x + width, at.y + height};
+        if (at.clipped) {
+            box.left = std::max(box.left, at.clipLeft);
+            box.top = std::max(box.top, at.clipTop);
+            box.right = std::min(box.right, at.clipRight);
+            box.bottom = std::min(box.bottom, at.clipBottom);
+        }
+        EXPECT_EQ(box.right - box.left, width) << "cut: " << text.toStdString();
+        EXPECT_EQ(box.bottom - box.top, height) << "cut: " << text.toStdString();
+        return box;
+    };
+    const auto gas = drawn(QStringLiteral("RIMASTO GASOLIO = 1.500"));
+    const auto petrol = drawn(QStringLiteral("RIMASTO BENZINA = 200"));
+    ASSERT_TRUE(gas && petrol) << page.dump().toStdString();
+    EXPECT_GT(gas->top, totalsBottom);
+    EXPECT_GT(petrol->top, gas->bottom);
+    for (const rt::DrawOp& op : page.ops) {
+        if (op.kind != rt::DrawOp::Line) continue;
+        for (const Box& b : {*gas, *petrol}) {
+            const bool across =
+                std::max(op.top, op.bottom) >= b.top && std::min(op.top, op.bottom) <= b.bottom &&
+                std::max(op.left, op.right) >= b.left && std::min(op.left, op.right) <= b.right;
+            EXPECT_FALSE(across) << "a line at " << op.top << "," << op.left << " crosses " << b.top
+                                 << "," << b.left;
+        }
+    }
+}
+
 TEST_F(VoucherPrintTest, AYearWithoutVouchersPrintsTwelveRowsOfZeros) {
     for (const sales::VoucherMonth& m : sales::voucherYearSummary(2019)) {
         EXPECT_EQ(m.vouchers, 0);

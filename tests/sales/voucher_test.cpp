@@ -2,10 +2,14 @@
 // invoice and voucher update, and the lookup of the printed register.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <random>
 
 #include "sales/VoucherFixture.h"
+#include "sales/vouchers/VoucherScreens.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
 
 namespace test {
 namespace {
@@ -88,6 +92,75 @@ TEST_F(VoucherSaveTest, WithdrawalsAreNumberedPerCustomerAndProtocol) {
     EXPECT_TRUE(ui.texts().join("|").contains("salvato con il n. 4"))
         << ui.texts().join("|").toStdString();
     expectVouchersAgree("numbers");
+}
+
+// The number shown is drawn when the first customer is chosen; choosing another one keeps it
+// and the protocol, and the save keeps it as long as no withdrawal of that customer and
+// protocol holds it. A customer without a voucher of the protocol is refused, saying so.
+TEST_F(VoucherSaveTest, AnotherCustomerKeepsTheNumberAndTheProtocolChosen) {
+    addVoucher(2, "P1", "GAS", "GASOLIO AGRICOLO", 300);
+    ASSERT_EQ(save(withdrawal(1, "P1", "GAS", "10")), 1);
+    WithdrawalBuffer b = withdrawal(1, "P1", "GAS", "10");
+    ASSERT_EQ(b.ABUONUM, 2);
+    b.ACODCLI = 2;
+    b.ADESCLI = QStringLiteral("CLIENTE 2");
+    b.ACODITTA = QStringLiteral("DITTA2");
+    ui.clear();
+    ASSERT_TRUE(MBUO_REG(b, 1));
+    EXPECT_EQ(b.ABUONUM, 2);
+    EXPECT_EQ(rt::alltrim(b.ACODPROT), "P1");
+    EXPECT_FALSE(ui.texts().join("|").contains("altra postazione"))
+        << ui.texts().join("|").toStdString();
+    ASSERT_EQ(withdrawals().size(), 2u);
+    EXPECT_EQ(withdrawals()[1].customer, 2);
+    EXPECT_EQ(withdrawals()[1].number, 2);
+    EXPECT_EQ(voucher("SCALT1", 2, "P1"), dec("10"));
+
+    WithdrawalBuffer none = withdrawal(1, "P2", "GAS", "10");
+    none.ACODCLI = 2;
+    none.ADESCLI = QStringLiteral("CLIENTE 2");
+    ui.clear();
+    EXPECT_FALSE(MBUO_REG(none, 1, {}, true));
+    EXPECT_EQ(ui.texts("stop"),
+              QStringList{QString::fromUtf8("Il cliente 2 CLIENTE 2 non ha buoni con protocollo "
+                                            "P2 !\nIl prelievo non è stato salvato: nulla è "
+                                            "stato modificato.")});
+    EXPECT_EQ(withdrawals().size(), 2u);
+    EXPECT_EQ(voucher("SCALT1", 1, "P1"), dec("10"));
+    EXPECT_EQ(voucher("SCALT1", 2, "P1"), dec("10"));
+}
+
+// Two workstations: a number typed on the other one leaves the shown one standing; the shown
+// one saved there moves this one on to the next, and the user is told.
+TEST_F(VoucherSaveTest, OnlyAWithdrawalSavedElsewhereOnTheShownNumberMovesItOn) {
+    WithdrawalBuffer a = withdrawal(1, "P1", "GAS", "10");
+    ASSERT_EQ(a.ABUONUM, 1);
+    ASSERT_EQ(inChild([this] {
+                  WithdrawalBuffer typed = withdrawal(1, "P1", "GAS", "10");
+                  typed.ABUONUM = 50;
+                  return MBUO_REG(typed, 1, {}, true) ? 0 : 1;
+              }),
+              0);
+    ui.clear();
+    ASSERT_TRUE(MBUO_REG(a, 1));
+    EXPECT_EQ(a.ABUONUM, 1);
+    EXPECT_FALSE(ui.texts().join("|").contains("altra postazione"));
+
+    WithdrawalBuffer c = withdrawal(1, "P1", "GAS", "10");
+    ASSERT_EQ(c.ABUONUM, 51);
+    ASSERT_EQ(inChild([this] {
+                  WithdrawalBuffer shown = withdrawal(1, "P1", "GAS", "10");
+                  return MBUO_REG(shown, 1, {}, true) && shown.ABUONUM == 51 ? 0 : 1;
+              }),
+              0);
+    ui.clear();
+    ASSERT_TRUE(MBUO_REG(c, 1));
+    EXPECT_EQ(c.ABUONUM, 52);
+    EXPECT_TRUE(ui.texts().contains(QString::fromUtf8(
+        "Il prelievo n. 51 è stato preso da un'altra postazione: il prelievo è stato salvato "
+        "con il n. 52.")))
+        << ui.texts().join("|").toStdString();
+    expectVouchersAgree("two workstations");
 }
 
 TEST_F(VoucherSaveTest, TwoWorkstationsAtOnceGetOneAndTwo) {
@@ -260,6 +333,116 @@ TEST_F(VoucherSaveTest, TheRegisterFindsTheWithdrawalOfAnInvoice) {
                   .number()
                   .toInt(),
               0);
+}
+
+// The dialog shows no kilograms or litres: they follow the quantity as it is last typed (and
+// the product as last chosen), worked from the densities of the product's last load, into the
+// withdrawal, its invoice line, its issue row and its register line.
+TEST_F(VoucherSaveTest, KilogramsAndLitresFollowTheQuantityTypedLast) {
+    for (const char* code : {"GAS", "GPL"})
+        appendRow(warehouse::kLoadTable,
+                  {{"DATAREG", day(1, 5)},
+                   {"CODART", QString::fromLatin1(code)},
+                   {"QT", 5000},
+                   {"DENSITA", dec(code == QLatin1String("GAS") ? "0.835" : "0.51")},
+                   {"DENSLA", dec(code == QLatin1String("GAS") ? "0.835" : "0.51")}});
+    addVoucher(1, "P3", "GAS", "GASOLIO AGRICOLO", 3000, "GPL", "BENZINA AGRICOLA", 3000);
+
+    // What each table holds for the withdrawal of that number: quantity, kilograms, litres at
+    // 15 °C, density at 15 °C and ambient density.
+    using Figures = std::array<rt::Decimal, 5>;
+    auto figures = [this](const char* q, const char* kg, const char* lt, const char* d15,
+                          const char* dam) {
+        return Figures{dec(q), dec(kg), dec(lt), dec(d15), dec(dam)};
+    };
+    auto stored = [this](int number) {
+        std::map<QString, Figures> out;
+        const auto w = *load(number, 1, "P3");
+        out["MOVBUO"] = {w.b.AQTART, w.b.AQTKG, w.b.AQTLT15, w.b.ADENS15, w.b.ADENSAM};
+        const auto inv = InvoiceTest::load({w.b.AFATNUM, w.b.AFATLET, w.b.AFATDEL}, 1);
+        if (inv)
+            for (const sales::DocumentRow& r : inv->second)
+                if (!rt::alltrim(r.CODART).isEmpty())
+                    out["FATTURE2"] = {r.QT, r.QTKG, r.QTLT15, r.DENS15, r.DENSAM};
+        QString idreg;
+        data::Table issues(warehouse::kIssueTable);
+        issues->forEach([&](rt::WorkArea& r) {
+            if (r.get("DOCDEL").date() != w.b.AFATDEL ||
+                r.get("DOCNUM").number().toInt() != w.b.AFATNUM)
+                return;
+            out["SCARICO"] = {r.get("QT").number(), r.get("DASKG").number(),
+                              r.get("DASLT").number(), r.get("DENSITA").number(),
+                              r.get("DENSLA").number()};
+            idreg = "S" + QString::number(r.get("IDREG").number().toInt());
+        });
+        if (const auto l = line(idreg))
+            out["MOVIME"] = {l->qtla, l->kg, l->lt, l->dens15, l->densAmb};
+        return out;
+    };
+
+    // 3500 asks, No keeps the field, 800 is saved: 800 × 0,835 = 668 kg, 668 ÷ 0,835 = 800 L.
+    WithdrawalBuffer b = withdrawal(1, "P3", "GAS", "3500");
+    ui.answers({false});
+    EXPECT_FALSE(sales::BUO_QT(b));
+    b.AQTART = dec("800");
+    EXPECT_TRUE(sales::BUO_QT(b));
+    EXPECT_EQ(b.AIMPORTO, dec("960.00"));
+    ASSERT_EQ(save(b), 1);
+    const Figures first = figures("800", "668", "800", "0.835", "0.835");
+    for (const char* table : {"MOVBUO", "FATTURE2", "SCARICO", "MOVIME"})
+        EXPECT_EQ(stored(1)[table], first) << table;
+
+    // 3500 confirmed, then 300, then 200: 200 × 0,835 = 167 kg, 167 ÷ 0,835 = 200 L.
+    b = withdrawal(1, "P3", "GAS", "3500");
+    ui.answers({true});
+    EXPECT_TRUE(sales::BUO_QT(b));
+    EXPECT_EQ(b.AQTKG, dec("2923"));  // 2922,5 rounded; 2923 ÷ 0,835 = 3500,6
+    EXPECT_EQ(b.AQTLT15, dec("3501"));
+    for (const char* q : {"300", "200"}) {
+        b.AQTART = dec(q);
+        EXPECT_TRUE(sales::BUO_QT(b)) << q;
+    }
+    ASSERT_EQ(save(b), 2);
+    const Figures second = figures("200", "167", "200", "0.835", "0.835");
+    for (const char* table : {"MOVBUO", "FATTURE2", "SCARICO", "MOVIME"})
+        EXPECT_EQ(stored(2)[table], second) << table;
+
+    // A change of the stored withdrawal from 800 to 600: 501 kg, 600 L, the same densities.
+    auto l = *load(1, 1, "P3");
+    l.b.AQTART = dec("600");
+    EXPECT_TRUE(sales::BUO_QT(l.b));
+    ASSERT_TRUE(MBUO_REG(l.b, 2, l.stamp, true));
+    const Figures changed = figures("600", "501", "600", "0.835", "0.835");
+    for (const char* table : {"MOVBUO", "FATTURE2", "SCARICO", "MOVIME"})
+        EXPECT_EQ(stored(1)[table], changed) << table;
+
+    // Another product chosen after the quantity: its own densities, 100 × 0,51 = 51 kg, and
+    // its register kept in kilograms has only those.
+    b = withdrawal(1, "P3", "GAS", "100");
+    for (const sales::VoucherProduct& p : sales::voucherProducts(1, "P3"))
+        if (p.code == "GPL") sales::takeVoucherProduct(b, p);
+    EXPECT_TRUE(sales::BUO_QT(b));
+    ASSERT_EQ(save(b), 3);
+    EXPECT_EQ(stored(3)["FATTURE2"], figures("100", "51", "100", "0.51", "0.51"));
+    EXPECT_EQ(stored(3)["MOVIME"], figures("0", "51", "0", "0", "0"));
+    expectBooksEqualInvoices("figures");
+}
+
+// The voucher and withdrawal lists show their litres with the program's quantity picture.
+TEST_F(VoucherSaveTest, TheListsShowLitresWithTheQuantityPicture) {
+    ASSERT_EQ(save(withdrawal(1, "P2", "GAS", "800.5")), 1);
+    auto cells = [this](void (*open)(), int column) {
+        open();
+        auto list = frame.lastList();
+        EXPECT_TRUE(list);
+        QStringList out;
+        if (!list) return out;
+        list->grid().goTop();
+        for (const QStringList& row : list->grid().page().rows) out << row[column].trimmed();
+        return out;
+    };
+    EXPECT_EQ(cells(sales::MBUO_BRW, 6), QStringList{"800,500"});
+    EXPECT_EQ(cells(sales::BUO_BRW, 5), (QStringList{"500,000", "199,500"}));
 }
 
 // Random saves, changes and deletes: vouchers, withdrawals and invoices always agree.

@@ -12,6 +12,8 @@
 #include "data/GuardedRun.h"
 #include "data/YearClosing.h"
 #include "parties/Items.h"
+#include "sales/TeamReceipt.h"
+#include "sales/export/TeamExport.h"
 #include "shell/ArchiveClosing.h"
 #include "shell/ArchiveSelection.h"
 #include "xbase/File.h"
@@ -195,7 +197,57 @@ class YearClosingTest : public InvoiceTest {
         });
         return out;
     }
+    // The receipts of a period in the folder in use (the archive's when given) as the accounting
+    // export writes them; empty when it finds none.
+    QByteArray exportedReceipts(const Date& from, const Date& to, const QString& folder = {}) {
+        const QString before = QDir::currentPath();
+        if (!folder.isEmpty()) QDir::setCurrent(folder);
+        ui.answers({false});
+        const bool written = sales::TRK_TEAM({from, to, sales::TeamRequest::ReceiptsOnly});
+        rt::closeAllAreas();
+        QDir::setCurrent(before);
+        QFile f(sales::teamFile());
+        if (!written || !f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll();
+    }
+
+    // After a closing of either kind the balances it carried are no receipts, whatever they are
+    // called, while the payments stay in the archive's export and the new year's rows, one
+    // described as an invoice, in the running one.
+    void expectExportsAfterClosing(data::Carry carry) {
+        appendRow("CONTACLI", {{"DATAREG", Date::fromYmd(2025, 1, 10)},
+                               {"CODCLI", 2},
+                               {"DES1", QStringLiteral("Fattura N. 9/A del 10-11-2024")},
+                               {"INCASSO", amount("40")},
+                               {"DOCTIPO", QStringLiteral("F")},
+                               {"DOCNUM", 9},
+                               {"DOCLET", QStringLiteral("A")},
+                               {"DOCDEL", Date::fromYmd(2024, 11, 10)}});
+        rt::closeAllAreas();
+        ASSERT_TRUE(data::closeYear(kClosingDate, carry).done);
+        EXPECT_EQ(data::carriedAt(), kClosingDate);
+        EXPECT_EQ(data::carriedAt(archive()), Date());
+        ASSERT_FALSE(carried("CONTACLI").empty());
+
+        const Date december = Date::fromYmd(2024, 12, 1);
+        EXPECT_EQ(exportedReceipts(december, kClosingDate), QByteArray());
+        EXPECT_TRUE(ui.shown("ATTENZIONE: NESSUN DATO DA EXPORTARE !"));
+        EXPECT_EQ(exportedReceipts(december, Date::fromYmd(2025, 1, 31)),
+                  handReceiptRecord({"07012025", "10112024", "9/A", "000"}) +
+                      handReceiptRecord({"10012025", "10112024", "9/A", "4000"}));
+        EXPECT_EQ(exportedReceipts(december, kClosingDate, archive()),
+                  handReceiptRecord({"05122024", "10112024", "1/A", "2000"}) +
+                      handReceiptRecord({"20122024", "10112024", "3/A", "000"}));
+    }
 };
+
+TEST_F(YearClosingTest, AfterAClosingByOpenItemsTheExportLeavesTheCarriedItemsOut) {
+    expectExportsAfterClosing(data::Carry::OpenItems);
+}
+
+TEST_F(YearClosingTest, AfterAClosingByBalancesTheExportLeavesTheCarriedBalancesOut) {
+    expectExportsAfterClosing(data::Carry::Balances);
+}
 
 // Each dated row ends in one folder only; the balances and the stock carried are the archive's.
 TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreTheArchives) {
@@ -291,6 +343,34 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
         << result.notes.join("\n").toStdString();
     EXPECT_FALSE(result.notes.join("\n").contains("IT00LT"));
     EXPECT_TRUE(result.notes.join("\n").contains("VECCHIO: 7"));
+}
+
+// An item kept in pieces carries the kilograms and litres of its pieces by its own figures per
+// package (4,5 kg and 5 L at 15 °C each: 5 pieces are 22,5 kg and 25 L), and keeps them.
+TEST_F(YearClosingTest, AnItemInPiecesCarriesTheWeightOfItsPieces) {
+    {
+        data::Table t(parties::kItemTable);
+        t->selectTag(1);
+        t->seek(rt::Value(QStringLiteral("OLIO")));
+        ASSERT_FALSE(t->eof());
+        ASSERT_TRUE(t->lock());
+        t->put("KGCF", amount("4.5"));
+        t->put("LTCF", amount("5"));
+        t->commit();
+        t->unlock();
+    }
+    rt::closeAllAreas();
+    ASSERT_TRUE(data::closeYear(kClosingDate, data::Carry::Balances).done);
+    const auto opening = openingRows();
+    ASSERT_EQ(opening.count("OLIO"), 1u);
+    EXPECT_EQ(opening.at("OLIO").qt, amount("5"));
+    EXPECT_EQ(opening.at("OLIO").kg, amount("22.5"));
+    EXPECT_EQ(opening.at("OLIO").lt, amount("25"));
+    EXPECT_EQ(opening.at("OLIO").d15, amount("0.9"));
+    EXPECT_EQ(opening.at("OLIO").dam, amount("0.9"));
+    EXPECT_EQ(counter("OLIO", "KGCF"), amount("4.5"));
+    EXPECT_EQ(counter("OLIO", "LTCF"), amount("5"));
+    EXPECT_EQ(counter("OLIO", "INIQT"), amount("5"));
 }
 
 TEST_F(YearClosingTest, ByBalancesOneRowPerPartyWithAnOpenBalance) {
@@ -413,7 +493,8 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
 
 // The menu's closing: code, questions, date, then the year to select with its frame name.
 TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
-    // Without a code set, or with a wrong one, the user is told and nothing is asked further.
+    // Without a code set the user is told how to set one; a wrong code or a cancel stops
+    // without a word, asking nothing further.
     shell::CMB_GES();
     ASSERT_EQ(ui.texts("alert").size(), 1);
     EXPECT_TRUE(ui.texts("alert")[0].contains("quilmar-chiavi chiusura"));
@@ -424,8 +505,11 @@ TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
         s.press(QStringLiteral("&CONFERMA"));
     });
     shell::CMB_GES();
-    EXPECT_EQ(ui.texts("alert"), QStringList{"PASSWORD ERRATA !"});
-    EXPECT_TRUE(ui.texts("yesno").isEmpty());
+    forms.then([](FormSession&) {});  // the prompt closed: a cancel
+    shell::CMB_GES();
+    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "PASSWORD"}));
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    EXPECT_FALSE(QDir(archive()).exists());
     ui.clear();
     forms.then([](FormSession& s) {
         s.type(QStringLiteral("Digitare la Password"), QStringLiteral("CHI456"));
@@ -437,7 +521,7 @@ TEST_F(YearClosingTest, TheUserClosesTheYearAndSelectsIt) {
     });
     ui.answers({true, true, true});
     shell::CMB_GES();
-    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "PASSWORD", "Cambio Gestione"}));
+    EXPECT_EQ(forms.titles(), (QStringList{"PASSWORD", "PASSWORD", "PASSWORD", "Cambio Gestione"}));
     EXPECT_EQ(ui.texts("yesno").mid(0, 2),
               (QStringList{"PROCEDERE LA CHIUSURA GESTIONE ?",
                            "CONFERMI CHIUSURA GESTIONE AL 31-12-2024 ?"}));

@@ -39,6 +39,13 @@ rt::Form::Leave FormSession::leave() {
     return r;
 }
 
+rt::Form::Leave FormSession::leaveDown() {
+    form_.leavingDown = true;
+    const rt::Form::Leave r = leave();
+    form_.leavingDown = false;
+    return r;
+}
+
 rt::Form::Leave FormSession::set(int field, const rt::Value& v) {
     if (editing_ >= 0 && editing_ != field && leave() != rt::Form::Leave::Done)
         return rt::Form::Leave::Invalid;

@@ -33,8 +33,9 @@ class FormSession : public rt::FormView {
     // The editor of the field being edited, for keys other than characters.
     rt::PictureEditor* editor() { return editing_ >= 0 ? &editor_ : nullptr; }
     int focused() const { return editing_; }
-    // Leaves the field being edited (Tab): Done, or the focus stays.
+    // Leaves the field being edited (Tab, or the Down arrow): Done, or the focus stays.
     rt::Form::Leave leave();
+    rt::Form::Leave leaveDown();
     // Ticks a check box or picks a combo item (1-based), running the field's validation.
     rt::Form::Leave set(int field, const rt::Value& v);
     // Presses the button with this caption. A non-cancel button first completes the field

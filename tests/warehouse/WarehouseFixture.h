@@ -29,6 +29,8 @@ class WarehouseTest : public ExciseTest {
     void SetUp() override {
         ExciseTest::SetUp();
         warehouse::registerWarehouse();
+        // Known to the start's drivers, as in the program: a damaged index of it is rebuilt.
+        parties::registerItemTable();
         parties::ART_DB();
         parties::ART_IDX();
         warehouse::RIM_DB();

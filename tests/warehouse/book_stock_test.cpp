@@ -125,6 +125,22 @@ TEST_F(BookStockTest, ALockedBookStockLineStopsTheRebuildAndChangesNothing) {
     EXPECT_EQ(totals("GASOLIO")["KGINI"], opening);
 }
 
+// Opening rows that cannot be read (another workstation holds their table for itself) stop the
+// rebuild: the book stocks stay as they were, none is taken away for want of its rows.
+TEST_F(BookStockTest, OpeningRowsThatCannotBeReadLeaveTheBookStocks) {
+    open(1, "GAS1", "1000"_dec, "835"_dec, "994"_dec);
+    xbase::OpenOptions exclusive;
+    exclusive.exclusive = true;
+    auto held = xbase::Table::open(data::tablePath(warehouse::kOpeningStockTable), exclusive);
+    ui.clear();
+    EXPECT_FALSE(warehouse::GIA_UNICA());
+    EXPECT_TRUE(ui.shown("L'Archivio " + warehouse::kOpeningStockTable +
+                         " è occupato da un altro utente !"));
+    held->close();
+    ASSERT_EQ(bookStocks().size(), 1u);
+    EXPECT_EQ(bookStocks()[0].kg, "835"_dec);
+}
+
 // While another workstation rebuilds, the rebuild waits as long as the retry clock allows and
 // then tells the user, leaving the lines as they were.
 TEST_F(BookStockTest, ARebuildRunningElsewhereKeepsThisOneOut) {

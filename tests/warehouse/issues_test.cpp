@@ -10,6 +10,8 @@
 #include "data/DocumentSave.h"
 #include "parties/Customers.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 #include "warehouse/Adjustments.h"
 #include "warehouse/IssueRows.h"
 #include "warehouse/IssueSave.h"
@@ -229,30 +231,25 @@ TEST_F(IssuesTest, TwoProcessesSavingIssueDocumentsDrawDistinctNumbers) {
 // An issue document saved by a workstation killed at each of its row writes in turn: after
 // the next start the document is there whole or not at all, and the counters and register
 // lines follow the rows.
-int issueStop = 0;
 
 TEST_F(IssuesTest, AnIssueDocumentStoppedAtAnyWriteIsPutBackWhole) {
     bool finished = false;
-    for (int step = 1; !finished && step < 80; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        rt::closeAllAreas();
-        issueStop = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            data::documentWriteHook = [](int n) {
-                if (n == issueStop) _exit(9);
-            };
+    for (int run = 2; !finished && run < 2 * 80; ++run) {
+        // Each write is stopped at twice: the second time the stop also damaged the index
+        // it was writing.
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
+        const int status = inChildStoppedAt(step, [&] {
             std::vector<PostingRow> doc = {docLine("GAS", "100"_dec, 20, "83"_dec, "99"_dec),
                                            docLine("GPL", "50"_dec, 10, "26"_dec),
                                            docLine("OLIO", "4"_dec, 22)};
-            _exit(warehouse::BAN_REG(header(day(3)), doc) ? 0 : 1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-        finished = WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(data::recoverStoppedSaves());
+            return warehouse::BAN_REG(header(day(3)), doc) ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         const std::size_t rows = issues().size();
         EXPECT_EQ(rows, finished ? 3u : 0u);
         EXPECT_EQ(counter("GAS", "SCAQT"), finished ? "100"_dec : rt::Decimal());

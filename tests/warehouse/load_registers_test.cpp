@@ -1,6 +1,9 @@
 // The opening-stock window and the load register: their row dialogs, the saves with their
 // postings, the refusals, the filter, the search and the list prints.
 #include "WarehouseLoads.h"
+#include "data/DocumentSave.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 #include "warehouse/LoadRows.h"
 #include "warehouse/OpeningRows.h"
 
@@ -240,6 +243,97 @@ TEST_F(LoadRegistersTest, TheLoadFilterTakesSupplierItemAndMonth) {
     ASSERT_EQ(f.tests.size(), 2u);
     EXPECT_EQ(f.tests[0].field, "CODFOR");
     EXPECT_EQ(f.tests[0].number, "7"_dec);
+}
+
+// An opening-stock row saved by a workstation stopped at each of its row writes in turn (the
+// second time with the index it was writing damaged too): after the next start the item's
+// opening quantity and the register's book stock are those of the rows that stand.
+
+TEST_F(LoadRegistersTest, AnOpeningRowStoppedAtAnyWriteIsPutBackWhole) {
+    newOpening("GAS", "1000", "1,1", "835", "994");
+    bool finished = false;
+    for (int run = 2; !finished && run < 160; ++run) {
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
+        const int status = inChildStoppedAt(step, [&] {
+            data::Table t(warehouse::kOpeningStockTable);
+            lists::Context c = contextOn(t, "RIM_");
+            warehouse::OpeningStockBuffer b = warehouse::openingStockModule().blank();
+            b.ACODART = rt::padRight(QStringLiteral("GAS"), 15);
+            b.AUM = QStringLiteral("LT");
+            b.AQT = "500"_dec;
+            b.APU = "1,2"_dec;
+            b.AIMP = "600"_dec;
+            b.ADASKG = "420"_dec;
+            b.ADASLT = "497"_dec;
+            return warehouse::RIM_REG(lists::RecordMode::New, c, b, true) ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        rt::Decimal qty, kg;
+        int rows = 0;
+        {
+            data::Table t(warehouse::kOpeningStockTable);
+            t->forEach([&](rt::WorkArea& r) {
+                ++rows;
+                qty += r.get("QT").number();
+                kg += r.get("DASKG").number();
+            });
+        }
+        EXPECT_EQ(rows, finished ? 2 : 1);
+        EXPECT_EQ(counter("GAS", "INIQT"), qty);
+        const std::vector<Line> g = bookStocks();
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_EQ(g[0].kg, kg);
+        for (const QString& table :
+             {warehouse::kOpeningStockTable, excise::kMovementTable, parties::kItemTable}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(finished);
+}
+
+// The load register of a month seeks the month on its date tag: it shows the rows of the first
+// and last day and none of the days around them, for every supplier or one.
+TEST_F(LoadRegistersTest, TheLoadRegisterOfAMonthShowsItsEdgesAndNothingAround) {
+    const struct {
+        int month, day, supplier;
+    } rows[] = {{2, 28, 7}, {2, 29, 7}, {3, 1, 7}, {3, 1, 8}, {3, 16, 8},
+                {3, 31, 7}, {3, 31, 8}, {4, 1, 7}, {1, 31, 8}};
+    for (const auto& r : rows)
+        appendRow(warehouse::kLoadTable, {{"DATAREG", rt::Date::fromYmd(2024, r.month, r.day)},
+                                          {"CODART", QStringLiteral("GAS")},
+                                          {"CODFOR", r.supplier}});
+    auto shown = [this](int month, int supplier) {
+        warehouse::LoadPeriod p;
+        p.option = lists::RegisterPeriod::Month;
+        p.month = month;
+        p.year = 2024;
+        p.ACODFOR = supplier;
+        EXPECT_TRUE(warehouse::SCH2_CAR(p));
+        auto screen = frame.lastList();
+        QStringList out;
+        if (!screen) return out;
+        rt::WorkArea* a = rt::area(screen->context()->alias);
+        rt::ListModel& model = screen->context()->grid->model();
+        for (model.goTop(); !model.atEnd();) {
+            out << QString::fromStdString(a->get("DATAREG").date().dtos()) + QLatin1Char('/') +
+                       QString::number(a->get("CODFOR").number().toInt());
+            if (model.skip(1) == 0) break;
+        }
+        screen->closeWindow();
+        return out;
+    };
+    EXPECT_EQ(shown(3, 0),
+              (QStringList{"20240301/7", "20240301/8", "20240316/8", "20240331/7", "20240331/8"}));
+    EXPECT_EQ(shown(3, 7), (QStringList{"20240301/7", "20240331/7"}));
+    EXPECT_EQ(shown(2, 0), (QStringList{"20240228/7", "20240229/7"}));
+    EXPECT_EQ(shown(4, 8), QStringList{});
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "WarehouseLoads.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
+#include "support/StoppedSave.h"
 
 using rt::operator""_dec;
 
@@ -300,36 +302,31 @@ TEST_F(LoadsTest, TwoProcessesSavingReceiptsDrawDistinctNumbers) {
 // A receipt re-saved by a workstation killed at each of its row writes in turn: after the next
 // start the receipt is there as it was before or as it was saved, with its counters, register
 // lines and ledger row.
-int loadStop = 0;
 
 TEST_F(LoadsTest, AReceiptSaveStoppedAtAnyWriteIsPutBackWhole) {
     std::vector<warehouse::LoadLine> doc = {loadLine("GAS", "100", "1", "0", "83", "99"),
                                             loadLine("GPL", "50", "2", "0", "26", "50")};
     ASSERT_TRUE(warehouse::MCAR_SALVA(receipt("3", day(5)), doc, "200"_dec, true));
     bool finished = false;
-    for (int step = 1; !finished && step < 80; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        rt::closeAllAreas();
-        loadStop = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            data::documentWriteHook = [](int n) {
-                if (n == loadStop) _exit(9);
-            };
+    for (int run = 2; !finished && run < 2 * 80; ++run) {
+        // Each write is stopped at twice: the second time the stop also damaged the index
+        // it was writing.
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
+        const int status = inChildStoppedAt(step, [&] {
             warehouse::LoadHeader h;
             std::vector<warehouse::LoadLine> stored;
-            if (!warehouse::loadStoredReceipt(7, day(5), "3", h, stored)) _exit(2);
+            if (!warehouse::loadStoredReceipt(7, day(5), "3", h, stored)) return 2;
             stored[0].QT = "60"_dec;
             stored.pop_back();
             stored.push_back(loadLine("OLIO", "4", "5"));
-            _exit(warehouse::MCAR_SALVA(h, stored, "80"_dec, true) ? 0 : 1);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9);
-        finished = WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(data::recoverStoppedSaves());
+            return warehouse::MCAR_SALVA(h, stored, "80"_dec, true) ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
         EXPECT_EQ(loads().size(), 2u);
         EXPECT_EQ(counter("GAS", "CARQT"), finished ? "60"_dec : "100"_dec);
         EXPECT_EQ(counter("GPL", "CARQT"), finished ? rt::Decimal() : "50"_dec);

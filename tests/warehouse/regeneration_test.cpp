@@ -210,10 +210,11 @@ TEST_F(RegenerationTest, FromTheCodeToTheMessageWithTheCopyOfTheLines) {
             s.press(QStringLiteral("&CONFERMA"));
         });
     };
+    // A wrong code stops without a word.
     ui.clear();
     typeCode("SBAGLI");
     EXPECT_FALSE(warehouse::RIGEN_ACC());
-    EXPECT_EQ(ui.texts("alert"), QStringList{"PASSWORD ERRATA !"});
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
     typeCode("RIG123");
     ui.answer(false);
     EXPECT_FALSE(warehouse::RIGEN_ACC());

@@ -1,8 +1,11 @@
 #include <Qt>
 
 #include "config/Keys.h"
+#include "data/DocumentSave.h"
+#include "support/CrashChild.h"
 #include "support/FormDriver.h"
 #include "support/RecordingFrame.h"
+#include "support/StoppedSave.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/StockCheck.h"
 #include "warehouse/WarehouseFixture.h"
@@ -127,6 +130,41 @@ TEST_F(StockCheckTest, TheWindowAndItsCorrectionFromTheKeyboard) {
     EXPECT_EQ(forms.titles().last(), "Rettifica Giacenze Articolo");
     EXPECT_EQ(counter("OLIO", "CARQT"), stockN(100));
     EXPECT_TRUE(ui.shown(QStringLiteral("Giacenze aggiornate !")));
+}
+
+// A correction stopped at each of its row writes in turn (the second time with the index it
+// was writing damaged too): after the next start the adjustment is there with its counter
+// moved, or neither.
+
+TEST_F(StockCheckTest, ACorrectionStoppedAtAnyWriteIsPutBackWhole) {
+    // The start recounts the items from their rows: the stock the correction starts from.
+    ASSERT_TRUE(startAgain());
+    const rt::Decimal shown = counter("OLIO", "CARQT") - counter("OLIO", "SCAQT");
+    const rt::Decimal counted = shown + stockN(100);
+    bool finished = false;
+    for (int run = 2; !finished && run < 80; ++run) {
+        const int step = run / 2;
+        const bool damage = run % 2 == 1;
+        SCOPED_TRACE("step " + std::to_string(step) + (damage ? " damaged index" : ""));
+        const int status = inChildStoppedAt(step, [&] {
+            warehouse::StockCheckBuffer b = buffer(0, 0);
+            b.AGIACENZA = shown;
+            b.ANUOVA = counted;
+            return warehouse::RET_REG(b) == warehouse::StockCheckResult::Posted ? 0 : 1;
+        });
+        ASSERT_TRUE(status == 0 || status == crash::kStopped) << status;
+        finished = status == 0;
+        if (damage) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        EXPECT_EQ(adjustments(), finished ? 1 : 0);
+        EXPECT_EQ(counter("OLIO", "CARQT") - counter("OLIO", "SCAQT"), finished ? counted : shown);
+        for (const QString& table : {warehouse::kAdjustmentTable, parties::kItemTable}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace

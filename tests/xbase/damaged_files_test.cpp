@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../support/Checkers.h"
 #include "TableFixture.h"
 #include "xbase/Error.h"
 #include "xbase/TableInternal.h"
@@ -309,10 +310,15 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
         EXPECT_FALSE(o.endless) << v.what;
         EXPECT_NE(named.find(v.words), std::string::npos) << v.what << ": " << named;
         EXPECT_NE(named.find(v.file), std::string::npos) << v.what << ": " << named;
-        if (v.byCheck) EXPECT_TRUE(o.atOpen || !o.check.empty()) << v.what;
-        if (v.byWalk)
+        if (v.byCheck) {
+            EXPECT_TRUE(o.atOpen || !o.check.empty()) << v.what;
+        }
+        if (v.byWalk) {
             EXPECT_NE(o.said.find(v.words), std::string::npos) << v.what << ": " << o.said;
-        if (!o.said.empty()) EXPECT_NE(o.file.find(v.file), std::string::npos) << v.what;
+        }
+        if (!o.said.empty()) {
+            EXPECT_NE(o.file.find(v.file), std::string::npos) << v.what;
+        }
         // However the damage lies, the work stays within a few times a sound table's.
         EXPECT_LE(o.steps, 3 * good.steps + 1000) << v.what;
     }
@@ -551,6 +557,79 @@ TEST_F(DamagedFiles, MemoChecksOfTheCommandLineTool) {
     const std::string zeroed = t->verifyMemos();
     EXPECT_NE(zeroed.find("Record 300, campo NOTE"), std::string::npos) << zeroed;
     EXPECT_NE(zeroed.find("MOVI.FPT"), std::string::npos) << zeroed;
+}
+
+// The same damage on a table another xBase program wrote (python3-dbf, FoxPro with memos): the
+// rows it holds whole are kept, what is not a whole row is put aside, and a header that does
+// not hold is refused without a byte written.
+TEST(DamagedForeignTable, RowsAnotherProgramWroteAreKeptAsOurs) {
+    if (!::test::pythonHas("dbf")) GTEST_SKIP() << "python3-dbf non installato";
+    test::TempDir dir;
+    const std::string path = dir.file("altro.dbf");
+    const std::string script = dir.file("make.py");
+    std::ofstream(script) << "import dbf\n"
+                             "t = dbf.Table('"
+                          << path
+                          << "', 'CODICE N(6,0); NOME C(20); NOTE M',"
+                             " dbf_type='fp')\n"
+                             "t.open(dbf.READ_WRITE)\n"
+                             "for i in range(1, 11): t.append((i, 'NOME %d' % i, 'nota %d' % i))\n"
+                             "t.close()\n"
+                             "print('ok')\n";
+    ASSERT_EQ(::test::runCommand(std::string(::test::kPython) + " '" + script + "' 2>&1"), "ok\n");
+    const Bytes good = readFile(path);
+    const std::uint32_t headerSize = good[8] | good[9] << 8;
+    const std::uint32_t rowSize = good[10] | good[11] << 8;
+    const std::size_t rowsEnd = headerSize + 10u * rowSize;
+    ASSERT_GE(good.size(), rowsEnd);
+    // The rows as the engine reads them, from the table as it is now.
+    auto rows = [&path] {
+        std::vector<std::string> out;
+        auto t = Table::open(path);
+        for (t->goTop(); !t->eof(); t->skip())
+            out.push_back(std::to_string(static_cast<long>(t->fieldNumber(0))) + " " +
+                          test::text(*t, "NOME") + " " + t->memo(2));
+        return out;
+    };
+    const std::vector<std::string> all = rows();
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(all.back(), "10 NOME 10 nota 10");
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        std::size_t kept;   // rows read back after the mend
+        std::size_t aside;  // bytes put in NAME.resto
+    } cases[] = {
+        {"conteggio di uno sotto i record", [](Bytes& d) { setLe32(d, 4, 9); }, 10, 0},
+        {"ultimo record tagliato", [&](Bytes& d) { d.resize(rowsEnd - 5); }, 9, rowSize - 5},
+        {"segni di fine file dopo i record",
+         [&](Bytes& d) {
+             d.resize(rowsEnd);
+             d.insert(d.end(), 600, 0x1A);
+         },
+         10, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((path + ".resto").c_str());
+        Bytes d = good;
+        c.damage(d);
+        writeFile(path, d);
+        {
+            auto t = test::openExclusive(path);
+            EXPECT_NE(t->mendCount(), "");
+            EXPECT_EQ(t->recordCount(), c.kept);
+        }
+        EXPECT_EQ(readFile(path + ".resto").size(), c.aside);
+        const std::vector<std::string> back = rows();
+        EXPECT_EQ(back, std::vector<std::string>(all.begin(), all.begin() + c.kept));
+    }
+    // A header length that does not match the field list: refused, the file left as it was.
+    Bytes d = good;
+    setLe16(d, 8, 65520);
+    writeFile(path, d);
+    EXPECT_THROW(Table::open(path), Error);
+    EXPECT_EQ(readFile(path), d);
 }
 
 }  // namespace

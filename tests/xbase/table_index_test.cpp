@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "TableFixture.h"
 #include "xbase/Error.h"
@@ -375,6 +376,168 @@ TEST_F(TableIndexTest, ConditionsCompareTextsExactly) {
         t->setFilter(c.condition);
         EXPECT_EQ(column(*t, "DESCLI"), c.names) << c.condition;
     }
+}
+
+// A key range keeps the movements of its tag to the range: the rows shown are the rows of the
+// range in the tag's order, walked from either end, through the read-ahead of a shared walk, from
+// a row outside it and by a seek; the rows before the range are never read.
+TEST(TableScopeTest, MovementsKeepToTheKeyRangeAndReadOnlyItsRows) {
+    test::TempDir dir;
+    const std::string path = dir.file("MOVIME.DBF");
+    createDbf(path, test::customerFields());
+    std::vector<std::int32_t> dates;  // by row number - 1
+    {
+        auto t = test::openExclusive(path);
+        // Three rows a day from 1 December 2023 to 31 March 2024, every seventh deleted.
+        int code = 0;
+        for (std::int32_t d = jdnFromYmd(2023, 12, 1); d <= jdnFromYmd(2024, 3, 31); ++d) {
+            for (int k = 0; k < 3; ++k) {
+                char dtos[9] = {};
+                dtosFromJdn(d, dtos);
+                ++code;
+                addCustomer(*t, code, "R" + std::to_string(code), k == 1 ? "ROMA" : "MILANO", dtos);
+                if (code % 7 == 0) t->deleteRow();
+                dates.push_back(d);
+            }
+        }
+        addCustomer(*t, ++code, "SENZA DATA");  // a blank date sorts first
+        dates.push_back(0);
+        EXPECT_EQ(t->addTag({"DATDES1", "DTOS(DATANAS)-DESCLI"}), 1);
+        EXPECT_EQ(t->addTag({"DATA2", "DATANAS"}), 2);
+        t->commit();
+    }
+    struct Period {
+        const char* name;
+        std::int32_t from, to;
+        std::string low, high;  // for the character tag
+    };
+    const std::vector<Period> periods = {
+        {"febbraio 2024", jdnFromYmd(2024, 2, 1), jdnFromYmd(2024, 2, 29), "202402", "202402"},
+        {"dal 31/1 al 1/3", jdnFromYmd(2024, 1, 31), jdnFromYmd(2024, 3, 1), "20240131",
+         "20240301"},
+        {"dicembre 2023, il primo", jdnFromYmd(2023, 12, 1), jdnFromYmd(2023, 12, 31), "202312",
+         "202312"},
+        {"marzo 2024, l'ultimo", jdnFromYmd(2024, 3, 1), jdnFromYmd(2024, 3, 31), "202403",
+         "202403"},
+        {"un giorno", jdnFromYmd(2024, 1, 15), jdnFromYmd(2024, 1, 15), "20240115", "20240115"},
+        {"aprile 2024, vuoto", jdnFromYmd(2024, 4, 1), jdnFromYmd(2024, 4, 30), "202404", "202404"},
+        {"novembre 2023, vuoto", jdnFromYmd(2023, 11, 1), jdnFromYmd(2023, 11, 30), "202311",
+         "202311"},
+    };
+    for (bool exclusive : {false, true}) {
+        OpenOptions o;
+        o.exclusive = exclusive;
+        for (const Period& p : periods) {
+            for (int tag : {1, 2}) {
+                SCOPED_TRACE(std::string(p.name) + (exclusive ? ", esclusivo" : ", condiviso") +
+                             ", tag " + std::to_string(tag));
+                auto t = Table::open(path, o);
+                t->selectTag(tag);
+                // What the tag shows without a range, the period kept by a filter.
+                t->setFilter([&](const Table& r) {
+                    const std::int32_t d = dates[r.recno() - 1];
+                    return d >= p.from && d <= p.to;
+                });
+                const std::vector<std::string> expected = column(*t, "DESCLI");
+                t->clearFilter();
+                if (tag == 1)
+                    t->setScope(1, p.low, p.high);
+                else
+                    t->setScope(2, numberKey(p.from), numberKey(p.to));
+                const std::uint64_t before = t->steps();
+                EXPECT_EQ(column(*t, "DESCLI"), expected);
+                // Rows read: those of the range, with their deleted ones, and the index pages.
+                EXPECT_LT(t->steps() - before, expected.size() * 4 + 32);
+                std::vector<std::string> back;
+                for (t->goBottom(); !t->eof() && !t->bof(); t->skip(-1))
+                    back.insert(back.begin(), text(*t, "DESCLI"));
+                EXPECT_EQ(back, expected);
+                if (expected.empty()) continue;
+                // From a row before the range a skip lands on its first row, from one
+                // after it a skip back on its last; before its first row is the
+                // beginning of the table. A row is taken by its number: the first of
+                // the table and the last dated.
+                if (dates.front() < p.from) {
+                    t->goTo(1);
+                    t->skip();
+                    EXPECT_EQ(text(*t, "DESCLI"), expected.front());
+                }
+                t->goTop();
+                t->skip(-1);
+                EXPECT_TRUE(t->bof());
+                EXPECT_EQ(text(*t, "DESCLI"), expected.front());
+                if (dates[dates.size() - 2] > p.to) {
+                    t->goTo(static_cast<std::uint32_t>(dates.size() - 1));
+                    t->skip(-1);
+                    EXPECT_EQ(text(*t, "DESCLI"), expected.back());
+                }
+                t->goBottom();
+                t->skip();
+                EXPECT_TRUE(t->eof());
+                // Seeks: before the range its first row, after it nothing.
+                if (tag == 1) {
+                    EXPECT_TRUE(t->seek("2"));
+                    EXPECT_EQ(text(*t, "DESCLI"), expected.front());
+                    EXPECT_FALSE(t->seek("2025"));
+                    EXPECT_TRUE(t->eof());
+                    EXPECT_FALSE(t->seek("1999", false));
+                } else {
+                    t->seekDate(jdnFromYmd(2000, 1, 1));
+                    EXPECT_EQ(text(*t, "DESCLI"), expected.front());
+                    t->seekDate(p.to + 1);
+                    EXPECT_TRUE(t->eof());
+                }
+                // Physical order and the other tag keep every row.
+                // (A blank date sorts first in the date tag, and after the dates where
+                // its blanks are moved to the end of the key.)
+                const auto firstOf = [](int n) { return n == 2 ? "SENZA DATA" : "R1"; };
+                t->selectTag(3 - tag);
+                t->goTop();
+                EXPECT_EQ(text(*t, "DESCLI"), firstOf(3 - tag));
+                t->selectTag(0);
+                EXPECT_EQ(column(*t, "DESCLI").size(), dates.size() - dates.size() / 7);
+                t->selectTag(tag);
+                t->clearScope();
+                t->goTop();
+                EXPECT_EQ(text(*t, "DESCLI"), firstOf(tag));
+            }
+        }
+    }
+    auto t = Table::open(path);
+    EXPECT_THROW(t->setScope(3, "2024", "2024"), Error);
+}
+
+// Keys replaced at random in a tag built with full leaves: the tag stays whole and in order, and
+// its file grows by much less than the half-empty page a split at each leaf's first new key
+// would add, since a full leaf first gives entries to a neighbour that has room.
+TEST(TableIndexGrowthTest, ReplacedKeysFillNeighboursBeforeLeavesSplit) {
+    test::TempDir dir;
+    const std::string path = dir.file("DESCRI.DBF");
+    createDbf(path, {{"DATA", 'D', 8, 0}, {"DESCR", 'C', 40, 0}});
+    constexpr std::uint32_t kRows = 30000, kReplaced = 3000;
+    std::mt19937 rng(7);
+    {
+        auto t = test::openExclusive(path);
+        for (std::uint32_t i = 1; i <= kRows; ++i) {
+            t->append();
+            t->setDate(0, jdnFromYmd(2015, 1, 1) + static_cast<std::int32_t>(rng() % 3650));
+            t->setFieldBytes(1, "DESCR " + std::to_string(rng() % 1000));
+        }
+        t->addTag({"DATDES", "DTOS(DATA)-DESCR"});
+    }
+    const auto built = std::filesystem::file_size(dir.file("DESCRI.CDX"));
+    auto t = Table::open(path);
+    for (std::uint32_t n = 1; n <= kReplaced; ++n) {
+        t->goTo(1 + rng() % kRows);
+        ASSERT_TRUE(t->lockRow());
+        t->setFieldBytes(1, "CAMBIATO " + std::to_string(n));
+        t->unlock();
+    }
+    EXPECT_EQ(t->verifyIndex(), "");
+    t->selectTag(1);
+    EXPECT_EQ(column(*t, "DESCR").size(), kRows);
+    t->close();
+    EXPECT_LT(std::filesystem::file_size(dir.file("DESCRI.CDX")), built * 7 / 4);
 }
 
 }  // namespace

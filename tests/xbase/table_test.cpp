@@ -178,6 +178,89 @@ TEST_F(TableTest, SkipAtTheEnds) {
     EXPECT_TRUE(t->eof());
 }
 
+// An open stands on the first row not deleted, as before, but reads the deleted rows before it
+// only when the position is looked at: an open that seeks reads none of them.
+TEST_F(TableTest, OpenPassesOverDeletedRowsAtTheTopOnlyWhenThePlaceIsLookedAt) {
+    constexpr int kDeleted = 300;
+    {
+        auto t = test::openExclusive(path);
+        for (int i = 1; i <= kDeleted + 3; ++i) {
+            addCustomer(*t, i, "N" + std::to_string(i), i % 2 ? "ROMA" : "MILANO");
+            if (i <= kDeleted) t->deleteRow();
+        }
+        t->addTag({"DESCR", "DESCLI"});
+        t->commit();
+    }
+    auto first = [&](OpenOptions o, const std::function<void(Table&)>& look) {
+        auto t = Table::open(path, o);
+        const std::uint64_t atOpen = t->steps();
+        EXPECT_LT(atOpen, 10u);  // the headers and the first row
+        look(*t);
+        return t;
+    };
+    for (bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        OpenOptions o;
+        o.exclusive = exclusive;
+        const std::string live = "N" + std::to_string(kDeleted + 1);
+        // Each way of looking finds the open's place: the first live row in physical order.
+        first(o, [&](Table& t) { EXPECT_EQ(t.recno(), kDeleted + 1u); });
+        first(o, [&](Table& t) {
+            EXPECT_FALSE(t.eof());
+            EXPECT_FALSE(t.bof());
+            EXPECT_EQ(text(t, "DESCLI"), live);
+            EXPECT_FALSE(t.deleted());
+        });
+        // A filter or a tag chosen after the open does not move that place; a skip goes on
+        // from it in the tag's order.
+        first(o, [&](Table& t) {
+            t.setFilter("CITTA = 'MILANO'");
+            EXPECT_EQ(text(t, "DESCLI"), live);
+            t.clearFilter();
+            t.selectTag(1);
+            t.skip();
+            EXPECT_EQ(text(t, "DESCLI"), "N" + std::to_string(kDeleted + 2));
+        });
+        // A seek reads none of the deleted rows; an append stands on the new row.
+        first(o, [&](Table& t) {
+            t.selectTag(1);
+            EXPECT_TRUE(t.seek("N" + std::to_string(kDeleted + 3)));
+            EXPECT_LT(t.steps(), 20u);
+            EXPECT_EQ(t.recno(), kDeleted + 3u);
+        });
+        auto t = first(o, [&](Table& t) {
+            const std::uint32_t rows = t.recordCount();
+            t.append();
+            EXPECT_EQ(t.recno(), rows + 1);
+            t.setFieldBytes(t.fieldIndex("DESCLI"), "NUOVO");
+            t.commit();
+        });
+        t->goBottom();
+        EXPECT_EQ(text(*t, "DESCLI"), "NUOVO");
+        t->deleteRow();
+        t->close();
+        // A write after the open changes the row the open stands on.
+        first(o, [&](Table& t) {
+            ASSERT_TRUE(t.lockRow());
+            t.setFieldBytes(t.fieldIndex("CITTA"), "TORINO");
+            t.unlock();
+            t.goTo(kDeleted + 1);
+            EXPECT_EQ(text(t, "CITTA"), "TORINO");
+        });
+    }
+    // Every row deleted: the open stands at the end, at the top too.
+    {
+        auto t = test::openExclusive(path);
+        for (std::uint32_t r = kDeleted + 1; r <= t->recordCount(); ++r) {
+            t->goTo(r);
+            t->deleteRow();
+        }
+    }
+    auto t = Table::open(path);
+    EXPECT_TRUE(t->eof());
+    EXPECT_TRUE(t->bof());
+}
+
 TEST_F(TableTest, WritesNeedACurrentRowAndTheRowLock) {
     auto t = Table::open(path);
     t->append();
