@@ -812,7 +812,8 @@ void endOutermost() {
 
 // Puts back the rows of this process's own journal, left by a put-back that could not be
 // finished; true when nothing is left.
-bool putBackOwn(const fs::path& folder, IndexDamage damage = IndexDamage::Refuse) {
+bool putBackOwn(const fs::path& folder, IndexDamage damage = IndexDamage::Refuse,
+                bool* told = nullptr) {
     SaveState& s = state();
     if (s.journal.empty()) return true;
     PutBackResult r = putBack(s.journal.read(), 0, folder, damage);
@@ -828,6 +829,7 @@ bool putBackOwn(const fs::path& folder, IndexDamage damage = IndexDamage::Refuse
                                                  "ricostruito:\n") +
                                lines.join(QLatin1Char('\n')),
                            rt::PRG_TIT);
+            if (told) *told = true;
             return false;
         }
     }
@@ -914,10 +916,12 @@ DocumentSave::DocumentSave(const QString& what) {
             // A journal left under this very name (a process of this workstation with our
             // number, stopped long ago) is one to put back like any other.
             recoverOrphans(folder, true);
-        } else if (!putBackOwn(folder, IndexDamage::PutBackRows)) {
-            rt::ui().stop(QString::fromUtf8("Un salvataggio precedente non è ancora stato "
-                                            "riportato com'era.") +
-                          notSaved);
+        } else if (bool told = false; !putBackOwn(folder, IndexDamage::PutBackRows, &told)) {
+            // An index that could not be rebuilt has been told of already.
+            rt::ui().stop(told ? notSaved.mid(1)
+                               : QString::fromUtf8("Un salvataggio precedente non è ancora "
+                                                   "stato riportato com'era.") +
+                                     notSaved);
             return;
         }
         s.journal.open(folder);
