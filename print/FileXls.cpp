@@ -195,7 +195,12 @@ TFileXLS::TFileXLS(const QString& name, bool autoCalc, int iterations, bool prot
 }
 
 TFileXLS::~TFileXLS() {
-    if (!ended_ && file_.isOpen()) file_.close();
+    if (ended_ || !file_.isOpen()) return;
+    // Never ended: what was to fill it failed half-way (a damaged index met by the walk over
+    // the rows). The file holds nothing yet, and an empty file no spreadsheet can read is not
+    // left in the folder for the user to find.
+    file_.close();
+    file_.remove();
 }
 
 void TFileXLS::record(int number, const QByteArray& data) {

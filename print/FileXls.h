@@ -54,6 +54,7 @@ class TFileXLS {
     // cannot be created gives an alert naming it; the object then writes nothing.
     explicit TFileXLS(const QString& name = {}, bool autoCalc = true, int iterations = 0,
                       bool protect = false, bool autoexec = false);
+    // A file never ended (its filling failed half-way) is removed.
     ~TFileXLS();
 
     bool isOpen() const { return file_.isOpen(); }

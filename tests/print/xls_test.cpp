@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <cstring>
+#include <stdexcept>
 
 #include "ReportFixture.h"
 #include "print/FileXls.h"
@@ -254,6 +255,21 @@ TEST(FileXls, FileThatCannotBeCreatedIsNamedInAnAlert) {
     EXPECT_FALSE(xls.End());
     EXPECT_EQ(ui.texts("alert"),
               QStringList{"Impossibile creare il file " + dir.file("manca/REPORT.XLS")});
+}
+
+TEST(FileXls, FileLeftUnfinishedIsNotLeftBehind) {
+    test::ScriptedUi ui;
+    test::TempDir dir;
+    const QString path = dir.file("ELENCO.XLS");
+    try {
+        print::TFileXLS xls(path);
+        ASSERT_TRUE(xls.isOpen());
+        xls.Say(1, 1, Value(1));
+        throw std::runtime_error("walk failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(ui.texts("alert").isEmpty());
 }
 
 TEST(FileXls, FileThatCannotBeWrittenIsNamedAndNotOpened) {
