@@ -7,11 +7,13 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "data/Drivers.h"
 #include "data/Journal.h"
@@ -308,7 +310,10 @@ void putBackTable(TableHistory& th, const fs::path& folder, bool suspect, IndexD
                 withIndex = false;
                 if (!result.rebuild.contains(name)) {
                     result.rebuild << name;
-                    result.indexDamage << QString::fromUtf8(e.what());
+                    // Named as every other message names a file of the data folder.
+                    QString said = QString::fromUtf8(e.what());
+                    said.replace(QString::fromStdString((folder / "").string()), QString());
+                    result.indexDamage << said;
                 }
                 continue;
             }
@@ -474,6 +479,13 @@ void Observer::writing(const xbase::Table& table, std::uint32_t recno, bool appe
     if (!appended) r.before.assign(reinterpret_cast<const char*>(before.data()), before.size());
     r.after.assign(reinterpret_cast<const char*>(after.data()), after.size());
     journalRow(std::move(r));
+}
+
+// The save last put back because a failure unwound through it (DocumentSave::
+// takeUndoneByFailure).
+QString& undoneByFailure() {
+    static QString text;
+    return text;
 }
 
 // How many SavesHeld of this process hold the gate: its own saves (a regeneration re-posting
@@ -952,10 +964,12 @@ DocumentSave::DocumentSave(const QString& what) {
     xbase::writeObserver = &s.observer;
     started_ = true;
     takeKeptFailure();  // one kept outside any save belongs to none
+    undoneByFailure().clear();
 }
 
 DocumentSave::~DocumentSave() {
     if (!started_ || ended_) return;
+    unwinding_ = std::uncaught_exceptions() > 0;
     try {
         rollback();
     } catch (const rt::Failure& f) {
@@ -1059,6 +1073,10 @@ void DocumentSave::commit() {
     for (const auto& t : tell) t();
 }
 
+QString DocumentSave::takeUndoneByFailure() {
+    return std::exchange(undoneByFailure(), QString());
+}
+
 void DocumentSave::rollback() {
     if (!started_ || ended_) return;
     ended_ = true;
@@ -1077,10 +1095,17 @@ void DocumentSave::rollback() {
         }
         return;
     }
+    const bool wrote = s.rowsWritten;
+    const QString what = s.what;
     // The rows go back by their numbers even past a damaged index: the index is rebuilt from
     // them afterwards, and until then the journal stays, so that no start trusts that index.
     PutBackResult r = putBack(s.journal.read(), 0, folder, IndexDamage::PutBackRows);
     QString notice = changedElsewhereText(r);
+    if (unwinding_ && wrote && r.done && r.rebuild.isEmpty())
+        undoneByFailure() = QString::fromUtf8("Il salvataggio di \"") + what +
+                            QString::fromUtf8(
+                                "\" non è riuscito: il documento è stato "
+                                "riportato com'era e va salvato di nuovo.");
     if (r.done && !r.rebuild.isEmpty()) {
         for (const QString& damage : r.indexDamage) notice += QStringLiteral("\n") + damage;
         notice += QString::fromUtf8(

@@ -76,10 +76,16 @@ class DocumentSave {
     // save is in progress.
     static void whenDone(std::function<void()> tell);
 
+    // The save last put back because a failure left it unfinished ("Il salvataggio di …
+    // non è riuscito …"), once: the failure's own message (a damaged index and its rebuild)
+    // tells of the file, this of the document. Empty when none since the last save began.
+    static QString takeUndoneByFailure();
+
   private:
     bool started_ = false;
     bool joined_ = false;
     bool ended_ = false;
+    bool unwinding_ = false;     // put back by the destructor while a failure unwinds
     std::size_t savepoint_ = 0;  // a joined save: the first record that is its own
 };
 

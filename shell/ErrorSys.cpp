@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "runtime/Frame.h"
 #include "runtime/Ui.h"
@@ -97,7 +98,10 @@ bool mendableDamage(const rt::ErrorInfo& e) {
 bool offerRebuild(const rt::ErrorInfo& error, std::optional<rt::ErrorInfo>& failed) {
     const QString table = data::tableOfFile(error.fileName);
     const QString title = QStringLiteral("Archivio danneggiato");
-    const QString question = error.description +
+    // A save the damage stopped has been put back: the clerk must hear that it was not made.
+    QString undone = data::DocumentSave::takeUndoneByFailure();
+    if (!undone.isEmpty()) undone += QStringLiteral("\n\n");
+    const QString question = undone + error.description +
                              QStringLiteral("\n\nRicostruire ora l'indice dell'archivio ") + table +
                              QStringLiteral(" ?\nLe finestre aperte verranno chiuse.");
     if (!rt::ui().yesNo(question, title)) {
@@ -189,12 +193,29 @@ rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped) {
     // operation holds one (the top of the event, or the start step that mends it).
     const bool mendable = mendableDamage(error);
     if (mendable && !escaped) throw rt::Failure(error);
+    // Damage no rebuild mends (a memo file that is not the table's), met while working: the
+    // operation is given up, as for the rebuild, and the program goes on; the table stays as it
+    // is, and every read of the damage says so again.
+    const bool unmendable = !mendable && data::damagedFileFailure(error) &&
+                            error.kind != Kind::OpenError && state().startupFinished &&
+                            !state().inRebuild;
+    if (unmendable && !escaped) throw rt::Failure(error);
     const auto calls = describeCallStack(error.callStack);
     const QString text = errorReportText(error, calls, gatherReportFacts());
     writeErrorLog(text,
                   QString::fromLatin1(kErrorLogName));  // a report that fails is no reason to stop
     if (mendable && state().startupFinished && !state().inRebuild) {
         queueRebuildOffer(error);
+        return rt::FailureChoice::Default;
+    }
+    if (unmendable) {
+        QString undone = data::DocumentSave::takeUndoneByFailure();
+        if (!undone.isEmpty()) undone += QStringLiteral("\n\n");
+        rt::ui().alert(undone + error.description +
+                           QString::fromUtf8("\n\nVerifica Archivi non ripara questo danno: "
+                                             "ripristinare il file da una copia di sicurezza. "
+                                             "L'operazione è stata interrotta."),
+                       QStringLiteral("Archivio danneggiato"));
         return rt::FailureChoice::Default;
     }
 

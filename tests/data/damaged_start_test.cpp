@@ -481,7 +481,7 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
             EXPECT_TRUE(rebuildMends(f.info().fileName));
         }
         const QString told = ui.texts("alert").join('\n');
-        EXPECT_TRUE(told.contains("MOVIME.CDX")) << told.toStdString();
+        EXPECT_TRUE(told.contains("Indice danneggiato: MOVIME.CDX (")) << told.toStdString();
         EXPECT_TRUE(told.contains("va ricostruito")) << told.toStdString();
         // The row the save added is deleted again at once, before any rebuild.
         {

@@ -5,11 +5,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
 #include "runtime/Failure.h"
-#include "runtime/WorkArea.h"
 #include "runtime/Registry.h"
+#include "runtime/WorkArea.h"
 #include "shell/ErrorSys.h"
 #include "shell/Start.h"
 #include "support/ScriptedUi.h"
@@ -180,11 +181,85 @@ TEST_F(DamagedRebuild, AStartStepMeetingADamagedIndexRunsAgainAfterTheRebuild) {
     rt::unregisterFunction("LOAD_IVA");
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(read, QStringList{"CLIENTE 0"});
-    EXPECT_TRUE(ui.texts("info").join("\n").contains(
-        "L'indice dell'archivio CLIENTI è stato ricostruito."))
+    EXPECT_TRUE(
+        ui.texts("info").join("\n").contains("L'indice dell'archivio CLIENTI è stato ricostruito."))
         << ui.texts("info").join("\n").toStdString();
     EXPECT_TRUE(exitCodes.empty());
     EXPECT_TRUE(reports.empty());
+}
+
+// A save that the damage stops half-way is put back, and the rebuild's question says first
+// that the document was not saved: the damage alone would leave the clerk believing it was.
+TEST_F(DamagedRebuild, ASaveTheDamageStoppedIsSaidNotToBeMade) {
+    ui.answer(true);
+    try {
+        data::DocumentSave save(QStringLiteral("Cliente n. 201"));
+        ASSERT_TRUE(save);
+        {
+            data::Table t("CLIENTI");
+            ASSERT_TRUE(t->append());
+            t->put("CODCLI", rt::Value(201));
+            t->put("DESCLI", rt::Value(QStringLiteral("NUOVO")));
+            t->commit();
+        }
+        foreignIndex();
+        data::Table t("CLIENTI");
+        t->selectTag(1);
+        for (t->goTop(); !t->eof(); t->skip(1)) {
+        }
+        save.commit();
+        ADD_FAILURE() << "saved";
+    } catch (...) {
+        shell::reportEscaped(std::current_exception());
+    }
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GE(ui.boxes().size(), 2u);
+    const QString question = ui.boxes().front().text;
+    EXPECT_TRUE(question.startsWith(QString::fromUtf8(
+        "Il salvataggio di \"Cliente n. 201\" non è riuscito: il documento è stato riportato "
+        "com'era e va salvato di nuovo.\n\nIndice danneggiato: CLIENTI.CDX (")))
+        << question.toStdString();
+    // Told once: the next damage met is only the damage.
+    EXPECT_TRUE(data::DocumentSave::takeUndoneByFailure().isEmpty());
+    // Nothing of the save is left among the live rows (the rebuild packs the one put back).
+    xbase::OpenOptions o;
+    o.readOnly = true;
+    auto t = xbase::Table::open("CLIENTI.DBF", o);
+    int live = 0;
+    for (std::uint32_t r = 1; r <= t->recordCount(); ++r) {
+        t->goTo(r);
+        if (t->deleted()) continue;
+        ++live;
+        EXPECT_NE(std::string(t->fieldBytes(1)).substr(0, 5), "NUOVO") << r;
+    }
+    EXPECT_EQ(live, 200);
+    EXPECT_TRUE(exitCodes.empty());
+}
+
+// Damage no rebuild mends, met while working (another table's memo file): the operation is
+// given up with the damage said, and the program goes on instead of ending at the report.
+TEST_F(DamagedRebuild, DamageNoRebuildMendsGivesUpTheOperationOnly) {
+    rt::ErrorInfo e;
+    e.kind = rt::ErrorInfo::Kind::ReadError;
+    e.subsystem = "DBFCDX";
+    e.description = QString::fromUtf8(
+        "Il file CLIENTI.FPT è danneggiato: il blocco memo 9 non è l'inizio di un memo");
+    e.fileName = "CLIENTI.FPT";
+    e.subCode = data::kDamagedFileCode;
+    try {
+        shell::ERRORDIALOG(e);
+        ADD_FAILURE() << "went on over the damage";
+    } catch (...) {
+        EXPECT_TRUE(ui.boxes().empty());
+        shell::reportEscaped(std::current_exception());
+    }
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes().front().title, "Archivio danneggiato");
+    EXPECT_TRUE(ui.boxes().front().text.startsWith(e.description + "\n\nVerifica Archivi non "
+                                                                   "ripara questo danno"))
+        << ui.boxes().front().text.toStdString();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(exitCodes.empty());
 }
 
 }  // namespace
