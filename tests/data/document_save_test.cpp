@@ -31,6 +31,33 @@ bool told(const ::test::ScriptedUi& ui, const QString& part) {
     return ui.texts().join(QLatin1Char('\n')).contains(part);
 }
 
+// The write of one row, as a save's journal holds it.
+Record rowWrite(const char* table, std::uint32_t recno, const std::string& before,
+                const std::string& after) {
+    Record w;
+    w.kind = Kind::Write;
+    w.table = table;
+    w.recno = recno;
+    w.before = before;
+    w.after = after;
+    return w;
+}
+
+// The journal a save of workstation ALTRO left when it stopped: its start naming the
+// document, then `records`, written as JOURNAL/`name`.
+void leaveJournal(const char* name, const char* document, const std::vector<Record>& records) {
+    QByteArray j = journal::header();
+    Record begin;
+    begin.text = QString::fromLatin1(document);
+    begin.host = "ALTRO";
+    j += journal::encode(begin);
+    for (const Record& r : records) j += journal::encode(r);
+    QDir().mkpath("JOURNAL");
+    QFile out(QStringLiteral("JOURNAL/") + QString::fromLatin1(name));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(j);
+}
+
 class DocumentSaveTest : public test::DataTest {
   protected:
     void SetUp() override {
@@ -291,33 +318,13 @@ TEST_F(DocumentSaveTest, RowsWrittenWithoutTheirKeysAreFoundAndPutBack) {
         f.writeAt(4, count, 4);
     }
     EXPECT_NE(verify("CLIENTI.DBF"), "");
-    QByteArray j = journal::header();
-    Record begin;
-    begin.text = "Prova";
-    begin.host = "ALTRO";
-    j += journal::encode(begin);
-    Record w;
-    w.kind = Kind::Write;
-    w.table = "CLIENTI.DBF";
-    w.recno = 2;
-    w.before = before;
-    w.after = renamed;
-    j += journal::encode(w);
     Record a;
     a.kind = Kind::Append;
     a.table = "CLIENTI.DBF";
     a.recno = 4;
-    j += journal::encode(a);
-    w.recno = 4;
+    Record w = rowWrite("CLIENTI.DBF", 4, {}, added);
     w.appended = true;
-    w.before.clear();
-    w.after = added;
-    j += journal::encode(w);
-    QDir().mkpath("JOURNAL");
-    QFile out("JOURNAL/ALTRO-1.JNL");
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(j);
-    out.close();
+    leaveJournal("ALTRO-1.JNL", "Prova", {rowWrite("CLIENTI.DBF", 2, before, renamed), a, w});
 
     EXPECT_TRUE(recoverStoppedSaves());
     EXPECT_EQ(verify("CLIENTI.DBF"), "");
@@ -492,21 +499,11 @@ TEST_F(DocumentSaveTest, AnAppendStoppedBeforeItsCountLeavesNoRowBehind) {
         const char mark = 0x1A;
         f.writeAt(end + added.size(), &mark, 1);
     }
-    QByteArray j = journal::header();
-    Record begin;
-    begin.text = "Fattura n. 9";
-    begin.host = "ALTRO";
-    j += journal::encode(begin);
     Record a;
     a.kind = Kind::Append;
     a.table = "CLIENTI.DBF";
     a.recno = 4;
-    j += journal::encode(a);
-    QDir().mkpath("JOURNAL");
-    QFile out("JOURNAL/ALTRO-2.JNL");
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(j);
-    out.close();
+    leaveJournal("ALTRO-2.JNL", "Fattura n. 9", {a});
 
     EXPECT_TRUE(recoverStoppedSaves());
     EXPECT_EQ(bytes("CLIENTI.DBF").size(), file.size());
@@ -530,26 +527,9 @@ TEST_F(DocumentSaveTest, ARowHoldingAnEarlierImageOfTheSaveIsPutBackAsItsOwn) {
         const auto& h = t->table().header();
         f.writeAt(h.headerSize + h.recordSize, first.data(), first.size());
     }
-    QByteArray j = journal::header();
-    Record begin;
-    begin.text = "Fattura n. 3";
-    begin.host = "ALTRO";
-    j += journal::encode(begin);
-    Record w;
-    w.kind = Kind::Write;
-    w.table = "CLIENTI.DBF";
-    w.recno = 2;
-    w.before = before;
-    w.after = first;
-    j += journal::encode(w);
-    w.before = first;
-    w.after = second;
-    j += journal::encode(w);
-    QDir().mkpath("JOURNAL");
-    QFile out("JOURNAL/ALTRO-3.JNL");
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(j);
-    out.close();
+    leaveJournal(
+        "ALTRO-3.JNL", "Fattura n. 3",
+        {rowWrite("CLIENTI.DBF", 2, before, first), rowWrite("CLIENTI.DBF", 2, first, second)});
 
     EXPECT_TRUE(recoverStoppedSaves());
     EXPECT_EQ(rows("CLIENTI.DBF"), clients);
@@ -575,32 +555,10 @@ TEST_F(DocumentSaveTest, TwoStoppedSavesOfOneRowPutItBackToBeforeBoth) {
             const auto& h = t->table().header();
             f.writeAt(h.headerSize, second.data(), second.size());
         }
-        auto journalOf = [](const char* name, const std::string& from, const std::string& to) {
-            QByteArray j = journal::header();
-            Record begin;
-            begin.text = QString::fromLatin1(name);
-            begin.host = "ALTRO";
-            j += journal::encode(begin);
-            Record w;
-            w.kind = Kind::Write;
-            w.table = "CLIENTI.DBF";
-            w.recno = 1;
-            w.before = from;
-            w.after = to;
-            j += journal::encode(w);
-            return j;
-        };
-        QDir().mkpath("JOURNAL");
-        const std::pair<const char*, QByteArray> files[] = {
-            {secondFirst ? "JOURNAL/A-1.JNL" : "JOURNAL/B-2.JNL",
-             journalOf("Nota 181", before, first)},
-            {secondFirst ? "JOURNAL/B-2.JNL" : "JOURNAL/A-1.JNL",
-             journalOf("Nota 182", first, second)}};
-        for (const auto& [name, bytes] : files) {
-            QFile out(QString::fromLatin1(name));
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
-        }
+        leaveJournal(secondFirst ? "A-1.JNL" : "B-2.JNL", "Nota 181",
+                     {rowWrite("CLIENTI.DBF", 1, before, first)});
+        leaveJournal(secondFirst ? "B-2.JNL" : "A-1.JNL", "Nota 182",
+                     {rowWrite("CLIENTI.DBF", 1, first, second)});
         ui.clear();
         EXPECT_TRUE(recoverStoppedSaves());
         EXPECT_EQ(rows("CLIENTI.DBF"), clients);
@@ -613,20 +571,10 @@ TEST_F(DocumentSaveTest, TwoStoppedSavesOfOneRowPutItBackToBeforeBoth) {
 
 // A save stopped while it waited for its locks wrote nothing: its journal goes without a word.
 TEST_F(DocumentSaveTest, AStoppedSaveThatWroteNothingGoesWithoutAWord) {
-    QByteArray j = journal::header();
-    Record begin;
-    begin.text = "Buono prelievo 3";
-    begin.host = "ALTRO";
-    j += journal::encode(begin);
     Record lock;
     lock.kind = Kind::Lock;
     lock.text = "BUO|3";
-    j += journal::encode(lock);
-    QDir().mkpath("JOURNAL");
-    QFile out("JOURNAL/ALTRO-4.JNL");
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(j);
-    out.close();
+    leaveJournal("ALTRO-4.JNL", "Buono prelievo 3", {lock});
     EXPECT_TRUE(recoverStoppedSaves());
     EXPECT_TRUE(ui.boxes().empty()) << ui.texts().join("|").toStdString();
     EXPECT_TRUE(nonEmptyJournals().isEmpty());
@@ -646,26 +594,8 @@ TEST_F(DocumentSaveTest, ACounterPostedToByAnotherBetweenTwoWritesIsRecounted) {
         Table t(QStringLiteral("TOTALI"));
         f.writeAt(t->table().header().headerSize, a2.data(), a2.size());
     }
-    QByteArray j = journal::header();
-    Record begin;
-    begin.text = "Fattura n. 8";
-    begin.host = "ALTRO";
-    j += journal::encode(begin);
-    Record w;
-    w.kind = Kind::Write;
-    w.table = "TOTALI.DBF";
-    w.recno = 1;
-    w.before = c0;
-    w.after = a1;
-    j += journal::encode(w);
-    w.before = x;
-    w.after = a2;
-    j += journal::encode(w);
-    QDir().mkpath("JOURNAL");
-    QFile out("JOURNAL/ALTRO-5.JNL");
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(j);
-    out.close();
+    leaveJournal("ALTRO-5.JNL", "Fattura n. 8",
+                 {rowWrite("TOTALI.DBF", 1, c0, a1), rowWrite("TOTALI.DBF", 1, x, a2)});
 
     EXPECT_TRUE(recoverStoppedSaves());
     EXPECT_EQ(recounted, std::vector<std::uint32_t>{1});
