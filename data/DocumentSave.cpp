@@ -1101,33 +1101,29 @@ void DocumentSave::rollback() {
     // them afterwards, and until then the journal stays, so that no start trusts that index.
     PutBackResult r = putBack(s.journal.read(), 0, folder, IndexDamage::PutBackRows);
     QString notice = changedElsewhereText(r);
-    if (unwinding_ && wrote && r.done && r.rebuild.isEmpty())
-        undoneByFailure() = QString::fromUtf8("Il salvataggio di \"") + what +
-                            QString::fromUtf8(
-                                "\" non è riuscito: il documento è stato "
-                                "riportato com'era e va salvato di nuovo.");
-    if (r.done && !r.rebuild.isEmpty()) {
+    // The counters are recounted once every row is back; an index waiting for its rebuild
+    // keeps the journal, and the rebuild puts it back once more and recounts then.
+    if (r.done && r.rebuild.isEmpty() && !r.counters.empty()) {
+        // Our gate shared goes first: the recomputation needs every save held off.
+        releaseLocks();
+        if (!withGateExclusive(folder, [&r] { recomputeCounters(r); })) r.done = false;
+    }
+    const bool whole = r.done && r.rebuild.isEmpty();
+    if (whole) s.journal.clear();
+    endOutermost();
+    if (whole) {
+        if (unwinding_ && wrote)
+            undoneByFailure() = QString::fromUtf8("Il salvataggio di \"") + what +
+                                QString::fromUtf8(
+                                    "\" non è riuscito: il documento è stato "
+                                    "riportato com'era e va salvato di nuovo.");
+    } else if (r.done) {
         for (const QString& damage : r.indexDamage) notice += QStringLiteral("\n") + damage;
         notice += QString::fromUtf8(
                       "\nIl salvataggio non riuscito è stato riportato com'era, ma l'indice di ") +
                   r.rebuild.join(QStringLiteral(", ")) +
                   QString::fromUtf8(" va ricostruito (Utility → Verifica Archivi).");
-    }
-    if (r.done && r.rebuild.isEmpty()) {
-        if (!r.counters.empty()) {
-            // Our gate shared goes first: the recomputation needs every save held off.
-            releaseLocks();
-            if (!withGateExclusive(folder, [&r] { recomputeCounters(r); })) r.done = false;
-        }
-    }
-    if (r.done && r.rebuild.isEmpty()) {
-        s.journal.clear();
-        endOutermost();
-    } else if (r.done) {
-        // The counters wait for the rebuild too: it puts the journal back once more.
-        endOutermost();
     } else if (!r.damage.isEmpty()) {
-        endOutermost();
         notice += QString::fromUtf8(
                       "\nIl salvataggio non riuscito non ha potuto essere riportato del tutto "
                       "com'era:\n") +
@@ -1138,7 +1134,6 @@ void DocumentSave::rollback() {
     } else {
         // Kept: the next save of this process tries again, and a stop leaves it to the other
         // workstations.
-        endOutermost();
         notice += QString::fromUtf8(
             "\nIl salvataggio interrotto non ha potuto essere "
             "riportato del tutto com'era: un archivio è in uso. "

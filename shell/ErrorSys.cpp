@@ -86,6 +86,13 @@ std::optional<ErrorChoice> askUser(const ErrorDialogData& data) {
     return choice;
 }
 
+// A save the damage stopped has been put back: the box about the damage first says that the
+// document was not made, or the clerk would believe it was.
+QString undoneSaveLead() {
+    const QString undone = data::DocumentSave::takeUndoneByFailure();
+    return undone.isEmpty() ? undone : undone + QStringLiteral("\n\n");
+}
+
 // A table file of the data folder that a rebuild of its table mends (its index, or a header
 // that lost count of its rows).
 bool mendableDamage(const rt::ErrorInfo& e) {
@@ -98,10 +105,7 @@ bool mendableDamage(const rt::ErrorInfo& e) {
 bool offerRebuild(const rt::ErrorInfo& error, std::optional<rt::ErrorInfo>& failed) {
     const QString table = data::tableOfFile(error.fileName);
     const QString title = QStringLiteral("Archivio danneggiato");
-    // A save the damage stopped has been put back: the clerk must hear that it was not made.
-    QString undone = data::DocumentSave::takeUndoneByFailure();
-    if (!undone.isEmpty()) undone += QStringLiteral("\n\n");
-    const QString question = undone + error.description +
+    const QString question = undoneSaveLead() + error.description +
                              QStringLiteral("\n\nRicostruire ora l'indice dell'archivio ") + table +
                              QStringLiteral(" ?\nLe finestre aperte verranno chiuse.");
     if (!rt::ui().yesNo(question, title)) {
@@ -209,9 +213,7 @@ rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped) {
         return rt::FailureChoice::Default;
     }
     if (unmendable) {
-        QString undone = data::DocumentSave::takeUndoneByFailure();
-        if (!undone.isEmpty()) undone += QStringLiteral("\n\n");
-        rt::ui().alert(undone + error.description +
+        rt::ui().alert(undoneSaveLead() + error.description +
                            QString::fromUtf8("\n\nVerifica Archivi non ripara questo danno: "
                                              "ripristinare il file da una copia di sicurezza. "
                                              "L'operazione è stata interrotta."),
