@@ -320,6 +320,8 @@ class Table : public MemoSource {
     void refuseDamagedCount() const;
     // Whether another open holds row `recno` locked (shared use only).
     bool heldElsewhere(std::uint32_t recno);
+    // verifyIndex for tag n, under the index lock: empty when it holds the rows' entries.
+    std::string verifyTag(int n);
     // The two looks of spotCheckIndex, under the index lock; they throw Error(Damaged).
     void checkWholeIndex();
     void checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread);
@@ -331,6 +333,11 @@ class Table : public MemoSource {
     void checkLanding();
     // The same for an entry read ahead (key `want`) while the index lock was not held.
     bool landedOnAhead(std::string_view want);
+    // Whether the current row, found under entry `key` that it does not carry, is held by
+    // another open: a write under way, not damage (noted in heldLanding_).
+    bool takenMidWrite(std::string_view key);
+    // Error(Damaged): the current row does not carry its entry's key in the selected tag.
+    [[noreturn]] void wrongEntry();
     // Whether the row carries `key` in tag `st` (its key, and its condition when it has one).
     bool carriesKey(TagState& st, const std::uint8_t* row, std::uint32_t recno,
                     std::string_view key);
@@ -380,6 +387,7 @@ class Table : public MemoSource {
     // no range), 1 after it.
     int scopeSide(std::string_view key) const;
     void syncCursor();
+    void placeMidWrite(std::string_view key);
     bool seekBytes(std::string_view key, bool soft);
     void prefetchEntries(bool forward);
     long skipPrefetched(bool forward, long steps);
@@ -469,6 +477,15 @@ class Table : public MemoSource {
         bool valid = false;
         std::uint8_t header[12] = {};
     } entries_;
+
+    // The entry the current row was last found under while another open held it mid-write
+    // (or while the read-ahead found it without its key): where a walk goes on from when the
+    // row's key is not yet in the index.
+    struct HeldLanding {
+        int tag = 0;
+        std::uint32_t recno = 0;
+        std::string key;
+    } heldLanding_;
 
     struct Scope {
         int tag = 0;  // 0: no key range

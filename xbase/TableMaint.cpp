@@ -548,60 +548,94 @@ std::string Table::verifyIndex() {
         return e.what();
     }
     refreshCount();
-    for (int n = 1; n <= cdx_->tagCount(); ++n) {
-        TagState& t = *tags_[n - 1];
-        const CdxTagInfo& info = cdx_->tagInfo(n);
-        const std::string label = "Tag " + std::to_string(n) + " (" + info.name + ")";
-        if (!t.error.empty()) return label + ": " + t.error;
-        CdxKeyBuffer expected(t.keyLength, t.kind);
-        buildTag(n, expected);
-        std::vector<std::uint32_t> order(expected.size());
-        std::iota(order.begin(), order.end(), 0u);
-        const std::size_t len = static_cast<std::size_t>(t.keyLength);
-        auto keyAt = [&](std::uint32_t i) {
-            return std::string_view(reinterpret_cast<const char*>(expected.record(i)), len);
-        };
-        auto recAt = [&](std::uint32_t i) {
-            std::uint32_t r;
-            std::memcpy(&r, expected.record(i) + len, 4);
-            return r;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            int c = std::memcmp(expected.record(a), expected.record(b), len);
-            return c != 0 ? c < 0 : recAt(a) < recAt(b);
-        });
-        if (info.descending) std::reverse(order.begin(), order.end());
-        // A unique tag holds one entry for each key: on any of the rows that have it, since
-        // which one stays depends on the updates made since the tag was built.
-        CdxCursor c = cdx_->cursor(n);
-        bool on = c.first();
-        std::size_t place = 0;
-        for (std::size_t k = 0; k < order.size(); ++place) {
-            std::size_t end = k + 1;
-            if (info.unique)
-                while (end < order.size() && keyAt(order[end]) == keyAt(order[k])) ++end;
-            std::string want(keyAt(order[k]));
-            if (!on)
-                return label + ": l'indice finisce al posto " + std::to_string(place + 1) +
-                       ", manca il record " + std::to_string(recAt(order[k])) + " con chiave " +
-                       printableKey(want, t.kind);
-            std::string have(c.key());
-            have.resize(len, t.kind == CdxKeyKind::Binary ? '\0' : ' ');
-            bool rowOfKey = false;
-            for (std::size_t j = k; j < end && !rowOfKey; ++j)
-                rowOfKey = c.recno() == recAt(order[j]);
-            if (have != want || !rowOfKey)
-                return label + ": al posto " + std::to_string(place + 1) +
-                       " l'indice ha il record " + std::to_string(c.recno()) + " con chiave " +
-                       printableKey(have, t.kind) + ", l'archivio il record " +
-                       std::to_string(recAt(order[k])) + " con chiave " +
-                       printableKey(want, t.kind);
-            on = c.next();
-            k = end;
-        }
-        if (on)
+    for (int n = 1; n <= cdx_->tagCount(); ++n)
+        if (std::string fault = verifyTag(n); !fault.empty()) return fault;
+    return {};
+}
+
+// The tag against the entries its rows give, in the tag's order; under the index lock. A row
+// another open holds may be between its row and its keys (see carriesKey): its entries, in the
+// tag and from the row alike, prove nothing and are passed over.
+std::string Table::verifyTag(int n) {
+    TagState& t = *tags_[n - 1];
+    const CdxTagInfo& info = cdx_->tagInfo(n);
+    const std::string label = "Tag " + std::to_string(n) + " (" + info.name + ")";
+    if (!t.error.empty()) return label + ": " + t.error;
+    CdxKeyBuffer expected(t.keyLength, t.kind);
+    buildTag(n, expected);
+    std::vector<std::uint32_t> order(expected.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const std::size_t len = static_cast<std::size_t>(t.keyLength);
+    auto keyAt = [&](std::uint32_t i) {
+        return std::string_view(reinterpret_cast<const char*>(expected.record(i)), len);
+    };
+    auto recAt = [&](std::uint32_t i) {
+        std::uint32_t r;
+        std::memcpy(&r, expected.record(i) + len, 4);
+        return r;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        int c = std::memcmp(expected.record(a), expected.record(b), len);
+        return c != 0 ? c < 0 : recAt(a) < recAt(b);
+    });
+    if (info.descending) std::reverse(order.begin(), order.end());
+    // A unique tag holds one entry for each key: on any of the rows that have it, since which
+    // one stays depends on the updates made since the tag was built.
+    auto groupEnd = [&](std::size_t k) {
+        std::size_t end = k + 1;
+        if (info.unique)
+            while (end < order.size() && keyAt(order[end]) == keyAt(order[k])) ++end;
+        return end;
+    };
+    auto groupHeld = [&](std::size_t k, std::size_t end) {
+        for (std::size_t j = k; j < end; ++j)
+            if (heldElsewhere(recAt(order[j]))) return true;
+        return false;
+    };
+    CdxCursor c = cdx_->cursor(n);
+    bool on = c.first();
+    std::size_t place = 0;
+    auto step = [&] {
+        on = c.next();
+        ++place;
+    };
+    for (std::size_t k = 0; k < order.size() || on;) {
+        if (k == order.size()) {
+            if (heldElsewhere(c.recno())) {
+                step();
+                continue;
+            }
             return label + ": l'indice ha in più il record " + std::to_string(c.recno()) +
                    " con chiave " + printableKey(c.key(), t.kind);
+        }
+        const std::size_t end = groupEnd(k);
+        const std::string want(keyAt(order[k]));
+        if (!on) {
+            if (groupHeld(k, end)) {
+                k = end;
+                continue;
+            }
+            return label + ": l'indice finisce al posto " + std::to_string(place + 1) +
+                   ", manca il record " + std::to_string(recAt(order[k])) + " con chiave " +
+                   printableKey(want, t.kind);
+        }
+        std::string have(c.key());
+        have.resize(len, t.kind == CdxKeyKind::Binary ? '\0' : ' ');
+        bool rowOfKey = false;
+        for (std::size_t j = k; j < end && !rowOfKey; ++j) rowOfKey = c.recno() == recAt(order[j]);
+        if (have == want && rowOfKey) {
+            step();
+            k = end;
+        } else if (heldElsewhere(c.recno())) {
+            step();
+        } else if (groupHeld(k, end)) {
+            k = end;
+        } else {
+            return label + ": al posto " + std::to_string(place + 1) + " l'indice ha il record " +
+                   std::to_string(c.recno()) + " con chiave " + printableKey(have, t.kind) +
+                   ", l'archivio il record " + std::to_string(recAt(order[k])) + " con chiave " +
+                   printableKey(want, t.kind);
+        }
     }
     return {};
 }

@@ -186,8 +186,15 @@ void Table::entryBeyondRows(std::uint32_t recno) const {
 // Wherever a move lands (the first or last row, a seek, every step of a skip) the entry and the
 // row it names must carry the same key: an index copied from another folder or another table,
 // or one entry written over, would otherwise show rows that are not the ones sought, one row
-// twice and another never. Called under the index lock, which every writer holds while it
-// writes a row and its keys: a difference is damage.
+// twice and another never.
+//
+// Other xBase programs write a row under its row lock and only then take the index lock to
+// write its keys, keeping the row lock through both; this program writes both under the index
+// lock. So a row another open holds may differ from its entry for as long as its writer waits
+// for the index lock (our own reading makes it wait): such a row is taken as it is now. Under
+// the index lock no writer can finish its keys, and none lets its row go before: a row that
+// differs from its entry and that nobody holds (nor the whole table, whose lock covers the
+// rows' bytes) is damage.
 bool Table::carriesKey(TagState& st, const std::uint8_t* row, std::uint32_t recno,
                        std::string_view key) {
     if (!st.keyFields.empty()) {
@@ -201,13 +208,25 @@ bool Table::carriesKey(TagState& st, const std::uint8_t* row, std::uint32_t recn
     return in && key == st.newKey;
 }
 
-void Table::checkLanding() {
-    TagState& st = *tags_[tag_ - 1];
-    if (!st.error.empty() || !cursor_.onEntry() || cursor_.recno() != recno_) return;
-    if (carriesKey(st, row_.data(), recno_, cursor_.key())) return;
+bool Table::takenMidWrite(std::string_view key) {
+    if (!heldElsewhere(recno_)) return false;
+    // Where its entry stands until its writer gets to the keys: the next move goes on from
+    // there.
+    heldLanding_ = {tag_, recno_, std::string(key)};
+    return true;
+}
+
+void Table::wrongEntry() {
     refuseDamagedCount();
     indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
                                    std::to_string(recno_) + " una chiave che non è la sua");
+}
+
+void Table::checkLanding() {
+    TagState& st = *tags_[tag_ - 1];
+    if (!st.error.empty() || !cursor_.onEntry() || cursor_.recno() != recno_) return;
+    if (carriesKey(st, row_.data(), recno_, cursor_.key()) || takenMidWrite(cursor_.key())) return;
+    wrongEntry();
 }
 
 bool Table::landedOnAhead(std::string_view want) {
@@ -215,14 +234,14 @@ bool Table::landedOnAhead(std::string_view want) {
     if (!st.error.empty() || carriesKey(st, row_.data(), recno_, want)) return true;
     // Read without the index lock: a writer may be between the row and its keys. Under the
     // lock, an index changed since means the entries read ahead no longer stand (the row is
-    // taken as it is now); an index unchanged must hold the row read again under its key.
+    // taken as it is now); an index unchanged must hold the row read again under its key,
+    // unless the row is held elsewhere, mid-write.
+    heldLanding_ = {tag_, recno_, std::string(want)};
     IndexLock lock(*this, false);
     if (!indexHeaderUnchanged()) return false;
     loadRow(recno_);
-    if (carriesKey(st, row_.data(), recno_, want)) return true;
-    refuseDamagedCount();
-    indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " ha per il record " +
-                                   std::to_string(recno_) + " una chiave che non è la sua");
+    if (carriesKey(st, row_.data(), recno_, want) || takenMidWrite(want)) return true;
+    wrongEntry();
 }
 
 void Table::refreshCount() {
@@ -445,14 +464,30 @@ void Table::syncCursor() {
     // A row outside the tag's condition, or one a unique tag left out, is not in it: the walk
     // goes on from the entry that follows.
     if (cursor_.goTo(st.newKey, recno_) || !in || cdx_->tagInfo(tag_).unique) return;
-    // The row may have changed since it was read: it is read again under the index lock, which
-    // every writer holds while it writes a row and its keys.
+    // The row may have changed since it was read: it is read again under the index lock, where
+    // only a row another open holds can be without the key it carries (see carriesKey).
     loadRow(recno_);
     keyOf(st, row_.data(), recno_, st.newKey, in);
     if (cursor_.goTo(st.newKey, recno_) || !in) return;
+    if (heldElsewhere(recno_)) return placeMidWrite(st.newKey);
     refuseDamagedCount();
     indexDamaged(cdx_->path(), "il record " + std::to_string(recno_) + " manca dal tag " +
                                    std::to_string(tag_) + " con la sua chiave");
+}
+
+// The row is held elsewhere and its entry does not carry the key the row has now: its writer
+// is between the row and its keys. The cursor goes back on the entry the row was found under,
+// when that is known and still there; else on the entry that follows the row's key, or on the
+// one before it when that one is the row's (a key changed a little), so the walk goes on from
+// the row's place.
+void Table::placeMidWrite(std::string_view key) {
+    if (heldLanding_.tag == tag_ && heldLanding_.recno == recno_ &&
+        cursor_.goTo(heldLanding_.key, recno_))
+        return;
+    cursor_.goTo(key, recno_);
+    if (cursor_.onEntry() && cursor_.recno() == recno_) return;
+    CdxCursor before = cursor_;
+    if (before.prev() && before.recno() == recno_) cursor_ = before;
 }
 
 void Table::indexSkip(long n) {

@@ -1,17 +1,11 @@
-// Another xBase program working on the same folder, run as a child process that locks the way
-// such programs do on Linux: a whole-file flock on every file it opens, POSIX byte-range locks
-// on the rows (at the offsets of the table's index type), on the append byte and on byte 0 of
-// the memo file while it allocates. What it holds must keep us out, and what we hold it.
-#include <fcntl.h>
+// Another xBase program working on the same folder (OtherProgram.h): what it holds must keep us
+// out, and what we hold it.
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <set>
 
+#include "OtherProgram.h"
 #include "TableFixture.h"
 #include "xbase/Error.h"
 #include "xbase/Fpt.h"
@@ -21,76 +15,10 @@ namespace xbase {
 namespace {
 
 using test::addCustomer;
-
-// The child runs `hold`, reports its result (0..255) and keeps every lock it took until the
-// test lets it go (or the object ends).
-class OtherProgram {
-  public:
-    explicit OtherProgram(const std::function<int()>& hold) {
-        if (pipe(ready_) != 0 || pipe(go_) != 0) std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::close(ready_[0]);
-            ::close(go_[1]);
-            const auto c = static_cast<unsigned char>(hold());
-            if (write(ready_[1], &c, 1) != 1) _exit(1);
-            unsigned char g;
-            while (read(go_[0], &g, 1) == 1) {
-                if (next_) {
-                    next_();
-                    next_ = nullptr;
-                }
-                if (write(ready_[1], &g, 1) != 1) _exit(1);
-            }
-            _exit(0);
-        }
-        ::close(ready_[1]);
-        ::close(go_[0]);
-        unsigned char c = 255;
-        if (read(ready_[0], &c, 1) != 1) c = 255;
-        status_ = c;
-    }
-    ~OtherProgram() { finish(); }
-    // What `hold` returned.
-    int status() const { return status_; }
-    // Runs `then` in the child (set before the fork) and waits until it is done.
-    void proceed() {
-        unsigned char g = 1;
-        if (write(go_[1], &g, 1) != 1 || read(ready_[0], &g, 1) != 1) ADD_FAILURE() << "figlio";
-    }
-    void finish() {
-        if (pid_ <= 0) return;
-        ::close(go_[1]);
-        waitpid(pid_, nullptr, 0);
-        ::close(ready_[0]);
-        pid_ = 0;
-    }
-    // What the child does at proceed(); set before constructing.
-    static inline std::function<void()> next_;
-
-  private:
-    int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
-    pid_t pid_ = 0;
-    int status_ = 255;
-};
-
-int openRw(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR);
-}
-
-bool flockNow(int fd, int kind) {
-    return ::flock(fd, kind | LOCK_NB) == 0;
-}
-
-// A POSIX (process) lock of one byte, as other programs take them.
-bool byteLock(int fd, std::uint64_t offset, bool wait = false) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = 1;
-    return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl) == 0;
-}
+using test::byteLock;
+using test::flockNow;
+using test::openRw;
+using test::OtherProgram;
 
 Error::Kind openKind(const std::string& path, bool exclusive) {
     try {
@@ -245,12 +173,7 @@ TEST(OtherProgramRows, ConcurrentAppendsWithoutAnIndexLoseNothing) {
             ++count;
             for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(count >> (8 * k));
             if (pwrite(fd, b, 4, 4) != 4) _exit(4);
-            struct flock fl {};
-            fl.l_type = F_UNLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = 0x40000000;
-            fl.l_len = 1;
-            fcntl(fd, F_SETLK, &fl);
+            test::byteUnlock(fd, 0x40000000);
         }
         _exit(0);
     }
