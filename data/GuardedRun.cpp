@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "data/DocumentSave.h"
+#include "data/Table.h"
 #include "data/TableAccess.h"
+#include "runtime/Failure.h"
 #include "runtime/Globals.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
@@ -222,16 +224,31 @@ GuardedRun::GuardedRun(const QString& title) : title_(title) {
 }
 
 GuardedRun::~GuardedRun() {
-    if (protected_) {
-        closeTables();
-        putBackStoppedRun();
+    try {
+        if (protected_) {
+            closeTables();
+            putBackStoppedRun();
+        }
+    } catch (const xbase::Error& e) {
+        // A copy put back that could not be written to the disk: its marker stays, so the next
+        // start puts the copies back again; the error handler hears of it now.
+        reportFromDestructor(
+            engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("RIPRISTINO")));
+    } catch (const rt::Failure& f) {
+        reportFromDestructor(f.info());
+    } catch (...) {
+        // Nothing may leave a destructor.
     }
     if (!held_) return;
     Presence& p = presence();
-    if (p.shared)
-        p.file.tryLock(0, 1, xbase::File::LockType::Shared);
-    else
-        p.file.unlock(0, 1);
+    try {
+        if (p.shared)
+            p.file.tryLock(0, 1, xbase::File::LockType::Shared);
+        else
+            p.file.unlock(0, 1);
+    } catch (...) {
+        // The presence lock goes with the process at the latest.
+    }
 }
 
 bool GuardedRun::protect(const QStringList& tables, const QStringList& files,
