@@ -133,8 +133,8 @@ bool VER_CONT(const data::Progress& progress) {
 }
 
 void registerLedgerRecompute() {
-    data::registerRecomputation(QStringLiteral("VER_CONT"),
-                                [](const data::Progress& p) { VER_CONT(p); });
+    data::registerRecomputation(
+        QStringLiteral("VER_CONT"), [](const data::Progress& p) { VER_CONT(p); }, kLedgerTitle);
     // The invoices saved again rewrite their customer-ledger rows too: the run is registered
     // here, where that table is known, so that its copy is made with the others.
     rt::registerFunction(QStringLiteral("VER_FATSCA"), [](const rt::Args&) {

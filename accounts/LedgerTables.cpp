@@ -188,7 +188,7 @@ void registerLedgerTables() {
                           {supplierSchedule.name, customerSchedule.name});
     for (const data::TableLayout* l :
          {&customers, &suppliers, &supplierSchedule, &customerSchedule})
-        data::declareIndex(l->name, l->tags);
+        data::declareTable(*l);
     data::registerIndexBuilder(QStringLiteral("MCLI"),
                                [](const data::Progress& p) { return MCLI_IDX(p); });
     data::registerIndexBuilder(QStringLiteral("MFOR"),

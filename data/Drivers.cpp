@@ -32,6 +32,7 @@ struct Registrations {
     QHash<QString, CreatorEntry> creators;         // by prefix, upper case
     QHash<QString, IndexBuilder> builders;         // by prefix
     QHash<QString, Recomputation> recomputations;  // by name
+    QHash<QString, QString> recomputationTitles;   // by name
     QHash<QString, DatedRecomputation> dated;      // by name
     QHash<QString, std::vector<QString>> keys;     // declared tag keys by table, upper case
 };
@@ -47,6 +48,7 @@ struct KeptCounts {
     int registers = 0, customers = 0, suppliers = 0, products = 0, movements = 0;
     QStringList skipped;      // titles of the tables left as they were: held elsewhere
     QStringList failed;       // the same, damaged beyond a rebuild: "title: damage"
+    QStringList denied;       // the same, a file the system does not let us write: "title: why"
     QStringList skippedMain;  // prefixes of the counted tables among them
     QStringList mended;       // row counts mended
 };
@@ -75,7 +77,12 @@ void rebuild(const QSet<QString>* only, bool recompute = true) {
     KeptCounts counts;
     QString current;
     progress.setSkipped = [&counts, &current](const QString& title) {
-        if (!counts.skipped.contains(title)) counts.skipped << title;
+        // A table its damage or its file's permissions kept out is not "in use": said as it is.
+        const OpenRefusal& why = lastOpenRefusal();
+        if (!why.text.isEmpty())
+            (why.damage ? counts.failed : counts.denied) << title + QStringLiteral(": ") + why.text;
+        else if (!counts.skipped.contains(title))
+            counts.skipped << title;
         if (!counts.skippedMain.contains(current)) counts.skippedMain << current;
     };
     progress.setFailed = [&counts, &current](const QString& title, const QString& damage) {
@@ -88,6 +95,7 @@ void rebuild(const QSet<QString>* only, bool recompute = true) {
         auto it = registry().builders.constFind(prefix);
         if (it == registry().builders.constEnd()) continue;
         current = prefix;
+        QuietRefusals quiet;
         const int rows = (*it)(progress);
         if (prefix == QLatin1String("ACC")) counts.registers = rows;
         if (prefix == QLatin1String("CLI")) counts.customers = rows;
@@ -103,7 +111,18 @@ void rebuild(const QSet<QString>* only, bool recompute = true) {
     current.clear();
     for (const QString& name : recomputationOrder()) {
         auto it = registry().recomputations.constFind(name);
-        if (it != registry().recomputations.constEnd()) (*it)(progress);
+        if (it == registry().recomputations.constEnd()) continue;
+        QuietRefusals quiet;
+        try {
+            (*it)(progress);
+        } catch (const rt::Failure& f) {
+            // A table whose writes its damage refuses (memos that cannot be trusted): the
+            // totals written from it stay as they were, and the others are recomputed.
+            if (!damagedFileFailure(f.info())) throw;
+            QString title = registry().recomputationTitles.value(name);
+            if (title.isEmpty()) title = tableOfFile(f.info().fileName);
+            counts.failed << title + QStringLiteral(": ") + f.info().description;
+        }
     }
     counts.skippedMain.removeAll(QString());
     kept() = counts;
@@ -135,10 +154,19 @@ QString registeredTableOf(const QString& file, QString& prefix) {
 QStringList rebuildOutcome(const QString& done) {
     const KeptCounts& k = kept();
     QStringList lines;
-    if (!done.isEmpty() && k.skipped.isEmpty() && k.failed.isEmpty()) lines << done;
+    if (!done.isEmpty() && k.skipped.isEmpty() && k.failed.isEmpty() && k.denied.isEmpty())
+        lines << done;
     if (!k.mended.isEmpty()) lines << QStringLiteral("Correzioni:") << k.mended;
     if (!k.failed.isEmpty())
-        lines << QStringLiteral("Archivi non ricostruiti perché danneggiati:") << k.failed;
+        lines << QStringLiteral("Archivi non ricostruiti perché danneggiati:") << k.failed
+              << QString::fromUtf8(
+                     "Verifica Archivi non ripara questi danni: riprendere quei "
+                     "file da una copia di sicurezza.");
+    if (!k.denied.isEmpty())
+        lines << QString::fromUtf8(
+                     "Archivi non ricostruiti perché il sistema non ne permette "
+                     "la scrittura:")
+              << k.denied;
     if (!k.skipped.isEmpty())
         lines << QStringLiteral("Archivi non ricostruiti perché in uso da un altro utente:")
               << k.skipped;
@@ -178,8 +206,9 @@ void registerIndexBuilder(const QString& prefix, IndexBuilder builder) {
     registry().builders.insert(prefix.toUpper(), std::move(builder));
 }
 
-void registerRecomputation(const QString& name, Recomputation recompute) {
+void registerRecomputation(const QString& name, Recomputation recompute, const QString& title) {
     registry().recomputations.insert(name.toUpper(), std::move(recompute));
+    registry().recomputationTitles.insert(name.toUpper(), title);
 }
 
 void registerDatedRecomputation(const QString& name, DatedRecomputation recompute) {
@@ -196,6 +225,11 @@ void declareIndex(const QString& table, const std::vector<QString>& keys) {
     registry().keys.insert(table.toUpper(), keys);
 }
 
+void declareTable(const TableLayout& layout) {
+    declareIndex(layout.name, layout.tags);
+    declareFields(layout.name, layout.fields);
+}
+
 bool indexTrusted(const QString& table) {
     return checkTableFiles(table, declaredKeys(table)).sound();
 }
@@ -203,6 +237,7 @@ bool indexTrusted(const QString& table) {
 void clearRegistrations() {
     registry() = Registrations();
     kept() = KeptCounts();
+    forgetDeclaredFields();
 }
 
 // Before a look at the indexes or a rebuild: a save stopped half-way is put back first, by
@@ -298,7 +333,10 @@ bool rebuildMends(const QString& file) {
     const QString table = registeredTableOf(file, prefix);
     if (table.isEmpty()) return false;
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QLatin1String("CDX"), Qt::CaseInsensitive) == 0) return true;
+    // An index is rebuilt from the rows, unless the table's own header (its fields) keeps the
+    // rebuild out.
+    if (suffix.compare(QLatin1String("CDX"), Qt::CaseInsensitive) == 0)
+        return headerDamage(table).isEmpty();
     if (suffix.compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0) return false;
     // Of a table file, only a header that lost count of the rows: its other faults keep the
     // table from being opened at all, by a rebuild too.
@@ -341,7 +379,7 @@ bool rebuildIndexes(const QStringList& tables, QStringList& lines) {
     const KeptCounts& k = kept();
     lines << rebuildOutcome(QStringLiteral("Indici ricostruiti: ") +
                             names.join(QStringLiteral(", ")) + QLatin1Char('.'));
-    return k.skipped.isEmpty() && k.failed.isEmpty();
+    return k.skipped.isEmpty() && k.failed.isEmpty() && k.denied.isEmpty();
 }
 
 QStringList registeredTables() {

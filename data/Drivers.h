@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/TableAccess.h"
+#include "data/TableLayout.h"
 #include "runtime/Date.h"
 
 namespace data {
@@ -22,7 +23,9 @@ using Recomputation = std::function<void(const Progress&)>;
 // `tables`: the base names of the tables the creator makes, whose index files GEN_DBF checks.
 void registerCreator(const QString& prefix, Creator creator, const QStringList& tables = {});
 void registerIndexBuilder(const QString& prefix, IndexBuilder builder);
-void registerRecomputation(const QString& name, Recomputation recompute);
+// `title`: what the recomputation writes, as "Verifica Archivi" names it when a damage keeps it
+// from writing ("Prodotti Energetici").
+void registerRecomputation(const QString& name, Recomputation recompute, const QString& title = {});
 // A recomputation that counts only the rows registered up to a date and writes into the copy
 // GEN_TEMP made instead of the table itself (VER_ART for the inventory at a date): false when
 // it could not run. Run by name: false when nothing is registered under it or it failed.
@@ -32,6 +35,8 @@ bool runDatedRecomputation(const QString& name, const Progress& progress, const 
 // The key expressions of a table's tags 1, 2, … as its module declares them. At start an
 // index file that lacks one of them (by number) is rebuilt like a missing one.
 void declareIndex(const QString& table, const std::vector<QString>& keys);
+// The same, and the table's fields (data/TableCheck.h: declareFields), from its layout.
+void declareTable(const TableLayout& layout);
 // Whether the index file is there, can be read, holds every tag declared for the table and
 // holds the table's rows where its tags say (a look at a few rows: data/TableCheck.h), and
 // whether the table counts its rows. A reader that runs before the start's rebuild opens the

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "runtime/Failure.h"
@@ -63,7 +64,8 @@ struct Rebuild {
 
 int runRebuild(const Rebuild& r, const Progress& progress) {
     // A header that does not hold keeps every open out, this one too: the table is left as it
-    // is and the driver hears why, instead of the report of a failed open.
+    // is and the driver hears why, instead of the report of a failed open. So are fields that
+    // are not those declared: the tags would be built on what is not there.
     if (const QString damage = headerDamage(r.name); !damage.isEmpty()) {
         progress.fail(r.title, damage);
         return 0;
@@ -100,17 +102,25 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
         // Rows beyond a count the header lost stay in the table: the count is mended first.
         const std::string mended = a->table().mendCount();
         if (!mended.empty()) progress.mended(QString::fromUtf8(mended.c_str()));
-        if (keepRows)
+        if (keepRows) {
             a->table().rebuildTags(r.tags);
-        else
+        } else {
             a->table().pack(r.tags);
+            // Rows whose deletion mark was written over, left out and kept aside.
+            const std::string aside = a->table().lastPackNote();
+            if (!aside.empty()) progress.mended(QString::fromUtf8(aside.c_str()));
+        }
     } catch (const xbase::Error& e) {
         if (e.kind() != xbase::Error::Kind::Damaged)
             throw rt::Failure(
                 engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
-        // A damage no rebuild mends (a memo block that cannot be read): the old files stay as
-        // they were, and the user hears which one.
-        progress.fail(r.title, QString::fromUtf8(e.what()));
+        // A damage no rebuild mends (a memo block that cannot be read, two rows sharing a
+        // memo): the old files stay as they were, the user hears which one, and the table is
+        // only read from now on, as after the start's look.
+        const QString damage = QString::fromUtf8(e.what());
+        if (!isIndexFile(e.file()) && knownMemoDamage(r.name).isEmpty())
+            noteMemoDamage(r.name, damage);
+        progress.fail(r.title, damage);
         return 0;
     }
     const int count = static_cast<int>(a->lastRec());
@@ -124,11 +134,70 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
 
 }  // namespace
 
+namespace {
+
+struct OpenRefusals {
+    OpenRefusal last;  // why the last open failed, when it was not another's use
+    int quiet = 0;     // QuietRefusals alive
+};
+
+OpenRefusals& refusals() {
+    static OpenRefusals r;
+    return r;
+}
+
+// Refuses an open for a reason that is no other workstation's use: said in a box unless a
+// rebuild run keeps it for its summary, and kept for lastOpenRefusal().
+void refuseOpen(const QString& why, bool damage) {
+    rt::setNetErr(false);
+    refusals().last = {why, damage};
+    if (refusals().quiet == 0) rt::ui().stop(why, QStringLiteral("Apertura Archivio"));
+}
+
+// A file of the table that the system does not let this user open for writing: an open that
+// failed so was refused by the file's permissions (or a disk mounted read-only), not by
+// another workstation. Empty when every file opens.
+QString writeDenied(const QString& name) {
+    const std::string dbf = tablePath(name);
+    for (const std::string& file :
+         {dbf, xbase::companionPath(dbf, "FPT"), xbase::companionPath(dbf, "CDX")}) {
+        try {
+            xbase::File::openIfExists(file, xbase::File::Mode::ReadWrite);
+        } catch (const xbase::Error& e) {
+            if (e.kind() != xbase::Error::Kind::Denied) continue;
+            return QStringLiteral("L'archivio ") + name +
+                   QString::fromUtf8(
+                       " non può essere aperto: il sistema non permette di aprire "
+                       "in scrittura il file ") +
+                   QFile::decodeName(file.c_str()) +
+                   (e.sysErrno() == EROFS ? QString::fromUtf8(" (disco in sola lettura).")
+                                          : QString::fromUtf8(" (permessi del file)."));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+const OpenRefusal& lastOpenRefusal() {
+    return refusals().last;
+}
+
+QuietRefusals::QuietRefusals() {
+    ++refusals().quiet;
+    refusals().last = {};
+}
+
+QuietRefusals::~QuietRefusals() {
+    --refusals().quiet;
+}
+
 namespace detail {
 
 // APRI_DB's open and retry; withIndex false leaves the index file closed (a rebuild that
 // replaces it).
 QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
+    refusals().last = {};
     int n = rt::freeArea();
     QString alias = aliasFor(name, n);
     if (n == 0) {
@@ -139,10 +208,9 @@ QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
     // the caller goes on as for any table it could not open, instead of the error report that
     // would end a start.
     if (const QString damage = knownHeaderDamage(name); !damage.isEmpty()) {
-        rt::setNetErr(false);
-        rt::ui().stop(damage + QString::fromUtf8("\nL'archivio non può essere aperto: va "
-                                                 "ripreso da una copia."),
-                      QStringLiteral("Apertura Archivio"));
+        refuseOpen(damage + QString::fromUtf8("\nL'archivio non può essere aperto: va "
+                                              "ripreso da una copia."),
+                   true);
         return alias;
     }
     auto attempt = [&] {
@@ -158,11 +226,23 @@ QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
         }
         return rt::openArea(n, name, alias, exclusive, withIndex) != nullptr;
     };
-    if (attempt() || !rt::netErr()) return alias;
-    const QString text =
-        QStringLiteral("L'Archivio ") + name + QStringLiteral(" è occupato da un altro utente !");
-    if (rt::ui().retryCancel(text, QStringLiteral("Apertura Archivio"))) {
-        retryFor([&] { return attempt() || !rt::netErr(); });
+    bool opened = attempt();
+    if (!opened && rt::netErr()) {
+        // "In use" only when another open kept this one out: permissions are said as such.
+        if (const QString denied = writeDenied(name); !denied.isEmpty()) {
+            refuseOpen(denied, false);
+            return alias;
+        }
+        const QString text = QStringLiteral("L'Archivio ") + name +
+                             QStringLiteral(" è occupato da un altro utente !");
+        if (rt::ui().retryCancel(text, QStringLiteral("Apertura Archivio")))
+            opened = retryFor([&] { return attempt() || !rt::netErr(); }) && rt::area(alias);
+    }
+    // Memos that cannot be trusted: the table is read, never written, until they are put back.
+    QString file;
+    if (rt::WorkArea* a = opened ? rt::area(alias) : nullptr) {
+        if (const QString damage = knownMemoDamage(name, &file); !damage.isEmpty())
+            a->table().refuseWrites(QFile::encodeName(file).toStdString(), damage.toStdString());
     }
     return alias;
 }

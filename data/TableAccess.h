@@ -20,10 +20,32 @@ QString aliasFor(const QString& name, int area);
 
 // Opens table `name` (bare name in the data folder, or a path) in the lowest free work area
 // under the alias rule, exclusive when mode is 1, else shared, with its index file. When the
-// table is busy, asks to retry; Retry tries again every 0.1 s for up to 5 s. Returns the alias
-// in every case: rt::area(alias) is nullptr when the open failed, and the caller then leaves
-// the operation without touching any other table.
+// table is busy, asks to retry; Retry tries again every 0.1 s for up to 5 s. A table found
+// damaged, or a file the system does not let this user write, is said as such instead (no
+// retry). Returns the alias in every case: rt::area(alias) is nullptr when the open failed,
+// and the caller then leaves the operation without touching any other table. A table whose
+// memos were found damaged opens with its writes refused (data/TableCheck.h: knownMemoDamage).
 QString APRI_DB(const QString& name, int mode = 0);
+
+// Why the last APRI_DB failed when no other workstation's use kept it out: the damage of the
+// table ("… non può essere aperto: va ripreso da una copia"), or a file of it that the system
+// does not let this user open for writing. Empty text after an open that succeeded, or that
+// the table's use elsewhere refused ("occupato da un altro utente").
+struct OpenRefusal {
+    QString text;
+    bool damage = false;  // else the file's permissions
+};
+const OpenRefusal& lastOpenRefusal();
+// While one lives (a step of a rebuild run), such refusals are kept for lastOpenRefusal()
+// alone instead of being told each in a box: the run's summary says them. It forgets the
+// refusal before it.
+class QuietRefusals {
+  public:
+    QuietRefusals();
+    ~QuietRefusals();
+    QuietRefusals(const QuietRefusals&) = delete;
+    QuietRefusals& operator=(const QuietRefusals&) = delete;
+};
 
 // Locks the current row of the open table `alias`; when another workstation holds it, asks
 // to retry; Retry tries again every 0.1 s for up to 5 s. true when locked.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "data/TableAccess.h"
+
 namespace xbase {
 class Table;
 }
@@ -16,14 +18,23 @@ struct TableCheck {
     // What is damaged, naming the file ("Indice danneggiato: …", "Il file … è danneggiato: …");
     // empty when the files hold.
     QString problem;
-    // The damage is of the table's own header or of its memo file, which no rebuild mends: the
-    // table is left as it is (a rebuild would not even open it, or would copy the damage).
+    // The damage is of the table's own header (its fields not those its module declares) or
+    // of its memos, which no rebuild mends: the table is left as it is (a rebuild would not
+    // even open it, or would copy the damage), and one whose memos cannot be trusted is only
+    // read until its files are put back.
     bool beyondRebuild = false;
     bool sound() const { return !indexMissing && problem.isEmpty(); }
 };
 
+// The fields a table's module declares for it (by name, type and width), against which the
+// start and the rebuilds look at the table file's own list: a field missing, renamed, of
+// another type or width is damage no rebuild mends. Forgotten by forgetDeclaredFields (tests).
+void declareFields(const QString& table, const FieldList& fields);
+void forgetDeclaredFields();
+
 // Looks at table `name` (bare name in the data folder, or a path) through a read-only shared
-// open of its own: whether its header holds (its length, its fields); whether its index file is
+// open of its own: whether its header holds (its length, its fields, and the fields declared
+// for it); whether every row's deletion mark is blank or "*"; whether its index file is
 // there and holds, by number, the tags in `declared` (when given; key expressions compared
 // without regard to case and blanks); whether the header counts the rows the file holds;
 // whether the tags hold the rows where they should (indexProblem below); and whether the memo
@@ -32,14 +43,23 @@ struct TableCheck {
 // the open that needs it: it counts as sound.
 TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared = nullptr);
 
-// The damage of table `name`'s own header (or its memo file missing), which keeps every open
-// of it out and which no rebuild mends; empty when the header holds or the table cannot be
-// looked at now.
+// The damage of table `name`'s own header (or its memo file missing, or its fields not those
+// declared for it), which keeps every open of it out and which no rebuild mends; empty when
+// the header holds or the table cannot be looked at now.
 QString headerDamage(const QString& name);
 // The same, for a table this look (or checkTableFiles) found so before and that is still so:
 // an open of it is refused with this text instead of the error report of a failed open, which
 // would end a start. Empty for any other table, without reading it.
 QString knownHeaderDamage(const QString& name);
+
+// The damage of table `name`'s memos that the start (checkTableFiles) or a rebuild found and
+// that is still so: every open of the table through APRI_DB refuses its writes with it
+// (xbase::Table::refuseWrites), so that nothing is written beside memos that cannot be
+// trusted. Looked at again once the table's files changed (put back from a copy). Empty for
+// any other table, without reading it. `file` gets the file the damage is told of.
+QString knownMemoDamage(const QString& name, QString* file = nullptr);
+// Notes such damage found by a rebuild of table `name`.
+void noteMemoDamage(const QString& name, const QString& damage);
 
 // On a table already open: the count of its header against its rows, then the keys of its last
 // `lastRows` rows and of `spread` rows spread over it, and the first and last entry of every

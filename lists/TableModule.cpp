@@ -7,7 +7,7 @@ namespace lists {
 void registerTableModule(const QString& prefix, const data::TableLayout& layout,
                          ModuleActions actions) {
     data::registerCreator(prefix, [layout] { return layout.create(); }, {layout.name});
-    data::declareIndex(layout.name, layout.tags);
+    data::declareTable(layout);
     data::registerIndexBuilder(prefix,
                                [layout](const data::Progress& p) { return layout.rebuild(p); });
     Module module;

@@ -66,7 +66,7 @@ int ART_IDX(const data::Progress& progress) {
 void registerItemTable() {
     const data::TableLayout layout = itemLayout();
     data::registerCreator(kItemPrefix, [] { return ART_DB(); }, {kItemTable});
-    data::declareIndex(kItemTable, layout.tags);
+    data::declareTable(layout);
     data::registerIndexBuilder(kItemPrefix, [](const data::Progress& p) { return ART_IDX(p); });
 }
 

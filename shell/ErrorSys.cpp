@@ -8,6 +8,7 @@
 
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/TableCheck.h"
 #include "runtime/Frame.h"
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
@@ -105,9 +106,15 @@ bool mendableDamage(const rt::ErrorInfo& e) {
 bool offerRebuild(const rt::ErrorInfo& error, std::optional<rt::ErrorInfo>& failed) {
     const QString table = data::tableOfFile(error.fileName);
     const QString title = QStringLiteral("Archivio danneggiato");
-    const QString question = undoneSaveLead() + error.description +
-                             QStringLiteral("\n\nRicostruire ora l'indice dell'archivio ") + table +
-                             QStringLiteral(" ?\nLe finestre aperte verranno chiuse.");
+    // The table file's own damage a rebuild mends is its count of rows, mended before its index.
+    const bool count = !data::isIndexFile(error.fileName.toStdString());
+    const QString question =
+        undoneSaveLead() + error.description +
+        (count ? QStringLiteral("\n\nCorreggere ora il numero dei record dell'archivio ") + table +
+                     QStringLiteral(" e ricostruirne l'indice ?")
+               : QStringLiteral("\n\nRicostruire ora l'indice dell'archivio ") + table +
+                     QStringLiteral(" ?")) +
+        QStringLiteral("\nLe finestre aperte verranno chiuse.");
     if (!rt::ui().yesNo(question, title)) {
         rt::ui().info(QStringLiteral("L'archivio ") + table +
                           QStringLiteral(" resta danneggiato: ripararlo con Utility → Verifica "
@@ -197,12 +204,12 @@ rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped) {
     // operation holds one (the top of the event, or the start step that mends it).
     const bool mendable = mendableDamage(error);
     if (mendable && !escaped) throw rt::Failure(error);
-    // Damage no rebuild mends (a memo file that is not the table's), met while working: the
-    // operation is given up, as for the rebuild, and the program goes on; the table stays as it
-    // is, and every read of the damage says so again.
+    // Damage no rebuild mends (a header that does not hold, a memo file missing or not the
+    // table's), met while working, an open's too: the operation is given up, as for the
+    // rebuild, and the program goes on; the table stays as it is, and every read of the damage
+    // says so again.
     const bool unmendable = !mendable && data::damagedFileFailure(error) &&
-                            error.kind != Kind::OpenError && state().startupFinished &&
-                            !state().inRebuild;
+                            state().startupFinished && !state().inRebuild;
     if (unmendable && !escaped) throw rt::Failure(error);
     const auto calls = describeCallStack(error.callStack);
     const QString text = errorReportText(error, calls, gatherReportFacts());

@@ -215,8 +215,8 @@ void registerItemCounters() {
         }
         recountItems(codes);
     });
-    data::registerRecomputation(QStringLiteral("VER_ART"),
-                                [](const data::Progress& p) { VER_ART(p); });
+    data::registerRecomputation(
+        QStringLiteral("VER_ART"), [](const data::Progress& p) { VER_ART(p); }, kItemsTitle);
 }
 
 }  // namespace warehouse

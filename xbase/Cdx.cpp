@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 
 #include "xbase/CdxImpl.h"
 #include "xbase/Error.h"
@@ -338,6 +339,32 @@ void CdxFile::verify() {
     m.trimCache();
     m.verifyTree(m.dir);
     for (Tree& t : m.tags) m.verifyTree(t);
+    checkFreeList(true);
+}
+
+void CdxFile::checkFreeList(bool walk) {
+    Impl& m = *impl_;
+    std::unordered_set<std::uint32_t> seen;
+    for (std::uint32_t page = m.freeHead; page != kNoPage;) {
+        if (static_cast<std::uint64_t>(page) + kPageSize > m.fileEnd)
+            damaged(m.path, "la lista delle pagine libere rimanda alla posizione " +
+                                std::to_string(page) + ", oltre la fine del file (" +
+                                std::to_string(m.fileEnd) + " byte)");
+        if (page % kPageSize != 0 || page < kHeaderSize)
+            damaged(m.path, "la lista delle pagine libere rimanda alla posizione " +
+                                std::to_string(page) + ", che non è una pagina");
+        if (!walk) return;
+        if (!seen.insert(page).second) damaged(m.path, "lista delle pagine libere in un ciclo");
+        // A free page holds the next one and zeros: anything else is a page in use, which the
+        // next page the index takes would overwrite.
+        std::uint8_t bytes[kPageSize];
+        m.readPage(page, bytes);
+        if (std::any_of(bytes + 4, bytes + kPageSize, [](std::uint8_t b) { return b != 0; }))
+            damaged(m.path, "la lista delle pagine libere rimanda a una pagina in uso (posizione " +
+                                std::to_string(page) + ")");
+        page = getLE32(bytes);
+        if (page == 0) page = kNoPage;
+    }
 }
 
 }  // namespace xbase

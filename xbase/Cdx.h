@@ -179,9 +179,13 @@ class CdxFile {
     // bounded by the tests of damaged files instead of a clock.
     std::uint64_t pageVisits() const;
 
-    // Walks every tag and checks order, links and counts; throws Error(Damaged) on the first
-    // fault found.
+    // Walks every tag and checks order, links and counts, then the list of free pages
+    // (checkFreeList); throws Error(Damaged) on the first fault found.
     void verify();
+    // The list of free pages, from which the next page the index needs is taken: its first
+    // page must lie inside the file, and with `walk` every page of it, each holding only the
+    // link to the next (a page in use there would be written over). Throws Error(Damaged).
+    void checkFreeList(bool walk);
     // The links of the leaf the cursor stands on with its neighbours, which a walk follows:
     // neither names the leaf itself, each neighbour is a leaf that names it back, and the
     // entries go on in order across them. Throws Error(Damaged); two pages read at most.

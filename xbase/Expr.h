@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xbase/Dbf.h"
+#include "xbase/Error.h"
 
 namespace xbase {
 
@@ -144,6 +145,13 @@ struct RowBytesStep {
 // returns its length.
 std::size_t runRowBytes(const std::vector<RowBytesStep>& plan, const std::uint8_t* row, char* out);
 
+// What compile throws for a text that names a field the table does not have: a key written
+// for another table's fields (an index that is not this table's), or a field renamed.
+class UnknownFieldError : public Error {
+  public:
+    using Error::Error;
+};
+
 class Expression {
   public:
     Expression();
@@ -151,7 +159,8 @@ class Expression {
     Expression(Expression&&) noexcept;
     Expression& operator=(Expression&&) noexcept;
 
-    // Throws Error(Expression) naming `source` (the table) with the text and what is wrong.
+    // Throws Error(Expression) naming `source` (the table) with the text and what is wrong;
+    // an UnknownFieldError when what is wrong is a field name.
     static Expression compile(std::string_view text, const std::vector<FieldInfo>& fields,
                               const std::string& source,
                               const FunctionRegistry& functions = FunctionRegistry::global());

@@ -318,6 +318,10 @@ Expression Expression::compile(std::string_view text, const std::vector<FieldInf
     e.text_.assign(text);
     try {
         e.root_ = parseExpression(text, fields, functions);
+    } catch (const UnknownField& ex) {
+        throw UnknownFieldError(
+            Error::Kind::Expression, source,
+            "Espressione non valida \"" + std::string(text) + "\" in " + source + ": " + ex.what());
     } catch (const std::invalid_argument& ex) {
         throw Error(
             Error::Kind::Expression, source,

@@ -1,6 +1,7 @@
 #pragma once
 // The node types of a compiled expression (internal to the engine).
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,11 @@ class CallNode : public Node {
 };
 
 // Parses and builds the tree; throws std::invalid_argument with an Italian reason.
+// What the parser throws for a name that is no field of the table.
+struct UnknownField : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
 NodePtr parseExpression(std::string_view text, const std::vector<FieldInfo>& fields,
                         const FunctionRegistry& functions);
 

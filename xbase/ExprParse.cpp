@@ -311,7 +311,8 @@ class Parser {
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (upper(fields_[i].name) == t.text)
                 return std::make_unique<FieldNode>(fields_[i], static_cast<int>(i));
-        Lexer::fail(t.pos, "campo " + t.text + " sconosciuto");
+        throw UnknownField("campo " + t.text + " sconosciuto alla posizione " +
+                           std::to_string(t.pos + 1));
     }
 
     NodePtr call(const Token& t) {

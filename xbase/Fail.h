@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "xbase/Error.h"
 
@@ -15,6 +16,15 @@ namespace xbase {
 // rebuilds it from the rows, which are sound.
 [[noreturn]] inline void indexDamaged(const std::string& path, const std::string& detail) {
     throw Error(Error::Kind::Damaged, path, "Indice danneggiato: " + path + " (" + detail + ")");
+}
+
+// Bytes of a file quoted in a message: the messages are UTF-8 and the files code page 850, so
+// what is not plain ASCII text shows as "?".
+inline std::string printable(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out)
+        if (c < ' ' || c > '~') c = '?';
+    return out;
 }
 
 [[noreturn]] inline void usage(const std::string& path, const std::string& detail) {

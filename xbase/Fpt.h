@@ -37,6 +37,8 @@ class FptFile {
     const File& file() const { return file_; }
     const std::string& path() const { return file_.path(); }
     std::uint32_t blockSize() const { return blockSize_; }
+    // The next free block as the file's header holds it now.
+    std::uint32_t nextFree() const { return readNextFree(); }
     // Why the header cannot be trusted; empty when it holds.
     const std::string& headerProblem() const { return headerProblem_; }
 

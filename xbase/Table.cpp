@@ -190,7 +190,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
         bof_ = true;
     } else {
         readRowAhead(1, true);
-        placePending_ = row_[0] == '*';
+        placePending_ = row_[0] != ' ';
     }
     mapRows_ = useViews_ && size >= Mapping::kMapFrom;
     rowsReadDirect_ = 0;
@@ -250,6 +250,9 @@ void Table::compileTags() {
             st->kind = (t == ExprType::Numeric || t == ExprType::Date) ? CdxKeyKind::Binary
                                                                        : CdxKeyKind::Character;
             st->noteRowBytes();
+        } catch (const UnknownFieldError& e) {
+            st->error = e.what();
+            st->foreign = true;
         } catch (const Error& e) {
             st->error = e.what();
         }
@@ -269,6 +272,11 @@ void Table::refuseUnmaintainableTags() const {
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         if (tags_[i]->error.empty()) continue;
         const std::string& index = cdx_->path();
+        // A key over fields this table does not have: the index is another table's (or the
+        // table lost the fields its index was built on). A rebuild gives it its own tags.
+        if (tags_[i]->foreign)
+            indexDamaged(index, "il tag " + cdx_->tagInfo(static_cast<int>(i) + 1).name +
+                                    " non è di questo archivio: " + tags_[i]->error);
         throw Error(Error::Kind::Expression, index,
                     "L'archivio " + path() + " si può solo leggere: il tag " +
                         cdx_->tagInfo(static_cast<int>(i) + 1).name + " dell'indice " + index +
@@ -326,8 +334,10 @@ void Table::recheckCount() {
 }
 
 std::string Table::countProblem() const {
-    const DbfHeader& h = header_;
-    if (!h.countDamaged()) return {};
+    return header_.countDamaged() ? countText(header_) : std::string();
+}
+
+std::string Table::countText(const DbfHeader& h) const {
     std::string said = "Il file " + path() + " è danneggiato: ";
     if (h.storedCount != h.fileRows)
         said += "l'intestazione conta " + std::to_string(h.storedCount) +
@@ -371,6 +381,7 @@ const std::string& Table::tagError(int n) const {
 }
 
 void Table::attachIndex() {
+    refuseMissingIndex();
     if (!cdx_) throw Error(Error::Kind::Io, indexPath(), "Manca il file indice " + indexPath());
     if (tag_ == 0 && cdx_->tagCount() > 0) {
         selectTag(1);
@@ -378,7 +389,20 @@ void Table::attachIndex() {
     }
 }
 
+void Table::refuseMissingIndex() const {
+    // The header says the table has an index of its own: without it no tag can be had.
+    if (!cdx_ && options_.withIndex && (header_.tableFlags & DbfHeader::kStructuralIndex))
+        throw Error(Error::Kind::Damaged, indexPath(),
+                    "Manca il file indice " + indexPath() + " dell'archivio " + path());
+}
+
 void Table::selectTag(int n) {
+    if (n > 0) refuseMissingIndex();
+    // A tag the index does not hold, asked by a program that declares it: another table's
+    // index, or one cut short.
+    if (n > 0 && cdx_ && n > cdx_->tagCount())
+        indexDamaged(cdx_->path(), "manca il tag " + std::to_string(n) + ", l'indice ne ha " +
+                                       std::to_string(cdx_->tagCount()));
     if (n != 0 && (!cdx_ || n < 1 || n > cdx_->tagCount()))
         usage(path(), "Tag " + std::to_string(n) + " inesistente");
     flush();
@@ -425,7 +449,16 @@ std::uint32_t Table::memoBlock(int field, const std::uint8_t* row) const {
                (static_cast<std::uint32_t>(p[3]) << 24);
     std::uint64_t v = 0;
     for (std::uint32_t k = 0; k < f.width; ++k) {
-        if (p[k] >= '0' && p[k] <= '9') v = v * 10 + (p[k] - '0');
+        if (p[k] >= '0' && p[k] <= '9') {
+            v = v * 10 + (p[k] - '0');
+        } else if (p[k] != ' ' && p[k] != 0) {
+            // A letter is no digit skipped: the pointer was written over, and the digits left
+            // would name some other memo.
+            damaged(path(),
+                    "il riferimento al memo del campo " + f.name + " contiene \"" +
+                        printable(std::string_view(reinterpret_cast<const char*>(p), f.width)) +
+                        "\", che non è un numero di blocco");
+        }
         if (v > 0xFFFFFFFFull) damaged(path(), "numero di blocco memo errato");
     }
     return static_cast<std::uint32_t>(v);

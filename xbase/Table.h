@@ -141,10 +141,14 @@ class Table : public MemoSource {
     void clearScope();
 
     // ---- current row (blank at end of table)
+    // Marked deleted; so is a row whose mark is neither blank nor "*" (damagedMark): written
+    // over, it is no row of the table, and every movement passes over it.
     bool deleted() const {
         settle();
-        return row_[0] == '*';
+        return row_[0] != ' ';
     }
+    // A deletion mark that is neither of the two a row may have.
+    static bool damagedMark(std::uint8_t mark) { return mark != ' ' && mark != '*'; }
     const std::uint8_t* rowData() const {
         settle();
         return row_.data();
@@ -237,8 +241,19 @@ class Table : public MemoSource {
     // Checks every tag against the rows: empty when they agree, else the first difference.
     std::string verifyIndex();
     // Checks that every row begins with a deletion mark (blank or "*"): a row that does not is
-    // a row written over. Empty when so, else the first such row.
+    // a row written over. Empty when so, else what is wrong, naming those rows.
     std::string verifyRows();
+    // The same at start: a small table whole, a larger one at its last `lastRows` rows and
+    // `spread` rows spread over it.
+    std::string spotCheckRows(std::uint32_t lastRows = 64, std::uint32_t spread = 8);
+    // What the last pack of this open did besides leaving out the deleted rows: the rows whose
+    // mark was written over, which it leaves out too, are copied first, byte for byte, to the
+    // end of NAME.DBF.resto. In Italian; empty when there were none.
+    const std::string& lastPackNote() const { return packNote_; }
+    // From now on every write of this open (a row, an append, a pack) is refused with
+    // Error(Damaged) naming `file` and saying `why`: the table's memos cannot be trusted and
+    // nothing is written beside them until the file is put back from a copy. Reads go on.
+    void refuseWrites(const std::string& file, const std::string& why);
     // A cheap look at whether every tag holds these rows: the keys of the last `lastRows` rows
     // and of `spread` rows spread evenly over the table must stand in their tags with their row
     // numbers, the first and last entry of each tag must name rows of the table that carry
@@ -251,17 +266,21 @@ class Table : public MemoSource {
     std::string spotCheckIndex(std::uint32_t lastRows = 4, std::uint32_t spread = 8);
     // Exclusive use: gives the header the count of the complete rows the file holds when the
     // two differ by more than one row (countProblem()), so the rows beyond the old count are
-    // kept; bytes after the last complete row are copied first to NAME.DBF.resto. Returns what
-    // was done, in Italian; empty when the count was sound.
+    // kept; bytes after the last complete row are copied first to the end of NAME.DBF.resto
+    // (what an earlier mend put there stays). Returns what was done, in Italian; empty when
+    // the count was sound.
     std::string mendCount();
     // Checks the memo file against the rows: its header, and for every row (deleted ones
     // included) every memo pointer and the head it finds there: a memo of the field's kind
-    // whose length lies inside the file, sharing no block with another. Empty when sound or
-    // without memos; else the first fault.
+    // whose length lies inside the file, sharing no block with another, and the next free
+    // block after them all. Empty when sound or without memos; else the first fault.
     std::string verifyMemos();
     // The same look at the memos of the last `lastRows` rows and of `spread` rows spread over
-    // the table (at start); a small table is looked at whole.
-    std::string spotCheckMemos(std::uint32_t lastRows = 64, std::uint32_t spread = 8);
+    // the table (at start); a small table is looked at whole. A next free block lying among
+    // the memos looked at, which a rebuild mends (the memo file is written anew), goes to
+    // `nextFree` when given instead of the result.
+    std::string spotCheckMemos(std::uint32_t lastRows = 64, std::uint32_t spread = 8,
+                               std::string* nextFree = nullptr);
     // Rows read and index pages visited since the open: the work done, which the tests of
     // damaged files bound instead of timing it.
     std::uint64_t steps() const;
@@ -288,6 +307,10 @@ class Table : public MemoSource {
     // Internal pieces (defined in the Table*.cpp files).
     struct MemoPointer;
     struct TagState;
+    struct DamagedMark {
+        std::uint32_t recno = 0;
+        std::uint8_t mark = 0;
+    };
     struct TagBuild;
     class IndexLock;
 
@@ -300,6 +323,9 @@ class Table : public MemoSource {
     void lockWhole(File& file);
     void compileTags();
     void refuseUnmaintainableTags() const;
+    // Error(Damaged) naming the index file when the header says the table has one and the
+    // open found none.
+    void refuseMissingIndex() const;
     void releaseAll();
 
     // Rows
@@ -318,6 +344,16 @@ class Table : public MemoSource {
     void recheckCount();
     // Error(Damaged) naming the table while countProblem() holds.
     void refuseDamagedCount() const;
+    // The same, and naming the damage refuseWrites() or a read of the memos found.
+    void refuseDamagedWrites() const;
+    // Copies bytes that are no row to the end of NAME.DBF.resto, on disk before the caller
+    // removes them from the table; says where ("copiati in …", "aggiunti in fondo a …"; of
+    // `one` thing: "copiato in …").
+    std::string keepAside(const std::uint8_t* bytes, std::size_t n, bool one = false);
+    // The rows from `first` to `last` whose mark is damaged, read from the file.
+    std::vector<std::uint32_t> rowsWithDamagedMark(std::uint32_t first, std::uint32_t last);
+    // The damage of these rows' marks, naming them; empty for none.
+    std::string damagedMarks(const std::vector<std::uint32_t>& rows) const;
     // Whether another open holds row `recno` locked (shared use only).
     bool heldElsewhere(std::uint32_t recno);
     // verifyIndex for tag n, under the index lock: empty when it holds the rows' entries.
@@ -327,7 +363,9 @@ class Table : public MemoSource {
     void checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread);
     // An entry of the selected tag that names a row beyond the last, or a row whose key is not
     // the entry's: the index does not belong to these rows (or the count of the table is off).
-    [[noreturn]] void entryBeyondRows(std::uint32_t recno) const;
+    [[noreturn]] void entryBeyondRows(std::uint32_t recno);
+    // What countProblem() says of a header's count against its rows.
+    std::string countText(const DbfHeader& h) const;
     // The cursor's entry against the row just loaded for it, wherever a move lands: an entry
     // naming another row would show that row twice and hide its own.
     void checkLanding();
@@ -353,8 +391,15 @@ class Table : public MemoSource {
     std::string addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
                                 const std::vector<int>& fields,
                                 std::vector<MemoPointer>& pointers) const;
+    // `usedEnd`, when given, is raised to where the last memo looked at ends.
     std::string checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
-                                  int stopAt, int& faults) const;
+                                  int stopAt, int& faults, std::uint64_t* usedEnd = nullptr) const;
+    // Every memo pointer of the rows (verifyMemos without the next free block); `usedEnd` as
+    // above.
+    std::string checkAllMemos(std::uint64_t& usedEnd);
+    // The fault of a next free block of the memo file lying before `usedEnd`, where memos in
+    // use end: the next memo written there by another program would cover one.
+    std::string nextFreeFault(std::uint64_t usedEnd) const;
     // The memo pointers of the last rows, of rows spread over the table and of the rows near
     // `around` (0: none); the fault of a pointer that cannot be read, else empty.
     std::string sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
@@ -497,6 +542,12 @@ class Table : public MemoSource {
     // The look at the memo file made at the first memo read of this open, and what it found.
     mutable bool memoLooked_ = false;
     mutable std::string memoRefusal_;
+
+    // Why every write is refused (refuseWrites), and the file named.
+    std::string refusal_, refusalFile_;
+    std::string packNote_;  // lastPackNote()
+    // A row whose mark is written over, and that mark, for the message.
+    DamagedMark damagedMarkSeen_;
 
     std::uint32_t lockedRow_ = 0;
     bool numberingLocked_ = false;

@@ -1,7 +1,6 @@
 // Looks at whether a table's files hold together: the cheap check of an index against a few
 // rows, the check of the memo pointers, and the mend of a header that lost count of its rows.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "xbase/Bytes.h"
@@ -30,10 +29,8 @@ std::vector<std::uint32_t> sampledRows(std::uint32_t count, std::uint32_t lastRo
     return rows;
 }
 
-// A table this small is looked at whole: every index page, and every entry of every tag
-// against its row; a few milliseconds at most. Larger ones are looked at where damage shows
-// first, and a walk that meets the rest says so.
-constexpr std::uint64_t kWholeCheckBytes = 2u << 20;
+// Beside kWholeCheckBytes: the entries of every tag against their rows, in a table looked at
+// whole.
 constexpr std::uint64_t kWholeCheckEntries = 16384;
 
 }  // namespace
@@ -110,6 +107,8 @@ void Table::checkWholeIndex() {
 }
 
 void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
+    // The next page the index takes must not be one beyond its end.
+    cdx_->checkFreeList(false);
     const std::uint32_t count = header_.recordCount;
     const std::vector<std::uint32_t> rows = sampledRows(count, lastRows, spread);
     std::vector<std::uint8_t> row(header_.recordSize);
@@ -196,12 +195,8 @@ std::string Table::mendCount() {
     std::vector<std::uint8_t> tail(size > rowsEnd ? size - rowsEnd : 0);
     if (!tail.empty()) dbf_.readExact(rowsEnd, tail.data(), tail.size());
     if (tail.size() > 1 || (tail.size() == 1 && tail[0] != 0x1A)) {
-        const std::string aside = path() + ".resto";
-        File out = File::create(aside);
-        out.writeAt(0, tail.data(), tail.size());
-        out.sync();
         said += std::string(said.empty() ? "" : "; ") + "i " + std::to_string(tail.size()) +
-                " byte dopo l'ultimo record completo sono copiati in " + aside;
+                " byte dopo l'ultimo record completo sono " + keepAside(tail.data(), tail.size());
         dbf_.truncate(rowsEnd);
     }
     const std::uint8_t endMark = 0x1A;
@@ -248,7 +243,7 @@ std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
 // belongs to another table, whose pointers may each land on the head of some memo. Goes on
 // until `stopAt` faults are counted in `faults`; returns the first.
 std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
-                                     int stopAt, int& faults) const {
+                                     int stopAt, int& faults, std::uint64_t* usedEnd) const {
     std::sort(pointers.begin(), pointers.end(),
               [](const MemoPointer& a, const MemoPointer& b) { return a.block < b.block; });
     pointers.erase(std::unique(pointers.begin(), pointers.end(),
@@ -289,6 +284,7 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
                       " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")"))
                 break;
             end = at + 8 + length;
+            if (usedEnd && end > *usedEnd) *usedEnd = end;
             before = &p;
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
@@ -309,6 +305,22 @@ std::string Table::beginMemoCheck(std::vector<int>& fields) {
 }
 
 std::string Table::verifyMemos() {
+    std::uint64_t usedEnd = 0;
+    const std::string fault = checkAllMemos(usedEnd);
+    return fault.empty() ? nextFreeFault(usedEnd) : fault;
+}
+
+std::string Table::nextFreeFault(std::uint64_t usedEnd) const {
+    const std::uint64_t nextFree = fpt_.nextFree();
+    const std::uint64_t blockSize = fpt_.blockSize();
+    if (nextFree * blockSize >= usedEnd) return {};
+    return "Il file " + fpt_.path() + " è danneggiato: il primo blocco libero (" +
+           std::to_string(nextFree) + ") è tra i memo in uso, che arrivano al blocco " +
+           std::to_string((usedEnd + blockSize - 1) / blockSize) +
+           ": il prossimo memo scritto ne coprirebbe uno";
+}
+
+std::string Table::checkAllMemos(std::uint64_t& usedEnd) {
     std::vector<int> fields;
     if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
     // Every memo pointer of the rows, deleted ones included.
@@ -330,30 +342,7 @@ std::string Table::verifyMemos() {
         }
     }
     int faults = 0;
-    return checkMemoPointers(pointers, 1 << 20, 1, faults);
-}
-
-std::string Table::verifyRows() {
-    commit();
-    refreshCount();
-    const std::uint32_t count = header_.recordCount;
-    const std::size_t size = header_.recordSize;
-    std::vector<std::uint8_t> batch(static_cast<std::size_t>(kCheckBatchRows) * size);
-    for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
-        const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
-        dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(first - 1) * size,
-                       batch.data(), static_cast<std::size_t>(n) * size);
-        rowsRead_ += n;
-        for (std::uint32_t k = 0; k < n; ++k) {
-            const std::uint8_t mark = batch[k * size];
-            if (mark == ' ' || mark == '*') continue;
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", mark);
-            return "Il file " + path() + " è danneggiato: il record " + std::to_string(first + k) +
-                   " ha un segno di cancellazione non valido (" + hex + ")";
-        }
-    }
-    return {};
+    return checkMemoPointers(pointers, 1 << 20, 1, faults, &usedEnd);
 }
 
 std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
@@ -384,19 +373,27 @@ std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spre
     return fault;
 }
 
-std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread) {
+std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
+                                  std::string* nextFree) {
     std::vector<int> fields;
     if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
-    if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes)
-        return verifyMemos();
-    // The last rows, whose memos lie next to each other, and rows spread over the table: memos
-    // landing inside others or on memos of another kind show at once.
-    std::vector<MemoPointer> pointers;
-    if (std::string fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers);
-        !fault.empty())
-        return fault;
-    int faults = 0;
-    return checkMemoPointers(pointers, 8, 1, faults);
+    std::uint64_t usedEnd = 0;
+    std::string fault;
+    if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes) {
+        fault = checkAllMemos(usedEnd);
+    } else {
+        // The last rows, whose memos lie next to each other, and rows spread over the table:
+        // memos landing inside others or on memos of another kind show at once.
+        std::vector<MemoPointer> pointers;
+        fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers);
+        int faults = 0;
+        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd);
+    }
+    if (!fault.empty()) return fault;
+    fault = nextFreeFault(usedEnd);
+    if (!nextFree) return fault;
+    *nextFree = fault;
+    return {};
 }
 
 // Looked at once for each open, at the first memo read: the memos of the last rows, of rows

@@ -9,6 +9,11 @@
 
 namespace xbase {
 
+// A table this small is looked at whole by the start's checks (every index page and entry,
+// every row's mark, every memo); a few milliseconds at most. Larger ones are looked at where
+// damage shows first, and a walk that meets the rest says so.
+constexpr std::uint64_t kWholeCheckBytes = 2u << 20;
+
 // A row's memo pointer, for the checks of the memo file against the rows.
 struct Table::MemoPointer {
     std::uint32_t block = 0, recno = 0;
@@ -19,6 +24,7 @@ struct Table::TagState {
     Expression key;
     Expression condition;  // valid only when the tag has a FOR condition
     std::string error;     // why the expressions could not be compiled
+    bool foreign = false;  // because they name fields the table does not have
     CdxKeyKind kind = CdxKeyKind::Character;
     int keyLength = 0;
     // The key made from the row's stored bytes (Expression::rowBytesPlan), when it can be: a
@@ -96,6 +102,10 @@ bool settleStoppedPack(const std::string& dbfPath);
 // Called by pack() between its steps with the step's name, when set: the crash tests stop the
 // process there.
 inline void (*packStepHook)(const char* step) = nullptr;
+
+// "i record 5, 9-14 hanno un segno di cancellazione che non è né uno spazio né "*" (0x00 nel
+// record 14)": rows whose mark was written over, named for a message, with one of their marks.
+std::string damagedMarkText(const std::vector<std::uint32_t>& rows, Table::DamagedMark seen);
 
 // The text of a key value for tag comparisons: character keys blank-padded or cut to the
 // key length, numbers and dates as transformed doubles, logicals as T or F.

@@ -334,8 +334,9 @@ void Table::pack(const std::vector<TagDef>& tags) {
 void Table::packRows(const std::vector<TagDef>* newTags) {
     requireExclusive("L'eliminazione dei record cancellati");
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
-    // The rows beyond a count that is off would be left out: the count is mended first.
-    refuseDamagedCount();
+    // The rows beyond a count that is off would be left out: the count is mended first. Memos
+    // that cannot be trusted are not copied into a new memo file as if they were.
+    refuseDamagedWrites();
     commit();
     const std::string dbfPath = path();
     const bool memo = fpt_.isOpen();
@@ -388,8 +389,17 @@ void Table::packRows(const std::vector<TagDef>* newTags) {
             std::uint32_t recno;
         };
         std::vector<MemoAt> memos;
+        // Rows whose mark was written over are no rows: left out as deleted ones are, their
+        // bytes kept aside before the packed table takes the old one's place.
+        std::vector<std::uint8_t> aside;
+        std::vector<std::uint32_t> asideRows;
         scanRows(dbf_, header_, [&](std::uint32_t recno, const std::uint8_t* row) {
-            if (row[0] == '*') return;
+            if (damagedMark(row[0])) {
+                damagedMarkSeen_ = {recno, row[0]};
+                aside.insert(aside.end(), row, row + header_.recordSize);
+                asideRows.push_back(recno);
+            }
+            if (row[0] != ' ') return;
             ++kept;
             // The keys from the row as it is, memos still in the old file, with its new number.
             for (TagBuild& b : builds) addEntry(b, row, kept);
@@ -442,6 +452,14 @@ void Table::packRows(const std::vector<TagDef>* newTags) {
             newIndex->file().sync();
         }
         step("indice scritto");
+        packNote_.clear();
+        if (!aside.empty()) {
+            const bool one = asideRows.size() == 1;
+            packNote_ = "Archivio " + dbfPath + ": " +
+                        damagedMarkText(asideRows, damagedMarkSeen_) + (one ? "; è " : "; sono ") +
+                        keepAside(aside.data(), aside.size(), one) +
+                        (one ? " e tolto" : " e tolti") + " dall'archivio";
+        }
         out.renameTo(dbfPath + kPackedSuffix);
     } catch (...) {
         if (newIndex) newIndex->close();

@@ -158,7 +158,7 @@ void Table::setEof() {
 }
 
 bool Table::visibleLoaded() {
-    if (row_[0] == '*') return false;
+    if (row_[0] != ' ') return false;  // deleted, or its mark written over
     return !filter_ || filter_(*this);
 }
 
@@ -175,9 +175,20 @@ bool Table::loadVisible(std::uint32_t recno) {
     return visibleLoaded();
 }
 
-void Table::entryBeyondRows(std::uint32_t recno) const {
+void Table::entryBeyondRows(std::uint32_t recno) {
     // A header that lost count of its rows is the damage to tell: the index may be right.
     refuseDamagedCount();
+    // So is one that counts one row fewer than the file holds, when that row is the one the
+    // entry names: another program's append stopped before its count (a count not yet settled
+    // under the append lock, which an append of this workstation may be holding).
+    DbfHeader now = header_;
+    std::uint8_t stored[4];
+    dbf_.readExact(4, stored, sizeof stored);
+    now.storedCount = bytes::le32(stored);
+    countRows(dbf_, now, dbf_.size());
+    if (now.countDiffers() && recno <= now.fileRows)
+        throw Error(Error::Kind::Damaged, path(),
+                    countText(now) + "; non si può modificare finché il conteggio non è corretto");
     indexDamaged(cdx_->path(), "il tag " + std::to_string(tag_) + " rimanda al record " +
                                    std::to_string(recno) + ", oltre l'ultimo (" +
                                    std::to_string(header_.recordCount) + ")");

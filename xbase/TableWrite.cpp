@@ -37,7 +37,7 @@ void writeDbfDate(File& file, const DbfHeader& h) {
 void Table::checkWrite(int field) const {
     settle();
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
-    refuseDamagedCount();
+    refuseDamagedWrites();
     if (eof_) usage(path(), "Nessun record corrente da modificare");
     if (field >= static_cast<int>(header_.fields.size())) usage(path(), "Campo inesistente");
     if (!options_.exclusive && lockedRow_ != recno_)
@@ -350,7 +350,7 @@ void Table::unlockNumbering() {
 
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
-    refuseDamagedCount();
+    refuseDamagedWrites();
     placePending_ = false;
     flush();
     locks::Held header;

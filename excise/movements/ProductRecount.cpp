@@ -129,8 +129,8 @@ void registerProductCounters() {
         }
         recountProducts(products);
     });
-    data::registerRecomputation(QStringLiteral("VER_ENE"),
-                                [](const data::Progress& p) { VER_ENE(p); });
+    data::registerRecomputation(
+        QStringLiteral("VER_ENE"), [](const data::Progress& p) { VER_ENE(p); }, kProductsTitle);
 }
 
 }  // namespace excise

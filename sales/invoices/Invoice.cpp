@@ -173,7 +173,7 @@ void registerInvoiceTables(lists::ModuleActions actions) {
     lists::registerTableModule(invoiceModule(), std::move(actions));
     data::registerCreator(QStringLiteral("FAT"), [] { return FAT_DB(); },
                           {kInvoiceTable, kInvoiceLineTable});
-    data::declareIndex(kInvoiceLineTable, invoiceLineModule().tags);
+    data::declareTable(invoiceLineModule().layout());
     data::registerIndexBuilder(QStringLiteral("FAT"),
                                [](const data::Progress& p) { return FAT_IDX(p); });
 }

@@ -129,7 +129,7 @@ void registerCreditNoteTables(lists::ModuleActions actions) {
     lists::registerTableModule(creditNoteModule(), std::move(actions));
     data::registerCreator(QStringLiteral("NOT"), [] { return NOT_DB(); },
                           {kCreditNoteTable, kCreditNoteLineTable});
-    data::declareIndex(kCreditNoteLineTable, creditNoteLineModule().tags);
+    data::declareTable(creditNoteLineModule().layout());
     data::registerIndexBuilder(QStringLiteral("NOT"),
                                [](const data::Progress& p) { return NOT_IDX(p); });
 }

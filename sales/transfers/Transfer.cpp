@@ -70,7 +70,7 @@ void registerTransferTables(lists::ModuleActions actions) {
     lists::registerTableModule(transferModule(), std::move(actions));
     data::registerCreator(kTransferPrefix, [] { return DTA_DB(); },
                           {kTransferTable, kTransferLineTable});
-    data::declareIndex(kTransferLineTable, transferLineModule().tags);
+    data::declareTable(transferLineModule().layout());
     data::registerIndexBuilder(kTransferPrefix, [](const data::Progress& p) { return DTA_IDX(p); });
     setTransferLoader(DTA_RIE);
 }

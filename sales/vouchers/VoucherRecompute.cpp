@@ -113,8 +113,8 @@ bool VER_BUO(const data::Progress& progress) {
 }
 
 void registerVoucherRecompute() {
-    data::registerRecomputation(QStringLiteral("VER_BUO"),
-                                [](const data::Progress& p) { VER_BUO(p); });
+    data::registerRecomputation(
+        QStringLiteral("VER_BUO"), [](const data::Progress& p) { VER_BUO(p); }, kVouchersTitle);
 }
 
 }  // namespace sales

@@ -1,5 +1,8 @@
 // Damaged copies of a table, its index and its memo file, each made from a good one: what the
 // start, a list's walk and "Verifica Archivi" answer, and the rows read back afterwards.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +15,7 @@
 #include "data/Drivers.h"
 #include "data/Table.h"
 #include "data/TableCheck.h"
+#include "support/CrashChild.h"
 #include "xbase/Table.h"
 #include "xbase/TableFixture.h"
 
@@ -21,20 +25,16 @@ namespace {
 using test::DataTest;
 
 constexpr std::uint32_t kMovements = 300;
+constexpr int kHeader = 129, kRow = 37;
+const FieldList kFields = {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}};
 
 class DamagedStart : public DataTest {
   protected:
     void SetUp() override {
         clearRegistrations();
-        registerCreator("MOV",
-                        [] {
-                            return CREA_DBF(
-                                "MOVIME",
-                                {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}},
-                                "Movimenti");
-                        },
-                        {"MOVIME"});
+        registerCreator("MOV", [] { return CREA_DBF("MOVIME", kFields, "Movimenti"); }, {"MOVIME"});
         declareIndex("MOVIME", {"NOME", "CODICE"});
+        declareFields("MOVIME", kFields);
         registerIndexBuilder("MOV", [this](const Progress& p) {
             ++rebuilds;
             return CREA_CDX("MOVIME", {{1, "NOME", {}}, {2, "CODICE", {}}}, "Movimenti", p);
@@ -173,8 +173,9 @@ class DamagedStart : public DataTest {
     std::uint64_t steps = 0;
 };
 
-// Damage the start finds and mends: the index rebuilt (the count of rows mended first), the
-// user told which file and what was done, and the list shows the good rows.
+// Damage the start finds and mends: the index rebuilt (the count of rows mended first, rows
+// written over kept aside), the user told which file and what was done, and the list shows the
+// good rows. "Verifica Archivi" mends the same.
 TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
     const QByteArray otherIndex = indexOf(kMovements, "X");
     const QByteArray olderIndex = indexOf(kMovements - 30, "N");
@@ -183,23 +184,31 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
     const int firstLeaf = leafOfFirstTag(false);
     const int rootOfFirstTag = good["MOVIME.CDX"].indexOf(QByteArray("NOME\0", 5), 1024) - 512;
     ASSERT_EQ(rootOfFirstTag % 512, 0);
+    auto row = [](std::uint32_t r) { return kHeader + static_cast<int>(r - 1) * kRow; };
     struct Variant {
         const char* what;
         const char* file;
         std::function<void()> damage;
-        const char* said;  // in the start's message
-        std::uint32_t rows = kMovements;
+        const char* said;                                       // in the start's message
+        std::pair<std::uint32_t, std::uint32_t> gone = {1, 0};  // rows no longer rows
         std::int64_t aside = -1;  // bytes kept in MOVIME.DBF.resto, -1 none
+        bool rowsAside = false;   // those are the rows gone, else the end of the file
     } variants[] = {
         {"conteggio di uno sotto i record", "MOVIME.DBF",
          changed("MOVIME.DBF", [&](QByteArray& b) { setLe32(b, 4, kMovements - 1); }),
          "l'intestazione conta 299 record, il file ne contiene 300"},
-        {"ultimo record tagliato", "MOVIME.DBF",
+        {"ultimo record tagliato",
+         "MOVIME.DBF",
          changed("MOVIME.DBF", [&](QByteArray& b) { b.chop(1 + 20); }),
-         "il file ne contiene 299 e dopo l'ultimo record completo 17 byte", kMovements - 1, 17},
-        {"segni di fine file dopo i record", "MOVIME.DBF",
+         "il file ne contiene 299 e dopo l'ultimo record completo 17 byte",
+         {300, 300},
+         17},
+        {"segni di fine file dopo i record",
+         "MOVIME.DBF",
          [&] { put("MOVIME.DBF", good["MOVIME.DBF"] + QByteArray(1200, '\x1A')); },
-         "dopo l'ultimo record completo 1201 byte", kMovements, 1201},
+         "dopo l'ultimo record completo 1201 byte",
+         {1, 0},
+         1201},
         {"una voce di un tag con un altro record", "MOVIME.CDX",
          [&] { put("MOVIME.CDX", wrongEntry); }, "una chiave che non è la sua"},
         {"foglia che rimanda a sé", "MOVIME.CDX",
@@ -226,43 +235,102 @@ TEST_F(DamagedStart, TheStartRebuildsWhatItFindsAndSaysSo) {
         {"conteggio di tre sotto i record", "MOVIME.DBF",
          changed("MOVIME.DBF", [&](QByteArray& b) { setLe32(b, 4, kMovements - 3); }),
          "l'intestazione conta 297 record, il file ne contiene 300"},
-        {"archivio tagliato di tre record", "MOVIME.DBF",
-         changed("MOVIME.DBF", [&](QByteArray& b) { b.chop(1 + 3 * 37); }),
-         "il file ne contiene 297", kMovements - 3},
+        {"archivio tagliato di tre record",
+         "MOVIME.DBF",
+         changed("MOVIME.DBF", [&](QByteArray& b) { b.chop(1 + 3 * kRow); }),
+         "il file ne contiene 297",
+         {298, 300}},
+        {"segno di cancellazione scritto sopra",
+         "MOVIME.DBF",
+         changed("MOVIME.DBF", [&](QByteArray& b) { b[row(150)] = 'X'; }),
+         "il record 150 ha un segno di cancellazione che non è né uno spazio né \"*\" (0x58)",
+         {150, 150},
+         kRow,
+         true},
+        {"4 KB di record azzerati",
+         "MOVIME.DBF",
+         changed("MOVIME.DBF",
+                 [&](QByteArray& b) { b.replace(row(101), 4096, QByteArray(4096, '\0')); }),
+         "i record 101-211 hanno un segno di cancellazione",
+         {101, 211},
+         111 * kRow,
+         true},
+        {"lista delle pagine libere oltre la fine dell'indice", "MOVIME.CDX",
+         changed("MOVIME.CDX", [&](QByteArray& b) { setLe32(b, 4, 0x00100000); }),
+         "la lista delle pagine libere rimanda alla posizione 1048576"},
+        {"primo blocco libero del memo tra i memo in uso", "MOVIME.FPT",
+         changed("MOVIME.FPT", [&](QByteArray& b) { b[2] = 0, b[3] = 20; }),
+         "il primo blocco libero (20) è tra i memo in uso"},
     };
-    for (const Variant& v : variants) {
-        SCOPED_TRACE(v.what);
-        for (const auto& [f, b] : good) put(f.c_str(), b);
-        QFile::remove("MOVIME.DBF.resto");
-        v.damage();
-        const QStringList told{startSays(1)};
-        EXPECT_TRUE(told[0].contains(v.file)) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains(QString::fromUtf8(v.said))) << told[0].toStdString();
-        if (QString(v.file).endsWith("DBF")) {
-            EXPECT_TRUE(told[0].contains("Correzioni:"));
+    for (bool verifica : {false, true}) {
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(v.what) + (verifica ? ", Verifica Archivi" : ", avvio"));
+            for (const auto& [f, b] : good) put(f.c_str(), b);
+            QFile::remove("MOVIME.DBF.resto");
+            v.damage();
+            const QByteArray damaged = bytes("MOVIME.DBF");
+            QString told;
+            if (verifica) {
+                ui.clear();
+                ui.answer(true);
+                IND_DBF();
+                told = ui.boxes().back().text;
+                EXPECT_FALSE(told.contains("non ricostruiti")) << told.toStdString();
+            } else {
+                told = startSays(1);
+                EXPECT_TRUE(told.contains(v.file)) << told.toStdString();
+                EXPECT_TRUE(told.contains(QString::fromUtf8(v.said))) << told.toStdString();
+            }
+            if (QString(v.file).endsWith("DBF")) {
+                EXPECT_TRUE(told.contains("Correzioni:\nArchivio MOVIME.DBF: "))
+                    << told.toStdString();
+            }
+            EXPECT_EQ(told.contains("MOVIME.DBF.resto"), v.aside >= 0) << told.toStdString();
+            // What is no row is kept aside byte for byte: the end of the file, or the rows.
+            const int kept = static_cast<int>(std::max<std::int64_t>(v.aside, 0));
+            EXPECT_EQ(bytes("MOVIME.DBF.resto"),
+                      v.rowsAside ? damaged.mid(row(v.gone.first), kept) : damaged.right(kept));
+            // The rows kept are the good ones, but those that are no longer rows.
+            std::vector<std::string> rows = goodRows;
+            rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                      [&](const std::string& r) {
+                                          const auto code = std::stoul(r);
+                                          return code >= v.gone.first && code <= v.gone.second;
+                                      }),
+                       rows.end());
+            EXPECT_EQ(listRows(), rows);
+            EXPECT_TRUE(indexTrusted("MOVIME"));
+            // The next start finds nothing more to do.
+            ui.clear();
+            rebuilds = 0;
+            GEN_DBF();
+            EXPECT_EQ(rebuilds, 0);
+            EXPECT_TRUE(ui.texts("info").isEmpty()) << ui.texts("info").join('\n').toStdString();
         }
-        EXPECT_EQ(told[0].contains("MOVIME.DBF.resto"), v.aside >= 0) << told[0].toStdString();
-        EXPECT_EQ(QFileInfo("MOVIME.DBF.resto").size(), std::max<std::int64_t>(v.aside, 0));
-        const std::vector<std::string> rows = listRows();
-        EXPECT_EQ(rows.size(), v.rows);
-        if (v.rows == kMovements) {
-            EXPECT_EQ(rows, goodRows);
-        } else {
-            // The rows kept are the good ones: those after the last are not in the file.
-            std::vector<std::string> kept = goodRows;
-            kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                      [&](const std::string& r) { return std::stoul(r) > v.rows; }),
-                       kept.end());
-            EXPECT_EQ(rows, kept);
-        }
-        EXPECT_TRUE(indexTrusted("MOVIME"));
-        // The next start finds nothing more to do.
-        ui.clear();
-        rebuilds = 0;
-        GEN_DBF();
-        EXPECT_EQ(rebuilds, 0);
-        EXPECT_TRUE(ui.texts("info").isEmpty());
     }
+}
+
+// Bytes kept aside once are never lost: a second mend adds its own after them, and says so.
+TEST_F(DamagedStart, ASecondMendAddsToWhatTheFirstKeptAside) {
+    // Less than a row each, after the end mark: the start of a row another program was adding.
+    const QByteArray first(30, 'A'), second(20, 'B');
+    put("MOVIME.DBF", good["MOVIME.DBF"] + first);
+    const QString start = startSays(1);
+    EXPECT_TRUE(
+        start.contains("i 31 byte dopo l'ultimo record completo sono copiati in "
+                       "MOVIME.DBF.resto"))
+        << start.toStdString();
+    put("MOVIME.DBF", bytes("MOVIME.DBF") + second);
+    ui.clear();
+    ui.answer(true);
+    IND_DBF();
+    const QString verifica = ui.boxes().back().text;
+    EXPECT_TRUE(verifica.contains(
+        QString::fromUtf8("i 21 byte dopo l'ultimo record completo sono aggiunti in fondo a "
+                          "MOVIME.DBF.resto (dopo i 31 byte che vi erano già)")))
+        << verifica.toStdString();
+    EXPECT_EQ(bytes("MOVIME.DBF.resto"), "\x1A" + first + "\x1A" + second);
+    EXPECT_EQ(listRows(), goodRows);
 }
 
 // Damage met by a walk (in a table too large for the start to look at whole, or that came after
@@ -367,18 +435,34 @@ TEST_F(DamagedStart, VerificaArchiviKeepsTheRowsBeyondTheCount) {
     }
 }
 
-// Damage no rebuild mends (a header that does not hold, a memo file missing or of another
-// table): the start says so and leaves the table as it was, never rewritten from it, and
-// "Verifica Archivi" lists it among the tables it could not rebuild instead of ending in an
-// error report.
+// Damage no rebuild mends (a header that does not hold, fields that are not those declared, a
+// memo file missing, cut or of another table, memo pointers shared or written over): the start
+// says so and leaves the table as it was, never rewritten from it; a table whose header does
+// not hold is not opened, one whose memos cannot be trusted is only read, every write refused
+// with the damage named; "Verifica Archivi" lists it among the tables it could not rebuild,
+// says it cannot mend it, and names the damage (never "in uso") for the totals it had to
+// leave, instead of ending in an error report.
 TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
     const QByteArray articleMemo = foreignMemo();
     const int nome = 32 + 32;  // the descriptor of NOME
+    const int note6 = kHeader + 5 * kRow + 27, note3 = kHeader + 2 * kRow + 27;
+    // Totals written from MOVIME, as the recomputations of "Verifica Archivi" write them.
+    registerRecomputation(
+        "VER_ENE",
+        [](const Progress& p) {
+            Table t("MOVIME");
+            if (!t) return p.skip(QStringLiteral("Prodotti Energetici"));
+            t->goTo(1);
+            if (!t.lockRow()) return p.skip(QStringLiteral("Prodotti Energetici"));
+            t->put("NOME", t->get("NOME"));
+            t->commit();
+        },
+        QStringLiteral("Prodotti Energetici"));
     struct Variant {
         const char* what;
         std::function<void()> damage;
         const char* said;
-        bool rowsRead;  // the table still opens, its memos refused
+        bool rowsRead;  // the table still opens, only read
     } variants[] = {
         {"lunghezza dell'intestazione cambiata",
          changed("MOVIME.DBF", [](QByteArray& b) { b[8] = '\xF0', b[9] = '\xFF'; }),
@@ -395,45 +479,141 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
          "il campo NOME ha larghezza zero", false},
         {"intestazione tagliata", [&] { put("MOVIME.DBF", good["MOVIME.DBF"].left(100)); },
          "Il file MOVIME.DBF è danneggiato", false},
+        {"campo rinominato", changed("MOVIME.DBF", [&](QByteArray& b) { b[nome + 3] = 'X'; }),
+         "Il file MOVIME.DBF non ha i campi del suo archivio: manca il campo NOME, il campo NOMX "
+         "non è previsto",
+         false},
+        {"campo di un altro tipo", changed("MOVIME.DBF", [](QByteArray& b) { b[32 + 11] = 'C'; }),
+         "il campo CODICE è di tipo C invece di N", false},
+        {"campo di un'altra larghezza",
+         [] {
+             xbase::createDbf("MOVIME.DBF",
+                              {{"CODICE", 'N', 6, 0}, {"NOME", 'C', 24, 0}, {"NOTE", 'M', 10, 0}});
+         },
+         "il campo NOME è largo 24 invece di 20", false},
         {"file memo mancante", [] { QFile::remove("MOVIME.FPT"); }, "manca il file memo", false},
         {"memo di un altro archivio", [&] { put("MOVIME.FPT", articleMemo); },
          "Il file MOVIME.FPT è danneggiato", true},
+        {"memo tagliato a metà",
+         changed("MOVIME.FPT", [](QByteArray& b) { b.truncate(b.size() / 2); }),
+         "Il file MOVIME.FPT è danneggiato", true},
+        {"un memo di due record",
+         changed("MOVIME.DBF", [&](QByteArray& b) { b.replace(note6, 10, b.mid(note3, 10)); }),
+         "hanno memo sovrapposti", true},
+        {"lettere nel riferimento a un memo",
+         changed("MOVIME.DBF", [&](QByteArray& b) { b[note6 + 8] = 'A'; }),
+         "che non è un numero di blocco", true},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.what);
         for (const auto& [f, b] : good) put(f.c_str(), b);
         v.damage();
-        const QByteArray damaged = bytes("MOVIME.DBF");
+        const QByteArray damaged = bytes("MOVIME.DBF"), memos = bytes("MOVIME.FPT");
+        const QString said = QString::fromUtf8(v.said);
         for (int start = 0; start < 2; ++start) {
-            const QStringList told{startSays(0)};
-            EXPECT_TRUE(told[0].contains(QString::fromUtf8(v.said))) << told[0].toStdString();
-            EXPECT_TRUE(told[0].contains(QString::fromUtf8(
+            const QString told = startSays(0);
+            EXPECT_TRUE(told.contains(said)) << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(
                 "Archivi non ricostruiti perché danneggiati:\nMOVIME: l'archivio è stato "
                 "lasciato com'era")))
-                << told[0].toStdString();
+                << told.toStdString();
             EXPECT_EQ(bytes("MOVIME.DBF"), damaged);
         }
-        // Nothing of it is read as rows: the open is refused, saying why, or every memo is.
+        // Nothing of it is read as rows: the open is refused, saying why, or the table is only
+        // read: every write refused, naming the damage, nothing written.
         ui.clear();
         EXPECT_EQ(listRows().size(), v.rowsRead ? kMovements : 0u);
         if (!v.rowsRead)
-            EXPECT_TRUE(ui.texts("stop").join("").contains(QString::fromUtf8(v.said)))
+            EXPECT_TRUE(ui.texts("stop").join("").contains(said))
                 << ui.texts().join('\n').toStdString();
         if (v.rowsRead) {
-            Table t("MOVIME");
-            t->goTo(3);
-            EXPECT_THROW(t->get("NOTE"), rt::Failure);
+            const std::function<void(Table&)> writes[] = {
+                [](Table& t) {
+                    t->goTo(3);
+                    ASSERT_TRUE(t.lockRow());
+                    t->put("NOME", rt::Value(QStringLiteral("ALTRO")));
+                },
+                [](Table& t) {
+                    t->goTo(4);
+                    ASSERT_TRUE(t.lockRow());
+                    t->put("NOTE", rt::Value(QStringLiteral("nota nuova")));
+                },
+                [](Table& t) { t->append(); },
+            };
+            for (const auto& write : writes) {
+                try {
+                    Table t("MOVIME");
+                    ASSERT_TRUE(t);
+                    write(t);
+                    t->commit();
+                    ADD_FAILURE() << "written";
+                } catch (const rt::Failure& f) {
+                    EXPECT_TRUE(damagedFileFailure(f.info()));
+                    EXPECT_TRUE(f.info().description.contains(said)) << f.what();
+                    EXPECT_TRUE(f.info().description.contains(QString::fromUtf8(
+                        "non si può modificare finché il file non è ripreso da una copia")))
+                        << f.what();
+                }
+            }
+            EXPECT_EQ(bytes("MOVIME.FPT"), memos);
         }
+        EXPECT_EQ(bytes("MOVIME.DBF"), damaged);
         ui.clear();
         ui.answer(true);
         IND_DBF();
-        const QString said = ui.boxes().back().text;
-        EXPECT_TRUE(said.contains("MOVIMENTI: archivio non ricostruito")) << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromUtf8(
-            "Archivi non ricostruiti perché danneggiati:\nMovimenti: Il file MOVIME.")))
-            << said.toStdString();
+        const QString verifica = ui.boxes().back().text;
+        EXPECT_TRUE(verifica.contains("MOVIMENTI: archivio non ricostruito"))
+            << verifica.toStdString();
+        EXPECT_TRUE(verifica.contains(
+            QString::fromUtf8("Archivi non ricostruiti perché danneggiati:\nMovimenti: ")))
+            << verifica.toStdString();
+        EXPECT_TRUE(verifica.contains(QString::fromUtf8("\nProdotti Energetici: ")))
+            << verifica.toStdString();
+        EXPECT_EQ(verifica.count(said), 2) << verifica.toStdString();
+        EXPECT_TRUE(verifica.contains(
+            QString::fromUtf8("Verifica Archivi non ripara questi danni: riprendere quei file "
+                              "da una copia di sicurezza.")))
+            << verifica.toStdString();
+        EXPECT_FALSE(verifica.contains("in uso")) << verifica.toStdString();
+        EXPECT_EQ(ui.texts("stop"), QStringList()) << "said once, at the end";
         EXPECT_EQ(bytes("MOVIME.DBF"), damaged);
+        EXPECT_EQ(bytes("MOVIME.FPT"), memos);
     }
+}
+
+// A table whose file the system does not let this user write (its permissions) is said as
+// such, never "in use by another user": at its open, by "Verifica Archivi", and at a save. Run
+// as a user who may read the folder but not write its files.
+TEST_F(DamagedStart, AFileThatCannotBeWrittenIsSaidAsSuch) {
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    for (const char* f : {"MOVIME.DBF", "MOVIME.CDX", "MOVIME.FPT"}) ASSERT_EQ(::chmod(f, 0644), 0);
+    const int status = ::test::inChild([this] {
+        // Root writes whatever the permissions: the child becomes nobody, who may read the
+        // files but not write them; any other user is kept out by the table's own mode.
+        if (::geteuid() == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 10;
+        } else if (::chmod("MOVIME.DBF", 0444) != 0) {
+            return 11;
+        }
+        ui.clear();
+        Table t("MOVIME");
+        const QString denied = QString::fromUtf8(
+            "L'archivio MOVIME non può essere aperto: il sistema non permette di aprire in "
+            "scrittura il file MOVIME.DBF (permessi del file).");
+        if (t || ui.texts("stop") != QStringList{denied} || !ui.texts("retry").isEmpty()) return 12;
+        ui.clear();
+        ui.answer(true);
+        IND_DBF();
+        const QString verifica = ui.boxes().back().text;
+        if (!verifica.contains(QString::fromUtf8("Archivi non ricostruiti perché il sistema non "
+                                                 "ne permette la scrittura:\nMovimenti: ") +
+                               denied) ||
+            verifica.contains("in uso") || verifica.contains("danneggiati"))
+            return 13;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bytes("MOVIME.DBF"), good["MOVIME.DBF"]);
 }
 
 // A save that meets a damaged index while it writes a row, or while a table closes at the end

@@ -180,9 +180,24 @@ TEST_F(QuilmarTable, VerifyExitsOneOnEveryDamage) {
          "tipo non valido (X)"},
         {"segno di cancellazione",
          [&](QByteArray& d, QByteArray&, QByteArray&) { d[headerSize + 9 * rowSize] = '\0'; },
-         "il record 10 ha un segno di cancellazione non valido (0x00)"},
+         "il record 10 ha un segno di cancellazione che non è né uno spazio né \"*\" (0x00)"},
         {"indice mancante", [](QByteArray&, QByteArray& c, QByteArray&) { c.clear(); },
          "Manca il file indice"},
+        // What the next write of another program would put over a page or a memo in use.
+        {"lista delle pagine libere oltre la fine dell'indice",
+         [&](QByteArray&, QByteArray& c, QByteArray&) { setLe(c, 4, 0x00100000, 4); },
+         "la lista delle pagine libere rimanda alla posizione 1048576, oltre la fine del file"},
+        {"primo blocco libero del memo tra i memo in uso",
+         [](QByteArray&, QByteArray&, QByteArray& f) { f[2] = 0, f[3] = 10; },
+         "il primo blocco libero (10) è tra i memo in uso"},
+        {"un memo di due record",
+         [&](QByteArray& d, QByteArray&, QByteArray&) {
+             d.replace(headerSize + 5 * rowSize + 27, 10, d.mid(headerSize + 2 * rowSize + 27, 10));
+         },
+         "memo sovrapposti"},
+        {"lettere nel riferimento a un memo",
+         [&](QByteArray& d, QByteArray&, QByteArray&) { d[headerSize + 5 * rowSize + 30] = 'Z'; },
+         "che non è un numero di blocco"},
     };
     for (const Case& c : cases) {
         QByteArray d = dbf, x = cdx, f = fpt;

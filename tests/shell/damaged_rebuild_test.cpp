@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <functional>
+#include <stdexcept>
 
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
+#include "data/TableCheck.h"
 #include "runtime/Failure.h"
 #include "runtime/Registry.h"
 #include "runtime/WorkArea.h"
@@ -16,6 +19,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "xbase/Table.h"
+#include "xbase/TableFixture.h"
 
 namespace {
 
@@ -41,7 +45,18 @@ class DamagedRebuild : public ::testing::Test {
         data::registerIndexBuilder("CLI", [](const data::Progress& p) {
             return data::CREA_CDX("CLIENTI", {{1, "DESCLI", {}}}, "Clienti", p);
         });
+        // A table with memos, declared as its module declares it.
+        const data::FieldList invoices = {
+            {"FATNUM", 'N', 6, 0}, {"DESCLI", 'C', 20, 0}, {"NOTE", 'M', 10, 0}};
+        data::registerCreator("FAT", [=] { return data::CREA_DBF("FATTURE", invoices, "Fatture"); },
+                              {"FATTURE"});
+        data::registerIndexBuilder("FAT", [](const data::Progress& p) {
+            return data::CREA_CDX("FATTURE", {{1, "DESCLI", {}}, {2, "FATNUM", {}}}, "Fatture", p);
+        });
+        data::declareIndex("FATTURE", {"DESCLI", "FATNUM"});
+        data::declareFields("FATTURE", invoices);
         data::GEN_DBF();
+        fillInvoices();
         {
             xbase::OpenOptions o;
             o.exclusive = true;
@@ -62,6 +77,21 @@ class DamagedRebuild : public ::testing::Test {
         shell::setTerminateHook([](int) {});
         shell::setStartupFinished(false);
         rt::setFailureHandler(nullptr);
+    }
+    // 60 invoices, a note on every third.
+    static void fillInvoices() {
+        {
+            xbase::OpenOptions o;
+            o.exclusive = true;
+            auto t = xbase::Table::open("FATTURE.DBF", o);
+            for (int r = 1; r <= 60; ++r) {
+                t->append();
+                t->setNumber(0, r);
+                t->setFieldBytes(1, "CLIENTE " + std::to_string(r));
+                if (r % 3 == 0) t->setMemo(2, "nota della fattura " + std::to_string(r));
+            }
+        }
+        data::CREA_CDX("FATTURE", {{1, "DESCLI", {}}, {2, "FATNUM", {}}}, "Fatture");
     }
     // An index of the same tag over other rows put in place of the table's.
     void foreignIndex() {
@@ -145,8 +175,9 @@ TEST_F(DamagedRebuild, NoLeavesTheTableAsItWasAndTheProgramGoesOn) {
 }
 
 // Met where it is handled in place (an open that reads a damaged index header), the failure
-// unwinds to where the rebuild can close every table; a file no rebuild mends gets the report.
-TEST_F(DamagedRebuild, InPlaceTheFailureUnwindsAndOtherDamageIsReported) {
+// unwinds to where the rebuild can close every table; damage of a file no rebuild mends
+// unwinds too, to the box that says so, never to the report that ends the program.
+TEST_F(DamagedRebuild, InPlaceTheFailureUnwindsToTheDamageBox) {
     rt::ErrorInfo e;
     e.kind = rt::ErrorInfo::Kind::OpenError;
     e.subsystem = "DBFCDX";
@@ -158,9 +189,18 @@ TEST_F(DamagedRebuild, InPlaceTheFailureUnwindsAndOtherDamageIsReported) {
     EXPECT_TRUE(ui.boxes().empty());
 
     e.fileName = "ALTRO.CDX";  // no table of the program: nothing to rebuild
-    EXPECT_EQ(shell::ERRORDIALOG(e), rt::FailureChoice::Default);
-    EXPECT_EQ(reports.size(), 1u);
-    EXPECT_EQ(exitCodes, std::vector<int>{1});
+    try {
+        shell::ERRORDIALOG(e);
+        ADD_FAILURE() << "went on over the damage";
+    } catch (...) {
+        EXPECT_TRUE(ui.boxes().empty());
+        shell::reportEscaped(std::current_exception());
+    }
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes().front().title, "Archivio danneggiato");
+    EXPECT_TRUE(ui.boxes().front().text.contains("Verifica Archivi non ripara questo danno"));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(exitCodes.empty());
 }
 
 // A step of the start that meets a damaged index (here one put in place after the start's
@@ -260,6 +300,131 @@ TEST_F(DamagedRebuild, DamageNoRebuildMendsGivesUpTheOperationOnly) {
         << ui.boxes().front().text.toStdString();
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(exitCodes.empty());
+}
+
+// Damage met while working, by a save through the program's own error handler: the box the
+// start would give (the damage named, with the question where a rebuild mends it), never the
+// error report; the save is put back whole and the damaged files stay as they were.
+TEST_F(DamagedRebuild, DamageMetByASaveGetsTheDamageBox) {
+    auto bytesOf = [](const char* name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto change = [&](const char* name, const std::function<void(QByteArray&)>& how) {
+        QByteArray b = bytesOf(name);
+        how(b);
+        QFile f(name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(b);
+    };
+    auto otherIndex = [] {
+        xbase::createDbf("ARTIC.DBF", {{"CODART", 'C', 10, 0}, {"DESART", 'C', 20, 0}});
+        data::CREA_CDX("ARTIC", {{1, "DESART", {}}, {2, "CODART", {}}}, "Articoli");
+        QFile::remove("FATTURE.CDX");
+        QFile::copy("ARTIC.CDX", "FATTURE.CDX");
+    };
+    enum class Box { Rebuild, CountRebuild, NoMend };
+    struct Variant {
+        const char* what;
+        std::function<void()> damage;
+        bool start;  // the start looked at the folder after the damage
+        const char* said;
+        Box box;
+    } variants[] = {
+        {"intestazione danneggiata",
+         [&] { change("FATTURE.DBF", [](QByteArray& b) { b[8] = 1; }); }, false,
+         "lunghezza dell'intestazione errata", Box::NoMend},
+        {"file memo mancante", [] { QFile::remove("FATTURE.FPT"); }, false, "manca il file memo",
+         Box::NoMend},
+        {"indice mancante", [] { QFile::remove("FATTURE.CDX"); }, false,
+         "Manca il file indice FATTURE.CDX dell'archivio FATTURE.DBF", Box::Rebuild},
+        {"indice di un altro archivio", otherIndex, false, "non è di questo archivio",
+         Box::Rebuild},
+        {"conteggio di uno sotto i record",
+         [&] { change("FATTURE.DBF", [](QByteArray& b) { b[4] = 59; }); }, false,
+         "l'intestazione conta 59 record, il file ne contiene 60", Box::CountRebuild},
+        {"memo di un altro archivio",
+         [] {
+             xbase::test::makeArticleNotes("NOTE.DBF", 60);
+             QFile::remove("FATTURE.FPT");
+             QFile::copy("NOTE.FPT", "FATTURE.FPT");
+         },
+         true, "non si può modificare finché il file non è ripreso da una copia", Box::NoMend},
+    };
+    const QByteArray customers = bytesOf("CLIENTI.DBF");
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        v.damage();
+        if (v.start) data::GEN_DBF();
+        const QByteArray dbf = bytesOf("FATTURE.DBF"), fpt = bytesOf("FATTURE.FPT"),
+                         cdx = bytesOf("FATTURE.CDX");
+        ui.clear();
+        ui.answer(false);  // no rebuild now
+        try {
+            data::DocumentSave save(QStringLiteral("Fattura n. 61"));
+            ASSERT_TRUE(save);
+            {
+                data::Table c("CLIENTI");
+                ASSERT_TRUE(c->append());
+                c->put("CODCLI", rt::Value(201));
+                c->commit();
+            }
+            data::Table t("FATTURE");
+            if (!t) throw std::runtime_error("not opened");
+            t->selectTag(2);
+            t->seek(rt::Value(30));
+            ASSERT_TRUE(t.lockRow());
+            t->put("DESCLI", rt::Value(QStringLiteral("NUOVO")));
+            t->commit();
+            save.commit();
+            ADD_FAILURE() << "saved";
+        } catch (...) {
+            shell::reportEscaped(std::current_exception());
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(reports.empty()) << reports.front().toStdString();
+        EXPECT_TRUE(exitCodes.empty());
+        ASSERT_FALSE(ui.boxes().empty());
+        const auto& box = ui.boxes().front();
+        EXPECT_EQ(box.title, "Archivio danneggiato");
+        EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(
+            "Il salvataggio di \"Fattura n. 61\" non è riuscito: il documento è stato riportato "
+            "com'era e va salvato di nuovo.\n\n")))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(v.said))) << box.text.toStdString();
+        const QString question =
+            v.box == Box::Rebuild
+                ? QStringLiteral("Ricostruire ora l'indice dell'archivio FATTURE ?")
+                : QStringLiteral(
+                      "Correggere ora il numero dei record dell'archivio FATTURE e "
+                      "ricostruirne l'indice ?");
+        if (v.box == Box::NoMend) {
+            EXPECT_EQ(box.kind, "alert");
+            EXPECT_TRUE(box.text.contains("Verifica Archivi non ripara questo danno"))
+                << box.text.toStdString();
+        } else {
+            EXPECT_EQ(box.kind, "yesno");
+            EXPECT_TRUE(box.text.contains(question)) << box.text.toStdString();
+        }
+        // Nothing of the save stays, and the damaged files are as they were.
+        {
+            xbase::OpenOptions o;
+            o.readOnly = true;
+            auto c = xbase::Table::open("CLIENTI.DBF", o);
+            for (std::uint32_t r = 201; r <= c->recordCount(); ++r) {
+                c->goTo(r);
+                EXPECT_TRUE(c->deleted()) << r;
+            }
+        }
+        EXPECT_EQ(bytesOf("FATTURE.DBF"), dbf);
+        EXPECT_EQ(bytesOf("FATTURE.FPT"), fpt);
+        EXPECT_EQ(bytesOf("FATTURE.CDX"), cdx);
+        // The good files back for the next variant.
+        rt::closeAllAreas();
+        for (const char* f : {"FATTURE.DBF", "FATTURE.FPT", "FATTURE.CDX"}) QFile::remove(f);
+        data::GEN_DBF();
+        fillInvoices();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // one is found and named, no walk goes on without end, and nothing is read as good that is not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -114,6 +115,7 @@ Outcome use(const std::string& path) {
         o.check = t->spotCheckIndex();
         if (o.check.empty()) o.check = t->countProblem();
         if (o.check.empty()) o.check = t->spotCheckMemos();
+        if (o.check.empty()) o.check = t->spotCheckRows();
         const std::uint32_t bound = 4 * kGoodRows;
         for (int tag : {1, 2}) {
             t->selectTag(tag);
@@ -216,6 +218,7 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
     const Bytes articleMemo = foreignMemo();
     const IndexLayout l = layout;
     const std::size_t field2 = 32 + 32;  // the descriptor of NOME
+    auto noteOf = [&](std::uint32_t recno) { return headerSize + (recno - 1) * rowSize + 27; };
     const Variant variants[] = {
         {"radici dei tag oltre la fine", "MOVI.CDX", "Indice danneggiato",
          [&](Bytes&, Bytes& c, Bytes&) {
@@ -294,6 +297,19 @@ TEST_F(DamagedFiles, EveryVariantIsNamedAndNoWalkIsEndless) {
          }},
         {"memo di un altro archivio", "MOVI.FPT", "MOVI.FPT",
          [&](Bytes&, Bytes&, Bytes& f) { f = articleMemo; }},
+        {"segno di cancellazione scritto sopra", "MOVI.DBF",
+         "il record 150 ha un segno di cancellazione che non è né uno spazio né \"*\" (0x58)",
+         [&](Bytes& d, Bytes&, Bytes&) { d[headerSize + 149 * rowSize] = 'X'; }},
+        {"lettere nel riferimento a un memo", "MOVI.DBF", "che non è un numero di blocco",
+         [&](Bytes& d, Bytes&, Bytes&) { d[noteOf(6) + 8] = 'A'; }},
+        {"un memo condiviso da due record", "MOVI.FPT", "memo sovrapposti",
+         [&](Bytes& d, Bytes&, Bytes&) { std::memcpy(&d[noteOf(6)], &d[noteOf(3)], 10); }},
+        {"primo blocco libero del memo tra i memo in uso", "MOVI.FPT",
+         "il primo blocco libero (20) è tra i memo in uso",
+         [&](Bytes&, Bytes&, Bytes& f) { setBe32(f, 0, 20); }},
+        {"lista delle pagine libere oltre la fine dell'indice", "MOVI.CDX",
+         "la lista delle pagine libere rimanda alla posizione 1048576, oltre la fine del file",
+         [&](Bytes&, Bytes& c, Bytes&) { setLe32(c, 4, 0x00100000); }},
     };
     for (const Variant& v : variants) {
         restore();
@@ -383,6 +399,8 @@ TEST_F(DamagedFiles, ACountThatDiffersFromTheRowsRefusesWritesUntilMended) {
     EXPECT_EQ(use(path).names, good.names);
 }
 
+// Each mend adds what it keeps aside to the end of NAME.DBF.resto: bytes rescued once, by an
+// earlier mend or put there by hand, are never written over.
 TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
     struct Case {
         const char* what;
@@ -402,20 +420,22 @@ TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
         {"segni di fine file dopo i record", [](Bytes& d) { d.insert(d.end(), 1200, 0x1A); },
          "i 1201 byte dopo l'ultimo record completo", 1201, kGoodRows},
     };
+    Bytes kept;  // what NAME.DBF.resto must hold: every case's bytes, one after the other
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::remove((path + ".resto").c_str());
         Bytes d = dbf;
         c.damage(d);
         writeFile(path, d);
         auto t = test::openExclusive(path);
         const std::string said = t->mendCount();
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_NE(said.find("sono copiati in " + path + ".resto"), std::string::npos) << said;
-        const Bytes aside = readFile(path + ".resto");
-        EXPECT_EQ(aside.size(), c.aside);
-        EXPECT_TRUE(std::equal(aside.begin(), aside.end(),
-                               d.begin() + static_cast<std::ptrdiff_t>(d.size() - c.aside)));
+        const std::string where = kept.empty()
+                                      ? "sono copiati in " + path + ".resto"
+                                      : "sono aggiunti in fondo a " + path + ".resto (dopo i " +
+                                            std::to_string(kept.size()) + " byte che vi erano già)";
+        EXPECT_NE(said.find(where), std::string::npos) << said;
+        kept.insert(kept.end(), d.end() - static_cast<std::ptrdiff_t>(c.aside), d.end());
+        EXPECT_EQ(readFile(path + ".resto"), kept);
         EXPECT_EQ(t->recordCount(), c.rows);
         EXPECT_EQ(t->countProblem(), "");
         t->close();
@@ -424,6 +444,179 @@ TEST_F(DamagedFiles, BytesAfterTheLastWholeRowAreKeptAside) {
         EXPECT_EQ(mended.size(), 129u + c.rows * 37u + 1);
         EXPECT_TRUE(std::equal(mended.begin() + 12, mended.end() - 1, dbf.begin() + 12))
             << "rows as they were";
+    }
+}
+
+// A row whose deletion mark is neither blank nor "*" was written over: no row of the table. It
+// is named by the checks, passed over by every movement, and a pack leaves it out after
+// adding its bytes to NAME.DBF.resto, after what was there already.
+TEST_F(DamagedFiles, RowsWhoseMarkWasWrittenOverAreNoRows) {
+    constexpr std::size_t kHeader = 129, kRow = 37;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> rows;  // the rows written over
+        std::function<void(Bytes&)> damage;
+        const char* said;
+    } cases[] = {
+        {"0x00", {10}, [](Bytes& d) { d[kHeader + 9 * kRow] = 0x00; }, "il record 10 ha"},
+        {"fine file", {300}, [](Bytes& d) { d[kHeader + 299 * kRow] = 0x1A; }, "(0x1A)"},
+        {"una lettera", {150}, [](Bytes& d) { d[kHeader + 149 * kRow] = 'X'; }, "(0x58)"},
+        {"un bit cambiato", {2}, [](Bytes& d) { d[kHeader + kRow] ^= 0x10; }, "(0x30)"},
+        {"4 KB azzerati",
+         {},  // from inside row 100: the marks of rows 101 to 210
+         [](Bytes& d) { std::memset(&d[kHeader + 99 * kRow + 5], 0, 4096); },
+         "i record 101-210 hanno"},
+    };
+    const Bytes before = {'P', 'R', 'I', 'M', 'A'};  // what an earlier mend kept
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rows.empty())
+            for (std::uint32_t r = 101; r <= 210; ++r) c.rows.push_back(r);
+        restore();
+        Bytes d = dbf;
+        c.damage(d);
+        writeFile(path, d);
+        writeFile(path + ".resto", before);
+        std::vector<std::string> live;  // the good rows but those, in physical order
+        {
+            auto t = Table::open(path);
+            for (std::uint32_t r = 1; r <= kGoodRows; ++r) {
+                t->goTo(r);
+                if (std::find(c.rows.begin(), c.rows.end(), r) == c.rows.end())
+                    live.push_back(test::text(*t, "NOME"));
+            }
+            EXPECT_NE(t->spotCheckRows().find(c.said), std::string::npos) << t->spotCheckRows();
+            EXPECT_NE(t->verifyRows().find(c.said), std::string::npos) << t->verifyRows();
+            EXPECT_EQ(test::column(*t, "NOME"), live) << "never shown as rows";
+            t->goTo(c.rows.front());
+            EXPECT_TRUE(t->deleted());
+        }
+        auto t = test::openExclusive(path);
+        t->pack();
+        const std::string note = t->lastPackNote();
+        EXPECT_NE(note.find(c.said), std::string::npos) << note;
+        EXPECT_NE(note.find("aggiunti in fondo a " + path + ".resto (dopo i 5 byte"),
+                  std::string::npos)
+            << note;
+        EXPECT_EQ(test::column(*t, "NOME"), live);
+        t->close();
+        Bytes aside = before;
+        for (std::uint32_t r : c.rows) {
+            const auto at = d.begin() + static_cast<std::ptrdiff_t>(kHeader + (r - 1) * kRow);
+            aside.insert(aside.end(), at, at + kRow);
+        }
+        EXPECT_EQ(readFile(path + ".resto"), aside) << "their bytes, exactly";
+    }
+}
+
+// While its memos cannot be trusted a table is only read: every write is refused naming the
+// damage, before anything reaches the files.
+TEST_F(DamagedFiles, NoWriteWhileTheMemosCannotBeTrusted) {
+    const std::string memoFile = dir.file("MOVI.FPT");
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> write;
+    } writes[] = {
+        {"un campo",
+         [](Table& t) {
+             t.goTo(3);
+             ASSERT_TRUE(t.lockRow());
+             t.setFieldBytes(1, "ALTRO");
+         }},
+        {"un memo",
+         [](Table& t) {
+             t.goTo(4);
+             ASSERT_TRUE(t.lockRow());
+             t.setMemo(2, "nota nuova");
+         }},
+        {"una cancellazione",
+         [](Table& t) {
+             t.goTo(5);
+             ASSERT_TRUE(t.lockRow());
+             t.deleteRow();
+         }},
+        {"un record nuovo", [](Table& t) { t.append(); }},
+    };
+    // Refused by the caller that found the damage (the start), or by this open's own read of
+    // another table's memo file.
+    const Bytes otherMemo = foreignMemo();
+    for (bool byRead : {false, true}) {
+        for (const Case& c : writes) {
+            SCOPED_TRACE(std::string(c.what) + (byRead ? ", dopo la lettura" : ""));
+            restore();
+            if (byRead) writeFile(memoFile, otherMemo);
+            const Bytes table = readFile(path), memo = readFile(memoFile);
+            auto t = Table::open(path);
+            if (byRead) {
+                t->goTo(3);
+                EXPECT_THROW(t->memo(2), Error);
+            } else {
+                t->refuseWrites(memoFile, "Il file " + memoFile + " è danneggiato: prova");
+            }
+            try {
+                c.write(*t);
+                t->commit();
+                ADD_FAILURE() << "written";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+                EXPECT_EQ(e.file(), memoFile);
+                EXPECT_NE(std::string(e.what()).find("non si può modificare"), std::string::npos)
+                    << e.what();
+            }
+            t->close();
+            EXPECT_EQ(readFile(path), table);
+            EXPECT_EQ(readFile(memoFile), memo);
+        }
+    }
+    restore();
+    auto t = test::openExclusive(path);
+    t->refuseWrites(memoFile, "prova");
+    EXPECT_THROW(t->pack(), Error) << "no memo copied into a new memo file as if it were good";
+}
+
+// An index that is not the table's (missing while the header says it has one, another table's
+// with keys over other fields, one with fewer tags) is index damage, which a rebuild mends,
+// whatever meets it first: an open that means to write, or a tag asked for.
+TEST_F(DamagedFiles, AnIndexThatIsNotTheTablesIsDamage) {
+    auto otherFields = [&](bool oneTag) {
+        const std::string other = dir.file("ARTIC.DBF");
+        std::remove(dir.file("ARTIC.CDX").c_str());
+        createDbf(other, {{"CODART", 'C', 10, 0}, {"NOME", 'C', 20, 0}});
+        auto t = test::openExclusive(other);
+        t->append();
+        t->addTag({"NOME1", "NOME"});
+        if (!oneTag) t->addTag({"CODART2", "CODART"});
+        t->close();
+        return readFile(dir.file("ARTIC.CDX"));
+    };
+    const Bytes foreign = otherFields(false), oneTag = otherFields(true);
+    struct Case {
+        const char* what;
+        Bytes index;  // none: the index file removed
+        const char* said;
+        bool atOpen;  // the open that means to write finds it
+    } cases[] = {
+        {"indice mancante", {}, "Manca il file indice", false},
+        {"indice di un archivio con altri campi", foreign, "non è di questo archivio", true},
+        {"indice con un tag solo", oneTag, "manca il tag 2, l'indice ne ha 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restore();
+        if (c.index.empty())
+            std::remove(dir.file("MOVI.CDX").c_str());
+        else
+            writeFile(dir.file("MOVI.CDX"), c.index);
+        try {
+            auto t = Table::open(path);
+            EXPECT_FALSE(c.atOpen) << "opened";
+            t->selectTag(2);
+            ADD_FAILURE() << "tag 2 selected";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::Damaged) << e.what();
+            EXPECT_EQ(e.file(), dir.file("MOVI.CDX"));
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
     }
 }
 

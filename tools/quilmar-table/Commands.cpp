@@ -121,7 +121,9 @@ std::string fieldText(xbase::Table& t, int i) {
 }
 
 void row(xbase::Table& t, std::ostream& out) {
-    out << t.recno() << (t.deleted() ? "\t*" : "\t ");
+    // A mark written over (neither blank nor "*") shows as "?": no row of the table.
+    const bool damaged = xbase::Table::damagedMark(t.rowData()[0]);
+    out << t.recno() << (damaged ? "\t?" : t.deleted() ? "\t*" : "\t ");
     for (int i = 0; i < t.fieldCount(); ++i) out << '\t' << fieldText(t, i);
     out << '\n';
 }
