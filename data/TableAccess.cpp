@@ -146,12 +146,14 @@ OpenRefusals& refusals() {
     return r;
 }
 
-// Refuses an open for a reason that is no other workstation's use: said in a box unless a
-// rebuild run keeps it for its summary, and kept for lastOpenRefusal().
-void refuseOpen(const QString& why, bool damage) {
+// Refuses an open for a reason that is no other workstation's use: said in a box (`why`, and
+// `then` what follows from it) unless a rebuild run keeps it for its summary, and kept for
+// lastOpenRefusal().
+void refuseOpen(const QString& why, bool damage, const QString& then = {}) {
     rt::setNetErr(false);
-    refusals().last = {why, damage};
-    if (refusals().quiet == 0) rt::ui().stop(why, QStringLiteral("Apertura Archivio"));
+    // The first of a step: what kept its tables out, whatever it opened after.
+    if (refusals().last.text.isEmpty()) refusals().last = {why, damage};
+    if (refusals().quiet == 0) rt::ui().stop(why + then, QStringLiteral("Apertura Archivio"));
 }
 
 // A file of the table that the system does not let this user open for writing: an open that
@@ -183,9 +185,13 @@ const OpenRefusal& lastOpenRefusal() {
     return refusals().last;
 }
 
+void forgetOpenRefusal() {
+    refusals().last = {};
+}
+
 QuietRefusals::QuietRefusals() {
     ++refusals().quiet;
-    refusals().last = {};
+    forgetOpenRefusal();
 }
 
 QuietRefusals::~QuietRefusals() {
@@ -197,7 +203,6 @@ namespace detail {
 // APRI_DB's open and retry; withIndex false leaves the index file closed (a rebuild that
 // replaces it).
 QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
-    refusals().last = {};
     int n = rt::freeArea();
     QString alias = aliasFor(name, n);
     if (n == 0) {
@@ -208,9 +213,9 @@ QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
     // the caller goes on as for any table it could not open, instead of the error report that
     // would end a start.
     if (const QString damage = knownHeaderDamage(name); !damage.isEmpty()) {
-        refuseOpen(damage + QString::fromUtf8("\nL'archivio non può essere aperto: va "
-                                              "ripreso da una copia."),
-                   true);
+        refuseOpen(damage, true,
+                   QString::fromUtf8("\nL'archivio non può essere aperto: va ripreso da una "
+                                     "copia."));
         return alias;
     }
     auto attempt = [&] {

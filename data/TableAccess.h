@@ -27,15 +27,16 @@ QString aliasFor(const QString& name, int area);
 // memos were found damaged opens with its writes refused (data/TableCheck.h: knownMemoDamage).
 QString APRI_DB(const QString& name, int mode = 0);
 
-// Why the last APRI_DB failed when no other workstation's use kept it out: the damage of the
-// table ("… non può essere aperto: va ripreso da una copia"), or a file of it that the system
-// does not let this user open for writing. Empty text after an open that succeeded, or that
-// the table's use elsewhere refused ("occupato da un altro utente").
+// Why an APRI_DB failed when no other workstation's use kept it out: the damage of the table
+// ("… non può essere aperto: va ripreso da una copia"), or a file of it that the system does
+// not let this user open for writing. The first such refusal since forgetOpenRefusal (opens
+// that succeed after it, or that another's use refused, leave it); empty text when none.
 struct OpenRefusal {
     QString text;
     bool damage = false;  // else the file's permissions
 };
 const OpenRefusal& lastOpenRefusal();
+void forgetOpenRefusal();
 // While one lives (a step of a rebuild run), such refusals are kept for lastOpenRefusal()
 // alone instead of being told each in a box: the run's summary says them. It forgets the
 // refusal before it.

@@ -146,6 +146,15 @@ QString filesStamp(const QString& name) {
     return stamp;
 }
 
+// A look at the table file alone (and its memo file), without its index: read once.
+std::unique_ptr<xbase::Table> openToLook(const QString& name) {
+    xbase::OpenOptions o;
+    o.readOnly = true;
+    o.withIndex = false;
+    o.views = false;
+    return xbase::Table::open(tablePath(name), o);
+}
+
 QString noteHeaderDamage(const QString& name, const QString& damage) {
     if (damage.isEmpty())
         damagedHeaders().remove(tableFile(name));
@@ -181,12 +190,7 @@ QString knownMemoDamage(const QString& name, QString* file) {
     if (it->stamp != filesStamp(name)) {
         // Changed since: put back from a copy, or written by another program. Looked at again.
         try {
-            xbase::OpenOptions o;
-            o.readOnly = true;
-            o.withIndex = false;
-            o.views = false;
-            auto t = xbase::Table::open(tablePath(name), o);
-            noteMemoDamage(name, QString::fromUtf8(t->spotCheckMemos().c_str()));
+            noteMemoDamage(name, QString::fromUtf8(openToLook(name)->spotCheckMemos().c_str()));
         } catch (const xbase::Error&) {
             // Not to be looked at now: the damage stays as it was found.
             it->stamp = filesStamp(name);
@@ -200,12 +204,7 @@ QString knownMemoDamage(const QString& name, QString* file) {
 
 QString headerDamage(const QString& name) {
     try {
-        xbase::OpenOptions o;
-        o.readOnly = true;
-        o.withIndex = false;
-        o.views = false;
-        auto t = xbase::Table::open(tablePath(name), o);
-        return noteHeaderDamage(name, fieldsDamage(*t, name));
+        return noteHeaderDamage(name, fieldsDamage(*openToLook(name), name));
     } catch (const xbase::Error& e) {
         if (e.kind() == xbase::Error::Kind::Damaged && !isIndexFile(e.file()))
             return noteHeaderDamage(name, QString::fromUtf8(e.what()));

@@ -446,12 +446,14 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
     const QByteArray articleMemo = foreignMemo();
     const int nome = 32 + 32;  // the descriptor of NOME
     const int note6 = kHeader + 5 * kRow + 27, note3 = kHeader + 2 * kRow + 27;
-    // Totals written from MOVIME, as the recomputations of "Verifica Archivi" write them.
+    // Totals written from MOVIME, as the recomputations of "Verifica Archivi" write them: every
+    // table opened first (another after MOVIME), then left as they were when one could not be.
     registerRecomputation(
         "VER_ENE",
         [](const Progress& p) {
             Table t("MOVIME");
-            if (!t) return p.skip(QStringLiteral("Prodotti Energetici"));
+            Table other("ARTIC");
+            if (!t || !other) return p.skip(QStringLiteral("Prodotti Energetici"));
             t->goTo(1);
             if (!t.lockRow()) return p.skip(QStringLiteral("Prodotti Energetici"));
             t->put("NOME", t->get("NOME"));

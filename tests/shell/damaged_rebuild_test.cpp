@@ -175,9 +175,8 @@ TEST_F(DamagedRebuild, NoLeavesTheTableAsItWasAndTheProgramGoesOn) {
 }
 
 // Met where it is handled in place (an open that reads a damaged index header), the failure
-// unwinds to where the rebuild can close every table; damage of a file no rebuild mends
-// unwinds too, to the box that says so, never to the report that ends the program.
-TEST_F(DamagedRebuild, InPlaceTheFailureUnwindsToTheDamageBox) {
+// unwinds to where the rebuild can close every table.
+TEST_F(DamagedRebuild, InPlaceTheFailureUnwinds) {
     rt::ErrorInfo e;
     e.kind = rt::ErrorInfo::Kind::OpenError;
     e.subsystem = "DBFCDX";
@@ -187,20 +186,6 @@ TEST_F(DamagedRebuild, InPlaceTheFailureUnwindsToTheDamageBox) {
     e.canRetry = e.canDefault = true;
     EXPECT_THROW(shell::ERRORDIALOG(e), rt::Failure);
     EXPECT_TRUE(ui.boxes().empty());
-
-    e.fileName = "ALTRO.CDX";  // no table of the program: nothing to rebuild
-    try {
-        shell::ERRORDIALOG(e);
-        ADD_FAILURE() << "went on over the damage";
-    } catch (...) {
-        EXPECT_TRUE(ui.boxes().empty());
-        shell::reportEscaped(std::current_exception());
-    }
-    ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes().front().title, "Archivio danneggiato");
-    EXPECT_TRUE(ui.boxes().front().text.contains("Verifica Archivi non ripara questo danno"));
-    EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(exitCodes.empty());
 }
 
 // A step of the start that meets a damaged index (here one put in place after the start's
@@ -276,30 +261,39 @@ TEST_F(DamagedRebuild, ASaveTheDamageStoppedIsSaidNotToBeMade) {
     EXPECT_TRUE(exitCodes.empty());
 }
 
-// Damage no rebuild mends, met while working (another table's memo file): the operation is
-// given up with the damage said, and the program goes on instead of ending at the report.
+// Damage no rebuild mends, met while working (another table's memo file; an open of a file
+// that is no table of the program, so nothing to rebuild): the operation is given up with the
+// damage said, and the program goes on instead of ending at the report.
 TEST_F(DamagedRebuild, DamageNoRebuildMendsGivesUpTheOperationOnly) {
-    rt::ErrorInfo e;
-    e.kind = rt::ErrorInfo::Kind::ReadError;
-    e.subsystem = "DBFCDX";
-    e.description = QString::fromUtf8(
-        "Il file CLIENTI.FPT è danneggiato: il blocco memo 9 non è l'inizio di un memo");
-    e.fileName = "CLIENTI.FPT";
-    e.subCode = data::kDamagedFileCode;
-    try {
-        shell::ERRORDIALOG(e);
-        ADD_FAILURE() << "went on over the damage";
-    } catch (...) {
-        EXPECT_TRUE(ui.boxes().empty());
-        shell::reportEscaped(std::current_exception());
+    const std::pair<rt::ErrorInfo::Kind, const char*> cases[] = {
+        {rt::ErrorInfo::Kind::ReadError, "CLIENTI.FPT"},
+        {rt::ErrorInfo::Kind::OpenError, "ALTRO.CDX"},
+    };
+    for (const auto& [kind, file] : cases) {
+        SCOPED_TRACE(file);
+        ui.clear();
+        rt::ErrorInfo e;
+        e.kind = kind;
+        e.subsystem = "DBFCDX";
+        e.description = QString::fromUtf8("Il file %1 è danneggiato: prova").arg(file);
+        e.fileName = file;
+        e.subCode = data::kDamagedFileCode;
+        e.canDefault = kind == rt::ErrorInfo::Kind::OpenError;
+        try {
+            shell::ERRORDIALOG(e);
+            ADD_FAILURE() << "went on over the damage";
+        } catch (...) {
+            EXPECT_TRUE(ui.boxes().empty());
+            shell::reportEscaped(std::current_exception());
+        }
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes().front().title, "Archivio danneggiato");
+        EXPECT_TRUE(ui.boxes().front().text.startsWith(e.description + "\n\nVerifica Archivi non "
+                                                                       "ripara questo danno"))
+            << ui.boxes().front().text.toStdString();
+        EXPECT_TRUE(reports.empty());
+        EXPECT_TRUE(exitCodes.empty());
     }
-    ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes().front().title, "Archivio danneggiato");
-    EXPECT_TRUE(ui.boxes().front().text.startsWith(e.description + "\n\nVerifica Archivi non "
-                                                                   "ripara questo danno"))
-        << ui.boxes().front().text.toStdString();
-    EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(exitCodes.empty());
 }
 
 // Damage met while working, by a save through the program's own error handler: the box the

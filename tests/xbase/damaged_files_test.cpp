@@ -495,9 +495,9 @@ TEST_F(DamagedFiles, RowsWhoseMarkWasWrittenOverAreNoRows) {
         t->pack();
         const std::string note = t->lastPackNote();
         EXPECT_NE(note.find(c.said), std::string::npos) << note;
-        EXPECT_NE(note.find("aggiunti in fondo a " + path + ".resto (dopo i 5 byte"),
-                  std::string::npos)
-            << note;
+        const std::string added =
+            c.rows.size() == 1 ? "; è aggiunto in fondo a " : "; sono aggiunti in fondo a ";
+        EXPECT_NE(note.find(added + path + ".resto (dopo i 5 byte"), std::string::npos) << note;
         EXPECT_EQ(test::column(*t, "NOME"), live);
         t->close();
         Bytes aside = before;
