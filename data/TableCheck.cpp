@@ -128,8 +128,10 @@ QHash<QString, KnownDamage>& damagedMemos() {
     return tables;
 }
 
+// The table file with its folder: damage found in one data folder is not another's (a year
+// selected later holds tables of the same names).
 QString tableFile(const QString& name) {
-    return QFile::decodeName(tablePath(name).c_str());
+    return QFileInfo(QFile::decodeName(tablePath(name).c_str())).absoluteFilePath();
 }
 
 QString memoFileOf(const QString& name) {

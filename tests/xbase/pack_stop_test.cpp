@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "TableFixture.h"
 #include "xbase/TableInternal.h"
@@ -100,6 +101,52 @@ TEST(PackStop, EveryStoppedStateOpensWhollyOldOrWhollyNew) {
         if (WEXITSTATUS(status) == 1) {  // not stopped: the pack ran to its end
             EXPECT_EQ(state, "new");
             EXPECT_GE(step, 3);
+            break;
+        }
+    }
+}
+
+// A row whose deletion mark was written over is left out by the pack after its bytes are added
+// to NAME.DBF.resto: wherever the pack stops, they are in the table or in that file.
+TEST(PackStop, ARowWrittenOverIsNeverLostWhereverThePackStops) {
+    auto bytesOf = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int step = 1;; ++step) {
+        test::TempDir dir;
+        const std::string path = makeTable(dir);
+        std::string row;
+        {
+            auto t = test::openExclusive(path);
+            const std::size_t size = t->header().recordSize;
+            const std::size_t at = t->header().headerSize + 4 * size;
+            t->close();
+            std::string d = bytesOf(path);
+            d[at] = 'X';  // row 5
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << d;
+            row = d.substr(at, size);
+        }
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            stopAt = step;
+            packStepHook = stopHere;
+            auto t = test::openExclusive(path);
+            t->pack();
+            t->close();
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        Table::open(path)->close();  // settles the stop
+        const bool inTable = bytesOf(path).find(row) != std::string::npos;
+        const bool aside = bytesOf(path + ".resto").find(row) != std::string::npos;
+        EXPECT_TRUE(inTable || aside) << "fermato al passo " << step;
+        if (WEXITSTATUS(status) == 1) {
+            EXPECT_FALSE(inTable);
+            EXPECT_EQ(bytesOf(path + ".resto"), row);
             break;
         }
     }
