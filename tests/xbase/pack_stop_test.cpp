@@ -42,6 +42,23 @@ void stopHere(const char*) {
     if (--stopAt == 0) _exit(0);
 }
 
+// A child process packs the table and is stopped at the step-th step of its pack: its wait
+// status, which exits 1 when the pack ran to its end.
+int packStoppedAt(const std::string& path, int step) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        stopAt = step;
+        packStepHook = stopHere;
+        auto t = test::openExclusive(path);
+        t->pack();
+        t->close();
+        _exit(1);  // the pack ran to its end
+    }
+    int status = -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+}
+
 // "old", "new", or what is wrong with the table as it opens now.
 std::string stateOf(const std::string& path) {
     auto t = Table::open(path);
@@ -73,18 +90,7 @@ TEST(PackStop, EveryStoppedStateOpensWhollyOldOrWhollyNew) {
     for (int step = 1;; ++step) {
         test::TempDir dir;
         const std::string path = makeTable(dir);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            stopAt = step;
-            packStepHook = stopHere;
-            auto t = test::openExclusive(path);
-            t->pack();
-            t->close();
-            _exit(1);  // the pack ran to its end
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = packStoppedAt(path, step);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         const std::string state = stateOf(path);
         EXPECT_TRUE(state == "old" || state == "new")
@@ -127,18 +133,7 @@ TEST(PackStop, ARowWrittenOverIsNeverLostWhereverThePackStops) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << d;
             row = d.substr(at, size);
         }
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            stopAt = step;
-            packStepHook = stopHere;
-            auto t = test::openExclusive(path);
-            t->pack();
-            t->close();
-            _exit(1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = packStoppedAt(path, step);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         Table::open(path)->close();  // settles the stop
         const bool inTable = bytesOf(path).find(row) != std::string::npos;
