@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -397,6 +398,34 @@ TEST_F(DamagedFiles, ACountThatDiffersFromTheRowsRefusesWritesUntilMended) {
     t->pack();
     t->close();
     EXPECT_EQ(use(path).names, good.names);
+}
+
+// A count one short that could not be settled (an append of this workstation holds the append
+// lock) and an entry naming the row it lost: the count is the damage named, which a rebuild
+// mends, not the index.
+TEST_F(DamagedFiles, AnEntryOfTheRowTheCountLostNamesTheCount) {
+    Bytes d = dbf;
+    setLe32(d, 4, kGoodRows - 1);
+    writeFile(path, d);
+    OpenOptions o;
+    o.lockWait = std::chrono::milliseconds(10);
+    auto appending = Table::open(path, o);
+    ASSERT_TRUE(appending->lockNumbering());
+    auto t = Table::open(path, o);
+    EXPECT_EQ(t->countProblem(), "") << "not settled";
+    t->selectTag(2);  // CODICE: row 300 last
+    try {
+        t->goBottom();
+        ADD_FAILURE() << "walked on";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+        EXPECT_EQ(e.file(), path);
+        EXPECT_NE(std::string(e.what()).find(
+                      "l'intestazione conta 299 record, il file ne contiene 300; non si può "
+                      "modificare finché il conteggio non è corretto"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 // Each mend adds what it keeps aside to the end of NAME.DBF.resto: bytes rescued once, by an
