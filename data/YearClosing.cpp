@@ -109,19 +109,25 @@ QStringList runningTables() {
 }
 
 // The bytes a closing needs: the archive's copy of every data file and the safety copies of
-// the running tables it writes, with room for the rows it adds.
+// the running tables it writes, with room for the rows it adds and for the purge, which writes
+// each table it packs beside the old one (the largest at most at a time).
 std::uintmax_t spaceNeeded(const QString& folder, const QStringList& files,
                            const QStringList& written) {
     std::uintmax_t total = 0;
+    QHash<QString, std::uintmax_t> tables;
     std::error_code ec;
     for (const QString& name : files) {
         const std::uintmax_t size = fs::file_size(closingPath(folder + name), ec);
         if (ec) continue;
         total += size;
         const QString base = name.section(QLatin1Char('.'), 0, 0).toUpper();
-        if (written.contains(base)) total += size;
+        if (!written.contains(base)) continue;
+        total += size;
+        tables[base] += size;
     }
-    return total + total / 10 + (1u << 20);
+    std::uintmax_t largest = 0;
+    for (const std::uintmax_t size : tables) largest = std::max(largest, size);
+    return total + largest + total / 10 + (1u << 20);
 }
 
 QString megabytes(std::uintmax_t bytes) {
