@@ -317,18 +317,28 @@ double cpuSeconds() {
 void BM_SavesAroundClosing(benchmark::State& state) {
     const long invoices = state.range(0);
     const long batch = std::max(50L, invoices / 20);
+    // A batch is saved in ten parts, and each figure is the median of the parts: the machine
+    // is shared, and a part slowed by other work then moves neither side.
     struct Batch {
         double perSecond = 0, cpuMsEach = 0;
     };
     auto saveBatch = [batch](long first, const rt::Date& date) {
-        Batch b;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = cpuSeconds();
-        for (long i = first; i < first + batch; ++i)
-            if (!bench::saveFuelInvoiceOn(i, date)) return Batch();
-        b.perSecond = double(batch) / secondsSince(start);
-        b.cpuMsEach = (cpuSeconds() - cpu) * 1000.0 / double(batch);
-        return b;
+        const long part = std::max(1L, batch / 10);
+        std::vector<double> rates, cpus;
+        for (long from = first; from < first + batch; from += part) {
+            const long count = std::min(part, first + batch - from);
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = cpuSeconds();
+            for (long i = from; i < from + count; ++i)
+                if (!bench::saveFuelInvoiceOn(i, date)) return Batch();
+            rates.push_back(double(count) / secondsSince(start));
+            cpus.push_back((cpuSeconds() - cpu) * 1000.0 / double(count));
+        }
+        auto median = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        return Batch{median(rates), median(cpus)};
     };
     for (auto _ : state) {
         InvoiceFolder folder(invoices);
