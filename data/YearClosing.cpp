@@ -135,14 +135,17 @@ QString megabytes(std::uintmax_t bytes) {
 }
 
 // Marks deleted every row of the open table whose date field is after the date (`after`) or
-// on or before it, an empty date counting as before; true when it marked any.
+// on or before it, an empty date counting as before. True when the table then holds rows
+// marked deleted: those it marked, or rows deleted before (which the walk passes over).
 bool trimRows(Table& t, const QString& dateField, const rt::Date& date, bool after) {
     rt::WorkArea& a = *t;
     const int field = a.fieldIndex(dateField);
     bool marked = false;
+    std::uint32_t live = 0;
     a.selectTag(0);
     a.goTop();
     while (!a.eof()) {
+        ++live;
         const rt::Date d = a.get(field).date();
         const bool later = !d.isEmpty() && d > date;
         if (later == after) {
@@ -152,7 +155,7 @@ bool trimRows(Table& t, const QString& dateField, const rt::Date& date, bool aft
         a.skip();
     }
     a.commit();
-    return marked;
+    return marked || live < a.lastRec();
 }
 
 // The running tables held exclusive, each open in its own work area, for the trims; opened
@@ -187,9 +190,9 @@ class HeldTables {
     QString busy_;
 };
 
-// The trims of the archive: the tables in which they marked rows deleted.
+// The trims of the archive: the tables that hold rows marked deleted after them.
 QStringList trimArchive(const QString& archive, const rt::Date& date) {
-    QStringList marked;
+    QStringList withDeleted;
     for (const TrimmedTable& t : trimmedTables()) {
         const QString path = archive + t.table;
         if (!tableExists(path)) continue;
@@ -197,22 +200,22 @@ QStringList trimArchive(const QString& archive, const rt::Date& date) {
         if (!table)
             throw std::runtime_error(
                 QStringLiteral("impossibile aprire %1 nell'archivio").arg(t.table).toStdString());
-        if (trimRows(table, t.dateField, date, true)) marked << t.table;
+        if (trimRows(table, t.dateField, date, true)) withDeleted << t.table;
         table.close();
     }
-    return marked;
+    return withDeleted;
 }
 
-// The trims of the running folder, documents first: the tables in which they marked rows
-// deleted.
+// The trims of the running folder, documents first: the tables that hold rows marked deleted
+// after them.
 QStringList trimRunning(HeldTables& held, const rt::Date& date) {
-    QStringList marked;
+    QStringList withDeleted;
     auto zap = [&held](const char* name) {
         if (Table* t = held.find(QString::fromLatin1(name))) (*t)->zap();
     };
-    auto trim = [&held, &date, &marked](const TrimmedTable& t) {
+    auto trim = [&held, &date, &withDeleted](const TrimmedTable& t) {
         Table* table = held.find(t.table);
-        if (table && trimRows(*table, t.dateField, date, false)) marked << t.table;
+        if (table && trimRows(*table, t.dateField, date, false)) withDeleted << t.table;
     };
     const std::vector<TrimmedTable>& all = trimmedTables();
     // The documents and the ledgers first, then the warehouse and the register lines.
@@ -228,11 +231,12 @@ QStringList trimRunning(HeldTables& held, const rt::Date& date) {
             trim(t);
     for (const TrimmedTable& t : all)
         if (t.table == QLatin1String("MOVIME")) trim(t);
-    return marked;
+    return withDeleted;
 }
 
-// The rows the trims marked deleted are purged as the next index rebuild purges them: each
-// table packed, its index built again from its own tags. Nothing then walks over a past year
+// The rows the trims marked deleted, and any deleted before in the tables they trim, are purged
+// as the next index rebuild purges them: each table packed, its index built again from its
+// own tags. Nothing then walks over a past year
 // at the ends of a tag (the last IDREG of the warehouse, the first movement of a register).
 // The numbers drawn from the last row of a tag stay those of the rows kept, as before the
 // purge: deleted rows never count. A table a save's journal names keeps its rows where they
@@ -423,11 +427,11 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
 
         reached(QStringLiteral("archivio"));
         progress.percent(100.0 * 3 / 7);
-        const QStringList archiveMarked = trimArchive(archive, date);
+        const QStringList archiveWithDeleted = trimArchive(archive, date);
 
         reached(QStringLiteral("corrente"));
         progress.percent(100.0 * 4 / 7);
-        const QStringList runningMarked = trimRunning(held, date);
+        const QStringList runningWithDeleted = trimRunning(held, date);
         held.close();
 
         reached(QStringLiteral("riporti"));
@@ -441,9 +445,9 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
 
         rt::closeAllAreas();
         reached(QStringLiteral("compattazione"));
-        purgeTables(program, runningMarked, progress);
-        purgeTables(archive, archiveMarked, progress);
-        purged = purgedLine(!runningMarked.isEmpty(), !archiveMarked.isEmpty(), year);
+        purgeTables(program, runningWithDeleted, progress);
+        purgeTables(archive, archiveWithDeleted, progress);
+        purged = purgedLine(!runningWithDeleted.isEmpty(), !archiveWithDeleted.isEmpty(), year);
 
         // Everything on the disk before the archive takes its name and the run stands.
         reached(QStringLiteral("scrittura"));

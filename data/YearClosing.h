@@ -14,9 +14,10 @@
 //
 // The closing is whole or not at all. It runs guarded (every other workstation out, every file
 // it writes copied first, data/GuardedRun.h) with every running table it trims opened
-// exclusive before the first change. It ends with the rebuild of every table in which it marked
-// rows deleted, in both folders: the rows of the other side of the date are purged (packed)
-// and the indexes built again, so no move in a tag walks over them afterwards. The archive is
+// exclusive before the first change. It ends with the rebuild, in both folders, of every table
+// it trims that holds rows marked deleted: the rows of the other side of the date (and any
+// deleted before) are purged (packed) and the indexes built again, so no move in a tag walks
+// over them afterwards. The archive is
 // built in a sibling folder whose name reads as no year (the selection never lists it),
 // written to the disk, and takes the year's name last: after a crash or a full disk both
 // folders are as before or as after.

@@ -413,11 +413,12 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_TRUE(result.notes.join("\n").contains("VECCHIO: 7"));
 }
 
-// The closing ends with the rebuild of every table it marked rows deleted in, in both folders:
-// no deleted row is left, and the books are those it made before that rebuild, every row of
-// every table in the order of every tag (the balances and the stock carried, the counters, the
-// book stock). The next warehouse row number is still drawn from the rows kept: a past row of
-// the running folder with the highest IDREG counts no more after its purge than before.
+// The closing ends with the rebuild of every table it trims that holds rows marked deleted
+// (by its trims or before), in both folders: no deleted row is left, and the books are those it
+// made before that rebuild, every row of every table in the order of every tag (the balances and
+// the stock carried, the counters, the book stock). The next warehouse row number is still drawn
+// from the rows kept: a past row of the running folder with the highest IDREG counts no more after
+// its purge than before.
 TEST_F(YearClosingTest, TheClosingPurgesTheRowsItDeletedAndKeepsTheBooks) {
     appendRow("SCARICO", {{"DATAREG", Date::fromYmd(2025, 1, 8)},
                           {"CODART", QStringLiteral("GAS")},
@@ -427,6 +428,18 @@ TEST_F(YearClosingTest, TheClosingPurgesTheRowsItDeletedAndKeepsTheBooks) {
                           {"CODART", QStringLiteral("GAS")},
                           {"QT", amount("5")},
                           {"IDREG", 9}});
+    // A transfer of the closed year deleted before the closing: the archive's trim marks
+    // nothing in its table, which is purged all the same.
+    appendRow("TRASFER", {{"FATDEL", Date::fromYmd(2024, 3, 1)}, {"FATNUM", 1}});
+    appendRow("TRASFER", {{"FATDEL", Date::fromYmd(2024, 4, 1)}, {"FATNUM", 2}});
+    {
+        data::Table t(QStringLiteral("TRASFER"));
+        t->goTo(t->lastRec());
+        ASSERT_TRUE(t->lock());
+        t->deleteRow();
+        t->commit();
+        t->unlock();
+    }
     rt::closeAllAreas();
     const QString building = program() + data::kClosingFolder + QLatin1Char('/');
     Books runningBefore, archiveBefore;
