@@ -236,11 +236,11 @@ QStringList trimRunning(HeldTables& held, const rt::Date& date) {
 
 // The rows the trims marked deleted, and any deleted before in the tables they trim, are purged
 // as the next index rebuild purges them: each table packed, its index built again from its
-// own tags. Nothing then walks over a past year
-// at the ends of a tag (the last IDREG of the warehouse, the first movement of a register).
-// The numbers drawn from the last row of a tag stay those of the rows kept, as before the
-// purge: deleted rows never count. A table a save's journal names keeps its rows where they
-// are, for the journal finds them by number (none can while the closing holds the folder).
+// own tags. Nothing then walks over a past year at the ends of a tag (the last IDREG of the
+// warehouse, the first movement of a register). The numbers drawn from the last row of a tag
+// stay those of the rows kept, as before the purge: deleted rows never count. A table a save's
+// journal names keeps its rows where they are, for the journal finds them by number (none can
+// while the closing holds the folder).
 void purgeTables(const QString& folder, const QStringList& tables, const Progress& progress) {
     for (const QString& name : tables) {
         const QString path = folder + name;
