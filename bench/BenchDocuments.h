@@ -154,20 +154,24 @@ inline sales::DocumentRow fuelLine(long i, int k) {
     return r;
 }
 
-// Invoice i of `count` (dated through the year 2024) of five fuel lines with payment term 1,
-// saved through FAT_REG with every posting: the folder needs addDepot, addCustomers,
-// addPaymentTerm and the series "F".
-inline bool saveFuelInvoice(long i, long count) {
+// Invoice i of five fuel lines dated `date`, with payment term 1, saved through FAT_REG with
+// every posting: the folder needs addDepot, addCustomers, addPaymentTerm and the series "F".
+inline bool saveFuelInvoiceOn(long i, const rt::Date& date) {
     sales::MOV_X rows;
     for (int k = 0; k < 5; ++k) rows.push_back(fuelLine(i, k));
     sales::appendBlankRows(rows);
     sales::InvoiceBuffer b = sales::invoiceModule().blank();
     b.ACODCLI = static_cast<int>(i % kCustomers) + 1;
-    b.AFATDEL = rt::Date::fromYmd(2024, 1, 1).addDays(i * 365 / count);
+    b.AFATDEL = date;
     b.ACODPAG = 1;
     b.ADESPAG = QStringLiteral("RIMESSA 30/60");
     for (const sales::DocumentRow& r : rows) b.ATOTFAT += r.IMPORTO;
     return sales::FAT_REG(b, sales::kInvoiceNew, rows, true, true).has_value();
+}
+
+// Invoice i of `count`, dated through the year 2024 (the last one on 30-12-2024).
+inline bool saveFuelInvoice(long i, long count) {
+    return saveFuelInvoiceOn(i, rt::Date::fromYmd(2024, 1, 1).addDays(i * 365 / count));
 }
 
 // `count` steps timed as one run: steps per second under `perSecond`, the peak memory the run

@@ -5,12 +5,13 @@
 // - the year-end closing of that invoice folder at 30-06-2024: MB of the folder per second,
 //   and the extra disk it takes at its peak (the copies of the guarded run and the archive
 //   being built) and at its end (the archive);
-// - invoice saves per second before and after a closing that leaves the INVOICES stored
-//   invoices marked deleted in the running folder (goal: within 20 %).
+// - invoice saves per second before and after the closing at 31-12 of a year of CLOSED
+//   invoices (3,000 and 10,000 unless given), every row of it dated on or before that day
+//   (goal: within 20 %), and the closing's time beside a `cp -r` of the folder.
 // Each reports its rows per second, the seconds the guarded run's copies took among them, and
 // the peak memory it holds.
 //
-//   bench_regenerate [--rows=N] [--invoices=M] [Google Benchmark options]
+//   bench_regenerate [--rows=N] [--invoices=M] [--closed=C] [Google Benchmark options]
 //
 // ROWS is 20,000 and INVOICES 500 unless given (the goal's figures: --rows=200000
 // --invoices=10000; VER_FATSCA's cost per invoice at 10,000 within 1.5× its cost at 500). The
@@ -20,6 +21,7 @@
 
 #include <QDirIterator>
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -58,14 +60,26 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The bytes of every file under a folder.
-double folderMegabytes(const QString& folder) {
+// The bytes of every file under a folder. The closing renames and removes files and folders as
+// the sampler walks them: one that goes away meanwhile counts as nothing.
+std::uintmax_t folderBytes(const std::filesystem::path& folder) {
     std::uintmax_t bytes = 0;
     std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(
-             folder.toStdString(), std::filesystem::directory_options::skip_permission_denied, ec))
-        if (e.is_regular_file(ec)) bytes += e.file_size(ec);
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code gone;
+        if (it->is_directory(gone)) {
+            bytes += folderBytes(it->path());
+        } else if (it->is_regular_file(gone)) {
+            const std::uintmax_t size = std::filesystem::file_size(it->path(), gone);
+            if (!gone) bytes += size;
+        }
+    }
+    return bytes;
+}
+
+double folderMegabytes(const QString& folder) {
+    return static_cast<double>(folderBytes(folder.toStdString())) / (1024.0 * 1024.0);
 }
 
 // The largest size a folder reaches while it lives, looked at every 20 ms.
@@ -278,18 +292,53 @@ void BM_VER_FATSCA_AndClosing(benchmark::State& state) {
     }
 }
 
-// Invoice saves before and after a year-end closing that leaves every stored invoice marked
-// deleted in the running folder (closed on 30-12-2024, the eve of the first invoice saved
-// after them): a batch of invoices saved on top of INVOICES stored ones, the closing, then
-// another batch. The saves after the closing must go about as fast as those before it.
+// The seconds `cp -r` of a folder takes, the copy removed after.
+double copySecondsOf(const QString& folder) {
+    namespace fs = std::filesystem;
+    const fs::path from = folder.toStdString();
+    const fs::path to = from.string() + ".copia";
+    fs::remove_all(to);
+    const auto start = std::chrono::steady_clock::now();
+    fs::copy(from, to, fs::copy_options::recursive);
+    const double seconds = secondsSince(start);
+    fs::remove_all(to);
+    return seconds;
+}
+
+// The CPU seconds of the process so far.
+double cpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// A year of INVOICES invoices closed at 31-12-2024 with every row dated on or before it, as a
+// depot closes: a batch of invoices of 31-12 saved on top of the stored ones, the closing, then
+// a batch of the new year. The saves after the closing must go about as fast as those before it
+// (goal: within 20 %); the closing itself is timed beside a `cp -r` of the folder just before.
 void BM_SavesAroundClosing(benchmark::State& state) {
     const long invoices = state.range(0);
     const long batch = std::max(50L, invoices / 20);
-    auto saveBatch = [invoices, batch](long first) {
-        const auto start = std::chrono::steady_clock::now();
-        for (long i = first; i < first + batch; ++i)
-            if (!bench::saveFuelInvoice(i, invoices)) return 0.0;
-        return double(batch) / secondsSince(start);
+    // A batch is saved in ten parts, and each figure is the median of the parts: the machine
+    // is shared, and a part slowed by other work then moves neither side.
+    struct Batch {
+        double perSecond = 0, cpuMsEach = 0;
+    };
+    auto saveBatch = [batch](long first, const rt::Date& date) {
+        const long part = std::max(1L, batch / 10);
+        std::vector<double> rates, cpus;
+        for (long from = first; from < first + batch; from += part) {
+            const long count = std::min(part, first + batch - from);
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = cpuSeconds();
+            for (long i = from; i < from + count; ++i)
+                if (!bench::saveFuelInvoiceOn(i, date)) return Batch();
+            rates.push_back(double(count) / secondsSince(start));
+            cpus.push_back((cpuSeconds() - cpu) * 1000.0 / double(count));
+        }
+        auto median = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        return Batch{median(rates), median(cpus)};
     };
     for (auto _ : state) {
         InvoiceFolder folder(invoices);
@@ -298,19 +347,27 @@ void BM_SavesAroundClosing(benchmark::State& state) {
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        const double before = saveBatch(invoices);
+        const Batch before = saveBatch(invoices, rt::Date::fromYmd(2024, 12, 31));
         rt::closeAllAreas();
+        const double copySeconds = copySecondsOf(folder.dir.path());
+        const auto closingStart = std::chrono::steady_clock::now();
         const data::ClosingResult closed =
-            data::closeYear(rt::Date::fromYmd(2024, 12, 30), data::Carry::OpenItems);
-        const double after = saveBatch(invoices + batch);
+            data::closeYear(rt::Date::fromYmd(2024, 12, 31), data::Carry::OpenItems);
+        const double closingSeconds = secondsSince(closingStart);
+        const Batch after = saveBatch(invoices + batch, rt::Date::fromYmd(2025, 1, 15));
         state.SetIterationTime(secondsSince(start));
-        if (before == 0 || after == 0 || !closed.done) {
+        if (before.perSecond == 0 || after.perSecond == 0 || !closed.done) {
             state.SkipWithError("an invoice was not saved, or the closing did not run");
             return;
         }
-        state.counters["saves_per_second_before"] = before;
-        state.counters["saves_per_second_after"] = after;
-        state.counters["after_over_before"] = after / before;
+        state.counters["saves_per_second_before"] = before.perSecond;
+        state.counters["saves_per_second_after"] = after.perSecond;
+        state.counters["after_over_before"] = after.perSecond / before.perSecond;
+        state.counters["cpu_ms_per_save_before"] = before.cpuMsEach;
+        state.counters["cpu_ms_per_save_after"] = after.cpuMsEach;
+        state.counters["closing_seconds"] = closingSeconds;
+        state.counters["cp_r_seconds"] = copySeconds;
+        state.counters["closing_over_cp_r"] = closingSeconds / copySeconds;
     }
 }
 
@@ -321,6 +378,10 @@ int main(int argc, char** argv) {
     gInvoices = bench::sizeOption(argc, argv, "invoices", gInvoices, 10);
     bench::registerTimedRun("BM_RIGEN_ACC", BM_RIGEN_ACC)->Arg(gRows);
     bench::registerTimedRun("BM_VER_FATSCA_AndClosing", BM_VER_FATSCA_AndClosing)->Arg(gInvoices);
-    bench::registerTimedRun("BM_SavesAroundClosing", BM_SavesAroundClosing)->Arg(gInvoices);
+    auto* around = bench::registerTimedRun("BM_SavesAroundClosing", BM_SavesAroundClosing);
+    if (const long closed = bench::sizeOption(argc, argv, "closed", 0, 0); closed > 0)
+        around->Arg(std::max(closed, 10L));
+    else
+        around->Arg(3'000)->Arg(10'000);
     return bench::runWithDataDir(argc, argv);
 }

@@ -113,6 +113,19 @@ void closeTables() {
     }
 }
 
+// The work files a pack or an index rebuild of the run left beside a file it stopped in
+// (NAME.DBF.pack, NAME.DBF.packed, NAME.FPT.pack, NAME.CDX.pack): left there, the next open
+// would put the run's packed table in place of the copy put back.
+bool removePackWork(const fs::path& file) {
+    bool removed = true;
+    for (const char* suffix : {".pack", ".packed"}) {
+        std::error_code ec;
+        fs::remove(file.string() + suffix, ec);
+        removed = removed && !ec;
+    }
+    return removed;
+}
+
 void removeRestoreFolder() {
     std::error_code ec;
     fs::remove_all(restoreFolder(), ec);
@@ -157,6 +170,7 @@ bool putBackStoppedRun() {
         if (line.size() < 3) continue;
         const fs::path target = dataFolder() / line.substr(2);
         std::error_code ec;
+        if ((line[0] == 'C' || line[0] == 'N') && !removePackWork(target)) whole = false;
         if (line[0] == 'C') {
             fs::copy_file(restoreFolder() / line.substr(2), target,
                           fs::copy_options::overwrite_existing, ec);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "data/DocumentSave.h"
 #include "data/GuardedRun.h"
 #include "data/Table.h"
 #include "runtime/Failure.h"
@@ -19,6 +20,7 @@
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "xbase/File.h"
+#include "xbase/Table.h"
 
 namespace data {
 
@@ -107,19 +109,25 @@ QStringList runningTables() {
 }
 
 // The bytes a closing needs: the archive's copy of every data file and the safety copies of
-// the running tables it writes, with room for the rows it adds.
+// the running tables it writes, with room for the rows it adds and for the purge, which writes
+// each table it packs beside the old one (the largest at most at a time).
 std::uintmax_t spaceNeeded(const QString& folder, const QStringList& files,
                            const QStringList& written) {
     std::uintmax_t total = 0;
+    QHash<QString, std::uintmax_t> tables;
     std::error_code ec;
     for (const QString& name : files) {
         const std::uintmax_t size = fs::file_size(closingPath(folder + name), ec);
         if (ec) continue;
         total += size;
         const QString base = name.section(QLatin1Char('.'), 0, 0).toUpper();
-        if (written.contains(base)) total += size;
+        if (!written.contains(base)) continue;
+        total += size;
+        tables[base] += size;
     }
-    return total + total / 10 + (1u << 20);
+    std::uintmax_t largest = 0;
+    for (const std::uintmax_t size : tables) largest = std::max(largest, size);
+    return total + largest + total / 10 + (1u << 20);
 }
 
 QString megabytes(std::uintmax_t bytes) {
@@ -127,19 +135,27 @@ QString megabytes(std::uintmax_t bytes) {
 }
 
 // Marks deleted every row of the open table whose date field is after the date (`after`) or
-// on or before it, an empty date counting as before.
-void trimRows(Table& t, const QString& dateField, const rt::Date& date, bool after) {
+// on or before it, an empty date counting as before. True when the table then holds rows
+// marked deleted: those it marked, or rows deleted before (which the walk passes over).
+bool trimRows(Table& t, const QString& dateField, const rt::Date& date, bool after) {
     rt::WorkArea& a = *t;
     const int field = a.fieldIndex(dateField);
+    bool marked = false;
+    std::uint32_t live = 0;
     a.selectTag(0);
     a.goTop();
     while (!a.eof()) {
+        ++live;
         const rt::Date d = a.get(field).date();
         const bool later = !d.isEmpty() && d > date;
-        if (later == after) a.deleteRow();
+        if (later == after) {
+            a.deleteRow();
+            marked = true;
+        }
         a.skip();
     }
     a.commit();
+    return marked || live < a.lastRec();
 }
 
 // The running tables held exclusive, each open in its own work area, for the trims; opened
@@ -174,7 +190,9 @@ class HeldTables {
     QString busy_;
 };
 
-void trimArchive(const QString& archive, const rt::Date& date) {
+// The trims of the archive: the tables that hold rows marked deleted after them.
+QStringList trimArchive(const QString& archive, const rt::Date& date) {
+    QStringList withDeleted;
     for (const TrimmedTable& t : trimmedTables()) {
         const QString path = archive + t.table;
         if (!tableExists(path)) continue;
@@ -182,17 +200,22 @@ void trimArchive(const QString& archive, const rt::Date& date) {
         if (!table)
             throw std::runtime_error(
                 QStringLiteral("impossibile aprire %1 nell'archivio").arg(t.table).toStdString());
-        trimRows(table, t.dateField, date, true);
+        if (trimRows(table, t.dateField, date, true)) withDeleted << t.table;
         table.close();
     }
+    return withDeleted;
 }
 
-void trimRunning(HeldTables& held, const rt::Date& date) {
+// The trims of the running folder, documents first: the tables that hold rows marked deleted
+// after them.
+QStringList trimRunning(HeldTables& held, const rt::Date& date) {
+    QStringList withDeleted;
     auto zap = [&held](const char* name) {
         if (Table* t = held.find(QString::fromLatin1(name))) (*t)->zap();
     };
-    auto trim = [&held, &date](const TrimmedTable& t) {
-        if (Table* table = held.find(t.table)) trimRows(*table, t.dateField, date, false);
+    auto trim = [&held, &date, &withDeleted](const TrimmedTable& t) {
+        Table* table = held.find(t.table);
+        if (table && trimRows(*table, t.dateField, date, false)) withDeleted << t.table;
     };
     const std::vector<TrimmedTable>& all = trimmedTables();
     // The documents and the ledgers first, then the warehouse and the register lines.
@@ -208,6 +231,41 @@ void trimRunning(HeldTables& held, const rt::Date& date) {
             trim(t);
     for (const TrimmedTable& t : all)
         if (t.table == QLatin1String("MOVIME")) trim(t);
+    return withDeleted;
+}
+
+// The rows the trims marked deleted, and any deleted before in the tables they trim, are purged
+// as the next index rebuild purges them: each table packed, its index built again from its
+// own tags. Nothing then walks over a past year at the ends of a tag (the last IDREG of the
+// warehouse, the first movement of a register). The numbers drawn from the last row of a tag
+// stay those of the rows kept, as before the purge: deleted rows never count. A table a save's
+// journal names keeps its rows where they are, for the journal finds them by number (none can
+// while the closing holds the folder).
+void purgeTables(const QString& folder, const QStringList& tables, const Progress& progress) {
+    for (const QString& name : tables) {
+        const QString path = folder + name;
+        progress.text(QStringLiteral("Ricostruzione Indice ") + name +
+                      QStringLiteral(" in corso ..."));
+        Table table(path, Table::Access::Exclusive);
+        if (!table)
+            throw std::runtime_error(
+                QStringLiteral("impossibile aprire %1 in %2").arg(name, folder).toStdString());
+        if (saveJournalNames(table->table().path()))
+            table->table().reindex();
+        else
+            table->pack();
+        table.close();
+    }
+}
+
+// The line of the final message that tells where the closing purged and rebuilt.
+QString purgedLine(bool running, bool archive, const QString& year) {
+    if (!running && !archive) return {};
+    QStringList where;
+    if (running) where << QStringLiteral("nella gestione in corso");
+    if (archive) where << QStringLiteral("nella cartella ") + year;
+    return QStringLiteral("Archivi compattati e indici ricostruiti ") +
+           where.join(QStringLiteral(" e ")) + QLatin1Char('.');
 }
 
 void runStep(const QString& name, const ClosingRun& run) {
@@ -350,6 +408,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
     }
     if (!guard.protect(written, {kClosingMarkFile}, {kClosingFolder, year})) return result;
 
+    QString purged;
     const bool done = guard.run([&] {
         HeldTables held;
         if (!held.open(written)) {
@@ -368,11 +427,11 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
 
         reached(QStringLiteral("archivio"));
         progress.percent(100.0 * 3 / 7);
-        trimArchive(archive, date);
+        const QStringList archiveWithDeleted = trimArchive(archive, date);
 
         reached(QStringLiteral("corrente"));
         progress.percent(100.0 * 4 / 7);
-        trimRunning(held, date);
+        const QStringList runningWithDeleted = trimRunning(held, date);
         held.close();
 
         reached(QStringLiteral("riporti"));
@@ -383,6 +442,12 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         runStep(QStringLiteral("CMB_MAGA"), run);
         // What the running folder now holds on or before the date is what was carried.
         markCarried(program, date);
+
+        rt::closeAllAreas();
+        reached(QStringLiteral("compattazione"));
+        purgeTables(program, runningWithDeleted, progress);
+        purgeTables(archive, archiveWithDeleted, progress);
+        purged = purgedLine(!runningWithDeleted.isEmpty(), !archiveWithDeleted.isEmpty(), year);
 
         // Everything on the disk before the archive takes its name and the run stands.
         reached(QStringLiteral("scrittura"));
@@ -398,6 +463,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
     if (!done) return result;
     reached(QStringLiteral("fine"));
     progress.percent(100);
+    if (!purged.isEmpty()) result.notes.prepend(purged);
     result.done = true;
     return result;
 }

@@ -14,9 +14,13 @@
 //
 // The closing is whole or not at all. It runs guarded (every other workstation out, every file
 // it writes copied first, data/GuardedRun.h) with every running table it trims opened
-// exclusive before the first change. The archive is built in a sibling folder whose name reads
-// as no year (the selection never lists it), written to the disk, and takes the year's name
-// last: after a crash or a full disk both folders are as before or as after.
+// exclusive before the first change. It ends with the rebuild, in both folders, of every table
+// it trims that holds rows marked deleted: the rows of the other side of the date (and any
+// deleted before) are purged (packed) and the indexes built again, so no move in a tag walks
+// over them afterwards. The archive is
+// built in a sibling folder whose name reads as no year (the selection never lists it),
+// written to the disk, and takes the year's name last: after a crash or a full disk both
+// folders are as before or as after.
 namespace data {
 
 // The folder the archive is built in before it takes its year's name.
@@ -71,7 +75,7 @@ enum class Carry { OpenItems, Balances };
 // The outcome of closeYear: done, or why not (the user was already told).
 struct ClosingResult {
     bool done = false;
-    QStringList notes;  // lines for the final message
+    QStringList notes;  // lines for the final message: first where it purged and rebuilt
 };
 
 // Whether the year of `date` was closed already (its folder is there): the user is told, and
@@ -84,8 +88,8 @@ bool yearAlreadyClosed(const rt::Date& date);
 ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progress = {});
 
 // Tests: called with the name of every step the closing reaches ("copia", "archivio",
-// "corrente", "riporti", "magazzino", "scrittura", "nome", "fine"); it may throw (a failed write)
-// or end the process (a crash). Empty: nothing.
+// "corrente", "riporti", "magazzino", "compattazione", "scrittura", "nome", "fine"); it may
+// throw (a failed write) or end the process (a crash). Empty: nothing.
 void setClosingStepHook(std::function<void(const QString& step)> hook);
 // Tests: the free bytes of the program folder's disk as the closing sees them. Empty: the disk's.
 void setClosingFreeSpace(std::function<std::uintmax_t()> probe);

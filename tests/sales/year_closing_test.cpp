@@ -4,12 +4,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <cstring>
 #include <map>
 #include <set>
 
 #include "InvoiceFixture.h"
 #include "config/Keys.h"
 #include "data/GuardedRun.h"
+#include "data/Numbering.h"
 #include "data/YearClosing.h"
 #include "parties/Items.h"
 #include "sales/TeamReceipt.h"
@@ -18,6 +20,7 @@
 #include "shell/ArchiveSelection.h"
 #include "xbase/File.h"
 #include "xbase/Table.h"
+#include "xbase/TableInternal.h"
 
 namespace test {
 namespace {
@@ -84,6 +87,7 @@ class YearClosingTest : public InvoiceTest {
     }
     void TearDown() override {
         data::setClosingStepHook({});
+        xbase::packStepHook = nullptr;
         data::endPresence();
         InvoiceTest::TearDown();
     }
@@ -121,17 +125,80 @@ class YearClosingTest : public InvoiceTest {
     QString program() const { return dir.path() + QLatin1Char('/'); }
     QString archive() const { return program() + QStringLiteral("2024/"); }
 
-    // The visible rows of a table as record number → date field.
-    static std::map<std::uint32_t, Date> visible(const QString& path, const QString& dateField,
-                                                 std::uint32_t upTo = 0xFFFFFFFF) {
-        std::map<std::uint32_t, Date> rows;
+    // A row by the values of its fields, a memo by its text: a purge gives the rows new
+    // numbers and their memos new blocks.
+    static std::string rowKey(const rt::WorkArea& r) {
+        const xbase::Table& t = r.table();
+        std::string key;
+        for (int i = 0; i < static_cast<int>(t.fields().size()); ++i) {
+            if (t.fields()[i].type == 'M')
+                key += t.memo(i);
+            else
+                key += t.fieldBytes(i);
+            key += '\x1f';
+        }
+        return key;
+    }
+    // The visible rows of a table, each with its date field and how many rows are the same.
+    struct Dated {
+        Date date;
+        int count = 0;
+    };
+    static std::map<std::string, Dated> visible(const QString& path, const QString& dateField) {
+        std::map<std::string, Dated> rows;
         if (!data::tableExists(path)) return rows;
         data::Table t(path);
         t->selectTag(0);
         t->forEach([&](rt::WorkArea& r) {
-            if (r.recno() <= upTo) rows[r.recno()] = r.get(dateField).date();
+            Dated& d = rows[rowKey(r)];
+            d.date = r.get(dateField).date();
+            ++d.count;
         });
         return rows;
+    }
+
+    // What a folder's tables show: for every table its rows in the order of each tag, the
+    // physical order (tag 0) first.
+    using Books = std::map<QString, std::vector<std::vector<std::string>>>;
+    static Books books(const QString& folder) {
+        Books out;
+        for (const QFileInfo& file : QDir(folder).entryInfoList({"*.DBF", "*.dbf"}, QDir::Files)) {
+            data::Table t(folder + file.completeBaseName());
+            EXPECT_TRUE(t) << file.filePath().toStdString();
+            if (!t) continue;
+            auto& orders = out[file.completeBaseName()];
+            for (int tag = 0; tag <= t->table().tagCount(); ++tag) {
+                t->selectTag(tag);
+                orders.emplace_back();
+                t->forEach([&](rt::WorkArea& r) { orders.back().push_back(rowKey(r)); });
+            }
+        }
+        return out;
+    }
+    // The rows marked deleted in the tables a closing trims.
+    static std::uint32_t deletedRows(const QString& folder) {
+        std::uint32_t deleted = 0;
+        for (const data::TrimmedTable& t : data::trimmedTables()) {
+            data::Table table(folder + t.table);
+            if (!table) continue;
+            std::uint32_t seen = 0;
+            table->selectTag(0);
+            table->forEach([&](rt::WorkArea&) { ++seen; });
+            deleted += table->lastRec() - seen;
+        }
+        return deleted;
+    }
+    // The next row numbers of the warehouse tables: issues, loads, opening stock.
+    static std::vector<qint64> nextIdregs(const QString& folder) {
+        std::vector<qint64> out;
+        for (const auto& [table, tag] :
+             {std::pair{warehouse::kIssueTable, 6},
+              {warehouse::kLoadTable, warehouse::kLoadIdregTag},
+              {warehouse::kOpeningStockTable, warehouse::kOpeningIdregTag}}) {
+            data::Table t(folder + table);
+            out.push_back(data::peekNextCode(t, QStringLiteral("IDREG"), tag));
+        }
+        return out;
     }
 
     // Every data file of the program folder and of its sub-folders (but the safety copies and
@@ -251,13 +318,9 @@ TEST_F(YearClosingTest, AfterAClosingByBalancesTheExportLeavesTheCarriedBalances
 
 // Each dated row ends in one folder only; the balances and the stock carried are the archive's.
 TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreTheArchives) {
-    std::map<QString, std::map<std::uint32_t, Date>> before;
-    std::map<QString, std::uint32_t> counts;
-    for (const data::TrimmedTable& t : data::trimmedTables()) {
+    std::map<QString, std::map<std::string, Dated>> before;
+    for (const data::TrimmedTable& t : data::trimmedTables())
         before[t.table] = visible(t.table, t.dateField);
-        data::Table table(t.table);
-        counts[t.table] = table ? table->lastRec() : 0;
-    }
     rt::closeAllAreas();
 
     const data::ClosingResult result = data::closeYear(kClosingDate, data::Carry::OpenItems);
@@ -266,13 +329,18 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
     EXPECT_FALSE(QDir(program() + data::kClosingFolder).exists());
     EXPECT_FALSE(QDir(program() + data::kRestoreFolder).exists());
 
+    // The rows the carry-overs add are new ones: every row there before is in one folder.
     for (const data::TrimmedTable& t : data::trimmedTables()) {
         const auto kept = visible(archive() + t.table, t.dateField);
-        const auto running = visible(t.table, t.dateField, counts[t.table]);
-        for (const auto& [recno, date] : before[t.table]) {
-            const bool inArchive = kept.count(recno) == 1, inRunning = running.count(recno) == 1;
-            EXPECT_NE(inArchive, inRunning) << t.table.toStdString() << " row " << recno;
-            EXPECT_EQ(inRunning, !date.isEmpty() && date > kClosingDate) << t.table.toStdString();
+        const auto running = visible(t.table, t.dateField);
+        for (const auto& [key, row] : before[t.table]) {
+            const bool later = !row.date.isEmpty() && row.date > kClosingDate;
+            const auto inArchive = kept.find(key), inRunning = running.find(key);
+            EXPECT_EQ(inArchive == kept.end() ? 0 : inArchive->second.count, later ? 0 : row.count)
+                << t.table.toStdString() << " " << row.date.toDisplay().toStdString();
+            EXPECT_EQ(inRunning == running.end() ? 0 : inRunning->second.count,
+                      later ? row.count : 0)
+                << t.table.toStdString() << " " << row.date.toDisplay().toStdString();
         }
     }
 
@@ -343,6 +411,66 @@ TEST_F(YearClosingTest, ByOpenItemsEveryRowIsInOneFolderAndTheCarriedFiguresAreT
         << result.notes.join("\n").toStdString();
     EXPECT_FALSE(result.notes.join("\n").contains("IT00LT"));
     EXPECT_TRUE(result.notes.join("\n").contains("VECCHIO: 7"));
+}
+
+// The closing ends with the rebuild of every table it trims that holds rows marked deleted
+// (by its trims or before), in both folders: no deleted row is left, and the books are those it
+// made before that rebuild, every row of every table in the order of every tag (the balances and
+// the stock carried, the counters, the book stock). The next warehouse row number is still drawn
+// from the rows kept: a past row of the running folder with the highest IDREG counts no more after
+// its purge than before.
+TEST_F(YearClosingTest, TheClosingPurgesTheRowsItDeletedAndKeepsTheBooks) {
+    appendRow("SCARICO", {{"DATAREG", Date::fromYmd(2025, 1, 8)},
+                          {"CODART", QStringLiteral("GAS")},
+                          {"QT", amount("5")},
+                          {"IDREG", 4}});
+    appendRow("SCARICO", {{"DATAREG", Date::fromYmd(2024, 12, 30)},
+                          {"CODART", QStringLiteral("GAS")},
+                          {"QT", amount("5")},
+                          {"IDREG", 9}});
+    // A transfer of the closed year deleted before the closing: the archive's trim marks
+    // nothing in its table, which is purged all the same.
+    appendRow("TRASFER", {{"FATDEL", Date::fromYmd(2024, 3, 1)}, {"FATNUM", 1}});
+    appendRow("TRASFER", {{"FATDEL", Date::fromYmd(2024, 4, 1)}, {"FATNUM", 2}});
+    {
+        data::Table t(QStringLiteral("TRASFER"));
+        t->goTo(t->lastRec());
+        ASSERT_TRUE(t->lock());
+        t->deleteRow();
+        t->commit();
+        t->unlock();
+    }
+    rt::closeAllAreas();
+    const QString building = program() + data::kClosingFolder + QLatin1Char('/');
+    Books runningBefore, archiveBefore;
+    std::vector<qint64> runningNext, archiveNext;
+    std::uint32_t runningDeleted = 0, archiveDeleted = 0;
+    data::setClosingStepHook([&](const QString& step) {
+        if (step != QLatin1String("compattazione")) return;
+        runningBefore = books(program());
+        archiveBefore = books(building);
+        runningNext = nextIdregs(program());
+        archiveNext = nextIdregs(building);
+        runningDeleted = deletedRows(program());
+        archiveDeleted = deletedRows(building);
+        rt::closeAllAreas();
+    });
+    const data::ClosingResult result = data::closeYear(kClosingDate, data::Carry::OpenItems);
+    ASSERT_TRUE(result.done) << ui.texts().join("|").toStdString();
+    EXPECT_GT(runningDeleted, 0u);
+    EXPECT_GT(archiveDeleted, 0u);
+
+    EXPECT_EQ(deletedRows(program()), 0u);
+    EXPECT_EQ(deletedRows(archive()), 0u);
+    EXPECT_EQ(books(program()), runningBefore);
+    EXPECT_EQ(books(archive()), archiveBefore);
+    EXPECT_EQ(nextIdregs(program()), runningNext);
+    EXPECT_EQ(nextIdregs(archive()), archiveNext);
+    EXPECT_EQ(runningNext.front(), 5);
+    EXPECT_EQ(archiveNext.front(), 10);
+    ASSERT_FALSE(result.notes.isEmpty());
+    EXPECT_EQ(result.notes.front(), QStringLiteral("Archivi compattati e indici ricostruiti nella "
+                                                   "gestione in corso e nella cartella 2024."));
 }
 
 // An item kept in pieces carries the kilograms and litres of its pieces by its own figures per
@@ -442,8 +570,8 @@ TEST_F(YearClosingTest, RefusalsChangeNothing) {
 // once it stands they are as after.
 TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
     const auto before = snapshot();
-    const QStringList steps = {"copia",     "archivio",  "corrente", "riporti",
-                               "magazzino", "scrittura", "nome"};
+    const QStringList steps = {"copia",     "archivio",      "corrente",  "riporti",
+                               "magazzino", "compattazione", "scrittura", "nome"};
     for (const QString& step : steps) {
         // A failed write (a full disk): put back at once and told.
         ui.clear();
@@ -489,6 +617,53 @@ TEST_F(YearClosingTest, AStopAtAnyStepLeavesTheFoldersAsBeforeOrAsAfter) {
     EXPECT_EQ(snapshot(), after);
     EXPECT_TRUE(QDir(archive()).exists());
     EXPECT_EQ(openingRows().at("GAS").qt, amount("1200"));
+}
+
+// The third pack of a closing's purge stops at the step named: with the process ended there (a
+// crash), or with a failed write.
+const char* gPackStop = nullptr;
+int gPacksReached = 0;
+bool gPackCrash = false;
+void stopThirdPack(const char* step) {
+    if (!gPackStop || std::strcmp(step, gPackStop) != 0 || ++gPacksReached != 3) return;
+    if (gPackCrash) _exit(0);
+    throw std::runtime_error("spazio su disco esaurito");
+}
+
+// A closing stopped inside its purge, before or after a packed table became the table, leaves
+// both folders as before: the tables packed already and the one stopped are put back, and no
+// work file of the pack is left for the next open to put in place of the copy put back.
+TEST_F(YearClosingTest, AStopInsideThePurgeLeavesTheFoldersAsBefore) {
+    const auto before = snapshot();
+    for (const char* step : {"indice scritto", "compattazione confermata", "indice al suo posto"}) {
+        ui.clear();
+        gPackStop = step;
+        gPacksReached = 0;
+        gPackCrash = false;
+        xbase::packStepHook = stopThirdPack;
+        EXPECT_FALSE(data::closeYear(kClosingDate, data::Carry::OpenItems).done);
+        xbase::packStepHook = nullptr;
+        EXPECT_EQ(gPacksReached, 3) << step;
+        EXPECT_EQ(snapshot(), before) << "write failed at " << step;
+        EXPECT_EQ(ui.texts("stop").size(), 1);
+
+        rt::closeAllAreas();
+        const pid_t child = fork();
+        if (child == 0) {
+            gPacksReached = 0;
+            gPackCrash = true;
+            xbase::packStepHook = stopThirdPack;
+            data::closeYear(kClosingDate, data::Carry::OpenItems);
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_EQ(WEXITSTATUS(status), 0) << step;
+        ASSERT_TRUE(data::startPresence());
+        data::endPresence();
+        EXPECT_EQ(snapshot(), before) << "killed at " << step;
+    }
+    gPackStop = nullptr;
 }
 
 // The menu's closing: code, questions, date, then the year to select with its frame name.
