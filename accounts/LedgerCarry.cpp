@@ -85,7 +85,7 @@ void appendCarried(const data::ClosingRun& run, const LedgerSide& side,
         t->put(QStringLiteral("DATAREG"), rt::Value(run.date));
         t->put(QStringLiteral("DES1"),
                rt::Value(byDocument ? (side.supplier ? INF_RFO(c.ref) : INF_RCL(c.ref))
-                                    : QStringLiteral("Riporto Saldo al ") + run.date.toDisplay()));
+                                    : data::carriedBalanceText(run.date)));
         t->put(side.codeField, rt::Value(c.code));
         t->put(side.nameField, rt::Value(c.name));
         t->put(QStringLiteral("TOTDOC"), rt::Value(c.owed));

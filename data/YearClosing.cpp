@@ -29,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString kClosingTitle = QStringLiteral("Chiusura Gestione");
-const QString kClosingMarkPrefix = QStringLiteral("CH_");
-const QString kClosingMarkDate = QStringLiteral("CH_DATA");
 const QString kNothingChanged = QString::fromUtf8(
     "\nChiusura non eseguita: non è stato "
     "modificato nulla.");
@@ -274,29 +272,14 @@ void runStep(const QString& name, const ClosingRun& run) {
     (*it)(run);
 }
 
-// The running folder's note of the closing date, written whole or not at all.
+// The running folder's note of the closing, written whole or not at all.
 void markCarried(const QString& running, const rt::Date& date) {
-    rt::MemVars vars;
-    vars.set(kClosingMarkDate, rt::Value(date));
     const QString path = running + kClosingMarkFile;
-    rt::saveMem(path, vars, kClosingMarkPrefix);
+    rt::saveMem(path, closingNoteOf(running, date), kClosingNotePrefix);
     syncPath(closingPath(path), false);
 }
 
 }  // namespace
-
-rt::Date carriedAt(const QString& folder) {
-    const QString path =
-        (folder.isEmpty() ? QString() : closingFolderName(folder)) + kClosingMarkFile;
-    try {
-        const std::optional<rt::MemVars> vars = rt::loadMem(path);
-        if (!vars) return {};
-        const rt::Value v = vars->value(kClosingMarkDate);
-        return v.isDate() ? v.date() : rt::Date();
-    } catch (const rt::Failure&) {
-        return {};
-    }
-}
 
 QStringList CMB_COPY(const QString& from, const QString& to) {
     const QDir source(from.isEmpty() ? QDir::currentPath() : from);

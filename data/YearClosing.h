@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "data/ClosingNote.h"
 #include "data/TableAccess.h"
 #include "runtime/Date.h"
 
@@ -25,17 +26,6 @@ namespace data {
 
 // The folder the archive is built in before it takes its year's name.
 inline const QString kClosingFolder = QStringLiteral("CHIUSURA.TMP");
-
-// The file where a closing leaves, in the running folder, the date it carried the customer
-// and supplier positions at. The archive of the next closing copies it with the other ".MEM"
-// files, so every year's folder tells the closing that carried into it.
-inline const QString kClosingMarkFile = QStringLiteral("CHIUSURA.MEM");
-
-// The date of the closing that carried into a data folder (the current one when empty): the
-// rows it carried there are dated on that day, and every other row dated on or before it went
-// to the archive. An empty date for a folder no closing carried into (or whose file cannot be
-// read).
-rt::Date carriedAt(const QString& folder = {});
 
 // CMB_COPY: the names of the data files of `from` (the current folder when empty): "*.DBF",
 // then "*.FPT", "*.CDX", "*.EMF", "*.MEM", each group by name. The access codes (CHIAVI.MEM)

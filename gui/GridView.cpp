@@ -456,8 +456,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         if (c >= 0) grid_->headerClick(c);
         return;
     }
-    if (editingCell()) return;  // the row being edited stays the current one
-    int line = lineAt(pos);
+    const int line = lineAt(pos);
+    if (editingCell() && !endEditForClick(line, columnAt(pos.x()))) return;
     if (line < 0) return;
     grid_->selectLine(line);
     if (cells_ && keyHandler_ && !grid_->model().atEnd()) {
@@ -466,6 +466,15 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         keyHandler_(Qt::Key_Return, QStringLiteral("\r"));
         viewport()->update();
     }
+}
+
+bool GridView::endEditForClick(int line, int column) {
+    // Only a click on a cell of a row ends the edit: one beside the rows leaves it open.
+    if (!keyHandler_ || line < 0 || column < 0) return false;
+    if (line >= static_cast<int>(grid_->page().rows.size())) return false;
+    keyHandler_(Qt::Key_Escape, QString(QChar(0x1b)));
+    viewport()->update();
+    return !editingCell();
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {

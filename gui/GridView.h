@@ -61,7 +61,8 @@ class GridView : public QAbstractScrollArea {
     // A model that is also an rt::CellEdit has its rows edited in place cell by cell: while a
     // row is edited only its cell is highlighted, the editor's text and cursor are drawn in it
     // and every key goes to the key handler; a click on a cell makes its row the current one,
-    // selects its column and acts as Enter on it.
+    // selects its column and acts as Enter on it. A click on a cell while a cell is edited
+    // first ends that edit as Esc does (what was typed in the open cell is given up).
     bool editingCell() const { return cells_ && cells_->editedColumn() >= 0; }
 
     // The window-line at a point of the viewport (-1 above or below the rows).
@@ -91,6 +92,9 @@ class GridView : public QAbstractScrollArea {
     void updateScrollBar();
     void scrollAction(int action);
     void paintCellEditor(QPainter& p, const QRect& cell);
+    // A click on the cell at line and column while a cell is edited: Esc to the edit; whether
+    // it ended, so the click goes on to the cell.
+    bool endEditForClick(int line, int column);
     void paintColumns(QPainter& p, const std::vector<int>& xs, const rt::Grid::Page& page,
                       int first, int last);
     void updateHorizontal();

@@ -7,7 +7,8 @@ namespace rt {
 // A view over such a model highlights, while a row is edited, only the cell being edited on
 // the current row, shows the editor's text and cursor in it and hands every key to the grid's
 // key handler, the moving keys included; a click on a cell makes its row the current one,
-// selects its column (selectColumn) and acts as Enter.
+// selects its column (selectColumn) and acts as Enter, after ending with Esc the edit of the
+// cell open when it came.
 class CellEdit {
   public:
     virtual ~CellEdit() = default;

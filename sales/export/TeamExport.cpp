@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "accounts/LedgerTables.h"
+#include "data/ClosingNote.h"
 #include "data/Table.h"
-#include "data/YearClosing.h"
 #include "excise/telematic/TrackFiles.h"
 #include "lists/Dialogs.h"
 #include "runtime/FormButtons.h"
@@ -26,6 +26,9 @@ namespace {
 const QString kTeamTitle = QStringLiteral("Export TEAMSYSTEM");
 constexpr int kTeamNumberPlaces = 5;
 constexpr int kTeamNamedCuts = 10;  // cut numbers named in the summary
+const QString kUnknownClosing = QString::fromUtf8(
+    "La data della chiusura gestione non è nota: le righe riportate dalla chiusura "
+    "sono riconosciute dalla loro descrizione.");
 
 QString teamText(const rt::WorkArea& row, const char* field) {
     return row.get(QString::fromLatin1(field)).text();
@@ -105,9 +108,10 @@ class TeamWalk {
     void receipts(const ReceiptVisit& visit) {
         data::Table t(accounts::kCustomerLedgerTable);
         if (!t) return;
-        // The balances a closing carried into this folder belong to a year exported already;
-        // they are told by their date, never by a description a clerk may type too.
-        const rt::Date carried = data::carriedAt();
+        // The positions a closing carried into this folder belong to a year exported already;
+        // every other row entered by hand is a receipt, whatever its date and description.
+        data::CarriedRows carried(data::readClosingNote(), accounts::kCustomerLedgerTable);
+        if (!carried) return;
         t->selectTag(1);
         t->seek(rt::Value(request_.ADINI));
         for (; !t->eof(); t->skip()) {
@@ -115,7 +119,7 @@ class TeamWalk {
             if (registered > request_.ADFIN) break;
             if (!teamInPeriod(registered, request_)) continue;
             if (rt::alltrim(teamText(*t, "LINK")) == QLatin1String("X")) continue;
-            if (!carried.isEmpty() && registered <= carried) continue;
+            if (carried.carried(*t)) continue;
             TeamReceipt r;
             r.registered = registered;
             r.documentDate = t->get(QStringLiteral("DOCDEL")).date();
@@ -280,6 +284,12 @@ bool TRK_TEAM(const TeamRequest& request) {
     const QString message = kTeamTitle + QStringLiteral(" dal ") + request.ADINI.toDisplay() +
                             QStringLiteral(" al ") + request.ADFIN.toDisplay();
     const QString path = teamFile();
+    // Without its note the closing's rows are told by their descriptions alone: said first.
+    if (request.ACODEXP != TeamRequest::InvoicesOnly) {
+        const QString unreadable = data::readClosingNote().unreadable;
+        if (!unreadable.isEmpty())
+            rt::ui().alert(unreadable + QStringLiteral("\n") + kUnknownClosing, kTeamTitle);
+    }
     bool any = false;
     {
         auto box = lists::BOXMSG(kTeamTitle, message);

@@ -24,8 +24,8 @@ QString teamFile();
 
 // Whether the period holds an invoice (kinds 1 and 2) or a receipt (kinds 1 and 3) to export.
 // A receipt is a customer-ledger row not posted by a document (LINK not "X"), whatever its
-// description and amount (INCASSO 0 included), but for the balances the year-end closing
-// carried into this folder: the rows dated on or before that closing (data::carriedAt).
+// date, description and amount (INCASSO 0 included), but for the rows the year-end closing
+// carried into this folder (data::CarriedRows).
 bool hasTeamDocuments(const TeamRequest& request);
 
 // The outcome of TEAM_MOV: the records written, or the reason (Italian) nothing was.
@@ -46,7 +46,9 @@ struct TeamWritten {
 // then.
 TeamWritten TEAM_MOV(const TeamRequest& request, const QString& path);
 
-// Collects, writes, reports and offers the copy to a removable disk.
+// Collects, writes, reports and offers the copy to a removable disk. A note of the closing
+// (CHIUSURA.MEM) that cannot be read is said first; the receipts are then told from the closing's
+// rows as in a folder without the note.
 bool TRK_TEAM(const TeamRequest& request);
 // The dialog "Export dati TEAMSYSTEM"; false when the operator may not use it.
 bool EXP_TEAM();

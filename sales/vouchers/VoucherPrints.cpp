@@ -162,14 +162,18 @@ bool RIE2_BUO(int year) {
         c.data = {print::ValueCb([] { return rt::Value(QString()); }),
                   print::ValueCb([source, i] { return source->field(i); })};
         c.size = columns[i].size;
+        const QString picture = i == 3 ? QStringLiteral("@E 99999999") : kVoucherAmount;
         if (i > 0) {
-            c.pictures = {QString(), i == 3 ? QStringLiteral("@E 99999999") : kVoucherAmount};
+            c.pictures = {QString(), picture};
             c.total = true;
             c.align = QStringLiteral("RIGHT");
         } else {
             c.align = QStringLiteral("LEFT");
         }
-        print::RPTADDCOLUMN(c);
+        print::TRColumn* added = print::RPTADDCOLUMN(c);
+        // A total takes its column's first picture, here the blank line's: it is given the
+        // figures' own.
+        if (added && i > 0) added->cTotalPict = picture;
     }
     std::unique_ptr<print::TXReport> report = print::RPTEND();
     if (!report || !report->hasDevice()) return false;

@@ -220,6 +220,84 @@ TEST(LineGrid, AClickOnACellOfANoteEditsThatCell) {
     }
 }
 
+// A credit note with two rows typed (GASAUT 10 x 1,5; OLIO5 2 x 30), the editor open on the
+// code of the third as the second's price left it.
+struct NoteBeingTyped {
+    sales::MOV_X rows;
+    sales::CreditNoteBuffer b = sales::creditNoteModule().blank();
+    std::shared_ptr<sales::NoteLineEditor> editor;
+
+    NoteBeingTyped() {
+        sales::appendBlankRows(rows, 2);
+        rows[0].CODART = QStringLiteral("GASAUT");
+        rows[0].CODIVA = 22;
+        rows[0].QT = rt::Decimal::fromInt(10);
+        rows[0].PU = rt::Decimal::parseOrZero("1.5");
+        rows[0].IMPORTO = rt::Decimal::parseOrZero("15");
+        rows[1].CODART = QStringLiteral("OLIO5");
+        rows[1].CODIVA = 22;
+        rows[1].QT = rt::Decimal::fromInt(2);
+        sales::NoteLineServices services;
+        services.pickItem = [](QString&, parties::ItemPick&) { return true; };
+        services.pickVat = [](int&) { return true; };
+        services.confirm = [](const QString&) { return false; };
+        editor = std::make_shared<sales::NoteLineEditor>(rows, b, services);
+    }
+    bool key(int key, const QString& text) { return editor->NOT_KEY(key, text); }
+};
+
+// A click on another row's cell while a cell is edited ends that edit as Esc would (what was
+// typed there is given up) and edits the cell clicked, on every column.
+TEST(LineGrid, AClickWhileACellIsEditedEditsTheCellClicked) {
+    const test::KeptPictures kept;
+    documentPictures();
+    NoteBeingTyped note;
+    ShownGrid shown(note.editor->grid(),
+                    [&note](int k, const QString& t) { return note.key(k, t); });
+    ASSERT_NE(shown.view, nullptr);
+    // The second row's price typed: the editor opens by itself on the third row's code.
+    shown.click(sales::kNotePrice, 1);
+    gridType(shown.view, QStringLiteral("30"));
+    gridPress(shown.view, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(note.rows.size(), 3u);
+    EXPECT_EQ(note.editor->cursor(), 2u);
+    ASSERT_EQ(note.editor->editedColumn(), sales::kNoteCode);
+
+    const int opened[] = {sales::kNoteCode,     sales::kNoteDescription, sales::kNoteVat,
+                          sales::kNoteQuantity, sales::kNotePrice,       sales::kNotePrice};
+    for (int c = 0; c < sales::kNoteColumnCount; ++c) {
+        SCOPED_TRACE(c);
+        if (note.editor->cursor() != 2u || note.editor->editedColumn() != sales::kNoteCode) {
+            gridPress(shown.view, Qt::Key_Escape);
+            note.editor->setCursor(2);
+            gridPress(shown.view, Qt::Key_Return, QStringLiteral("\r"));
+        }
+        gridType(shown.view, QStringLiteral("X"));
+        shown.click(c, 0);
+        EXPECT_EQ(note.editor->cursor(), 0u);
+        ASSERT_TRUE(note.editor->editing());
+        EXPECT_EQ(note.editor->editedColumn(), opened[c]);
+        EXPECT_TRUE(note.rows[2].CODART.trimmed().isEmpty());
+        EXPECT_EQ(note.rows[0].CODART.trimmed(), QStringLiteral("GASAUT"));
+    }
+    gridPress(shown.view, Qt::Key_Escape);
+    // A click beside the rows leaves the open cell as it is.
+    note.editor->setCursor(2);
+    gridPress(shown.view, Qt::Key_Return, QStringLiteral("\r"));
+    gridType(shown.view, QStringLiteral("Y"));
+    shown.click(sales::kNotePrice, 5);
+    EXPECT_EQ(note.editor->cursor(), 2u);
+    EXPECT_TRUE(note.editor->editedText().startsWith(QLatin1Char('Y')));
+
+    // The case as a user meets it: the second row's price clicked and 25 typed.
+    shown.click(sales::kNotePrice, 1);
+    gridType(shown.view, QStringLiteral("25"));
+    gridPress(shown.view, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(note.rows[1].PU, rt::Decimal::fromInt(25));
+    EXPECT_EQ(note.rows[1].IMPORTO, rt::Decimal::fromInt(50));
+    EXPECT_TRUE(note.rows[2].CODART.trimmed().isEmpty());
+}
+
 // An invoice's grid edits a row from its first cell: a click on any cell of a row starts it
 // there.
 TEST(LineGrid, AClickOnAnInvoiceRowStartsItsFirstCell) {
@@ -242,6 +320,19 @@ TEST(LineGrid, AClickOnAnInvoiceRowStartsItsFirstCell) {
         EXPECT_TRUE(shown.view->editingCell());
         gridPress(shown.view, Qt::Key_Escape);
         EXPECT_EQ(rows[1].CODART.trimmed(), QStringLiteral("GASOLIO"));
+    }
+    // While the third row's code is typed, a click on the second row starts that row.
+    for (int c = 0; c < editor->grid()->model().columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        editor->setCursor(2);
+        gridPress(shown.view, Qt::Key_Return, QStringLiteral("\r"));
+        gridType(shown.view, QStringLiteral("gpl"));
+        shown.click(c, 1);
+        EXPECT_EQ(editor->cursor(), 1u);
+        EXPECT_EQ(editor->step(), sales::LineEditor::Step::Code);
+        EXPECT_EQ(editor->editedText().trimmed(), QStringLiteral("GASOLIO"));
+        EXPECT_TRUE(rows[2].CODART.trimmed().isEmpty());
+        gridPress(shown.view, Qt::Key_Escape);
     }
 }
 

@@ -144,12 +144,7 @@ TEST_F(TeamExportTest, GoldenFileByteForByte) {
     EXPECT_TRUE(sales::TRK_TEAM(period()));
     QFile golden(QStringLiteral(QUILMAR_SOURCE_DIR "/tests/sales/data/TRAF2000.golden"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    const QByteArray want = golden.readAll();
-    const QByteArray got = file();
-    ASSERT_EQ(got.size(), want.size());
-    for (qsizetype i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], want[i]) << "byte " << i << " (record " << i / sales::kTeamRecordBytes + 1
-                                   << ", position " << i % sales::kTeamRecordBytes + 1 << ")";
+    ASSERT_EQ(recordsDiffer(file(), golden.readAll()), "");
     const QStringList asked = ui.texts("yesno");
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith("Export TEAMSYSTEM dal 01-03-2026 al 31-03-2026 completato !"));
@@ -223,11 +218,7 @@ TEST_F(TeamExportTest, EveryHandRowOfThePeriodIsAReceiptWhateverItsDescription) 
                             handReceiptRecord({"10032026", "        ", "0", "4000"}) +
                             handReceiptRecord({"15032026", "        ", "0", "5000"}) +
                             handReceiptRecord({"20032026", "        ", "0", "000"});
-    const QByteArray got = file();
-    ASSERT_EQ(got.size(), want.size());
-    for (qsizetype i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], want[i]) << "byte " << i << " (record " << i / sales::kTeamRecordBytes + 1
-                                   << ", position " << i % sales::kTeamRecordBytes + 1 << ")";
+    ASSERT_EQ(recordsDiffer(file(), want), "");
     EXPECT_TRUE(ui.texts("yesno").value(0).contains("contiene 4 movimenti."));
 }
 

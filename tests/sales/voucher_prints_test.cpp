@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 
 #include "lists/Context.h"
 #include "sales/PositionedFixture.h"
@@ -81,9 +82,13 @@ TEST_F(VoucherPrintTest, WhatIsLeftIsDrawnWholeBelowTheTotals) {
     ASSERT_TRUE(sales::RIE2_BUO(2024));
     ASSERT_FALSE(preview.pages.empty());
     const rt::RecordedPage& page = preview.pages.back();
-    // The totals close the table on its last page: 1500 litres of gas oil assigned in all
-    // (the total takes the column's first picture, the blank line's: no separators).
-    const rt::TextCall* totals = page.findText(QStringLiteral("1500"));
+    // The totals close the table on its last page: 1500 litres of gas oil assigned in all (the
+    // month's cell shows the same figure above them).
+    const std::vector<const rt::TextCall*> all = page.texts();
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](const rt::TextCall* t) {
+        return t->text.trimmed() == QLatin1String("1.500");
+    });
+    const rt::TextCall* totals = last == all.rend() ? nullptr : *last;
     ASSERT_NE(totals, nullptr) << page.dump().toStdString();
     const int totalsBottom = totals->row + rt::approxTextHeight(totals->font);
     struct Box {
@@ -121,6 +126,27 @@ TEST_F(VoucherPrintTest, WhatIsLeftIsDrawnWholeBelowTheTotals) {
                                  << "," << b.left;
         }
     }
+}
+
+// The column totals print with the figures' picture, as their cells do.
+TEST_F(VoucherPrintTest, TheTotalsKeepTheFiguresPicture) {
+    addVoucher(2, "P5", "GAS", "GASOLIO AGRICOLO", 1233067, "GPL", "BENZINA AGRICOLA", 1050,
+               rt::Date::fromYmd(2024, 3, 9));
+    addWithdrawalRow(2, "P5", rt::Date::fromYmd(2024, 5, 2), "GASOLIO AGRICOLO", "25000");
+    ASSERT_TRUE(sales::RIE2_BUO(2024));
+    ASSERT_FALSE(preview.pages.empty());
+    const rt::RecordedPage& page = preview.pages.back();
+    const rt::TextCall* gas = page.findText(QStringLiteral("1.234.567"));
+    ASSERT_NE(gas, nullptr) << page.dump().toStdString();
+    QStringList totals;
+    for (const rt::TextCall* t : page.textsAtRow(gas->row)) totals << t->text.trimmed();
+    totals.removeAll(QString());
+    // Gas oil assigned and withdrawn, the vouchers, petrol assigned and withdrawn.
+    EXPECT_EQ(totals, (QStringList{"1.234.567", "25.000", "3", "1.250", "0"}))
+        << page.dump().toStdString();
+    EXPECT_TRUE(previewed().contains(QStringLiteral("1.233.067")));  // March's cell
+    EXPECT_NE(page.findText(QStringLiteral("RIMASTO GASOLIO = 1.209.567")), nullptr);
+    EXPECT_NE(page.findText(QStringLiteral("RIMASTO BENZINA = 1.250")), nullptr);
 }
 
 TEST_F(VoucherPrintTest, AYearWithoutVouchersPrintsTwelveRowsOfZeros) {

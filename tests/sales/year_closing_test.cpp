@@ -264,47 +264,134 @@ class YearClosingTest : public InvoiceTest {
         });
         return out;
     }
-    // The receipts of a period in the folder in use (the archive's when given) as the accounting
-    // export writes them; empty when it finds none.
-    QByteArray exportedReceipts(const Date& from, const Date& to, const QString& folder = {}) {
+    // The records of a period in the folder in use (the archive's when given) as the accounting
+    // export writes them; empty when it writes none.
+    QByteArray exported(const Date& from, const Date& to,
+                        int kind = sales::TeamRequest::InvoicesAndReceipts,
+                        const QString& folder = {}) {
         const QString before = QDir::currentPath();
         if (!folder.isEmpty()) QDir::setCurrent(folder);
         ui.answers({false});
-        const bool written = sales::TRK_TEAM({from, to, sales::TeamRequest::ReceiptsOnly});
+        const bool written = sales::TRK_TEAM({from, to, kind});
         rt::closeAllAreas();
         QDir::setCurrent(before);
         QFile f(sales::teamFile());
         if (!written || !f.open(QIODevice::ReadOnly)) return {};
         return f.readAll();
     }
-
-    // After a closing of either kind the balances it carried are no receipts, whatever they are
-    // called, while the payments stay in the archive's export and the new year's rows, one
-    // described as an invoice, in the running one.
-    void expectExportsAfterClosing(data::Carry carry) {
-        appendRow("CONTACLI", {{"DATAREG", Date::fromYmd(2025, 1, 10)},
-                               {"CODCLI", 2},
-                               {"DES1", QStringLiteral("Fattura N. 9/A del 10-11-2024")},
-                               {"INCASSO", amount("40")},
-                               {"DOCTIPO", QStringLiteral("F")},
-                               {"DOCNUM", 9},
-                               {"DOCLET", QStringLiteral("A")},
-                               {"DOCDEL", Date::fromYmd(2024, 11, 10)}});
+    void addCustomerRow(const Date& date, int code, const char* text, const char* paid,
+                        std::vector<std::pair<QString, rt::Value>> more = {}) {
+        std::vector<std::pair<QString, rt::Value>> v = {{"DATAREG", date},
+                                                        {"CODCLI", code},
+                                                        {"DES1", QString::fromLatin1(text)},
+                                                        {"INCASSO", amount(paid)}};
+        v.insert(v.end(), more.begin(), more.end());
+        appendRow("CONTACLI", v);
         rt::closeAllAreas();
+    }
+
+    // CHIUSURA.MEM as the closing wrote it, or as a folder closed otherwise holds it.
+    enum class Note { Written, DateAlone, Removed, Blank, Damaged };
+    void setNote(Note note, const QByteArray& written) {
+        const QString path = program() + data::kClosingMarkFile;
+        QFile::remove(path);
+        rt::MemVars vars;
+        switch (note) {
+            case Note::Written: {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(written);
+                break;
+            }
+            case Note::DateAlone:  // an earlier version's
+                vars.set("CH_DATA", rt::Value(kClosingDate));
+                rt::saveMem(path, vars, "CH_");
+                break;
+            case Note::Removed:
+                break;
+            case Note::Blank:
+                vars.set("CH_DATA", rt::Value(Date()));
+                rt::saveMem(path, vars, "CH_");
+                break;
+            case Note::Damaged: {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(40, 'x'));
+                break;
+            }
+        }
+    }
+
+    // After a closing of either kind the positions it carried are no receipts, whatever they are
+    // called and whatever its note says, while the payments stay in the archive's export and the
+    // new year's rows, one described as an invoice, in the running one; so does a payment dated
+    // on the closing day entered afterwards.
+    void expectExportsAfterClosing(data::Carry carry) {
+        addCustomerRow(Date::fromYmd(2025, 1, 10), 2, "Fattura N. 9/A del 10-11-2024", "40",
+                       {{"DOCTIPO", QStringLiteral("F")},
+                        {"DOCNUM", 9},
+                        {"DOCLET", QStringLiteral("A")},
+                        {"DOCDEL", Date::fromYmd(2024, 11, 10)}});
+        // A payment of no document: carried by open items as an item of its own, described blank.
+        addCustomerRow(Date::fromYmd(2024, 12, 10), 2, "Bonifico", "17");
         ASSERT_TRUE(data::closeYear(kClosingDate, carry).done);
         EXPECT_EQ(data::carriedAt(), kClosingDate);
         EXPECT_EQ(data::carriedAt(archive()), Date());
-        ASSERT_FALSE(carried("CONTACLI").empty());
+        const std::map<int, Carried> rows = carried("CONTACLI");
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(data::readClosingNote().customerRows, 3);
+        QFile mem(program() + data::kClosingMarkFile);
+        ASSERT_TRUE(mem.open(QIODevice::ReadOnly));
+        const QByteArray written = mem.readAll();
+        mem.close();
 
         const Date december = Date::fromYmd(2024, 12, 1);
-        EXPECT_EQ(exportedReceipts(december, kClosingDate), QByteArray());
-        EXPECT_TRUE(ui.shown("ATTENZIONE: NESSUN DATO DA EXPORTARE !"));
-        EXPECT_EQ(exportedReceipts(december, Date::fromYmd(2025, 1, 31)),
-                  handReceiptRecord({"07012025", "10112024", "9/A", "000"}) +
-                      handReceiptRecord({"10012025", "10112024", "9/A", "4000"}));
-        EXPECT_EQ(exportedReceipts(december, kClosingDate, archive()),
-                  handReceiptRecord({"05122024", "10112024", "1/A", "2000"}) +
-                      handReceiptRecord({"20122024", "10112024", "3/A", "000"}));
+        const Date january = Date::fromYmd(2025, 1, 31);
+        EXPECT_EQ(recordsDiffer(
+                      exported(december, kClosingDate, sales::TeamRequest::ReceiptsOnly, archive()),
+                      handReceiptRecord({"05122024", "10112024", "1/A", "2000"}) +
+                          handReceiptRecord({"10122024", "        ", "0", "1700"}) +
+                          handReceiptRecord({"20122024", "10112024", "3/A", "000"})),
+                  "");
+        const QByteArray invoices = handInvoiceRecord({"07012025", "1", "000"});
+        const QByteArray receipts = handReceiptRecord({"07012025", "10112024", "9/A", "000"}) +
+                                    handReceiptRecord({"10012025", "10112024", "9/A", "4000"});
+        const QByteArray late = handReceiptRecord({"31122024", "        ", "0", "1234"});
+        for (Note note :
+             {Note::Written, Note::DateAlone, Note::Removed, Note::Blank, Note::Damaged}) {
+            SCOPED_TRACE(static_cast<int>(note));
+            setNote(note, written);
+            ui.clear();
+            // The closing day alone holds only what the closing carried.
+            EXPECT_EQ(recordsDiffer(exported(kClosingDate, kClosingDate), QByteArray()), "");
+            EXPECT_TRUE(ui.shown("ATTENZIONE: NESSUN DATO DA EXPORTARE !"));
+            EXPECT_EQ(ui.texts("alert").filter("CHIUSURA.MEM").size(),
+                      note == Note::Damaged ? 1 : 0)
+                << ui.texts("alert").join('|').toStdString();
+            EXPECT_EQ(recordsDiffer(exported(december, january), invoices + receipts), "");
+            EXPECT_EQ(recordsDiffer(exported(december, january, sales::TeamRequest::InvoicesOnly),
+                                    invoices),
+                      "");
+            EXPECT_EQ(recordsDiffer(exported(december, january, sales::TeamRequest::ReceiptsOnly),
+                                    receipts),
+                      "");
+        }
+        // A bank transfer of 31-12 recorded after the closing is a receipt of the closing day.
+        addCustomerRow(kClosingDate, 1, "Bonifico del 31-12", "12.34");
+        for (Note note :
+             {Note::Written, Note::DateAlone, Note::Removed, Note::Blank, Note::Damaged}) {
+            SCOPED_TRACE(static_cast<int>(note));
+            setNote(note, written);
+            EXPECT_EQ(recordsDiffer(exported(kClosingDate, kClosingDate), late), "");
+            EXPECT_EQ(recordsDiffer(exported(december, january), invoices + late + receipts), "");
+        }
+        // Described as the closing describes its rows: only the count of its note tells it.
+        addCustomerRow(kClosingDate, 1, "Riporto Saldo al 31-12-2024", "5",
+                       {{"TOTDOC", amount("5")}});
+        setNote(Note::Written, written);
+        EXPECT_EQ(recordsDiffer(exported(kClosingDate, kClosingDate),
+                                late + handReceiptRecord({"31122024", "        ", "0", "500"})),
+                  "");
     }
 };
 
