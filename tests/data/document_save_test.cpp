@@ -14,6 +14,7 @@
 #include "data/Journal.h"
 #include "data/Table.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
 #include "xbase/Cdx.h"
 #include "xbase/Error.h"
 #include "xbase/WriteObserver.h"
@@ -26,10 +27,7 @@ using journal::Record;
 
 int stopAt = 0;  // the row write a stopped process stops at
 
-// Whether a box the user was shown holds the text.
-bool told(const ::test::ScriptedUi& ui, const QString& part) {
-    return ui.texts().join(QLatin1Char('\n')).contains(part);
-}
+using ::test::told;
 
 // The write of one row, as a save's journal holds it.
 Record rowWrite(const char* table, std::uint32_t recno, const std::string& before,
