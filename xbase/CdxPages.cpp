@@ -1,9 +1,12 @@
 // Page cache of a compound index: pages are read and decoded once, changed in memory and
 // written back by flush() in an order that keeps the file readable if the process dies
 // between two writes: pages taken from the free list are first removed from it on disk, new
-// pages are written before the pages that point to them, pages that left the tree join the
-// free list only after nothing on disk points to them, and the version counter moves before
-// the first page is written.
+// pages are written before the pages that point to them, entries moved between two pages
+// reach their new page before they leave the old one, pages that left the tree join the free
+// list only after nothing on disk points to them, and the version counter moves before the
+// first page is written. Whatever a stop leaves is then either the tree before or after each
+// change, or pages that disagree (a separator, a link, keys out of order), which the check of
+// the tree finds: never a tree that holds together but lost entries.
 #include <algorithm>
 #include <cstring>
 
@@ -78,7 +81,7 @@ std::unique_ptr<Node> CdxFile::Impl::newNode() {
     spareNodes.pop_back();
     n->clear();
     n->left = n->right = kNoPage;
-    n->dirty = n->fresh = false;
+    n->dirty = n->fresh = n->moved = n->took = false;
     return n;
 }
 
@@ -203,8 +206,12 @@ void CdxFile::Impl::flush() {
         if (n != nullptr && n->dirty) pages.push_back(n);
     }
     dirtyPages.clear();
-    std::sort(pages.begin(), pages.end(), [](const Node* a, const Node* b) {
-        if (a->fresh != b->fresh) return a->fresh;
+    // New pages first, then pages that took entries from another page the disk holds, then
+    // the rest: an entry that moves reaches its new page before it leaves the old one, so a
+    // stop in between leaves it twice (out of order, which the check finds), never nowhere.
+    auto rank = [](const Node* n) { return n->fresh ? 0 : n->took ? 1 : 2; };
+    std::sort(pages.begin(), pages.end(), [&](const Node* a, const Node* b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
         return a->offset < b->offset;
     });
     std::vector<std::uint8_t>& run = writeBuffer;
@@ -215,7 +222,8 @@ void CdxFile::Impl::flush() {
         run.clear();
     };
     for (Node* n : pages) {
-        if (run.empty() || runStart + run.size() != n->offset || run.size() >= 64 * kPageSize) {
+        if (run.empty() || runStart + run.size() != n->offset ||
+            run.size() >= indexWritePages * kPageSize) {
             writeRun();
             runStart = n->offset;
         }
@@ -250,7 +258,7 @@ void CdxFile::Impl::flush() {
     // written above already tells every workstation that the index changed.
     if (dir.rootDirty || freeHead != freeWritten) writeFileHeaderFields();
     dir.rootDirty = false;
-    for (Node* n : pages) n->dirty = n->fresh = false;
+    for (Node* n : pages) n->dirty = n->fresh = n->moved = n->took = false;
     dirty = false;
 }
 

@@ -131,11 +131,16 @@ bool CdxFile::Impl::shareWithNeighbour(Tree& t, Path& p) {
     Node& n = load(t, p[level].page);
     Node& parent = load(t, p[level - 1].page);
     const int ps = p[level - 1].slot;
+    // Between two flushes a page takes part in one move of entries at most, and only pages the
+    // disk already holds share: flush() writes the page that takes entries before the one that
+    // gives them, an order that entries passed back and forth, or on through a page split
+    // since, would not have. Such a leaf splits instead.
+    if (n.fresh || n.moved) return false;
     for (const int side : {1, -1}) {
         const int at = ps + side;
         if (at < 0 || at >= parent.count()) continue;
         Node& other = load(t, parent.children[static_cast<std::size_t>(at)]);
-        if (!other.leaf()) continue;
+        if (!other.leaf() || other.fresh || other.moved) continue;
         Node& low = side > 0 ? n : other;
         Node& high = side > 0 ? other : n;
         Node both;
@@ -157,6 +162,9 @@ bool CdxFile::Impl::shareWithNeighbour(Tree& t, Path& p) {
                 s = cut;
         }
         if (s == 0) continue;
+        // The page that loses entries is written after the one that gets them.
+        (s < low.count() ? high : low).took = true;
+        low.moved = high.moved = true;
         low.clear();
         high.clear();
         both.moveTailTo(s, high);
@@ -189,6 +197,7 @@ void CdxFile::Impl::splitUp(Tree& t, Path& p, bool atEnd) {
         int s = splitPoint(*n, atEnd, t.fill, path);
         Node& right = allocate(t, n->leaf());
         n->moveTailTo(s, right);
+        n->moved = right.moved = true;
         right.left = n->offset;
         right.right = n->right;
         if (n->right != kNoPage) {
