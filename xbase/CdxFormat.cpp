@@ -400,7 +400,8 @@ void decodeNode(const std::uint8_t* page, std::uint32_t offset, int keyLength, s
     out.attr = getLE16(page);
     out.left = getLE32(page + 4);
     out.right = getLE32(page + 8);
-    out.dirty = out.fresh = out.moved = out.took = false;
+    out.dirty = out.fresh = false;
+    out.origins.clear();
     if (out.attr > (kAttrRoot | kAttrLeaf)) damaged(path, "tipo di pagina non valido");
     if (out.leaf())
         decodeLeaf(page, keyLength, fill, path, out);

@@ -131,16 +131,11 @@ bool CdxFile::Impl::shareWithNeighbour(Tree& t, Path& p) {
     Node& n = load(t, p[level].page);
     Node& parent = load(t, p[level - 1].page);
     const int ps = p[level - 1].slot;
-    // Between two flushes a page takes part in one move of entries at most, and only pages the
-    // disk already holds share: flush() writes the page that takes entries before the one that
-    // gives them, an order that entries passed back and forth, or on through a page split
-    // since, would not have. Such a leaf splits instead.
-    if (n.fresh || n.moved) return false;
     for (const int side : {1, -1}) {
         const int at = ps + side;
         if (at < 0 || at >= parent.count()) continue;
         Node& other = load(t, parent.children[static_cast<std::size_t>(at)]);
-        if (!other.leaf() || other.fresh || other.moved) continue;
+        if (!other.leaf()) continue;
         Node& low = side > 0 ? n : other;
         Node& high = side > 0 ? other : n;
         Node both;
@@ -161,10 +156,10 @@ bool CdxFile::Impl::shareWithNeighbour(Tree& t, Path& p) {
                 rangeFits(both, cut, count, t.fill))
                 s = cut;
         }
-        if (s == 0) continue;
-        // The page that loses entries is written after the one that gets them.
-        (s < low.count() ? high : low).took = true;
-        low.moved = high.moved = true;
+        // flush() writes the page that takes entries before the one that gives them; entries
+        // passed back the other way since the last flush would need the opposite order: the
+        // leaf splits instead.
+        if (s == 0 || !(s < low.count() ? noteMove(low, high) : noteMove(high, low))) continue;
         low.clear();
         high.clear();
         both.moveTailTo(s, high);
@@ -197,7 +192,7 @@ void CdxFile::Impl::splitUp(Tree& t, Path& p, bool atEnd) {
         int s = splitPoint(*n, atEnd, t.fill, path);
         Node& right = allocate(t, n->leaf());
         n->moveTailTo(s, right);
-        n->moved = right.moved = true;
+        noteMove(*n, right);  // a new page: written first, it only learns where its entries are
         right.left = n->offset;
         right.right = n->right;
         if (n->right != kNoPage) {
