@@ -74,6 +74,7 @@ void CdxFile::open(const std::string& path, bool writable,
         m.file.close();
         m.cache.clear();
         m.dirtyPages.clear();
+        m.writeBefore.clear();
         m.tags.clear();
         throw;
     }
@@ -106,6 +107,7 @@ void CdxFile::close() {
             m.file.close();
             m.cache.clear();
             m.dirtyPages.clear();
+            m.writeBefore.clear();
             m.tags.clear();
             m.freedFresh.clear();
             m.freedOnDisk.clear();

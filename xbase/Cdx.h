@@ -57,6 +57,9 @@ class CdxFile;
 // For the crash tests: called with the index file's path before each write of its pages or
 // headers; the tests stop the process there, as a stop between two page writes would.
 inline void (*indexWriteHook)(const std::string& path) = nullptr;
+// The most index pages one write carries. A stop can cut a longer write between two of its
+// pages (the system copies it a memory page at a time); at 1 the hook sees every such place.
+inline std::uint32_t indexWritePages = 64;
 
 // A position in one tag. Entries come in the tag's order: keys as unsigned bytes, equal keys
 // by record number, the whole order reversed for a descending tag. Each move returns true

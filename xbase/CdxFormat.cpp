@@ -401,6 +401,7 @@ void decodeNode(const std::uint8_t* page, std::uint32_t offset, int keyLength, s
     out.left = getLE32(page + 4);
     out.right = getLE32(page + 8);
     out.dirty = out.fresh = false;
+    out.origins.clear();
     if (out.attr > (kAttrRoot | kAttrLeaf)) damaged(path, "tipo di pagina non valido");
     if (out.leaf())
         decodeLeaf(page, keyLength, fill, path, out);

@@ -97,6 +97,9 @@ struct Node {
     std::uint32_t owner = 0;              // header offset of the tree the page was read for
     bool dirty = false;
     bool fresh = false;  // allocated since the last flush: nothing on disk points to it yet
+    // A page allocated since the last flush: the pages on disk whose entries it took (by a
+    // split, or from a neighbour), which the disk still holds there.
+    std::vector<std::uint32_t> origins;
     // What a leaf takes in its page, remembered between changes so that an insert measures
     // the entries next to it instead of the whole leaf: the key bytes stored after prefix and
     // trailing compression (-1: not known) and the largest record number. Every change but

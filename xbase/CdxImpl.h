@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -143,6 +144,9 @@ struct CdxFile::Impl {
     std::vector<std::uint32_t> freedFresh;   // freed pages never written: reusable at once
     std::unordered_set<std::uint32_t> takenFromFreeList;
     std::vector<std::uint32_t> dirtyPages;  // pages marked dirty since the last flush
+    // Entries moved since the last flush between pages the disk holds: each page that took
+    // some, with the pages that still hold them on disk, which flush() writes after it.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> writeBefore;
     bool dirty = false;
 
     std::vector<std::unique_ptr<cdx::Node>> spareNodes;  // decoded pages kept for reuse
@@ -167,6 +171,12 @@ struct CdxFile::Impl {
     void writeAt(std::uint64_t offset, const void* data, std::size_t n);
     std::uint32_t appendPages(std::uint32_t n);
     void trimCache();
+    // Notes that entries of `from` went to `to`. False, noting nothing, when the order of
+    // writes this asks for goes against one noted before (entries passed back): then they
+    // must not move.
+    bool noteMove(const cdx::Node& from, cdx::Node& to);
+    bool mustPrecede(std::uint32_t first, std::uint32_t then) const;
+    void orderMoves(std::vector<cdx::Node*>& pages) const;
     void flush();
     void dropCache();
     // Forgets everything held in memory and reads the file again (tag key kinds kept).

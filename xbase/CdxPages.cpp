@@ -1,11 +1,17 @@
 // Page cache of a compound index: pages are read and decoded once, changed in memory and
 // written back by flush() in an order that keeps the file readable if the process dies
 // between two writes: pages taken from the free list are first removed from it on disk, new
-// pages are written before the pages that point to them, pages that left the tree join the
-// free list only after nothing on disk points to them, and the version counter moves before
-// the first page is written.
+// pages are written before the pages that point to them, entries moved between two pages
+// reach their new page before they leave the old one, pages that left the tree join the free
+// list only after nothing on disk points to them, and the version counter moves before the
+// first page is written. Whatever a stop leaves is then either the tree before or after each
+// change, or pages that disagree (a separator, a link, keys out of order), which the check of
+// the tree finds: never a tree that holds together but lost entries.
 #include <algorithm>
 #include <cstring>
+#include <queue>
+#include <span>
+#include <unordered_map>
 
 #include "xbase/CdxImpl.h"
 #include "xbase/Error.h"
@@ -79,6 +85,7 @@ std::unique_ptr<Node> CdxFile::Impl::newNode() {
     n->clear();
     n->left = n->right = kNoPage;
     n->dirty = n->fresh = false;
+    n->origins.clear();
     return n;
 }
 
@@ -176,11 +183,80 @@ void CdxFile::Impl::trimCache() {
 
 void CdxFile::Impl::dropCache() {
     cache.clear();
+    writeBefore.clear();
     dirtyPages.clear();
     freedFresh.clear();
     freedOnDisk.clear();
     dirty = false;
     ++generation;
+}
+
+bool CdxFile::Impl::mustPrecede(std::uint32_t first, std::uint32_t then) const {
+    std::vector<std::uint32_t> todo{first};
+    std::unordered_set<std::uint32_t> seen{first};
+    while (!todo.empty()) {
+        const auto it = writeBefore.find(todo.back());
+        todo.pop_back();
+        if (it == writeBefore.end()) continue;
+        for (std::uint32_t next : it->second) {
+            if (next == then) return true;
+            if (seen.insert(next).second) todo.push_back(next);
+        }
+    }
+    return false;
+}
+
+bool CdxFile::Impl::noteMove(const Node& from, Node& to) {
+    const std::uint32_t self[] = {from.offset};
+    const std::span<const std::uint32_t> held =
+        from.fresh ? std::span<const std::uint32_t>(from.origins) : std::span(self);
+    if (to.fresh) {
+        for (std::uint32_t o : held)
+            if (std::find(to.origins.begin(), to.origins.end(), o) == to.origins.end())
+                to.origins.push_back(o);
+        return true;
+    }
+    for (std::uint32_t o : held)
+        if (o != to.offset && mustPrecede(o, to.offset)) return false;
+    for (std::uint32_t o : held) {
+        if (o == to.offset) continue;
+        std::vector<std::uint32_t>& after = writeBefore[to.offset];
+        if (std::find(after.begin(), after.end(), o) == after.end()) after.push_back(o);
+    }
+    return true;
+}
+
+// The pages the disk holds, in offset order but for the moves noted: a page before the pages
+// whose entries it took, also through pages that are not written (that left the tree).
+void CdxFile::Impl::orderMoves(std::vector<Node*>& pages) const {
+    const auto old =
+        std::find_if(pages.begin(), pages.end(), [](const Node* n) { return !n->fresh; });
+    const std::vector<Node*> unordered(old, pages.end());
+    std::unordered_map<std::uint32_t, Node*> written;
+    std::unordered_map<std::uint32_t, int> waiting;  // pages each one waits for
+    for (Node* n : unordered) {
+        written[n->offset] = n;
+        waiting[n->offset];
+    }
+    for (const auto& [first, after] : writeBefore) {
+        waiting[first];
+        for (std::uint32_t a : after) ++waiting[a];
+    }
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
+    for (const auto& [offset, count] : waiting)
+        if (count == 0) ready.push(offset);
+    auto out = old;
+    while (!ready.empty()) {
+        const std::uint32_t offset = ready.top();
+        ready.pop();
+        if (const auto w = written.find(offset); w != written.end()) *out++ = w->second;
+        if (const auto it = writeBefore.find(offset); it != writeBefore.end())
+            for (std::uint32_t a : it->second)
+                if (--waiting[a] == 0) ready.push(a);
+    }
+    // A loop of moves is never noted (noteMove refuses it): what is left keeps offset order.
+    for (Node* n : unordered)
+        if (waiting[n->offset] > 0) *out++ = n;
 }
 
 void CdxFile::Impl::flush() {
@@ -207,6 +283,7 @@ void CdxFile::Impl::flush() {
         if (a->fresh != b->fresh) return a->fresh;
         return a->offset < b->offset;
     });
+    if (!writeBefore.empty()) orderMoves(pages);
     std::vector<std::uint8_t>& run = writeBuffer;
     run.clear();
     std::uint32_t runStart = 0;
@@ -215,7 +292,8 @@ void CdxFile::Impl::flush() {
         run.clear();
     };
     for (Node* n : pages) {
-        if (run.empty() || runStart + run.size() != n->offset || run.size() >= 64 * kPageSize) {
+        if (run.empty() || runStart + run.size() != n->offset ||
+            run.size() >= indexWritePages * kPageSize) {
             writeRun();
             runStart = n->offset;
         }
@@ -250,7 +328,11 @@ void CdxFile::Impl::flush() {
     // written above already tells every workstation that the index changed.
     if (dir.rootDirty || freeHead != freeWritten) writeFileHeaderFields();
     dir.rootDirty = false;
-    for (Node* n : pages) n->dirty = n->fresh = false;
+    for (Node* n : pages) {
+        n->dirty = n->fresh = false;
+        n->origins.clear();
+    }
+    writeBefore.clear();
     dirty = false;
 }
 

@@ -156,7 +156,10 @@ bool CdxFile::Impl::shareWithNeighbour(Tree& t, Path& p) {
                 rangeFits(both, cut, count, t.fill))
                 s = cut;
         }
-        if (s == 0) continue;
+        // flush() writes the page that takes entries before the one that gives them; entries
+        // passed back the other way since the last flush would need the opposite order: the
+        // leaf splits instead.
+        if (s == 0 || !(s < low.count() ? noteMove(low, high) : noteMove(high, low))) continue;
         low.clear();
         high.clear();
         both.moveTailTo(s, high);
@@ -189,6 +192,7 @@ void CdxFile::Impl::splitUp(Tree& t, Path& p, bool atEnd) {
         int s = splitPoint(*n, atEnd, t.fill, path);
         Node& right = allocate(t, n->leaf());
         n->moveTailTo(s, right);
+        noteMove(*n, right);  // a new page: written first, it only learns where its entries are
         right.left = n->offset;
         right.right = n->right;
         if (n->right != kNoPage) {
