@@ -1,14 +1,45 @@
 #include "data/Numbering.h"
 
 #include <cmath>
+#include <string>
 
+#include "data/DocumentSave.h"
 #include "data/TableAccess.h"
 #include "runtime/Failure.h"
 #include "runtime/WorkArea.h"
 #include "xbase/Error.h"
+#include "xbase/KeyCodec.h"
 #include "xbase/Table.h"
 
 namespace data {
+
+std::string_view bytesAt(const xbase::Table& t, const std::uint8_t* row, int field) {
+    const xbase::FieldInfo& f = t.header().fields.at(static_cast<std::size_t>(field));
+    return std::string_view(reinterpret_cast<const char*>(row) + f.offset, f.width);
+}
+
+double numberAt(const xbase::Table& t, const std::uint8_t* row, int field) {
+    return xbase::parseNumber(bytesAt(t, row, field));
+}
+
+bool eachRowBeyondTag(const xbase::Table& t, const std::function<void(const std::uint8_t*)>& row) {
+    const JournaledRows journaled = journaledRows(t.path());
+    const std::size_t size = t.header().recordSize;
+    for (const std::string& image : journaled.images)
+        if (image.size() == size && image[0] != '*')
+            row(reinterpret_cast<const std::uint8_t*>(image.data()));
+    // An exclusive open is read whole by its own caller.
+    if (!journaled.stoppedWriter || t.exclusive()) return true;
+    xbase::OpenOptions options;
+    options.withIndex = false;
+    auto reader = xbase::Table::open(t.path(), options);
+    const std::uint32_t rows = reader->recordCount();
+    for (std::uint32_t n = 1; n <= rows; ++n) {
+        reader->goTo(n);
+        if (!reader->deleted()) row(reader->rowData());
+    }
+    return false;
+}
 
 namespace {
 
@@ -51,12 +82,15 @@ qint64 nextAfterHighest(rt::WorkArea& area, const QString& field, int tag) {
     xbase::Table& own = area.table();
     try {
         double highest = 0;
+        const bool tagTrusted = eachRowBeyondTag(own, [&](const std::uint8_t* row) {
+            highest = std::max(highest, numberAt(own, row, i));
+        });
         if (own.exclusive()) {
-            highest = highestOfExclusive(own, i);
-        } else {
+            highest = std::max(highest, highestOfExclusive(own, i));
+        } else if (tagTrusted) {
             xbase::OpenOptions options;
             auto reader = xbase::Table::open(own.path(), options);
-            highest = highestIn(*reader, i, tag);
+            highest = std::max(highest, highestIn(*reader, i, tag));
         }
         return static_cast<qint64>(std::llround(highest)) + 1;
     } catch (const xbase::Error& e) {

@@ -1,8 +1,15 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "data/Table.h"
+
+namespace xbase {
+class Table;
+}
 
 namespace data {
 
@@ -56,5 +63,17 @@ class NextCode {
 // The code a new row would get now, read without the lock: what a record dialog shows when
 // it opens. The save draws it again with NextCode.
 qint64 peekNextCode(const Table& table, const QString& field, int tag = 0);
+
+// The rows a draw of "highest + 1" counts beside those its tag shows, each as the raw row:
+// every row image the saves' journals hold (a row a save deleted comes back if that save is
+// put back; a row a stopped save wrote may be missing from the tag), and, while a stopped
+// save names the table, every stored row read without the index, which that stop may have
+// left half-written. Answers whether the tag can be trusted for the rest. Throws
+// xbase::Error.
+bool eachRowBeyondTag(const xbase::Table& table,
+                      const std::function<void(const std::uint8_t* row)>& row);
+// A field of such a row: its bytes, and its value as a number.
+std::string_view bytesAt(const xbase::Table& table, const std::uint8_t* row, int field);
+double numberAt(const xbase::Table& table, const std::uint8_t* row, int field);
 
 }  // namespace data
