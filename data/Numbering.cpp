@@ -30,13 +30,18 @@ bool eachRowBeyondTag(const xbase::Table& t, const std::function<void(const std:
             row(reinterpret_cast<const std::uint8_t*>(image.data()));
     // An exclusive open is read whole by its own caller.
     if (!journaled.stoppedWriter || t.exclusive()) return true;
-    xbase::OpenOptions options;
-    options.withIndex = false;
-    auto reader = xbase::Table::open(t.path(), options);
-    const std::uint32_t rows = reader->recordCount();
-    for (std::uint32_t n = 1; n <= rows; ++n) {
-        reader->goTo(n);
-        if (!reader->deleted()) row(reader->rowData());
+    try {
+        xbase::OpenOptions options;
+        options.withIndex = false;
+        auto reader = xbase::Table::open(t.path(), options);
+        const std::uint32_t rows = reader->recordCount();
+        for (std::uint32_t n = 1; n <= rows; ++n) {
+            reader->goTo(n);
+            if (!reader->deleted()) row(reader->rowData());
+        }
+    } catch (const xbase::Error& e) {
+        throw rt::Failure(
+            engineError(e, rt::ErrorInfo::Kind::ReadError, QStringLiteral("NEXTCODE")));
     }
     return false;
 }

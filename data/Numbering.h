@@ -68,8 +68,8 @@ qint64 peekNextCode(const Table& table, const QString& field, int tag = 0);
 // every row image the saves' journals hold (a row a save deleted comes back if that save is
 // put back; a row a stopped save wrote may be missing from the tag), and, while a stopped
 // save names the table, every stored row read without the index, which that stop may have
-// left half-written. Answers whether the tag can be trusted for the rest. Throws
-// xbase::Error.
+// left half-written. Answers whether the tag can be trusted for the rest. Failures of the
+// engine are raised as rt::Failure.
 bool eachRowBeyondTag(const xbase::Table& table,
                       const std::function<void(const std::uint8_t* row)>& row);
 // A field of such a row: its bytes, and its value as a number.
