@@ -198,19 +198,15 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
 // write thirty times over; after each next start every table verifies and the books add up.
 TEST_F(InvoiceCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
     std::mt19937 random(20261215);
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < crash::rounds(30); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const int stopAt = 1 + static_cast<int>(random() % 150);
-        const unsigned seed = random();
-        inChildStoppedAt(stopAt, [&] {
-            savesAtRandom(seed, 40);
-            return 0;
-        });
+        stopWorkstations(1, random, 150, [this](unsigned seed) { savesAtRandom(seed, 40); });
         if (round % 2 == 1) damageLastWrittenIndex();
         EXPECT_TRUE(startAgain());
         expectBooksEqualInvoices("after the start");
         if (HasFailure()) return;
     }
+    crash::report("fatture, una postazione");
 }
 
 // Two workstations saving invoices at once, both stopped at a random row write, ten times
@@ -218,23 +214,9 @@ TEST_F(InvoiceCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
 // both saves back and the books add up.
 TEST_F(InvoiceCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
     std::mt19937 random(4242);
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < crash::rounds(10); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        pid_t children[2];
-        for (pid_t& child : children) {
-            const int stopAt = 1 + static_cast<int>(random() % 120);
-            const unsigned seed = random();
-            rt::closeAllAreas();
-            child = fork();
-            if (child == 0) {
-                crash::stopAt = stopAt;
-                crash::writesSeen = 0;
-                data::documentWriteHook = crash::stopHook;
-                savesAtRandom(seed, 40);
-                _exit(0);
-            }
-        }
-        for (pid_t child : children) ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        stopWorkstations(2, random, 120, [this](unsigned seed) { savesAtRandom(seed, 40); });
         if (round % 2 == 1) damageLastWrittenIndex();
         EXPECT_TRUE(startAgain());
         for (const QFileInfo& j : QDir(QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}))
@@ -242,6 +224,7 @@ TEST_F(InvoiceCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
         expectBooksEqualInvoices("after the start");
         if (HasFailure()) return;
     }
+    crash::report("fatture, due postazioni");
 }
 
 }  // namespace
