@@ -134,31 +134,19 @@ TEST_F(CreditNoteCrashTest, ADeleteWhileAChangeWritesWaitsAndIsRefused) {
 // A workstation saving notes at random (new, change, delete), killed at a random row write
 // fifteen times over; after each next start the books add up to the surviving notes.
 TEST_F(CreditNoteCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
-    std::mt19937 random(20261215);
-    for (int round = 0; round < crash::rounds(15); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(1, random, 80, [this](unsigned seed) { savesAtRandom(seed, 30); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualNotes("after the start");
-        if (HasFailure()) return;
-    }
-    crash::report("note di credito, una postazione");
+    crashLoop(
+        "note di credito, una postazione", 15, 1, 20261215, 80,
+        [this](unsigned seed) { savesAtRandom(seed, 30); },
+        [this] { expectBooksEqualNotes("after the start"); });
 }
 
 // Two workstations saving notes at once, both stopped at a random row write (every other time
 // with the index the first was writing damaged too): one start puts both back.
 TEST_F(CreditNoteCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
-    std::mt19937 random(5151);
-    for (int round = 0; round < crash::rounds(6); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(2, random, 80, [this](unsigned seed) { savesAtRandom(seed, 30); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualNotes("after the start");
-        if (HasFailure()) return;
-    }
-    crash::report("note di credito, due postazioni");
+    crashLoop(
+        "note di credito, due postazioni", 6, 2, 5151, 80,
+        [this](unsigned seed) { savesAtRandom(seed, 30); },
+        [this] { expectBooksEqualNotes("after the start"); });
 }
 
 }  // namespace

@@ -177,31 +177,19 @@ TEST_F(TransferCrashTest, TwoProcessesSavingTheUntouchedProposalGetTwoNumbers) {
 // A workstation saving transfers at random, killed at a random row write twenty times over;
 // after each next start the books add up.
 TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
-    std::mt19937 random(20261216);
-    for (int round = 0; round < crash::rounds(20); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(1, random, 120, [this](unsigned seed) { transfersAtRandom(seed, 30); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualTransfers("after the start");
-        if (HasFailure()) return;
-    }
-    crash::report("DAS, una postazione");
+    crashLoop(
+        "DAS, una postazione", 20, 1, 20261216, 120,
+        [this](unsigned seed) { transfersAtRandom(seed, 30); },
+        [this] { expectBooksEqualTransfers("after the start"); });
 }
 
 // Two workstations saving transfers at once, both stopped at a random row write (every other
 // time with the index the first was writing damaged too): one start puts both back.
 TEST_F(TransferCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
-    std::mt19937 random(7272);
-    for (int round = 0; round < crash::rounds(6); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(2, random, 120, [this](unsigned seed) { transfersAtRandom(seed, 30); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualTransfers("after the start");
-        if (HasFailure()) return;
-    }
-    crash::report("DAS, due postazioni");
+    crashLoop(
+        "DAS, due postazioni", 6, 2, 7272, 120,
+        [this](unsigned seed) { transfersAtRandom(seed, 30); },
+        [this] { expectBooksEqualTransfers("after the start"); });
 }
 
 }  // namespace

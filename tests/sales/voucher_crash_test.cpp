@@ -184,33 +184,23 @@ TEST_F(VoucherCrashTest, TheInvoiceOfAWithdrawalBeingSavedWaitsForIt) {
 
 // A workstation saving withdrawals at random, killed at a random row write twenty times over.
 TEST_F(VoucherCrashTest, AWithdrawalLoopKilledAtRandomLeavesEverythingInAgreement) {
-    std::mt19937 random(3434);
-    for (int round = 0; round < crash::rounds(20); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(1, random, 120, [this](unsigned seed) { withdrawalsAtRandom(seed, 30); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectVouchersAgree("after the start");
-        if (HasFailure()) return;
-    }
-    crash::report("prelievi, una postazione");
+    crashLoop(
+        "prelievi, una postazione", 20, 1, 3434, 120,
+        [this](unsigned seed) { withdrawalsAtRandom(seed, 30); },
+        [this] { expectVouchersAgree("after the start"); });
 }
 
 // Two workstations saving withdrawals on the same vouchers at once, both stopped at a random
 // row write (every other time with the index the first was writing damaged too): one start
 // puts both back, and no number is held twice.
 TEST_F(VoucherCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
-    std::mt19937 random(6363);
-    for (int round = 0; round < crash::rounds(6); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(2, random, 120, [this](unsigned seed) { withdrawalsAtRandom(seed, 30); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectVouchersAgree("after the start");
-        expectNoNumberHeldTwice();
-        if (HasFailure()) return;
-    }
-    crash::report("prelievi, due postazioni");
+    crashLoop(
+        "prelievi, due postazioni", 6, 2, 6363, 120,
+        [this](unsigned seed) { withdrawalsAtRandom(seed, 30); },
+        [this] {
+            expectVouchersAgree("after the start");
+            expectNoNumberHeldTwice();
+        });
 }
 
 }  // namespace

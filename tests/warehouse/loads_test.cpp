@@ -424,16 +424,9 @@ class LoadCrashTest : public LoadsTest {
 };
 
 TEST_F(LoadCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
-    std::mt19937 random(8181);
-    for (int round = 0; round < crash::rounds(6); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        stopWorkstations(2, random, 100, [this](unsigned seed) { receiptsAtRandom(seed, 20); });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectReceiptsAgree();
-        if (HasFailure()) return;
-    }
-    crash::report("carichi, due postazioni");
+    crashLoop(
+        "carichi, due postazioni", 6, 2, 8181, 100,
+        [this](unsigned seed) { receiptsAtRandom(seed, 20); }, [this] { expectReceiptsAgree(); });
 }
 
 }  // namespace
