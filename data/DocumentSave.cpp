@@ -1304,9 +1304,9 @@ bool ownerGone(const fs::path& p) {
 }
 
 // Calls `take` with every row record the journals in the data folder (every workstation's,
-// stopped or in progress) hold for the table, and whether its save stopped, until it answers
-// true. false when a journal could not be read now.
-bool eachJournaledRow(const std::string& tablePath,
+// stopped or in progress; this process's own unless `others`) hold for the table, and whether
+// its save stopped, until it answers true. false when a journal could not be read now.
+bool eachJournaledRow(const std::string& tablePath, bool others,
                       const std::function<bool(const Record&, bool stopped)>& take) {
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
@@ -1319,6 +1319,7 @@ bool eachJournaledRow(const std::string& tablePath,
         if (ec) break;
         const fs::path p = it->path();
         if (p.extension() != kSuffix) continue;
+        if (others && state().journal.isOpen() && p == state().journal.path()) continue;
         std::error_code sizeError;
         if (fs::file_size(p, sizeError) == 0 || sizeError) continue;
         QFile f(fromPath(p));
@@ -1344,13 +1345,15 @@ bool eachJournaledRow(const std::string& tablePath,
 bool saveJournalNames(const std::string& tablePath) {
     bool named = false;
     const bool read =
-        eachJournaledRow(tablePath, [&named](const Record&, bool) { return named = true; });
+        eachJournaledRow(tablePath, false, [&named](const Record&, bool) { return named = true; });
     return named || !read;  // a journal unreadable now may name it
 }
 
 JournaledRows journaledRows(const std::string& tablePath) {
     JournaledRows out;
-    eachJournaledRow(tablePath, [&out](const Record& r, bool stopped) {
+    // This process's own save puts back the rows it appended before those it deleted: a
+    // number it drew again never stands twice.
+    eachJournaledRow(tablePath, true, [&out](const Record& r, bool stopped) {
         if (stopped) out.stoppedWriter = true;
         if (r.kind == Kind::Write) {
             if (!r.before.empty()) out.images.push_back(r.before);

@@ -134,9 +134,9 @@ bool recoverStoppedSaves(DamagedIndex damaged = DamagedIndex::Wait);
 // until it is gone, since a put-back finds them by their numbers.
 bool saveJournalNames(const std::string& tablePath);
 
-// The rows of this table the saves' journals in the data folder name (every workstation's,
-// stopped or in progress): what a number drawn as "highest + 1" counts beside the rows its
-// tag shows, so that it is never held twice.
+// The rows of this table the saves' journals in the data folder name (every other
+// workstation's, stopped or in progress): what a number drawn as "highest + 1" counts beside
+// the rows its tag shows, so that it is never held twice.
 struct JournaledRows {
     // Every image of those rows: rows a put-back may bring back (a row a save deleted), and
     // rows whose keys a stop may have kept out of the index.

@@ -65,9 +65,9 @@ class NextCode {
 qint64 peekNextCode(const Table& table, const QString& field, int tag = 0);
 
 // The rows a draw of "highest + 1" counts beside those its tag shows, each as the raw row:
-// every row image the saves' journals hold (a row a save deleted comes back if that save is
-// put back; a row a stopped save wrote may be missing from the tag), and, while a stopped
-// save names the table, every stored row read without the index, which that stop may have
+// every row image the journals of the other saves hold (a row a save deleted comes back if
+// that save is put back; a row a stopped save wrote may be missing from the tag), and, while a
+// stopped save names the table, every stored row read without the index, which that stop may have
 // left half-written. Answers whether the tag can be trusted for the rest. Failures of the
 // engine are raised as rt::Failure.
 bool eachRowBeyondTag(const xbase::Table& table,

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,8 +185,11 @@ inline void stopWorkstations(int count, std::mt19937& random, int maxWrite,
         const pid_t pid = fork();
         if (pid == 0) {
             try {
-                if (crash::byTime())
+                if (crash::byTime()) {
+                    // Killed with the test if it ends first: the saves would never end.
+                    prctl(PR_SET_PDEATHSIG, SIGKILL);
                     for (unsigned s = seed;; ++s) saves(s);
+                }
                 crash::stopAt = stopAt;
                 crash::writesSeen = 0;
                 data::documentWriteHook = crash::stopHook;
