@@ -905,6 +905,48 @@ bool recountSettled(const fs::path& folder, const PutBackResult& r, IndexDamage 
     return pendingCounters().empty();
 }
 
+// Whether nobody holds the journal's lock: the save that wrote it stopped. Looked at without
+// taking the lock, so that a workstation putting it back is never kept from it.
+bool ownerGone(const fs::path& p) {
+    try {
+        xbase::File f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadOnly);
+        if (!f.isOpen()) return false;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 1;
+        return ::fcntl(f.fd(), F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
+    } catch (const xbase::Error&) {
+        return false;
+    }
+}
+
+// Whether another save, not stopped (still running, or still being ended by the system with
+// its journal not yet let go), wrote rows after it locked the identity: the document may be
+// half-written until that save ends or is put back, whoever holds the identity meanwhile.
+bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
+    std::error_code ec;
+    fs::directory_iterator it(folder / kFolder, ec), end;
+    if (ec) return false;
+    const SaveState& s = state();
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path p = it->path();
+        if (p.extension() != kSuffix || (s.journal.isOpen() && p == s.journal.path())) continue;
+        std::error_code sizeError;
+        if (fs::file_size(p, sizeError) == 0 || sizeError || ownerGone(p)) continue;
+        QFile f(fromPath(p));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        bool locked = false;
+        for (const Record& r : journal::parse(f.readAll()).records) {
+            if (r.kind == Kind::Lock && r.text == identity) locked = true;
+            if (locked && (r.kind == Kind::Write || r.kind == Kind::Append)) return true;
+        }
+    }
+    return false;
+}
+
 // Whether a stopped process's journal names one of these identities.
 bool orphanHolds(const fs::path& folder, const QStringList& identities) {
     for (Orphan& o : findOrphans(folder, false))
@@ -1129,8 +1171,13 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
             r.kind = Kind::Lock;
             r.text = id;
             s.journal.write(journal::encode(r));
-            auto take = [&s, at = at] {
-                return s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive);
+            // A save killed while it held the document lets the lock go a moment before its
+            // journal: the document is taken only once that journal shows the save stopped.
+            auto take = [&s, &folder, at = at, id = id] {
+                if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
+                if (!heldByAnotherSave(folder, id)) return true;
+                s.locks.unlock(at, 1);
+                return false;
             };
             // Another save of the document takes moments: it is waited for, as the retry boxes
             // wait, before the user is asked.
@@ -1285,23 +1332,6 @@ bool recoverStoppedSaves(DamagedIndex damaged) {
 }
 
 namespace {
-
-// Whether nobody holds the journal's lock: the save that wrote it stopped. Looked at without
-// taking the lock, so that a workstation putting it back is never kept from it.
-bool ownerGone(const fs::path& p) {
-    try {
-        xbase::File f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadOnly);
-        if (!f.isOpen()) return false;
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 0;
-        fl.l_len = 1;
-        return ::fcntl(f.fd(), F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
-    } catch (const xbase::Error&) {
-        return false;
-    }
-}
 
 // Calls `take` with every row record the journals in the data folder (every workstation's,
 // stopped or in progress; this process's own unless `others`) hold for the table, and whether

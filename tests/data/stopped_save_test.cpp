@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "SaveFixture.h"
+#include "xbase/File.h"
 #include "xbase/Table.h"
 #include "xbase/WriteObserver.h"
 
@@ -195,6 +196,37 @@ TEST_F(DocumentSaveTest, AJournalNotYetPutBackIsNeverTakenOverByAProcessOfTheSam
     EXPECT_EQ(rows("CLIENTI.DBF")[1], before);
     rt::closeAllAreas();
     ASSERT_TRUE(QDir::setCurrent(home));
+}
+
+// A workstation killed while it saves a document lets the document's lock go a moment before
+// its journal: until the journal is let go too, the document may be half-written, and another
+// save of it waits as for a save in progress; then it puts the stopped one back first.
+TEST_F(DocumentSaveTest, ADocumentIsTakenOnlyOnceTheJournalOfItsStoppedSaveIsLetGo) {
+    const std::string before = rows("CLIENTI.DBF")[1];
+    std::string renamed = before;
+    renamed.replace(renamed.find("BIANCHI"), 7, "ZANZARA");
+    putOnDisk("CLIENTI.DBF", 2, renamed);
+    Record lock;
+    lock.kind = Kind::Lock;
+    lock.text = QStringLiteral("CLI|2");
+    leaveJournal("ALTRO-12.JNL", "Cliente 2", {lock, rowWrite("CLIENTI.DBF", 2, before, renamed)});
+    const QString busy =
+        QString::fromUtf8("Il cliente 2 è in uso su un'altra postazione.\nRiprovare ?");
+    {
+        // The stopped process's journal still held, as while the system ends that process.
+        xbase::File held = xbase::File::open("JOURNAL/ALTRO-12.JNL", xbase::File::Mode::ReadWrite);
+        ASSERT_TRUE(held.tryLock(0, 1, xbase::File::LockType::Exclusive));
+        ui.answers({false});
+        DocumentSave save(QStringLiteral("Cliente 2"));
+        ASSERT_TRUE(save);
+        EXPECT_FALSE(save.lock({QStringLiteral("CLI|2")}, busy));
+        EXPECT_TRUE(told(ui, "in uso su un'altra postazione"));
+        EXPECT_EQ(rows("CLIENTI.DBF")[1], renamed);
+    }
+    DocumentSave save(QStringLiteral("Cliente 2"));
+    EXPECT_TRUE(save.lock({QStringLiteral("CLI|2")}, busy));
+    EXPECT_EQ(rows("CLIENTI.DBF")[1], before);
+    save.commit();
 }
 
 }  // namespace
