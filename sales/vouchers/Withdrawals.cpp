@@ -133,23 +133,24 @@ int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protoc
     const int customerField = rows.fieldIndex(QStringLiteral("CODCLI"));
     const int protocolField = rows.fieldIndex(QStringLiteral("CODPROT"));
     const int numberField = rows.fieldIndex(QStringLiteral("BUONUM"));
-    const bool tagTrusted = data::eachRowBeyondTag(t, [&](const std::uint8_t* row) {
+    auto fromTag = [&] {
+        rows.selectTag(kWithdrawalNumberTag);
+        rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
+        for (; !rows.eof(); rows.skip()) {
+            if (rows.get(QStringLiteral("CODCLI")).number().toInt() != customer) break;
+            const QString p = rt::alltrim(rows.get(QStringLiteral("CODPROT")).text());
+            if (p != wanted) {
+                if (p.startsWith(wanted)) continue;
+                break;
+            }
+            count(static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt()));
+        }
+    };
+    data::eachRowToCount(t, fromTag, [&](const std::uint8_t* row) {
         if (data::numberAt(t, row, customerField) == customer &&
             rt::alltrim(rt::fromCp850(data::bytesAt(t, row, protocolField))) == wanted)
             count(static_cast<int>(data::numberAt(t, row, numberField)));
     });
-    if (!tagTrusted) return highest + 1;
-    rows.selectTag(kWithdrawalNumberTag);
-    rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
-    for (; !rows.eof(); rows.skip()) {
-        if (rows.get(QStringLiteral("CODCLI")).number().toInt() != customer) break;
-        const QString p = rt::alltrim(rows.get(QStringLiteral("CODPROT")).text());
-        if (p != wanted) {
-            if (p.startsWith(wanted)) continue;
-            break;
-        }
-        count(static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt()));
-    }
     return highest + 1;
 }
 
