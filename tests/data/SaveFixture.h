@@ -9,13 +9,9 @@
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
 #include "data/Table.h"
+#include "support/CrashChild.h"
 
 namespace data::test {
-
-// Whether a box the user was shown holds the text.
-inline bool told(const ::test::ScriptedUi& ui, const QString& part) {
-    return ui.texts().join(QLatin1Char('\n')).contains(part);
-}
 
 // The document-save tests' folder: CLIENTI (codes and names, tags on both) and TOTALI, a
 // counter table whose recounts are recorded.

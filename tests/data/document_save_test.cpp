@@ -26,7 +26,7 @@ using journal::Record;
 using test::DocumentSaveTest;
 using test::leaveJournal;
 using test::rowWrite;
-using test::told;
+using ::test::told;
 
 int stopAt = 0;  // the row write a stopped process stops at
 

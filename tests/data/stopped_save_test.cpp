@@ -20,7 +20,7 @@ using test::DocumentSaveTest;
 using test::leaveJournal;
 using test::putOnDisk;
 using test::rowWrite;
-using test::told;
+using ::test::told;
 
 Record appendOf(const char* table, std::uint32_t recno) {
     Record a;
