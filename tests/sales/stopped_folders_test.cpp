@@ -57,7 +57,9 @@ class StoppedFoldersTest : public VoucherTest {
             QFile::remove(f);
         const QString from =
             QStringLiteral(QUILMAR_SOURCE_DIR "/tests/sales/data/") + QLatin1String(archive);
-        ASSERT_EQ(QProcess::execute(QStringLiteral("tar"), {"-xzf", from, "-C", "."}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("tar"),
+                                    {"-xzf", from, "--strip-components=1", "-C", "."}),
+                  0);
     }
 
     // The program's start chain on the folder, in a process of its own as a program started
@@ -261,6 +263,15 @@ TEST_F(StoppedFoldersTest, ANoteStoppedBeforeItsLastDueDateWasWritten) {
 // goes with its row, and the issue number is held once.
 TEST_F(StoppedFoldersTest, TwoWorkstationsStoppedWhileSavingWithdrawals) {
     unpack("stopped-withdrawals.tgz");
+    // The folder as the kills left it lacks the first workstation's journal: the second, at
+    // the start of its first save, took it for an empty one left behind in the moment between
+    // its creation and its lock, and removed it, and the first went on journaling into the
+    // removed file. A journal is now locked before anybody can take it for empty; here it is
+    // as the first workstation wrote it.
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(QUILMAR_SOURCE_DIR
+                                   "/tests/sales/data/stopped-withdrawals-first-journal.JNL"),
+                    QStringLiteral("JOURNAL/vm-29771.JNL")));
     const QStringList said = startTheProgram();
     ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
     EXPECT_TRUE(said.join('\n').contains(
@@ -273,6 +284,32 @@ TEST_F(StoppedFoldersTest, TwoWorkstationsStoppedWhileSavingWithdrawals) {
     EXPECT_EQ(count(sales::kInvoiceTable,
                     [](rt::WorkArea& r) { return r.get("FATNUM").number().toInt() == 254; }),
               0);
+}
+
+// The same folder exactly as the kills left it, without the first workstation's journal: the
+// start puts back the second's save, rebuilds the index the kill damaged and recounts, and the
+// books are whole but for the issue number both workstations wrote before the start, which
+// nothing left in the folder ties to the stopped save.
+TEST_F(StoppedFoldersTest, TheWithdrawalsFolderAsLeftWithoutTheFirstJournal) {
+    unpack("stopped-withdrawals.tgz");
+    const QStringList said = startTheProgram();
+    ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QString::fromUtf8(
+        "Il salvataggio di \"Buono prelievo nuovo del 13-06-2024 del cliente 2\" si era "
+        "interrotto")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral("SCARICO.CDX"))) << said[1].toStdString();
+    for (const QString& file : QDir().entryList({"*.DBF"}, QDir::Files)) {
+        data::Table t(file.chopped(4));
+        EXPECT_EQ(t->table().verifyIndex(), "") << file.toStdString();
+    }
+    expectDocumentsWhole();
+    expectCountersEqualRows();
+    std::map<QString, int> held;
+    eachRow(warehouse::kIssueTable,
+            [&](rt::WorkArea& r) { ++held[rt::alltrim(r.get("IDREG").toString())]; });
+    for (const auto& [number, times] : held)
+        EXPECT_EQ(times, number == QLatin1String("333") ? 2 : 1) << number.toStdString();
 }
 
 }  // namespace
