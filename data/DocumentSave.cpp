@@ -1,5 +1,6 @@
 #include "data/DocumentSave.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -97,14 +99,16 @@ class OwnJournal {
         folder_ = folder;
         std::error_code ec;
         fs::create_directories(folder / kFolder, ec);
-        path_ = folder / kFolder /
-                (hostName().toStdString() + "-" + std::to_string(getpid()) + kSuffix);
         pid_ = getpid();
-        file_ = xbase::File::create(path_.string());
-        if (!file_.tryLock(0, 1, xbase::File::LockType::Exclusive))
-            throw xbase::Error(xbase::Error::Kind::Busy, path_.string(),
-                               "Il giornale " + path_.string() + " è in uso");
         end_ = 0;
+        const std::string stem = hostName().toStdString() + "-" + std::to_string(pid_);
+        for (int n = 0; n < 100; ++n) {
+            path_ = folder / kFolder /
+                    (n == 0 ? stem + kSuffix : stem + "-" + std::to_string(n) + kSuffix);
+            if (claim()) return;
+        }
+        throw xbase::Error(xbase::Error::Kind::Busy, path_.string(),
+                           "Il giornale " + path_.string() + " è in uso");
     }
     bool isOpen() const { return file_.isOpen() && pid_ == getpid(); }
     const fs::path& folder() const { return folder_; }
@@ -129,6 +133,33 @@ class OwnJournal {
     }
 
   private:
+    // Takes path_ as this process's journal: created empty if it is not there, and locked.
+    // false when it is another's: locked (a workstation looking at it, or still running
+    // under our number elsewhere), or holding a stopped save nobody could put back yet,
+    // which must stay for the next recovery. A workstation that finds an empty journal
+    // unlocked removes it, also between our creation and our lock: the lock is taken on
+    // the file still under that name, or the name is claimed anew.
+    bool claim() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            // Nobody else creates a journal under our name: one not there is made here.
+            file_ = xbase::File::openIfExists(path_.string(), xbase::File::Mode::ReadWrite);
+            if (!file_.isOpen()) file_ = xbase::File::create(path_.string());
+            if (!file_.tryLock(0, 1, xbase::File::LockType::Exclusive)) {
+                file_.close();
+                return false;
+            }
+            std::uint64_t size = 0;
+            if (!file_.sameFileAs(path_.string(), &size)) {
+                file_.close();
+                continue;
+            }
+            if (size == 0) return true;
+            file_.close();
+            return false;
+        }
+        return false;
+    }
+
     fs::path folder_, path_;
     xbase::File file_;
     pid_t pid_ = 0;
@@ -223,8 +254,59 @@ bool oneOf(const std::string& current, const std::vector<std::string>& images) {
     return std::find(images.begin(), images.end(), current) != images.end();
 }
 
+// Whether every byte of the row is the byte of one of the images: a row the save appended holds
+// the blank row, what it wrote, or a write of it cut short by the stop.
+bool madeOf(const std::string& current, const std::string& blank,
+            const std::vector<std::string>& images) {
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (i < blank.size() && current[i] == blank[i]) continue;
+        bool found = false;
+        for (const std::string& image : images)
+            if (i < image.size() && current[i] == image[i]) {
+                found = true;
+                break;
+            }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// What the put-back does with one row the save wrote.
+enum class RowFinding {
+    Back,       // it is as before the save already (or it was never the save's)
+    Ours,       // as the save left it: it goes back
+    Elsewhere,  // another workstation wrote it since: it is left as it is
+    Recount,    // a counter row that cannot be told back from its image: recomputed
+};
+
+RowFinding judgeRow(const RowHistory& h, const std::string& current, const std::string& blank,
+                    bool deleted, bool counter) {
+    if (h.appended) {
+        if (deleted) return RowFinding::Back;
+        // With no write journaled the append may have stopped before its count, and the row
+        // is another workstation's, added after the stop at the same place: left alone
+        // unless it is still blank. Once a write of it was journaled the append was whole,
+        // so the row is the save's whatever part of its writes reached the file.
+        if (h.afters.empty()) return current == blank ? RowFinding::Ours : RowFinding::Back;
+        return madeOf(current, blank, h.afters) ? RowFinding::Ours : RowFinding::Elsewhere;
+    }
+    if (counter) {
+        // A counter is a sum other saves post to at any moment: only its last image, with no
+        // other posting between the save's own writes, says that what it holds beyond the
+        // save's first image is the save's alone. Anything else (the first image again
+        // included: another save may have posted the opposite quantity) is recounted.
+        if (!h.interleaved && !h.afters.empty() && current == h.afters.back())
+            return RowFinding::Ours;
+        return RowFinding::Recount;
+    }
+    if (h.hasBefore && current == h.before) return RowFinding::Back;
+    if (!h.interleaved && oneOf(current, h.afters)) return RowFinding::Ours;
+    return RowFinding::Elsewhere;
+}
+
 // Puts back the rows of one table by their row numbers on the table file, then writes their
-// index keys again when the index is open. Throws xbase::Error.
+// index keys again when the index is open; what it wrote is on disk before it returns.
+// Throws xbase::Error.
 void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool suspect,
                  bool counter, TableOutcome& out, bool& done) {
     xbase::OpenOptions options;
@@ -240,13 +322,14 @@ void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool
     const std::size_t size = x.header().recordSize;
     const std::span<const std::uint8_t> blankRow = x.blankRow();
     const std::string blank(reinterpret_cast<const char*>(blankRow.data()), blankRow.size());
+    bool wrote = false;
     for (auto it = th.order.rbegin(); it != th.order.rend(); ++it) {
         const std::uint32_t recno = *it;
         const RowHistory& h = th.rows[recno];
         if (recno > x.recordCount()) {
             // An append stopped before its count was written added no row; what it wrote
             // beyond the count goes, so that no mend of the count makes a row of it.
-            if (h.appended) x.dropUncountedRow(recno);
+            if (h.appended && x.dropUncountedRow(recno)) wrote = true;
             continue;
         }
         x.goTo(recno);
@@ -256,36 +339,25 @@ void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool
         }
         std::vector<std::string> images = h.afters;
         if (h.hasBefore) images.push_back(h.before);
-        if (withIndex) x.repairRowKeys(recno, images);
+        if (withIndex && x.repairRowKeys(recno, images) > 0) wrote = true;
         const std::string current(reinterpret_cast<const char*>(x.rowData()), size);
-        bool ours = false, putBackAlready = false;
-        if (h.appended) {
-            putBackAlready = x.deleted();
-            // A row appended here that no write reached is blank; one that is not is another
-            // workstation's, added after the stop at the same place: it is left alone.
-            ours = h.afters.empty() ? current == blank : oneOf(current, h.afters);
-            if (!putBackAlready && ours) {
-                x.deleteRow();
-                x.commit();
-            }
-            if (h.afters.empty()) putBackAlready = true;
-        } else {
-            putBackAlready = h.hasBefore && current == h.before;
-            ours = !h.interleaved && oneOf(current, h.afters);
-            if (!putBackAlready && ours && h.hasBefore && h.before.size() == size) {
-                x.setRowImage(std::span<const std::uint8_t>(
-                    reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
-                x.commit();
-            }
+        const RowFinding found = judgeRow(h, current, blank, x.deleted(), counter);
+        if (found == RowFinding::Ours && h.appended) {
+            x.deleteRow();
+            x.commit();
+            wrote = true;
+        } else if (found == RowFinding::Ours && current != h.before && h.before.size() == size) {
+            x.setRowImage(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
+            x.commit();
+            wrote = true;
         }
-        if (!putBackAlready && !ours) {
-            if (counter)
-                out.counters.push_back(recno);
-            else
-                ++out.changedElsewhere;
-        }
+        if (found == RowFinding::Recount) out.counters.push_back(recno);
+        if (found == RowFinding::Elsewhere) ++out.changedElsewhere;
         x.unlock();
     }
+    // On disk before the journal that names these rows can go.
+    if (wrote) x.sync();
     table->close();
 }
 
@@ -382,12 +454,18 @@ std::map<std::string, std::vector<std::uint32_t>>& pendingCounters() {
     return rows;
 }
 
-void recomputeCounters(const PutBackResult& r) {
+// Counter rows to recount at the next recovery of this process, when no save is in progress.
+void queueCounters(const PutBackResult& r) {
     auto& pending = pendingCounters();
     for (const auto& [table, recnos] : r.counters) {
         auto& rows = pending[table];
         rows.insert(rows.end(), recnos.begin(), recnos.end());
     }
+}
+
+void recomputeCounters(const PutBackResult& r) {
+    queueCounters(r);
+    auto& pending = pendingCounters();
     while (!pending.empty()) {
         const auto first = pending.begin();
         auto it = counterTables().constFind(baseName(first->first));
@@ -527,8 +605,16 @@ bool withGateExclusive(const fs::path& folder, const std::function<void()>& work
                                              "ripristinato, ma altre postazioni stanno "
                                              "salvando.\nRiprovare ?")))
         return false;
+    // What runs meanwhile in this process needs the gate no more.
+    struct Held {
+        xbase::File& gate;
+        explicit Held(xbase::File& g) : gate(g) { ++gateHeldHere(); }
+        ~Held() {
+            --gateHeldHere();
+            gate.unlock(kGate, 1);
+        }
+    } held(gate);
     work();
-    gate.unlock(kGate, 1);
     return true;
 }
 
@@ -632,7 +718,7 @@ bool wroteRows(const std::vector<Record>& records) {
 // Puts back the rows of every orphan; then again those of an orphan that found rows changed
 // since, as long as that helps: a row two stopped saves wrote in turn (the next number of a
 // series) holds the later save's image until that save is put back, and only then can the
-// earlier one find its own there.
+// earlier one find its own there. Counter rows are recounted whatever a pass finds.
 std::vector<PutBackResult> putBackEvery(const std::vector<Orphan*>& toPut, const fs::path& folder,
                                         IndexDamage damage) {
     std::vector<PutBackResult> results;
@@ -642,18 +728,14 @@ std::vector<PutBackResult> putBackEvery(const std::vector<Orphan*>& toPut, const
     }
     auto left = [&results] {
         std::size_t n = 0;
-        for (const PutBackResult& r : results) {
-            n += static_cast<std::size_t>(r.changedElsewhere);
-            for (const auto& [table, rows] : r.counters) n += rows.size();
-        }
+        for (const PutBackResult& r : results) n += static_cast<std::size_t>(r.changedElsewhere);
         return n;
     };
     for (std::size_t pass = 1; pass < toPut.size() && left() > 0; ++pass) {
         const std::size_t before = left();
         for (std::size_t i = 0; i < toPut.size(); ++i) {
-            if (results[i].changedElsewhere == 0 && results[i].counters.empty()) continue;
+            if (results[i].changedElsewhere == 0) continue;
             PutBackResult again = putBack(toPut[i]->contents, 0, folder, damage);
-            // Counter rows once listed are recounted whatever this pass found.
             for (const auto& [table, rows] : results[i].counters) {
                 auto& merged = again.counters[table];
                 merged.insert(merged.end(), rows.begin(), rows.end());
@@ -671,7 +753,7 @@ QString interruptedText(const std::vector<Record>& records) {
 }
 
 // Ends the put-back of one orphan whose rows are back (or could not be): the indexes it left
-// damaged rebuilt, its message, its journal gone; false when the journal must stay.
+// damaged rebuilt and its message; false when the journal must stay.
 bool finishOrphan(Orphan& o, PutBackResult& r, QStringList& messages) {
     const std::vector<Record>& records = o.contents.records;
     QString rebuilt;
@@ -714,11 +796,6 @@ bool finishOrphan(Orphan& o, PutBackResult& r, QStringList& messages) {
                                 "uso. Verrà ripristinato al prossimo salvataggio.");
         return false;
     }
-    std::error_code ec;
-    o.file.truncate(0);
-    fs::remove(o.path, ec);
-    // The rows stand as before the save whatever follows; the counters are recounted from
-    // them (a recount that fails is tried again at the next recovery).
     if (wroteRows(records))
         messages << QString::fromUtf8("Il salvataggio di \"") + whatOf(records) +
                         QString::fromUtf8("\" si era interrotto sulla postazione ") +
@@ -727,18 +804,51 @@ bool finishOrphan(Orphan& o, PutBackResult& r, QStringList& messages) {
                             ".\nIl documento è stato riportato com'era prima di quel "
                             "salvataggio: se serve, va salvato di nuovo.") +
                         changedElsewhereText(r) + rebuilt;
-    recomputeCounters(r);
     return true;
 }
 
-// Puts back every orphan, with every save of every workstation held off; false when one
-// could not be done now (it stays, and the user is told).
-bool recoverOrphans(const fs::path& folder, bool removeEmpty,
-                    IndexDamage damage = IndexDamage::Refuse) {
-    std::vector<Orphan> orphans = findOrphans(folder, removeEmpty);
-    if (orphans.empty() && pendingCounters().empty()) return true;
-    QStringList messages;
+// The journal of an orphan whose rows are all back, and its counters recounted, goes.
+void removeJournal(Orphan& o) {
+    std::error_code ec;
+    o.file.truncate(0);
+    fs::remove(o.path, ec);
+}
+
+// Puts back the orphans with every save held off: their rows, the indexes their stop left
+// damaged, and the counters they posted to recounted from the rows; only then do their
+// journals go, so that a stop on the way leaves each of them to the next recovery.
+bool putBackOrphans(const std::vector<Orphan*>& toPut, const fs::path& folder, IndexDamage damage,
+                    QStringList& messages) {
     bool allDone = true;
+    std::vector<PutBackResult> results = putBackEvery(toPut, folder, damage);
+    PutBackResult counters;
+    std::vector<std::pair<Orphan*, bool>> finished;  // and whether it has counters to recount
+    for (std::size_t i = 0; i < toPut.size(); ++i) {
+        if (!finishOrphan(*toPut[i], results[i], messages)) {
+            allDone = false;
+            continue;
+        }
+        finished.emplace_back(toPut[i], !results[i].counters.empty());
+        for (const auto& [table, rows] : results[i].counters) {
+            auto& merged = counters.counters[table];
+            merged.insert(merged.end(), rows.begin(), rows.end());
+        }
+    }
+    // A save left half-done would be summed up with what it had not posted yet: the
+    // counters wait for every stopped save to be back, and so do the journals that name them.
+    if (allDone)
+        recomputeCounters(counters);
+    else
+        queueCounters(counters);
+    for (const auto& [o, counted] : finished)
+        if (allDone || !counted) removeJournal(*o);
+    return allDone;
+}
+
+// With the gate held exclusive: every stopped save found now put back (no save is in progress,
+// so every journal left is one), then the counters waiting for their recount.
+bool settleOrphans(const fs::path& folder, IndexDamage damage, QStringList& messages) {
+    std::vector<Orphan> orphans = findOrphans(folder, false);
     std::vector<Orphan*> toPut;
     for (Orphan& o : orphans) {
         if (o.contents.status == journal::Contents::Status::Ok)
@@ -746,39 +856,95 @@ bool recoverOrphans(const fs::path& folder, bool removeEmpty,
         else
             setAside(o, messages);
     }
+    return putBackOrphans(toPut, folder, damage, messages);
+}
+
+// Puts back every orphan, with every save of every workstation held off; false when one
+// could not be done now (it stays, and the user is told).
+bool recoverOrphans(const fs::path& folder, bool removeEmpty,
+                    IndexDamage damage = IndexDamage::Refuse) {
+    const bool found = !findOrphans(folder, removeEmpty).empty();
+    if (!found && pendingCounters().empty()) return true;
+    QStringList messages;
+    bool allDone = true;
     xbase::WriteObserver* observer = xbase::writeObserver;
     xbase::writeObserver = nullptr;
     struct Restore {
         xbase::WriteObserver* observer;
         ~Restore() { xbase::writeObserver = observer; }
     } restore{observer};
+    // The journals are let go before the messages: nobody waits on a box.
     auto tell = [&messages] {
         for (const QString& m : messages) rt::ui().alert(m, rt::PRG_TIT);
     };
     try {
-        const bool gate = withGateExclusive(folder, [&] {
-            recomputeCounters(PutBackResult());
-            std::vector<PutBackResult> results = putBackEvery(toPut, folder, damage);
-            for (std::size_t i = 0; i < toPut.size(); ++i)
-                if (!finishOrphan(*toPut[i], results[i], messages)) allDone = false;
-        });
-        if (!gate && !toPut.empty()) {
+        const bool gate =
+            withGateExclusive(folder, [&] { allDone = settleOrphans(folder, damage, messages); });
+        if (!gate) {
             allDone = false;
-            messages << QString::fromUtf8(
-                "Un salvataggio interrotto su un'altra postazione non "
-                "è stato ancora ripristinato: verrà ripristinato al "
-                "prossimo salvataggio.");
+            if (found)
+                messages << QString::fromUtf8(
+                    "Un salvataggio interrotto su un'altra postazione non "
+                    "è stato ancora ripristinato: verrà ripristinato al "
+                    "prossimo salvataggio.");
         }
     } catch (...) {
         // What was put back before the failure is told with it.
-        orphans.clear();
         tell();
         throw;
     }
-    // The journals go before the messages: nobody waits on a box.
-    orphans.clear();
     tell();
     return allDone;
+}
+
+// The counter rows recounted with every save held off, once every stopped save is put back:
+// false when that could not be done now (they stay queued for the next recovery).
+bool recountSettled(const fs::path& folder, const PutBackResult& r, IndexDamage damage) {
+    queueCounters(r);
+    recoverOrphans(folder, false, damage);
+    return pendingCounters().empty();
+}
+
+// Whether nobody holds the journal's lock: the save that wrote it stopped. Looked at without
+// taking the lock, so that a workstation putting it back is never kept from it.
+bool ownerGone(const fs::path& p) {
+    try {
+        xbase::File f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadOnly);
+        if (!f.isOpen()) return false;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 1;
+        return ::fcntl(f.fd(), F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
+    } catch (const xbase::Error&) {
+        return false;
+    }
+}
+
+// Whether another save, not stopped (still running, or still being ended by the system with
+// its journal not yet let go), wrote rows after it locked the identity: the document may be
+// half-written until that save ends or is put back, whoever holds the identity meanwhile.
+bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
+    std::error_code ec;
+    fs::directory_iterator it(folder / kFolder, ec), end;
+    if (ec) return false;
+    const SaveState& s = state();
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path p = it->path();
+        if (p.extension() != kSuffix || (s.journal.isOpen() && p == s.journal.path())) continue;
+        std::error_code sizeError;
+        if (fs::file_size(p, sizeError) == 0 || sizeError || ownerGone(p)) continue;
+        QFile f(fromPath(p));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        bool locked = false;
+        for (const Record& r : journal::parse(f.readAll()).records) {
+            if (r.kind == Kind::Lock && r.text == identity) locked = true;
+            if (locked && (r.kind == Kind::Write || r.kind == Kind::Append)) return true;
+        }
+    }
+    return false;
 }
 
 // Whether a stopped process's journal names one of these identities.
@@ -845,8 +1011,7 @@ bool putBackOwn(const fs::path& folder, IndexDamage damage = IndexDamage::Refuse
             return false;
         }
     }
-    if (!r.counters.empty() && !withGateExclusive(folder, [&r] { recomputeCounters(r); }))
-        return false;
+    if (!r.counters.empty() && !recountSettled(folder, r, damage)) return false;
     s.journal.clear();
     return true;
 }
@@ -881,7 +1046,11 @@ SavesHeld::SavesHeld(const QString& busy) {
                                           std::chrono::milliseconds(500));
         };
         held_ = retryAsking(take, busy);
-        if (held_) ++gateHeldHere();
+        if (held_) {
+            ++gateHeldHere();
+            // What the run reads must not be a stopped save's half.
+            recoverOrphans(folder, false);
+        }
     } catch (const xbase::Error&) {
         held_ = false;
     }
@@ -1002,8 +1171,13 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
             r.kind = Kind::Lock;
             r.text = id;
             s.journal.write(journal::encode(r));
-            auto take = [&s, at = at] {
-                return s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive);
+            // A save killed while it held the document lets the lock go a moment before its
+            // journal: the document is taken only once that journal shows the save stopped.
+            auto take = [&s, &folder, at = at, id = id] {
+                if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
+                if (!heldByAnotherSave(folder, id)) return true;
+                s.locks.unlock(at, 1);
+                return false;
             };
             // Another save of the document takes moments: it is waited for, as the retry boxes
             // wait, before the user is asked.
@@ -1089,10 +1263,12 @@ void DocumentSave::rollback() {
         PutBackResult r = putBack(s.journal.read(), savepoint_, folder);
         xbase::writeObserver = observer;
         --s.depth;
-        if (!r.counters.empty()) {
-            // Never while the outer save holds its documents: it will be put back whole.
-            rt::ui().alert(changedElsewhereText(r));
-        }
+        // Never while the outer save holds its documents: it is put back whole, or it stands
+        // and the next save of this process recounts them first.
+        queueCounters(r);
+        if (const QString notice = changedElsewhereText(r);
+            !r.counters.empty() && !notice.isEmpty())
+            rt::ui().alert(notice.trimmed());
         return;
     }
     const bool wrote = s.rowsWritten;
@@ -1106,7 +1282,7 @@ void DocumentSave::rollback() {
     if (r.done && r.rebuild.isEmpty() && !r.counters.empty()) {
         // Our gate shared goes first: the recomputation needs every save held off.
         releaseLocks();
-        if (!withGateExclusive(folder, [&r] { recomputeCounters(r); })) r.done = false;
+        if (!recountSettled(folder, r, IndexDamage::Refuse)) r.done = false;
     }
     const bool whole = r.done && r.rebuild.isEmpty();
     if (whole) s.journal.clear();
@@ -1155,33 +1331,67 @@ bool recoverStoppedSaves(DamagedIndex damaged) {
     return recoverOrphans(folder, true, mode) && own;
 }
 
-bool saveJournalNames(const std::string& tablePath) {
+namespace {
+
+// Calls `take` with every row record the journals in the data folder (every workstation's,
+// stopped or in progress; this process's own unless `others`) hold for the table, and whether
+// its save stopped, until it answers true. false when a journal could not be read now.
+bool eachJournaledRow(const std::string& tablePath, bool others,
+                      const std::function<bool(const Record&, bool stopped)>& take) {
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
-    if (ec) return false;
+    if (ec) return true;
     const fs::path wanted = fs::absolute(fs::path(tablePath), ec).lexically_normal();
     const QString wantedName = fromPath(wanted);
     fs::directory_iterator it(folder / kFolder, ec), end;
-    if (ec) return false;
+    if (ec) return true;
     for (; it != end; it.increment(ec)) {
         if (ec) break;
         const fs::path p = it->path();
         if (p.extension() != kSuffix) continue;
+        if (others && state().journal.isOpen() && p == state().journal.path()) continue;
         std::error_code sizeError;
         if (fs::file_size(p, sizeError) == 0 || sizeError) continue;
         QFile f(fromPath(p));
-        if (!f.open(QIODevice::ReadOnly)) return true;  // unreadable now: it may name it
+        if (!f.open(QIODevice::ReadOnly)) return false;
         const journal::Contents c = journal::parse(f.readAll());
         if (c.status != journal::Contents::Status::Ok) continue;
+        std::optional<bool> stopped;
         for (const Record& r : c.records) {
             if (r.kind != Kind::Write && r.kind != Kind::Append) continue;
             fs::path named = fs::path(r.table);
             if (named.is_relative()) named = folder / named;
-            if (fromPath(named.lexically_normal()).compare(wantedName, Qt::CaseInsensitive) == 0)
-                return true;
+            if (fromPath(named.lexically_normal()).compare(wantedName, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!stopped) stopped = ownerGone(p);
+            if (take(r, *stopped)) return true;
         }
     }
-    return false;
+    return true;
+}
+
+}  // namespace
+
+bool saveJournalNames(const std::string& tablePath) {
+    bool named = false;
+    const bool read =
+        eachJournaledRow(tablePath, false, [&named](const Record&, bool) { return named = true; });
+    return named || !read;  // a journal unreadable now may name it
+}
+
+JournaledRows journaledRows(const std::string& tablePath) {
+    JournaledRows out;
+    // This process's own save puts back the rows it appended before those it deleted: a
+    // number it drew again never stands twice.
+    eachJournaledRow(tablePath, true, [&out](const Record& r, bool stopped) {
+        if (stopped) out.stoppedWriter = true;
+        if (r.kind == Kind::Write) {
+            if (!r.before.empty()) out.images.push_back(r.before);
+            out.images.push_back(r.after);
+        }
+        return false;
+    });
+    return out;
 }
 
 void RowStamp::add(const rt::WorkArea& row) {

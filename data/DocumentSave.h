@@ -134,6 +134,19 @@ bool recoverStoppedSaves(DamagedIndex damaged = DamagedIndex::Wait);
 // until it is gone, since a put-back finds them by their numbers.
 bool saveJournalNames(const std::string& tablePath);
 
+// The rows of this table the saves' journals in the data folder name (every other
+// workstation's, stopped or in progress): what a number drawn as "highest + 1" counts beside
+// the rows its tag shows, so that it is never held twice.
+struct JournaledRows {
+    // Every image of those rows: rows a put-back may bring back (a row a save deleted), and
+    // rows whose keys a stop may have kept out of the index.
+    std::vector<std::string> images;
+    // A save that wrote the table stopped and is not put back yet: it may have left the
+    // index half-written, so the rows are read without it.
+    bool stoppedWriter = false;
+};
+JournaledRows journaledRows(const std::string& tablePath);
+
 // The content of stored rows as a loader saw them: a save compares it with the rows as they
 // are under its locks, and refuses the change when another workstation changed them since.
 class RowStamp {

@@ -1,8 +1,15 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "data/Table.h"
+
+namespace xbase {
+class Table;
+}
 
 namespace data {
 
@@ -56,5 +63,18 @@ class NextCode {
 // The code a new row would get now, read without the lock: what a record dialog shows when
 // it opens. The save draws it again with NextCode.
 qint64 peekNextCode(const Table& table, const QString& field, int tag = 0);
+
+// What a draw of "highest + 1" counts, in the order that leaves no row out: `readTag` reads
+// the highest the caller's tag shows (not while a save that stopped, not yet put back, names
+// the table: its stop may have left the index half-written, and every stored row is given to
+// `row` instead, read without the index); then `row` is given every row image the journals
+// of the other saves hold (a row a save deleted comes back if that save is put back; a row a
+// stopped save wrote may be missing from the tag). The journals are read after the rows, as a
+// save journals a row before it writes it. Failures of the engine are raised as rt::Failure.
+void eachRowToCount(const xbase::Table& table, const std::function<void()>& readTag,
+                    const std::function<void(const std::uint8_t* row)>& row);
+// A field of such a row: its bytes, and its value as a number.
+std::string_view bytesAt(const xbase::Table& table, const std::uint8_t* row, int field);
+double numberAt(const xbase::Table& table, const std::uint8_t* row, int field);
 
 }  // namespace data

@@ -1,9 +1,11 @@
 #include "sales/vouchers/Withdrawals.h"
 
 #include "config/Settings.h"
+#include "data/Numbering.h"
 #include "data/Table.h"
 #include "lists/Specs.h"
 #include "parties/Items.h"
+#include "runtime/Cp850.h"
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -12,6 +14,7 @@
 #include "sales/invoices/InvoiceSave.h"
 #include "sales/invoices/LineLookups.h"
 #include "sales/invoices/VatRates.h"
+#include "xbase/Table.h"
 
 namespace sales {
 
@@ -115,24 +118,39 @@ bool seekWithdrawal(rt::WorkArea& rows, const rt::Date& date, int number, int cu
 }
 
 // Highest BUONUM of the customer and protocol in the open MOVBUO (tag 12), + 1; held tells
-// whether one of those withdrawals has the number asked about.
+// whether one of those withdrawals has the number asked about. The rows the saves' journals
+// name count too (a withdrawal a save deleted comes back if that save is put back), and while
+// a stopped save may have left the tag half-written every row is read without it.
 int highestNumberPlusOne(rt::WorkArea& rows, int customer, const QString& protocol, int asked = 0,
                          bool* held = nullptr) {
-    rows.selectTag(kWithdrawalNumberTag);
     const QString wanted = rt::alltrim(protocol);
-    rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
     int highest = 0;
-    for (; !rows.eof(); rows.skip()) {
-        if (rows.get(QStringLiteral("CODCLI")).number().toInt() != customer) break;
-        const QString p = rt::alltrim(rows.get(QStringLiteral("CODPROT")).text());
-        if (p != wanted) {
-            if (p.startsWith(wanted)) continue;
-            break;
-        }
-        const int number = static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt());
+    auto count = [&](int number) {
         if (held && number == asked) *held = true;
         highest = std::max(highest, number);
-    }
+    };
+    const xbase::Table& t = rows.table();
+    const int customerField = rows.fieldIndex(QStringLiteral("CODCLI"));
+    const int protocolField = rows.fieldIndex(QStringLiteral("CODPROT"));
+    const int numberField = rows.fieldIndex(QStringLiteral("BUONUM"));
+    auto fromTag = [&] {
+        rows.selectTag(kWithdrawalNumberTag);
+        rows.seek(rt::Value(rt::padLeft(QString::number(customer), 6) + wanted), true);
+        for (; !rows.eof(); rows.skip()) {
+            if (rows.get(QStringLiteral("CODCLI")).number().toInt() != customer) break;
+            const QString p = rt::alltrim(rows.get(QStringLiteral("CODPROT")).text());
+            if (p != wanted) {
+                if (p.startsWith(wanted)) continue;
+                break;
+            }
+            count(static_cast<int>(rows.get(QStringLiteral("BUONUM")).number().toInt()));
+        }
+    };
+    data::eachRowToCount(t, fromTag, [&](const std::uint8_t* row) {
+        if (data::numberAt(t, row, customerField) == customer &&
+            rt::alltrim(rt::fromCp850(data::bytesAt(t, row, protocolField))) == wanted)
+            count(static_cast<int>(data::numberAt(t, row, numberField)));
+    });
     return highest + 1;
 }
 

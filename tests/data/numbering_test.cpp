@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "DataFixture.h"
+#include "data/DocumentSave.h"
 #include "data/Numbering.h"
 #include "data/Table.h"
 #include "support/AtOnce.h"
@@ -114,6 +115,48 @@ TEST_F(NumberingTest, ALockHeldElsewhereRefusesTheDraw) {
     third->append();  // let go at the end of the draw
     third->close();
     EXPECT_EQ(peekNextCode(t, "CODICE", 0), 4);
+}
+
+// A stopped save not yet put back: a row it deleted comes back with its code when it is put
+// back, and its stop may have left the tag short of rows its index writes were moving. The
+// draw counts the rows its journal names and reads every row without the index: no code is
+// ever held twice.
+TEST_F(NumberingTest, ADrawCountsWhatAStoppedSaveLeavesOutOfTheTag) {
+    makeNumbered({"ROSSI", "BIANCHI", "VERDI"});
+    std::string three, one;
+    {
+        Table t("CLIENTI");
+        t->goTo(3);
+        three.assign(reinterpret_cast<const char*>(t->table().rowData()),
+                     t->table().header().recordSize);
+        t->goTo(1);
+        one.assign(reinterpret_cast<const char*>(t->table().rowData()), three.size());
+    }
+    // Row 4 (code 4) stands without its key in the tag; the stopped save renamed row 1 and
+    // deleted row 3 (code 3).
+    std::string four = three, renamed = one, deleted = three;
+    four.replace(1, 6, "     4");
+    renamed.replace(renamed.find("ROSSI"), 5, "ROSSO");
+    deleted[0] = '*';
+    test::putOnDisk("CLIENTI.DBF", 4, four);
+    test::putOnDisk("CLIENTI.DBF", 3, deleted);
+    test::putOnDisk("CLIENTI.DBF", 1, renamed);
+    test::leaveJournal("ALTRO-3.JNL", "Fattura n. 3",
+                       {test::rowWrite("CLIENTI.DBF", 1, one, renamed),
+                        test::rowWrite("CLIENTI.DBF", 3, three, deleted)});
+    {
+        Table t("CLIENTI");
+        EXPECT_EQ(peekNextCode(t, "CODICE", 1), 5);
+        QFile::remove("JOURNAL/ALTRO-3.JNL");
+        EXPECT_EQ(peekNextCode(t, "CODICE", 1), 3);  // the tag alone gives a code twice
+        test::putOnDisk("CLIENTI.DBF", 1, one);
+        test::leaveJournal("ALTRO-3.JNL", "Fattura n. 3",
+                           {test::rowWrite("CLIENTI.DBF", 3, three, deleted)});
+        EXPECT_EQ(addRow(t, "NERI"), 5);
+    }
+    EXPECT_TRUE(recoverStoppedSaves(DamagedIndex::Rebuild));
+    Table t("CLIENTI");
+    EXPECT_EQ(peekNextCode(t, "CODICE", 1), 6);
 }
 
 // Two workstations add rows at the same moment, 500 each: every code is drawn once, with no

@@ -28,6 +28,27 @@ class CreditNoteCrashTest : public CreditNoteTest {
         b.ACODCLI = 2;
         sales::NCALC_IVA(rows, b);
     }
+    // `saves` note saves at random (new, change, delete), as one workstation makes them.
+    void savesAtRandom(unsigned seed, int saves) {
+        std::mt19937 r(seed);
+        auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < saves; ++step) {
+            const auto stored = notes();
+            const int what = stored.empty() ? 0 : pick(3);
+            if (what == 0) {
+                MOV_X rows;
+                for (int k = 0, n = 1 + pick(3); k < n; ++k)
+                    rows.push_back(noteRow("RIGA", "1", pick(2) ? "10" : "7.5", pick(2) ? 22 : 10));
+                saveNote(1 + pick(2), rows, day(1 + pick(6), 1 + pick(28)));
+                continue;
+            }
+            const auto& [id, customer] =
+                stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+            auto a = *loadNote(id, customer);
+            if (what == 1) changeNote(a.first, a.second);
+            NOT_REG(a.first, what == 1 ? 2 : 3, a.second, true);
+        }
+    }
 };
 
 // A new note, a change and a delete, each stopped at every one of its row writes in turn; the
@@ -113,38 +134,19 @@ TEST_F(CreditNoteCrashTest, ADeleteWhileAChangeWritesWaitsAndIsRefused) {
 // A workstation saving notes at random (new, change, delete), killed at a random row write
 // fifteen times over; after each next start the books add up to the surviving notes.
 TEST_F(CreditNoteCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
-    std::mt19937 random(20261215);
-    for (int round = 0; round < 15; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int stopAt = 1 + static_cast<int>(random() % 80);
-        const unsigned seed = random();
-        inChildStoppedAt(stopAt, [&] {
-            std::mt19937 r(seed);
-            auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
-            for (int step = 0; step < 30; ++step) {
-                const auto stored = notes();
-                const int what = stored.empty() ? 0 : pick(3);
-                if (what == 0) {
-                    MOV_X rows;
-                    for (int k = 0, n = 1 + pick(3); k < n; ++k)
-                        rows.push_back(
-                            noteRow("RIGA", "1", pick(2) ? "10" : "7.5", pick(2) ? 22 : 10));
-                    saveNote(1 + pick(2), rows, day(1 + pick(6), 1 + pick(28)));
-                    continue;
-                }
-                const auto& [id, customer] =
-                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
-                auto a = *loadNote(id, customer);
-                if (what == 1) changeNote(a.first, a.second);
-                NOT_REG(a.first, what == 1 ? 2 : 3, a.second, true);
-            }
-            return 0;
-        });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualNotes("after the start");
-        if (HasFailure()) return;
-    }
+    crashLoop(
+        "note di credito, una postazione", 15, 1, 20261215, 80,
+        [this](unsigned seed) { savesAtRandom(seed, 30); },
+        [this] { expectBooksEqualNotes("after the start"); });
+}
+
+// Two workstations saving notes at once, both stopped at a random row write (every other time
+// with the index the first was writing damaged too): one start puts both back.
+TEST_F(CreditNoteCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
+    crashLoop(
+        "note di credito, due postazioni", 6, 2, 5151, 80,
+        [this](unsigned seed) { savesAtRandom(seed, 30); },
+        [this] { expectBooksEqualNotes("after the start"); });
 }
 
 }  // namespace

@@ -197,51 +197,24 @@ TEST_F(InvoiceCrashTest, ASaveStoppedAtAnyWriteIsPutBackWhole) {
 // A workstation saving invoices at random (new, change, delete), killed at a random row
 // write thirty times over; after each next start every table verifies and the books add up.
 TEST_F(InvoiceCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
-    std::mt19937 random(20261215);
-    for (int round = 0; round < 30; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int stopAt = 1 + static_cast<int>(random() % 150);
-        const unsigned seed = random();
-        inChildStoppedAt(stopAt, [&] {
-            savesAtRandom(seed, 40);
-            return 0;
-        });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualInvoices("after the start");
-        if (HasFailure()) return;
-    }
+    crashLoop(
+        "fatture, una postazione", 30, 1, 20261215, 150,
+        [this](unsigned seed) { savesAtRandom(seed, 40); },
+        [this] { expectBooksEqualInvoices("after the start"); });
 }
 
 // Two workstations saving invoices at once, both stopped at a random row write, ten times
 // over (every other time with the index the first was writing damaged too): one start puts
 // both saves back and the books add up.
 TEST_F(InvoiceCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
-    std::mt19937 random(4242);
-    for (int round = 0; round < 10; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        pid_t children[2];
-        for (pid_t& child : children) {
-            const int stopAt = 1 + static_cast<int>(random() % 120);
-            const unsigned seed = random();
-            rt::closeAllAreas();
-            child = fork();
-            if (child == 0) {
-                crash::stopAt = stopAt;
-                crash::writesSeen = 0;
-                data::documentWriteHook = crash::stopHook;
-                savesAtRandom(seed, 40);
-                _exit(0);
-            }
-        }
-        for (pid_t child : children) ASSERT_EQ(waitpid(child, nullptr, 0), child);
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        for (const QFileInfo& j : QDir(QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}))
-            EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
-        expectBooksEqualInvoices("after the start");
-        if (HasFailure()) return;
-    }
+    crashLoop(
+        "fatture, due postazioni", 10, 2, 4242, 120,
+        [this](unsigned seed) { savesAtRandom(seed, 40); },
+        [this] {
+            for (const QFileInfo& j : QDir(QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}))
+                EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
+            expectBooksEqualInvoices("after the start");
+        });
 }
 
 }  // namespace

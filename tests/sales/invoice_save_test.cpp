@@ -389,8 +389,12 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
         f.seek(root);
         f.write(QByteArray(512, '\0'));
     };
-    for (const QString& table :
-         {sales::kInvoiceTable, warehouse::kIssueTable, excise::kMovementTable}) {
+    // Whether the put-back meets the damaged tag: the issue rows' tag is read by the draw of
+    // their numbers before any of them is written, so none has keys to take out of it.
+    const std::pair<QString, bool> damaged[] = {{sales::kInvoiceTable, true},
+                                                {warehouse::kIssueTable, false},
+                                                {excise::kMovementTable, true}};
+    for (const auto& [table, putBackMeetsIt] : damaged) {
         SCOPED_TRACE(table.toStdString());
         const QString index = rt::PRG_ARC + table + QStringLiteral(".CDX");
         const QString copy = index + QStringLiteral(".buono");
@@ -410,7 +414,8 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
         EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
         // A put-back that had to go without the damaged index says so.
         const QString told = ui.texts("alert").join('\n');
-        if (!told.isEmpty()) EXPECT_TRUE(told.contains(table + QStringLiteral(".CDX")));
+        EXPECT_EQ(told.contains(table + QStringLiteral(".CDX")), putBackMeetsIt)
+            << told.toStdString();
         // The damaged index back as it was before the damage, and then nothing of the second
         // invoice is there: the rows it wrote are deleted, the counters as after the first. The
         // journal kept for the rebuild is settled by the next look.

@@ -38,6 +38,29 @@ class TransferCrashTest : public TransferTest {
         rows = grid({row("GAS", 150), row("GPL", 20), text("TRASPORTO")});
         b.ACODCLI = 2;
     }
+    // `saves` transfer saves at random (new, change, delete), as one workstation makes them.
+    void transfersAtRandom(unsigned seed, int saves) {
+        std::mt19937 r(seed);
+        auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+        const QString codes[] = {"GAS", "GPL", "OLIO"};
+        for (int step = 0; step < saves; ++step) {
+            const auto stored = transfers();
+            const int what = stored.empty() ? 0 : pick(3);
+            if (what == 0) {
+                MOV_X rows;
+                for (int k = 0, n = 1 + pick(3); k < n; ++k)
+                    rows.push_back(row(codes[pick(3)], 1 + pick(300)));
+                InvoiceBuffer b = transfer(1 + pick(2), day(1 + pick(6), 1 + pick(28)), grid(rows));
+                DTA_REG(b, 1, grid(rows), true, true);
+                continue;
+            }
+            const auto& [id, customer] =
+                stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+            auto a = *loadTransfer(id, customer);
+            if (what == 1) change(a.first, a.second);
+            DTA_REG(a.first, what == 1 ? 2 : 3, a.second, true, true);
+        }
+    }
 };
 
 // New, change and delete, each stopped at every one of its row writes in turn; the next start
@@ -154,40 +177,19 @@ TEST_F(TransferCrashTest, TwoProcessesSavingTheUntouchedProposalGetTwoNumbers) {
 // A workstation saving transfers at random, killed at a random row write twenty times over;
 // after each next start the books add up.
 TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
-    std::mt19937 random(20261216);
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int stopAt = 1 + static_cast<int>(random() % 120);
-        const unsigned seed = random();
-        inChildStoppedAt(stopAt, [&] {
-            std::mt19937 r(seed);
-            auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
-            const QString codes[] = {"GAS", "GPL", "OLIO"};
-            for (int step = 0; step < 30; ++step) {
-                const auto stored = transfers();
-                const int what = stored.empty() ? 0 : pick(3);
-                if (what == 0) {
-                    MOV_X rows;
-                    for (int k = 0, n = 1 + pick(3); k < n; ++k)
-                        rows.push_back(row(codes[pick(3)], 1 + pick(300)));
-                    InvoiceBuffer b =
-                        transfer(1 + pick(2), day(1 + pick(6), 1 + pick(28)), grid(rows));
-                    DTA_REG(b, 1, grid(rows), true, true);
-                    continue;
-                }
-                const auto& [id, customer] =
-                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
-                auto a = *loadTransfer(id, customer);
-                if (what == 1) change(a.first, a.second);
-                DTA_REG(a.first, what == 1 ? 2 : 3, a.second, true, true);
-            }
-            return 0;
-        });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectBooksEqualTransfers("after the start");
-        if (HasFailure()) return;
-    }
+    crashLoop(
+        "DAS, una postazione", 20, 1, 20261216, 120,
+        [this](unsigned seed) { transfersAtRandom(seed, 30); },
+        [this] { expectBooksEqualTransfers("after the start"); });
+}
+
+// Two workstations saving transfers at once, both stopped at a random row write (every other
+// time with the index the first was writing damaged too): one start puts both back.
+TEST_F(TransferCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
+    crashLoop(
+        "DAS, due postazioni", 6, 2, 7272, 120,
+        [this](unsigned seed) { transfersAtRandom(seed, 30); },
+        [this] { expectBooksEqualTransfers("after the start"); });
 }
 
 }  // namespace

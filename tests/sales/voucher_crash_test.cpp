@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "data/DocumentSave.h"
 #include "sales/VoucherFixture.h"
@@ -22,6 +23,45 @@ class VoucherCrashTest : public VoucherTest {
     void TearDown() override {
         data::documentWriteHook = nullptr;
         VoucherTest::TearDown();
+    }
+    // `saves` withdrawal saves at random (new, change, delete), as one workstation makes them.
+    void withdrawalsAtRandom(unsigned seed, int saves) {
+        std::mt19937 r(seed);
+        auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+        const char* protocols[] = {"P1", "P2"};
+        const char* products[] = {"GAS", "GPL"};
+        for (int step = 0; step < saves; ++step) {
+            ui.answers({true, true, true});
+            const auto stored = withdrawals();
+            const int what = stored.empty() ? 0 : pick(3);
+            if (what == 0) {
+                const QString litres = QString::number(1 + pick(200));
+                WithdrawalBuffer b = withdrawal(1, protocols[pick(2)], products[pick(2)],
+                                                litres.toLatin1().constData());
+                MBUO_REG(b, 1, {}, true);
+                continue;
+            }
+            const auto& w = stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+            auto l = *load(w.number, w.customer, w.protocol);
+            if (what == 1) {
+                l.b.AQTART = rt::Decimal::fromInt(1 + pick(200));
+                sales::MBUO_TOT(l.b);
+            }
+            MBUO_REG(l.b, what == 1 ? 2 : 3, l.stamp, true);
+        }
+    }
+    // No withdrawal number of a voucher and no issue row number is held twice.
+    void expectNoNumberHeldTwice() {
+        std::set<std::pair<QString, int>> numbers;
+        for (const StoredWithdrawal& w : withdrawals())
+            EXPECT_TRUE(numbers.insert({w.protocol, w.number}).second)
+                << w.protocol.toStdString() << " " << w.number;
+        std::set<long long> idregs;
+        data::Table t(warehouse::kIssueTable);
+        t->forEach([&](rt::WorkArea& r) {
+            EXPECT_TRUE(idregs.insert(r.get("IDREG").number().toInt()).second)
+                << "IDREG " << r.get("IDREG").number().toInt();
+        });
     }
 };
 
@@ -144,43 +184,23 @@ TEST_F(VoucherCrashTest, TheInvoiceOfAWithdrawalBeingSavedWaitsForIt) {
 
 // A workstation saving withdrawals at random, killed at a random row write twenty times over.
 TEST_F(VoucherCrashTest, AWithdrawalLoopKilledAtRandomLeavesEverythingInAgreement) {
-    std::mt19937 random(3434);
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int stopAt = 1 + static_cast<int>(random() % 120);
-        const unsigned seed = random();
-        inChildStoppedAt(stopAt, [&] {
-            std::mt19937 r(seed);
-            auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
-            const char* protocols[] = {"P1", "P2"};
-            const char* products[] = {"GAS", "GPL"};
-            for (int step = 0; step < 30; ++step) {
-                ui.answers({true, true, true});
-                const auto stored = withdrawals();
-                const int what = stored.empty() ? 0 : pick(3);
-                if (what == 0) {
-                    const QString litres = QString::number(1 + pick(200));
-                    WithdrawalBuffer b = withdrawal(1, protocols[pick(2)], products[pick(2)],
-                                                    litres.toLatin1().constData());
-                    MBUO_REG(b, 1, {}, true);
-                    continue;
-                }
-                const auto& w =
-                    stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
-                auto l = *load(w.number, w.customer, w.protocol);
-                if (what == 1) {
-                    l.b.AQTART = rt::Decimal::fromInt(1 + pick(200));
-                    sales::MBUO_TOT(l.b);
-                }
-                MBUO_REG(l.b, what == 1 ? 2 : 3, l.stamp, true);
-            }
-            return 0;
+    crashLoop(
+        "prelievi, una postazione", 20, 1, 3434, 120,
+        [this](unsigned seed) { withdrawalsAtRandom(seed, 30); },
+        [this] { expectVouchersAgree("after the start"); });
+}
+
+// Two workstations saving withdrawals on the same vouchers at once, both stopped at a random
+// row write (every other time with the index the first was writing damaged too): one start
+// puts both back, and no number is held twice.
+TEST_F(VoucherCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
+    crashLoop(
+        "prelievi, due postazioni", 6, 2, 6363, 120,
+        [this](unsigned seed) { withdrawalsAtRandom(seed, 30); },
+        [this] {
+            expectVouchersAgree("after the start");
+            expectNoNumberHeldTwice();
         });
-        if (round % 2 == 1) damageLastWrittenIndex();
-        EXPECT_TRUE(startAgain());
-        expectVouchersAgree("after the start");
-        if (HasFailure()) return;
-    }
 }
 
 }  // namespace

@@ -1,11 +1,23 @@
 #pragma once
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "data/DocumentSave.h"
+#include "data/Journal.h"
 #include "runtime/WorkArea.h"
 #include "support/ScriptedUi.h"
 
@@ -112,6 +124,104 @@ class HeldChild {
     bool held_ = false;
     bool reaped_ = false;
 };
+
+namespace crash {
+
+// By hand (QUILMAR_CRASH_KILL=1) the workstations of a crash round are killed (SIGKILL) at
+// moments of the wall clock instead of stopped at a row write: the tests never wait on it.
+inline bool byTime() {
+    const char* v = std::getenv("QUILMAR_CRASH_KILL");
+    return v && *v && *v != '0';
+}
+
+// The rounds of a crash loop: `inTests`, or QUILMAR_CRASH_ROUNDS by hand.
+inline int rounds(int inTests) {
+    const char* v = std::getenv("QUILMAR_CRASH_ROUNDS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : inTests;
+}
+
+// What the rounds of a test stopped: workstations, and those stopped inside a save (their
+// journal was left holding it).
+struct Tally {
+    int rounds = 0, stopped = 0, insideSave = 0;
+};
+inline Tally tally;
+
+// Whether the process left a journal holding a save.
+inline bool leftJournal(pid_t pid) {
+    const QDir folder(QStringLiteral("JOURNAL"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.JNL")}, QDir::Files)) {
+        QFile f(folder.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const data::journal::Record& r : data::journal::parse(f.readAll()).records)
+            if (r.kind == data::journal::Kind::Begin && r.pid == pid) return true;
+    }
+    return false;
+}
+
+// By hand: what the rounds of the test stopped, on the error output.
+inline void report(const char* test) {
+    if (std::getenv("QUILMAR_CRASH_ROUNDS") || byTime())
+        std::fprintf(stderr, "%s: %d rounds, %d workstations stopped, %d inside a save\n", test,
+                     tally.rounds, tally.stopped, tally.insideSave);
+    tally = {};
+}
+
+}  // namespace crash
+
+// One crash round: `count` workstations run `saves(seed)` from the same moment, each with a
+// seed of its own, and each is stopped at a random row write below `maxWrite`, counted across
+// its saves, as a workstation switched off in the middle of a save. By hand they run their
+// saves over and over until killed instead, the first at a random moment and the second 100 to
+// 900 ms after it. Returns when every one has ended.
+inline void stopWorkstations(int count, std::mt19937& random, int maxWrite,
+                             const std::function<void(unsigned seed)>& saves) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const int stopAt = 1 + static_cast<int>(random() % static_cast<unsigned>(maxWrite));
+        const unsigned seed = random();
+        rt::closeAllAreas();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                if (crash::byTime()) {
+                    // Killed with the test if it ends first: the saves would never end.
+                    prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    for (unsigned s = seed;; ++s) saves(s);
+                }
+                crash::stopAt = stopAt;
+                crash::writesSeen = 0;
+                data::documentWriteHook = crash::stopHook;
+                saves(seed);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    ++crash::tally.rounds;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const pid_t pid = children[i];
+        if (crash::byTime()) {
+            const int ms = i == 0 ? 200 + static_cast<int>(random() % 1300)
+                                  : 100 + static_cast<int>(random() % 800);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) continue;
+        const bool stopped = crash::byTime()
+                                 ? WIFSIGNALED(status)
+                                 : WIFEXITED(status) && WEXITSTATUS(status) == crash::kStopped;
+        if (!stopped) continue;
+        ++crash::tally.stopped;
+        // A stop at a row write is inside a save; a kill is when it left its journal so (the
+        // other workstation may have put it back already: then it goes uncounted).
+        if (!crash::byTime() || crash::leftJournal(pid)) ++crash::tally.insideSave;
+    }
+}
 
 // Whether a box the user was shown holds the text.
 inline bool told(const ScriptedUi& ui, const QString& part) {

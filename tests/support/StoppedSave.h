@@ -1,13 +1,18 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "data/GuardedRun.h"
 #include "data/Journal.h"
 #include "data/TableAccess.h"
 #include "shell/Start.h"
+#include "support/CrashChild.h"
 
 // What the crash tests do after a workstation stopped in the middle of a save: damage the
 // index the stop may have been writing, and start the program again on the folder.
@@ -50,6 +55,26 @@ inline bool startAgain() {
     const bool started = shell::openDataFolder();
     data::endPresence();
     return started;
+}
+
+// A crash loop: `rounds` times (QUILMAR_CRASH_ROUNDS by hand) `count` workstations run
+// `saves` at once and are stopped half-way (stopWorkstations), the program is started again
+// (every other time with the index the last stopped save was writing damaged too), and
+// `check` looks at the books; it ends at the first round that failed. `what` names the loop
+// in the tally said by hand.
+inline void crashLoop(const char* what, int rounds, int count, unsigned seed, int maxWrite,
+                      const std::function<void(unsigned seed)>& saves,
+                      const std::function<void()>& check) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < crash::rounds(rounds); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        stopWorkstations(count, random, maxWrite, saves);
+        if (round % 2 == 1) damageLastWrittenIndex();
+        EXPECT_TRUE(startAgain());
+        check();
+        if (::testing::Test::HasFailure()) break;
+    }
+    crash::report(what);
 }
 
 }  // namespace test

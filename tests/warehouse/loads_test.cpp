@@ -1,8 +1,11 @@
 // Goods receipts: what a receipt stores, what it posts to the items, the excise registers and
 // the supplier ledger, what a re-save replaces, and what it leaves alone when refused or
 // stopped half-way.
+#include <map>
+#include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -343,6 +346,87 @@ TEST_F(LoadsTest, AReceiptSaveStoppedAtAnyWriteIsPutBackWhole) {
         if (HasFailure()) return;
     }
     EXPECT_TRUE(finished);
+}
+
+// Two workstations saving receipts at random (new ones, stored ones saved again with another
+// quantity or without lines), both stopped at a random row write (every other time with the
+// index the first was writing damaged too): one start puts both back, and the items, the
+// registers and the supplier ledger agree with the stored rows, no issue number held twice.
+class LoadCrashTest : public LoadsTest {
+  protected:
+    void TearDown() override {
+        data::documentWriteHook = nullptr;
+        LoadsTest::TearDown();
+    }
+    void receiptsAtRandom(unsigned seed, int saves) {
+        std::mt19937 r(seed);
+        auto pick = [&r](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
+        const char* codes[] = {"GAS", "GPL", "OLIO"};
+        for (int step = 0; step < saves; ++step) {
+            const auto stored = loads();
+            if (stored.empty() || pick(2) == 0) {
+                std::vector<warehouse::LoadLine> doc;
+                for (int k = 0, n = 1 + pick(3); k < n; ++k) {
+                    const QByteArray qty = QByteArray::number(1 + pick(300));
+                    doc.push_back(loadLine(codes[pick(3)], qty, "1.5", "0", qty, qty));
+                }
+                warehouse::MCAR_SALVA(
+                    receipt(QString::number(1 + pick(100000)), day(1 + pick(28)), 7 + pick(2)), doc,
+                    "100"_dec, true);
+                continue;
+            }
+            const LoadRow& s =
+                stored[static_cast<std::size_t>(pick(static_cast<int>(stored.size())))];
+            warehouse::LoadHeader h;
+            std::vector<warehouse::LoadLine> lines;
+            if (!warehouse::loadStoredReceipt(s.supplier, s.date, s.number, h, lines)) continue;
+            if (pick(3) == 0)
+                lines.clear();
+            else
+                lines[0].QT = rt::Decimal::fromInt(1 + pick(300));
+            warehouse::MCAR_SALVA(h, lines, "50"_dec, true);
+        }
+    }
+    void expectReceiptsAgree() {
+        std::map<QString, rt::Decimal> loaded;
+        std::set<long long> idregs;
+        std::set<std::tuple<int, QString, QString>> receipts;
+        int registered = 0;
+        for (const LoadRow& r : loads()) {
+            loaded[r.code] += r.qty;
+            EXPECT_TRUE(idregs.insert(r.idreg).second) << "IDREG " << r.idreg;
+            receipts.insert({r.supplier, QString::fromStdString(r.date.dtos()), r.number});
+            registered += r.code == "OLIO" ? 0 : 1;
+        }
+        for (const char* code : {"GAS", "GPL", "OLIO"})
+            EXPECT_EQ(counter(code, "CARQT"), loaded[code]) << code;
+        std::map<QString, rt::Decimal> kg, lt;
+        int lineCount = 0;
+        for (const Line& l : lines()) {
+            if (l.kind != "C") continue;
+            ++lineCount;
+            const QString product = l.code == "IT00LT" ? "GASOLIO" : "GPL";
+            kg[product] += l.kg;
+            lt[product] += l.lt;
+        }
+        EXPECT_EQ(lineCount, registered);
+        for (const char* product : {"GASOLIO", "GPL"}) {
+            EXPECT_EQ(totals(product)["KGCAR"], kg[product]) << product;
+            EXPECT_EQ(totals(product)["LTCAR"], lt[product]) << product;
+        }
+        EXPECT_EQ(ledger().size(), receipts.size());
+        for (const QString& table : {warehouse::kLoadTable, excise::kMovementTable,
+                                     parties::kItemTable, accounts::kSupplierLedgerTable}) {
+            data::Table t(table);
+            EXPECT_EQ(t->table().verifyIndex(), "") << table.toStdString();
+        }
+    }
+};
+
+TEST_F(LoadCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
+    crashLoop(
+        "carichi, due postazioni", 6, 2, 8181, 100,
+        [this](unsigned seed) { receiptsAtRandom(seed, 20); }, [this] { expectReceiptsAgree(); });
 }
 
 }  // namespace
