@@ -1209,6 +1209,26 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
     }
 }
 
+bool DocumentSave::lockNow(const QString& identity) {
+    if (!started_ || ended_) return false;
+    SaveState& s = state();
+    const std::uint64_t at = identityOffset(identity);
+    if (s.held.count(at)) return true;
+    const fs::path folder = s.journal.folder();
+    Record r;
+    r.kind = Kind::Lock;
+    r.text = identity;
+    s.journal.write(journal::encode(r));
+    if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
+    if (heldByAnotherSave(folder, identity) || orphanHolds(folder, {identity})) {
+        s.locks.unlock(at, 1);
+        return false;
+    }
+    s.held.insert(at);
+    s.identities << identity;
+    return true;
+}
+
 void DocumentSave::describe(const QString& what) {
     if (!started_ || ended_ || joined_) return;
     SaveState& s = state();

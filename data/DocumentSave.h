@@ -61,6 +61,11 @@ class DocumentSave {
     // well, held until the outermost save ends: a document written inside another (the
     // invoice of a withdrawal) is held against its own dialogs for the whole save.
     bool lock(const QStringList& identities, const QString& busy);
+    // Locks one more identity only if nobody holds it now, without waiting or asking: false
+    // when another save holds it or a stopped save left it half-done. For a document whose
+    // number changes after its lock (a proposal another workstation took meanwhile): the
+    // number it takes instead must be held from then on too.
+    bool lockNow(const QString& identity);
     // Names the document anew once the save knows more of it (the number a new invoice
     // took): what the user is told if the save is put back.
     void describe(const QString& what);

@@ -101,11 +101,17 @@ bool transferNumberHeld(rt::WorkArea& headers, int number, const QString& letter
 
 // A proposal another transfer holds by now takes the series' number instead (or, when a
 // transfer holds that one too, the first free one after it), and the user is told once the
-// save stands. Run while no other workstation can add a transfer.
-void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& offer) {
+// save stands. Run while no other workstation can add a transfer. The number taken is locked
+// by the save as the proposal was: a number another save is writing under is passed over,
+// and no other workstation can change or delete the transfer until this save ends.
+void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& offer,
+                    data::DocumentSave& save) {
     if (!transferNumberHeld(headers, b.AFATNUM, b.AFATLET)) return;
     int number = offer.number;
-    while (transferNumberHeld(headers, number, offer.letter)) ++number;
+    while (transferNumberHeld(headers, number, offer.letter) ||
+           !save.lockNow(
+               invoice::identity(b.AFATDEL, number, b.ACODCLI, offer.letter, kTransferPrefix)))
+        ++number;
     const QString was = QString::number(b.AFATNUM) + letterSuffix(b.AFATLET);
     const QString now = QString::number(number) + letterSuffix(offer.letter);
     // Told once the save stands; a save put back tells nothing.
@@ -190,7 +196,7 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
             return std::nullopt;
         }
         if (offer) {
-            keepOrRenumber(*headers, b, *offer);
+            keepOrRenumber(*headers, b, *offer, save);
             save.describe(transferDocumentName(b, mode));
         }
         const DocumentRows none;

@@ -146,6 +146,35 @@ TEST_F(TransferCrashTest, ADeleteWhileAChangePostsWaitsAndIsRefused) {
     expectBooksEqualTransfers("after the change");
 }
 
+// A transfer left on a proposal another workstation took meanwhile is saved under the next
+// number, and that number is held as the proposal was: until the save has posted everything,
+// another workstation's delete of the transfer waits and is refused.
+TEST_F(TransferCrashTest, ARenumberedTransferIsHeldUntilItsSaveEnds) {
+    const MOV_X rows = grid({row("GAS", 100), row("OLIO", 5)});
+    const InvoiceBuffer proposed = transfer(1, day(3, 2), rows);
+    InvoiceBuffer other = proposed;
+    other.ACODCLI = 2;
+    ASSERT_TRUE(DTA_REG(other, 1, rows, true, true));
+    // Held at its first issue row: the header and lines are stored, nothing posted yet.
+    HeldChild child(4, [&] {
+        InvoiceBuffer b = proposed;
+        return DTA_REG(b, 1, rows, true, true) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.held());
+    std::optional<InvoiceIdentity> renumbered;
+    for (const auto& [id, customer] : transfers())
+        if (customer == 1) renumbered = id;
+    ASSERT_TRUE(renumbered);
+    EXPECT_EQ(renumbered->number, other.AFATNUM + 1);
+    auto stale = *loadTransfer(*renumbered, 1);
+    ui.answers({false});
+    EXPECT_FALSE(DTA_REG(stale.first, 3, stale.second, true, true));
+    EXPECT_TRUE(told(ui, "è in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(child.release(), 0);
+    EXPECT_EQ(transfers().size(), 2u);
+    expectBooksEqualTransfers("after both saves");
+}
+
 // Two workstations open a new transfer each on the same proposal and save at once, round after
 // round: every transfer gets a number of its own and the series moves by one per transfer.
 TEST_F(TransferCrashTest, TwoProcessesSavingTheUntouchedProposalGetTwoNumbers) {
