@@ -947,6 +947,25 @@ bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
     return false;
 }
 
+// Names the identity in the save's journal before its lock is taken: the system lets a killed
+// save's document lock go a moment before its journal, which must already name the document.
+void journalLock(SaveState& s, const QString& identity) {
+    Record r;
+    r.kind = Kind::Lock;
+    r.text = identity;
+    s.journal.write(journal::encode(r));
+}
+
+// Takes the identity's lock if nobody holds it now. A save killed while it held the document
+// lets the lock go a moment before its journal: the document is taken only once that journal
+// shows the save stopped.
+bool takeIdentity(SaveState& s, const fs::path& folder, std::uint64_t at, const QString& identity) {
+    if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
+    if (!heldByAnotherSave(folder, identity)) return true;
+    s.locks.unlock(at, 1);
+    return false;
+}
+
 // Whether a stopped process's journal names one of these identities.
 bool orphanHolds(const fs::path& folder, const QStringList& identities) {
     for (Orphan& o : findOrphans(folder, false))
@@ -1167,18 +1186,8 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
         // One order on every workstation: two saves never wait on each other in a circle.
         std::sort(wanted.begin(), wanted.end());
         for (const auto& [at, id] : wanted) {
-            Record r;
-            r.kind = Kind::Lock;
-            r.text = id;
-            s.journal.write(journal::encode(r));
-            // A save killed while it held the document lets the lock go a moment before its
-            // journal: the document is taken only once that journal shows the save stopped.
-            auto take = [&s, &folder, at = at, id = id] {
-                if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
-                if (!heldByAnotherSave(folder, id)) return true;
-                s.locks.unlock(at, 1);
-                return false;
-            };
+            journalLock(s, id);
+            auto take = [&s, &folder, at = at, id = id] { return takeIdentity(s, folder, at, id); };
             // Another save of the document takes moments: it is waited for, as the retry boxes
             // wait, before the user is asked.
             if (!retryFor(take) && !retryAsking(take, busy)) return false;
@@ -1215,12 +1224,9 @@ bool DocumentSave::lockNow(const QString& identity) {
     const std::uint64_t at = identityOffset(identity);
     if (s.held.count(at)) return true;
     const fs::path folder = s.journal.folder();
-    Record r;
-    r.kind = Kind::Lock;
-    r.text = identity;
-    s.journal.write(journal::encode(r));
-    if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
-    if (heldByAnotherSave(folder, identity) || orphanHolds(folder, {identity})) {
+    journalLock(s, identity);
+    if (!takeIdentity(s, folder, at, identity)) return false;
+    if (orphanHolds(folder, {identity})) {
         s.locks.unlock(at, 1);
         return false;
     }
