@@ -99,6 +99,14 @@ class StoppedFoldersTest : public VoucherTest {
     // document and every document has all its postings, the counters equal their rows, and
     // no number is held twice.
     void expectBooksWhole() {
+        expectTablesSettled();
+        expectDocumentsWhole();
+        expectCountersEqualRows();
+        expectNoNumberHeldTwice();
+    }
+
+    // Every table verifies and no journal is left holding a save.
+    void expectTablesSettled() {
         for (const QString& file : QDir().entryList({"*.DBF"}, QDir::Files)) {
             const QString table = file.chopped(4);
             data::Table t(table);
@@ -107,9 +115,6 @@ class StoppedFoldersTest : public VoucherTest {
         }
         for (const QFileInfo& j : QDir(QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}))
             EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
-        expectDocumentsWhole();
-        expectCountersEqualRows();
-        expectNoNumberHeldTwice();
     }
 
     void expectDocumentsWhole() {
@@ -299,10 +304,7 @@ TEST_F(StoppedFoldersTest, TheWithdrawalsFolderAsLeftWithoutTheFirstJournal) {
         "interrotto")))
         << said[0].toStdString();
     EXPECT_TRUE(said[1].contains(QStringLiteral("SCARICO.CDX"))) << said[1].toStdString();
-    for (const QString& file : QDir().entryList({"*.DBF"}, QDir::Files)) {
-        data::Table t(file.chopped(4));
-        EXPECT_EQ(t->table().verifyIndex(), "") << file.toStdString();
-    }
+    expectTablesSettled();
     expectDocumentsWhole();
     expectCountersEqualRows();
     std::map<QString, int> held;
