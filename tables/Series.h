@@ -107,6 +107,14 @@ SeriesResult EMI_PRG(const QString& type, bool take = false,
 // series is returned at once, several open the pick dialog "Emittente Documento"; no series
 // or the dialog closed give the zeros of "no series".
 SeriesResult EMI_SELE(const QString& type, int row = 0);
+// After a document was stored under a number of the series in the row that the series had
+// not handed out yet (a transfer saved on the number its dialog proposed, when the take gave a
+// lower one, or renumbered past numbers others hold), the series stands above it: its next
+// number becomes number + 1 unless it is above already, so the series never offers a number
+// a stored document holds. Under the exclusive open, as a take. false when the table was
+// busy (its retry box told why) or the series is full (told); the caller then gives up its
+// save.
+bool keepSeriesAbove(int row, qint64 number);
 // How many series of type "S" exist; 0 when the table cannot be read.
 int NEMI_DAS();
 

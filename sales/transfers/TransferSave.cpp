@@ -222,6 +222,11 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         headers->commit();
         headers->unlock();
         headers->table().unlockNumbering();
+        // Saved on a number past the one its series gave (the proposal of a dialog opened
+        // before a stopped save gave its number back, or a renumbering past numbers others
+        // hold): the series moves past it too, or it would offer a number this transfer holds.
+        if (offer && b.AFATNUM > offer->number && !tables::keepSeriesAbove(b.AEMIREC, b.AFATNUM))
+            return std::nullopt;
         std::optional<std::vector<warehouse::PostingRow>> written =
             invoice::writeDocumentLines(kTransferLineTable, b, rows);
         if (!written) {

@@ -100,11 +100,7 @@ class TransferTest : public InvoiceTest {
     }
 
     // The next number of the DAS series as stored.
-    int nextDas() {
-        data::Table t(tables::kSeriesTable);
-        t->goTo(static_cast<std::uint32_t>(seriesS));
-        return static_cast<int>(t->get("INIDOC").number().toInt());
-    }
+    int nextDas() { return seriesNext(seriesS); }
 
     int seriesS = 0;
 };
