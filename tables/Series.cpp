@@ -231,15 +231,14 @@ SeriesResult EMI_SELE(const QString& type, int row) {
     return SeriesResult::of(choices[*chosen].number);
 }
 
-bool keepSeriesAbove(int row, qint64 number) {
+bool moveSeriesPast(int row, qint64 number) {
     if (row <= 0) return true;
     bool missing = false;
     data::Table t = seriesRowExclusive(row, missing);
     if (missing) return true;  // nothing left to move past it
     if (!t) return false;
     const SeriesNumber n = numberAt(*t);
-    if (n.number > number) return true;
-    return writeNext(t, n.code, number + 1);
+    return writeNext(t, n.code, std::max(n.number, number) + 1);
 }
 
 int NEMI_DAS() {

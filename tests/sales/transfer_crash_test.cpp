@@ -231,6 +231,7 @@ TEST_F(TransferCrashTest, AProposalSavedAfterAStoppedSaveIsPutBackLeavesTheSerie
     EXPECT_FALSE(told(ui, "era già stato dato")) << ui.texts().join("|").toStdString();
     EXPECT_EQ(nextDas(), 10);
     expectBooksEqualTransfers("after both saves");
+    expectSeriesAboveTransfers("after both saves");
 }
 
 // A workstation saving transfers at random, killed at a random row write twenty times over;
@@ -239,7 +240,10 @@ TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
     crashLoop(
         "DAS, una postazione", 20, 1, 20261216, 120,
         [this](unsigned seed) { transfersAtRandom(seed, 30); },
-        [this] { expectBooksEqualTransfers("after the start"); });
+        [this] {
+            expectBooksEqualTransfers("after the start");
+            expectSeriesAboveTransfers("after the start");
+        });
 }
 
 // Two workstations saving transfers at once, both stopped at a random row write (every other
@@ -248,7 +252,10 @@ TEST_F(TransferCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) 
     crashLoop(
         "DAS, due postazioni", 6, 2, 7272, 120,
         [this](unsigned seed) { transfersAtRandom(seed, 30); },
-        [this] { expectBooksEqualTransfers("after the start"); });
+        [this] {
+            expectBooksEqualTransfers("after the start");
+            expectSeriesAboveTransfers("after the start");
+        });
 }
 
 }  // namespace

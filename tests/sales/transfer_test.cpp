@@ -165,6 +165,21 @@ TEST_F(TransferSaveTest, ARenumberedTransferLeavesItsSeriesAboveItsNumber) {
     EXPECT_EQ(nextDas(), 11);
 }
 
+// The numbering starts again each year: a transfer of last year still in the folder does not
+// hold this year's proposal, which is kept, and the series moves on by one.
+TEST_F(TransferSaveTest, LastYearsTransfersHoldNoneOfThisYearsNumbers) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer old = transfer(1, rt::Date::fromYmd(2023, 12, 20), rows);
+    old.AFATNUM = 7;
+    ASSERT_TRUE(DTA_REG(old, 1, rows, true, true));
+    ASSERT_EQ(nextDas(), 8);
+    setSeriesNext(7);  // the series started again for the new year
+    ui.clear();
+    EXPECT_EQ(saveNew(1, {row("GAS", 20)}, day(1, 5)).number, 7);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(nextDas(), 8);
+}
+
 TEST_F(TransferSaveTest, WithoutADasSeriesNothingAdvancesAndNumberZeroIsRefused) {
     {
         data::Table t(tables::kSeriesTable);
