@@ -311,6 +311,7 @@ void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool
                  bool counter, TableOutcome& out, bool& done) {
     xbase::OpenOptions options;
     options.withIndex = withIndex;
+    options.restoring = true;
     std::unique_ptr<xbase::Table> table = xbase::Table::open(path, options);
     xbase::Table& x = *table;
     // A writer stopped between two page writes of this index may have left its pages
@@ -1149,6 +1150,8 @@ DocumentSave::DocumentSave(const QString& what) {
         return;
     }
     s.depth = 1;
+    // What the save writes must not rely on a memo file damaged since the last save.
+    xbase::lookAtMemosBeforeNextWrites();
     xbase::writeObserver = &s.observer;
     started_ = true;
     takeKeptFailure();  // one kept outside any save belongs to none

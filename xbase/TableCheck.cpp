@@ -225,13 +225,15 @@ std::string Table::memoWhere(const MemoPointer& p) const {
 
 std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
                                    const std::vector<int>& fields,
-                                   std::vector<MemoPointer>& pointers) const {
+                                   std::vector<MemoPointer>& pointers,
+                                   std::vector<std::uint32_t>* faultRows) const {
     for (int f : fields) {
         try {
             const std::uint32_t block = memoBlock(f, row);
             if (block != 0) pointers.push_back({block, recno, f});
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
+            if (faultRows) faultRows->push_back(recno);
             return memoWhere({0, recno, f}) + e.what();
         }
     }
@@ -243,7 +245,8 @@ std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
 // belongs to another table, whose pointers may each land on the head of some memo. Goes on
 // until `stopAt` faults are counted in `faults`; returns the first.
 std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
-                                     int stopAt, int& faults, std::uint64_t* usedEnd) const {
+                                     int stopAt, int& faults, std::uint64_t* usedEnd,
+                                     std::vector<std::uint32_t>* faultRows) const {
     std::sort(pointers.begin(), pointers.end(),
               [](const MemoPointer& a, const MemoPointer& b) { return a.block < b.block; });
     pointers.erase(std::unique(pointers.begin(), pointers.end(),
@@ -259,8 +262,12 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
     std::uint64_t end = 0;  // where the memo before ends
     const MemoPointer* before = nullptr;
     std::string first;
-    auto fault = [&](std::string what) {
+    auto fault = [&](std::string what, std::uint32_t recno, std::uint32_t other = 0) {
         if (first.empty()) first = std::move(what);
+        if (faultRows) {
+            faultRows->push_back(recno);
+            if (other != 0) faultRows->push_back(other);
+        }
         return ++faults >= stopAt;
     };
     for (const MemoPointer& p : pointers) {
@@ -280,15 +287,16 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
             const std::uint64_t length = fpt_.check(p.block, size, head, text);
             if (before != nullptr && at < end &&
                 fault("Il file " + fpt_.path() + " è danneggiato: i record " +
-                      std::to_string(before->recno) + " e " + std::to_string(p.recno) +
-                      " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")"))
+                          std::to_string(before->recno) + " e " + std::to_string(p.recno) +
+                          " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")",
+                      p.recno, before->recno))
                 break;
             end = at + 8 + length;
             if (usedEnd && end > *usedEnd) *usedEnd = end;
             before = &p;
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
-            if (fault(memoWhere(p) + e.what())) break;
+            if (fault(memoWhere(p) + e.what(), p.recno)) break;
         }
     }
     return first;
@@ -306,8 +314,12 @@ std::string Table::beginMemoCheck(std::vector<int>& fields) {
 
 std::string Table::verifyMemos() {
     std::uint64_t usedEnd = 0;
-    const std::string fault = checkAllMemos(usedEnd);
-    return fault.empty() ? nextFreeFault(usedEnd) : fault;
+    std::vector<std::uint32_t> rows;
+    const std::string fault = checkAllMemos(usedEnd, &rows);
+    if (!fault.empty()) return noteMemoDamage(fault, rows);
+    if (fpt_.isOpen())
+        if (std::string end = memoEndFault(usedEnd); !end.empty()) return noteMemoDamage(end, {});
+    return nextFreeFault(usedEnd);
 }
 
 std::string Table::nextFreeFault(std::uint64_t usedEnd) const {
@@ -320,9 +332,14 @@ std::string Table::nextFreeFault(std::uint64_t usedEnd) const {
            ": il prossimo memo scritto ne coprirebbe uno";
 }
 
-std::string Table::checkAllMemos(std::uint64_t& usedEnd) {
+std::string Table::checkAllMemos(std::uint64_t& usedEnd, std::vector<std::uint32_t>* faultRows) {
     std::vector<int> fields;
     if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
+    return checkEveryMemo(fields, usedEnd, faultRows);
+}
+
+std::string Table::checkEveryMemo(const std::vector<int>& fields, std::uint64_t& usedEnd,
+                                  std::vector<std::uint32_t>* faultRows) {
     // Every memo pointer of the rows, deleted ones included.
     std::vector<MemoPointer> pointers;
     const std::uint32_t count = header_.recordCount;
@@ -336,18 +353,20 @@ std::string Table::checkAllMemos(std::uint64_t& usedEnd) {
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint8_t* row =
                 batch.data() + static_cast<std::size_t>(k) * header_.recordSize;
-            if (std::string fault = addMemoPointers(row, first + k, fields, pointers);
+            if (std::string fault = addMemoPointers(row, first + k, fields, pointers, faultRows);
                 !fault.empty())
                 return fault;
         }
     }
     int faults = 0;
-    return checkMemoPointers(pointers, 1 << 20, 1, faults, &usedEnd);
+    return checkMemoPointers(pointers, 1 << 20, 1, faults, &usedEnd, faultRows);
 }
 
 std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
                                       std::uint32_t around, const std::vector<int>& fields,
-                                      std::vector<MemoPointer>& pointers) const {
+                                      std::vector<MemoPointer>& pointers,
+                                      std::vector<std::uint32_t>* faultRows,
+                                      const std::vector<std::uint32_t>& noted) const {
     const std::uint32_t count = header_.recordCount;
     const std::size_t size = header_.recordSize;
     std::vector<std::uint8_t> rows;
@@ -358,8 +377,8 @@ std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spre
         dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(first - 1) * size,
                        rows.data(), rows.size());
         for (std::uint32_t r = first; r <= last; ++r)
-            if (std::string fault =
-                    addMemoPointers(rows.data() + (r - first) * size, r, fields, pointers);
+            if (std::string fault = addMemoPointers(rows.data() + (r - first) * size, r, fields,
+                                                    pointers, faultRows);
                 !fault.empty())
                 return fault;
         return {};
@@ -370,26 +389,33 @@ std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spre
         fault = take(around > kNear ? around - kNear : 1, std::min(count, around + kNear));
     for (std::uint32_t r : sampledRows(count, 0, spread))
         if (fault.empty()) fault = take(r, r);
+    for (std::uint32_t r : noted)
+        if (fault.empty() && r <= count) fault = take(r, r);
     return fault;
 }
 
 std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
                                   std::string* nextFree) {
     std::vector<int> fields;
-    if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
+    if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty())
+        return head.empty() ? head : noteMemoDamage(head, {});
+    // Damage noted before, by any open, and still where it was found.
+    if (!notedFault_.empty()) return notedFault_;
     std::uint64_t usedEnd = 0;
     std::string fault;
+    std::vector<std::uint32_t> rows;
     if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes) {
-        fault = checkAllMemos(usedEnd);
+        fault = checkAllMemos(usedEnd, &rows);
     } else {
         // The last rows, whose memos lie next to each other, and rows spread over the table:
         // memos landing inside others or on memos of another kind show at once.
         std::vector<MemoPointer> pointers;
-        fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers);
+        fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
         int faults = 0;
-        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd);
+        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
     }
-    if (!fault.empty()) return fault;
+    if (fault.empty()) fault = memoEndFault(usedEnd);
+    if (!fault.empty()) return noteMemoDamage(fault, rows);
     fault = nextFreeFault(usedEnd);
     if (!nextFree) return fault;
     *nextFree = fault;
@@ -407,10 +433,14 @@ std::string Table::memoFileProblem(std::uint32_t around) const {
     std::vector<MemoPointer> pointers;
     sampleMemoPointers(64, 8, around, fields, pointers);
     int faults = 0;
-    const std::string first = checkMemoPointers(pointers, 8, 2, faults);
+    std::vector<std::uint32_t> rows;
+    const std::string first = checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
     if (faults < 2) return {};
-    return "Il file " + fpt_.path() + " non è il file memo di " + path() +
-           " o è danneggiato: " + first;
+    const std::string why = "Il file " + fpt_.path() + " non è il file memo di " + path() +
+                            " o è danneggiato: " + first;
+    // Noted for every open to come; this one refuses its reads as well (memoRefusal_).
+    const_cast<Table*>(this)->noteMemoDamage(why, rows);
+    return why;
 }
 
 }  // namespace xbase

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -683,6 +684,133 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
             EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
         EXPECT_EQ(listRows(), goodRows);
     }
+    rt::setFailureHandler(nullptr);
+}
+
+// Every file of the data folder (its sub-folders too) with its bytes.
+std::map<QString, QByteArray> folderBytes() {
+    std::map<QString, QByteArray> out;
+    QDirIterator it(".", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly)) out[f] = file.readAll();
+    }
+    return out;
+}
+
+// A memo file damaged while the program runs, between two saves of one process: the second
+// save is refused before it writes anything, the damage named, and every file of the folder is
+// left byte for byte as it was; only the note of the damage is added beside the memo file. The
+// damage stays visible to the check of every memo and to the next start, and every other open
+// (another workstation's) learns of it from the note, until the file is put back from a copy.
+TEST_F(DamagedStart, AMemoFileDamagedBetweenTwoSavesRefusesTheSecondAndKeepsEveryByte) {
+    makeTable("SERIE.DBF", {"FATTURE"});
+    const QByteArray series = bytes("SERIE.DBF");
+    const QByteArray articleMemo = foreignMemo();
+    const int note6 = kHeader + 5 * kRow + 27, note3 = kHeader + 2 * kRow + 27;
+    rt::setFailureHandler([](const rt::ErrorInfo& e) {
+        if (damagedFileFailure(e)) throw rt::Failure(e);
+        return rt::FailureChoice::Default;
+    });
+    // A document save as the program's are made: its number taken first (a row of another
+    // table written), then its row with a note.
+    auto save = [](const char* note) {
+        DocumentSave save(QStringLiteral("Movimento di prova"));
+        if (!save) return false;
+        {
+            Table numbers("SERIE");
+            numbers->goTo(1);
+            if (!numbers.lockRow()) return false;
+            numbers->put("CODICE", rt::Value(numbers->get("CODICE").number().toInt() + 1));
+            numbers->commit();
+            Table t("MOVIME");
+            if (!t->append()) return false;
+            t->put("NOME", rt::Value(QStringLiteral("SALVATO")));
+            t->put("NOTE", rt::Value(QString::fromLatin1(note)));
+            t->commit();
+        }
+        save.commit();
+        return true;
+    };
+    // Every memo of the file, its length set as a damage of the whole file would.
+    auto everyLength = [](QByteArray& b) {
+        for (int at = 512; at + 8 <= b.size(); at += 64)
+            if (be32(b, at) == 1)
+                for (int i = 0; i < 4; ++i)
+                    b[at + 4 + i] = static_cast<char>(0x7FFFFFF0 >> (24 - 8 * i));
+    };
+    struct Variant {
+        const char* what;
+        std::function<void(QByteArray& dbf, QByteArray& fpt)> damage;
+        const char* said;
+    } variants[] = {
+        {"memo tagliato dentro l'ultima nota",
+         [](QByteArray&, QByteArray& f) { f.truncate(f.size() - 64 + 10); },
+         "lunghezza del memo nel blocco"},
+        {"memo tagliato a metà", [](QByteArray&, QByteArray& f) { f.truncate(f.size() / 2); },
+         "MOVIME.FPT"},
+        {"memo di un altro archivio", [&](QByteArray&, QByteArray& f) { f = articleMemo; },
+         "MOVIME.FPT"},
+        {"ogni lunghezza di memo 2147483632", [&](QByteArray&, QByteArray& f) { everyLength(f); },
+         "lunghezza del memo"},
+        {"un memo di due record",
+         [&](QByteArray& d, QByteArray&) { d.replace(note6, 10, d.mid(note3, 10)); },
+         "hanno memo sovrapposti"},
+        {"lettere nel riferimento a un memo",
+         [&](QByteArray& d, QByteArray&) { d[note6 + 8] = 'A'; }, "che non è un numero di blocco"},
+        {"intestazione del memo azzerata",
+         [](QByteArray&, QByteArray& f) { f.replace(0, 512, QByteArray(512, '\0')); },
+         "intestazione del file memo non valida"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        put("SERIE.DBF", series);
+        QFile::remove("MOVIME.FPT.danno");
+        noteMemoDamage("MOVIME", QString());
+        ASSERT_TRUE(save("nota del primo salvataggio"));
+        QByteArray dbf = bytes("MOVIME.DBF"), fpt = bytes("MOVIME.FPT");
+        v.damage(dbf, fpt);
+        put("MOVIME.DBF", dbf);
+        put("MOVIME.FPT", fpt);
+        const std::map<QString, QByteArray> before = folderBytes();
+        ui.clear();
+        try {
+            save("nota del secondo salvataggio");
+            ADD_FAILURE() << "saved";
+        } catch (const rt::Failure& f) {
+            EXPECT_TRUE(damagedFileFailure(f.info()));
+            EXPECT_TRUE(f.info().description.contains(QString::fromUtf8(v.said))) << f.what();
+        }
+        std::map<QString, QByteArray> after = folderBytes();
+        EXPECT_EQ(after.erase("./MOVIME.FPT.danno"), 1u);
+        EXPECT_TRUE(after == before);
+        for (const auto& [file, b] : before) EXPECT_EQ(after[file], b) << file.toStdString();
+        // Visible to the check of every memo, in any open, and to the next start.
+        {
+            xbase::OpenOptions o;
+            o.readOnly = true;
+            EXPECT_NE(xbase::Table::open("MOVIME.DBF", o)->verifyMemos(), "");
+        }
+        noteMemoDamage("MOVIME", QString());  // a workstation that did not meet it
+        const QString told = startSays(0);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(v.said))) << told.toStdString();
+        // Another workstation's open: refused from the note, before anything is written.
+        noteMemoDamage("MOVIME", QString());
+        {
+            xbase::OpenOptions o;
+            auto other = xbase::Table::open("MOVIME.DBF", o);
+            EXPECT_THROW(other->append(), xbase::Error);
+        }
+        EXPECT_EQ(bytes("MOVIME.DBF"), dbf);
+        EXPECT_EQ(bytes("MOVIME.FPT"), fpt);
+    }
+    // Put back from a copy: the note goes at the next open, and writes go on.
+    for (const auto& [f, b] : good) put(f.c_str(), b);
+    noteMemoDamage("MOVIME", QString());
+    ASSERT_TRUE(save("nota dopo il ripristino"));
+    EXPECT_FALSE(QFile::exists("MOVIME.FPT.danno"));
     rt::setFailureHandler(nullptr);
 }
 

@@ -854,5 +854,105 @@ TEST(DamagedForeignTable, RowsAnotherProgramWroteAreKeptAsOurs) {
     EXPECT_EQ(readFile(path), d);
 }
 
+// Memo damage found in the last rows of a table too large to be looked at whole is noted beside
+// the memo file with the rows it was found at. Rows another program appends afterwards push those
+// rows out of the rows looked at, yet every open still says the damage and refuses its writes,
+// until the file is put back from a copy: then the note goes and writes go on.
+// A table of `rows` rows too large to be looked at whole by the checks (over 2 MB of rows), a
+// note on every third row in field 9.
+void makeLarge(const std::string& path, std::uint32_t rows) {
+    std::vector<FieldDef> fields = {{"CODICE", 'N', 6, 0}};
+    for (char c = 'A'; c <= 'H'; ++c) fields.push_back({std::string("TESTO") + c, 'C', 250, 0});
+    fields.push_back({"NOTE", 'M', 10, 0});
+    createDbf(path, fields);
+    auto t = test::openExclusive(path);
+    for (std::uint32_t r = 1; r <= rows; ++r) {
+        t->append();
+        t->setNumber(0, r);
+        t->setFieldBytes(1, "RIGA " + std::to_string(r));
+        if (r % 3 == 0) t->setMemo(9, "nota del record " + std::to_string(r));
+    }
+}
+
+TEST(MemoDamageNote, StaysWhereItWasFoundUntilTheFilesArePutBack) {
+    test::TempDir dir;
+    const std::string path = dir.file("LARGO.DBF");
+    const std::uint32_t rows = 1100;
+    const int note = 9;
+    makeLarge(path, rows + 70);
+    const Bytes longer = readFile(path), fpt = readFile(dir.file("LARGO.FPT"));
+    const std::uint32_t recordSize = longer[10] | longer[11] << 8;
+    const std::uint32_t headerSize = longer[8] | longer[9] << 8;
+    // The table before another program appended its last 70 rows.
+    Bytes dbf(longer.begin(), longer.begin() + headerSize + rows * recordSize);
+    dbf.push_back(0x1A);
+    setLe32(dbf, 4, rows);
+    const std::string noteFile = dir.file("LARGO.FPT.danno");
+    // Letters in the memo pointer of a row among the last ones.
+    const std::size_t pointer = headerSize + (rows - 3) * recordSize + recordSize - 10;
+    auto damaged = [pointer](Bytes b) {
+        b[pointer + 8] = 'Z';
+        return b;
+    };
+    writeFile(path, damaged(dbf));
+    OpenOptions readOnly;
+    readOnly.readOnly = true;
+    EXPECT_NE(Table::open(path, readOnly)->spotCheckMemos().find("non è un numero di blocco"),
+              std::string::npos);
+    ASSERT_TRUE(File::exists(noteFile));
+    // Another program, which knows nothing of the note, appends 70 rows.
+    writeFile(path, damaged(longer));
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        auto t = Table::open(path);
+        EXPECT_NE(t->spotCheckMemos().find("non è un numero di blocco"), std::string::npos);
+        EXPECT_THROW(t->append(), Error);
+        t->goTo(2);
+        ASSERT_TRUE(t->lockRow());
+        EXPECT_THROW(t->setFieldBytes(1, "CAMBIATA"), Error);
+    }
+    // The files put back from a copy.
+    writeFile(path, longer);
+    writeFile(dir.file("LARGO.FPT"), fpt);
+    auto t = Table::open(path);
+    EXPECT_FALSE(File::exists(noteFile));
+    EXPECT_EQ(t->spotCheckMemos(), "");
+    t->append();
+    t->setMemo(note, "nota nuova");
+    t->close();
+    EXPECT_EQ(Table::open(path)->verifyMemos(), "");
+}
+
+// In a large table the rows looked at before a write may not own the last memo (an old row
+// whose note was changed last): a memo file cut inside that memo is found by following the memos
+// from the last one looked at to the next free block, and the write is refused.
+TEST(MemoDamageNote, AFileCutInsideAMemoNoRowLookedAtOwnsIsFoundBeforeAWrite) {
+    test::TempDir dir;
+    const std::string path = dir.file("LARGO.DBF");
+    makeLarge(path, 1170);
+    {
+        auto t = Table::open(path);
+        t->goTo(5);
+        ASSERT_TRUE(t->lockRow());
+        t->setMemo(9, "la nota del record 5 cambiata per ultima, lunga quanto basta");
+    }
+    const std::string memo = dir.file("LARGO.FPT");
+    const Bytes fpt = readFile(memo);
+    writeFile(memo, Bytes(fpt.begin(), fpt.end() - 100));  // inside its text
+    auto t = Table::open(path);
+    t->goTo(1000);
+    ASSERT_TRUE(t->lockRow());
+    try {
+        t->setFieldBytes(1, "CAMBIATA");
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+        EXPECT_NE(std::string(e.what()).find("oltre la fine del file"), std::string::npos)
+            << e.what();
+    }
+    t->close();
+    EXPECT_EQ(readFile(memo).size(), fpt.size() - 100);
+}
+
 }  // namespace
 }  // namespace xbase
