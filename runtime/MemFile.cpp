@@ -98,6 +98,12 @@ Value decode(char type, std::string_view data) {
     }
 }
 
+// The name in a record's header: up to ten characters, ended by a zero byte when shorter.
+QString recordName(std::string_view header) {
+    std::string_view raw = header.substr(0, kNameBytes);
+    return fromCp850(raw.substr(0, std::min(raw.find('\0'), raw.size())));
+}
+
 struct Record {
     char type = 0;
     unsigned char b16 = 0, b17 = 0;
@@ -217,9 +223,7 @@ MemVars parseMem(std::string_view bytes, const QString& fileName) {
     while (bytes.size() - pos >= kHeader) {
         std::string_view h = bytes.substr(pos, kHeader);
         pos += kHeader;
-        std::string_view rawName = h.substr(0, kNameBytes);
-        rawName = rawName.substr(0, std::min(rawName.find('\0'), rawName.size()));
-        QString name = fromCp850(rawName);
+        QString name = recordName(h);
         auto type = static_cast<unsigned char>(h[11]);
         auto b16 = static_cast<unsigned char>(h[16]);
         auto b17 = static_cast<unsigned char>(h[17]);
@@ -253,9 +257,7 @@ QString memFault(std::string_view bytes) {
                              : QStringLiteral("ci sono dati dopo il segno di fine file");
         if (left < kHeader) return QStringLiteral("l'ultimo dato è troncato");
         std::string_view h = bytes.substr(pos, kHeader);
-        std::string_view rawName = h.substr(0, kNameBytes);
-        rawName = rawName.substr(0, std::min(rawName.find('\0'), rawName.size()));
-        const QString name = MemVars::key(fromCp850(rawName));
+        const QString name = MemVars::key(recordName(h));
         const long len =
             dataLength(static_cast<unsigned char>(h[11]), static_cast<unsigned char>(h[16]),
                        static_cast<unsigned char>(h[17]));
