@@ -68,8 +68,9 @@ QString rebuildDenied(const QString& name, const xbase::Error& e) {
            QString::fromUtf8(
                " non può essere ricostruito: il sistema non permette di scrivere il file ") +
            QFile::decodeName(e.file().c_str()) +
-           (e.sysErrno() == EROFS ? QString::fromUtf8(" (disco in sola lettura).")
-                                  : QString::fromUtf8(" (permessi della cartella)."));
+           (e.sysErrno() == EROFS           ? QString::fromUtf8(" (disco in sola lettura).")
+            : xbase::File::exists(e.file()) ? QString::fromUtf8(" (permessi del file).")
+                                            : QString::fromUtf8(" (permessi della cartella)."));
 }
 
 // The shared steps of CREA_CDX and the modules' rebuilds.

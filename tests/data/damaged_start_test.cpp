@@ -691,9 +691,9 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
 
 // What the system does not let this user write, in "Verifica Archivi" and in the start's rebuild
 // of a damaged index: a data folder that cannot be written (the rebuild would write its new files
-// beside the old ones) and an index file that cannot be (the rebuild would put a file of its own
-// in its place). Said as such, every file left as it was, the index keeping its mode, and the
-// program goes on. Run as a user who cannot write them.
+// beside the old ones), an index file that cannot be (the rebuild would put a file of its own in
+// its place), and the file a mend adds rescued bytes to. Said as such, every file left as it was
+// (the index keeping its mode), and the program goes on. Run as a user who cannot write them.
 TEST_F(DamagedStart, WhatTheSystemDoesNotLetARebuildWriteIsSaidAndLeft) {
     const QByteArray damagedIndex = indexWithEntryOf(kMovements / 2, kMovements / 2 + 1);
     const bool root = ::geteuid() == 0;
@@ -703,31 +703,46 @@ TEST_F(DamagedStart, WhatTheSystemDoesNotLetARebuildWriteIsSaidAndLeft) {
             "nella cartella dei dati ") +
         QDir::toNativeSeparators(dir.path()) +
         QString::fromUtf8(" (permessi della cartella): ogni archivio è stato lasciato com'era.");
-    const QString indexSaid = QString::fromUtf8(
-        "Archivi non ricostruiti perché il sistema non ne permette la scrittura:\n"
-        "Movimenti: L'archivio MOVIME non può essere aperto: il sistema non permette di aprire "
-        "in scrittura il file MOVIME.CDX (permessi del file).");
+    const QString deniedSaid = QString::fromUtf8(
+        "Archivi non ricostruiti perché il sistema non ne permette la scrittura:\nMovimenti: ");
     struct Case {
         const char* what;
-        bool folder;  // the folder cannot be written, else the index file
-        bool start;   // the start meeting a damaged index, else "Verifica Archivi"
+        bool folderWritable;
+        const char* readOnly;  // the file this user cannot write, if any
+        bool start;            // the start meeting a damaged index, else "Verifica Archivi"
         QString said;
     } cases[] = {
-        {"cartella in sola lettura", true, false, folderSaid},
-        {"indice in sola lettura", false, false, indexSaid},
-        {"indice danneggiato in una cartella in sola lettura", true, true, folderSaid},
+        {"cartella in sola lettura", false, nullptr, false, folderSaid},
+        {"indice in sola lettura", true, "MOVIME.CDX", false,
+         deniedSaid + QString::fromUtf8("L'archivio MOVIME non può essere aperto: il sistema non "
+                                        "permette di aprire in scrittura il file MOVIME.CDX "
+                                        "(permessi del file).")},
+        {"indice danneggiato in una cartella in sola lettura", false, nullptr, true, folderSaid},
+        {"file dei byte salvati in sola lettura, con l'ultimo record tagliato", true,
+         "MOVIME.DBF.resto", false,
+         deniedSaid + QString::fromUtf8("L'archivio MOVIME non può essere ricostruito: il sistema "
+                                        "non permette di scrivere il file MOVIME.DBF.resto "
+                                        "(permessi del file).")},
     };
     const QByteArray folder = dir.path().toLocal8Bit();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const QString& f : QDir().entryList(QDir::Files)) QFile::remove(f);
         for (const auto& [f, b] : good) put(f.c_str(), b);
         if (c.start) put("MOVIME.CDX", damagedIndex);
-        const QByteArray index = bytes("MOVIME.CDX");
+        if (c.readOnly && QByteArray(c.readOnly).endsWith(".resto")) {
+            put(c.readOnly, "prima");
+            put("MOVIME.DBF", good["MOVIME.DBF"].left(good["MOVIME.DBF"].size() - 5));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& f : QDir().entryList(QDir::Files)) before[f] = bytes(f);
         // Root writes whatever the modes: the child becomes nobody, to whom the folder and the
         // files are another user's; any other user is kept out by the modes alone.
-        ASSERT_EQ(::chmod(folder.constData(), c.folder ? (root ? 0755 : 0555) : 0777), 0);
-        for (const char* f : {"MOVIME.DBF", "MOVIME.FPT"}) ASSERT_EQ(::chmod(f, 0666), 0);
-        ASSERT_EQ(::chmod("MOVIME.CDX", c.folder ? 0666 : 0444), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.folderWritable ? 0777 : root ? 0755 : 0555), 0);
+        for (const auto& [f, b] : before)
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(),
+                              c.readOnly && f == QLatin1String(c.readOnly) ? 0444 : 0666),
+                      0);
         const int status = ::test::inChild([&] {
             if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
             ui.clear();
@@ -744,17 +759,17 @@ TEST_F(DamagedStart, WhatTheSystemDoesNotLetARebuildWriteIsSaidAndLeft) {
             return 0;
         });
         ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
-        struct stat st {};
-        ASSERT_EQ(::stat("MOVIME.CDX", &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, c.folder ? 0666u : 0444u);
-        for (const char* f : {"MOVIME.DBF", "MOVIME.CDX", "MOVIME.FPT"})
-            ASSERT_EQ(::chmod(f, 0644), 0);
+        if (c.readOnly) {
+            struct stat st {};
+            ASSERT_EQ(::stat(c.readOnly, &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0444u);
+        }
+        for (const auto& [f, b] : before)
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(bytes("MOVIME.DBF"), good["MOVIME.DBF"]);
-        EXPECT_EQ(bytes("MOVIME.FPT"), good["MOVIME.FPT"]);
-        EXPECT_EQ(bytes("MOVIME.CDX"), index);
-        EXPECT_EQ(QDir().entryList(QDir::Files),
-                  QStringList({"MOVIME.CDX", "MOVIME.DBF", "MOVIME.FPT"}));
+        std::map<QString, QByteArray> after;
+        for (const QString& f : QDir().entryList(QDir::Files)) after[f] = bytes(f);
+        EXPECT_TRUE(after == before);
     }
 }
 
