@@ -278,6 +278,15 @@ class Table : public MemoSource {
     // locked (an append under way) are passed over. Costs a descent per tag and row looked at,
     // bounded by the tree's depth. Nothing to say without an index.
     std::string spotCheckIndex(std::uint32_t lastRows = 4, std::uint32_t spread = 8);
+    // The rows the last verifyIndex() or spotCheckIndex() passed over: their entries differed
+    // from them while another open held them (or the whole table) locked, a write under way
+    // that proves nothing either way. 0 when every row was looked at.
+    std::uint32_t heldRows() const;
+    // Waits for the holds of those rows to end, up to the lock wait in all and without the index
+    // lock, which their writers need for the keys; then looks at those rows' entries again, as
+    // they are now. Empty when they hold; else what is wrong, naming the index file. heldRows()
+    // then counts the rows still held, which could not be checked.
+    std::string lookAgainAtHeldRows();
     // Exclusive use: gives the header the count of the complete rows the file holds when the
     // two differ by more than one row (countProblem()), so the rows beyond the old count are
     // kept; bytes after the last complete row are copied first to the end of NAME.DBF.resto
@@ -370,6 +379,12 @@ class Table : public MemoSource {
     std::string damagedMarks(const std::vector<std::uint32_t>& rows) const;
     // Whether another open holds row `recno` locked (shared use only).
     bool heldElsewhere(std::uint32_t recno);
+    // The same in a check of tag `tag`: a held row is noted for lookAgainAtHeldRows(), with the
+    // entry the tag had for it (`stale`) when that differed from the row.
+    bool passedOverHeld(int tag, std::uint32_t recno, std::optional<std::string_view> stale = {});
+    // Error(Damaged) naming the index file when tag `tag` lacks row `recno`'s key as the row is
+    // now, or still holds `stale` for it.
+    void lookAtRowEntry(int tag, std::uint32_t recno, const std::optional<std::string>& stale);
     // verifyIndex for tag n, under the index lock: empty when it holds the rows' entries.
     std::string verifyTag(int n);
     // The two looks of spotCheckIndex, under the index lock; they throw Error(Damaged).
@@ -596,6 +611,13 @@ class Table : public MemoSource {
     // Damage of a note beside the memo file, found still there by the look at the open.
     std::string notedFault_;
     std::string packNote_;  // lastPackNote()
+    // What the last check of the index passed over (passedOverHeld): tag, row, stale entry.
+    struct HeldEntry {
+        int tag = 0;
+        std::uint32_t recno = 0;
+        std::optional<std::string> stale;
+    };
+    std::vector<HeldEntry> heldSeen_;
     // A row whose mark is written over, and that mark, for the message.
     DamagedMark damagedMarkSeen_;
 
@@ -606,5 +628,11 @@ class Table : public MemoSource {
     std::function<bool(const Table&)> filter_;
     std::shared_ptr<Expression> filterExpr_;
 };
+
+// Adds every byte of `file` to the end of `file` + ".resto" (created when missing; what it held
+// stays), on disk before the caller lets the file go. Says where, in Italian, as the mends of a
+// table do: "copiato in NAME.FPT.resto", or "aggiunto in fondo a … (dopo i N byte che vi erano
+// già)".
+std::string keepFileAside(const std::string& file);
 
 }  // namespace xbase

@@ -1,6 +1,7 @@
 // Looks at whether a table's files hold together: the cheap check of an index against a few
 // rows, the check of the memo pointers, and the mend of a header that lost count of its rows.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "xbase/Bytes.h"
@@ -45,7 +46,98 @@ bool Table::heldElsewhere(std::uint32_t recno) {
     return false;
 }
 
+bool Table::passedOverHeld(int tag, std::uint32_t recno, std::optional<std::string_view> stale) {
+    if (!heldElsewhere(recno)) return false;
+    HeldEntry e{tag, recno, std::nullopt};
+    if (stale) {
+        const TagState& st = *tags_[static_cast<std::size_t>(tag) - 1];
+        e.stale = std::string(*stale);
+        e.stale->resize(static_cast<std::size_t>(st.keyLength),
+                        st.kind == CdxKeyKind::Binary ? '\0' : ' ');
+    }
+    heldSeen_.push_back(std::move(e));
+    return true;
+}
+
+std::uint32_t Table::heldRows() const {
+    std::vector<std::uint32_t> rows;
+    for (const HeldEntry& e : heldSeen_) rows.push_back(e.recno);
+    std::sort(rows.begin(), rows.end());
+    return static_cast<std::uint32_t>(std::unique(rows.begin(), rows.end()) - rows.begin());
+}
+
+std::string Table::lookAgainAtHeldRows() {
+    if (heldSeen_.empty() || !cdx_) return {};
+    const std::vector<HeldEntry> seen = std::move(heldSeen_);
+    heldSeen_.clear();
+    std::vector<std::uint32_t> rows;
+    for (const HeldEntry& e : seen) rows.push_back(e.recno);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Another program lets a row go once it has written the row's keys: each hold is waited for,
+    // up to the lock wait in all, without the index lock those keys need.
+    std::chrono::milliseconds wait = options_.lockWait;
+    if (heldRowsWaitHook) heldRowsWaitHook(wait);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + wait;
+    for (std::uint32_t r : rows) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Clock::duration::zero(), deadline - Clock::now()));
+        const std::uint64_t at = rowLocks_.row(r);
+        if (locks::waitLock(dbf_, at, File::LockType::Shared, left)) dbf_.unlock(at, 1);
+    }
+    IndexLock lock(*this, false);
+    refreshCount();
+    try {
+        for (const HeldEntry& e : seen) {
+            const bool stillHeld =
+                std::any_of(heldSeen_.begin(), heldSeen_.end(),
+                            [&](const HeldEntry& h) { return h.recno == e.recno; }) ||
+                heldElsewhere(e.recno);
+            if (stillHeld)
+                heldSeen_.push_back(e);
+            else
+                lookAtRowEntry(e.tag, e.recno, e.stale);
+        }
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged) throw;
+        heldSeen_.clear();
+        return e.what();
+    }
+    return {};
+}
+
+void Table::lookAtRowEntry(int n, std::uint32_t recno, const std::optional<std::string>& stale) {
+    const std::string tag = "il tag " + std::to_string(n);
+    const std::uint32_t count = header_.recordCount;
+    CdxCursor c = cdx_->cursor(n);
+    if (recno == 0 || recno > count) {
+        // An entry of a row being appended: the row is counted once its append is done.
+        if (stale && c.goTo(*stale, recno))
+            indexDamaged(cdx_->path(), tag + " rimanda al record " + std::to_string(recno) +
+                                           ", oltre l'ultimo (" + std::to_string(count) + ")");
+        return;
+    }
+    TagState& st = *tags_[static_cast<std::size_t>(n) - 1];
+    if (!st.error.empty()) return;  // a key this program cannot compute
+    std::vector<std::uint8_t> row(header_.recordSize);
+    readRow(recno, row.data());
+    bool in = false;
+    std::string key;
+    keyOf(st, row.data(), recno, key, in);
+    const bool there =
+        !in || (cdx_->tagInfo(n).unique ? c.seek(key, false) == CdxCursor::Seek::Found
+                                        : c.goTo(key, recno));
+    if (!there)
+        indexDamaged(cdx_->path(), "il record " + std::to_string(recno) + " manca dal tag " +
+                                       std::to_string(n) + " con la sua chiave");
+    if (stale && (!in || *stale != key) && c.goTo(*stale, recno))
+        indexDamaged(cdx_->path(), tag + " ha per il record " + std::to_string(recno) +
+                                       " una chiave che non è la sua");
+}
+
 std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) {
+    heldSeen_.clear();
     if (!cdx_) return {};
     commit();
     if (header_.countDamaged()) return countProblem();
@@ -89,7 +181,8 @@ void Table::checkWholeIndex() {
             if (seen[r]++)
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
                                                " compare due volte nel tag " + tag);
-            if (!carriesKey(st, rows.data() + (r - 1) * size, r, c.key()) && !heldElsewhere(r))
+            if (!carriesKey(st, rows.data() + (r - 1) * size, r, c.key()) &&
+                !passedOverHeld(n, r, c.key()))
                 indexDamaged(cdx_->path(), "il tag " + tag + " ha per il record " +
                                                std::to_string(r) + " una chiave che non è la sua");
         }
@@ -99,7 +192,7 @@ void Table::checkWholeIndex() {
             if (seen[r]) continue;
             bool in = false;
             keyOf(st, rows.data() + (r - 1) * size, r, key, in);
-            if (in && !heldElsewhere(r))
+            if (in && !passedOverHeld(n, r))
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) + " manca dal tag " +
                                                tag + " con la sua chiave");
         }
@@ -136,7 +229,7 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
                                                ", oltre l'ultimo (" + std::to_string(count) + ")");
             bool in = false;
             rowKey(st, r, in);
-            if ((!in || c.key() != key) && !heldElsewhere(r))
+            if ((!in || c.key() != key) && !passedOverHeld(n, r, c.key()))
                 indexDamaged(cdx_->path(), tag + " ha per il record " + std::to_string(r) +
                                                " una chiave che non è la sua");
         }
@@ -147,7 +240,7 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
             const bool there =
                 unique ? c.seek(key, false) == CdxCursor::Seek::Found : c.goTo(key, r);
             if (there) cdx_->checkLeafLinks(c);
-            if (!there && !heldElsewhere(r))
+            if (!there && !passedOverHeld(n, r))
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) + " manca dal tag " +
                                                std::to_string(n) + " con la sua chiave");
         }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "../support/Checkers.h"
+#include "OtherProgram.h"
 #include "TableFixture.h"
 #include "xbase/Error.h"
 #include "xbase/TableInternal.h"
@@ -779,6 +780,66 @@ TEST_F(DamagedFiles, MemoChecksOfTheCommandLineTool) {
     const std::string zeroed = t->verifyMemos();
     EXPECT_NE(zeroed.find("Record 300, campo NOTE"), std::string::npos) << zeroed;
     EXPECT_NE(zeroed.find("MOVI.FPT"), std::string::npos) << zeroed;
+}
+
+// Another program writing row 150's name as such programs do (the row under its row lock or the
+// table's lock, then the key under the index lock) is met between the two by every check: the
+// row is passed over and counted, never called damage. Looked at again once the hold ends within
+// the lock wait, it holds (their key written) or is damage (they stopped before the key); while
+// they still hold it after the wait it stays counted, unchecked.
+TEST_F(DamagedFiles, RowsAnotherProgramHoldsAreCountedAndLookedAtAgain) {
+    constexpr std::uint32_t kRow = 150;
+    const std::uint64_t nameAt = 32 + 3 * 32 + 1 + (kRow - 1) * 37 + 1 + 6;
+    std::string newName = "ZZZ SCRITTO DA ALTRI";
+    newName.resize(20, ' ');
+    struct Case {
+        bool wholeTable;
+        bool keys;  // else they stop before writing the key
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "blocco dell'archivio " << c.wholeTable << ", chiave " << c.keys);
+        restore();
+        std::unique_ptr<test::TheirFieldWrite> theirs;
+        test::OtherProgram::next_ = [&] { theirs->keys(dir.file("MOVI.CDX"), 1); };
+        test::OtherProgram other([&] {
+            theirs =
+                std::make_unique<test::TheirFieldWrite>(path, kRow, nameAt, newName, c.wholeTable);
+            return 0;
+        });
+        ASSERT_EQ(other.status(), 0);
+        auto ours = Table::open(path);
+        EXPECT_EQ(ours->verifyIndex(), "");
+        EXPECT_EQ(ours->heldRows(), 1u);
+        EXPECT_EQ(ours->spotCheckIndex(), "");
+        EXPECT_EQ(ours->heldRows(), 1u);
+        // Still held when the wait is over: counted, not looked at.
+        heldRowsWaitHook = [](std::chrono::milliseconds& wait) { wait = {}; };
+        EXPECT_EQ(ours->lookAgainAtHeldRows(), "");
+        EXPECT_EQ(ours->heldRows(), 1u);
+        // The hold ends within the wait.
+        heldRowsWaitHook = [&](std::chrono::milliseconds&) {
+            if (c.keys)
+                other.proceed();
+            else
+                other.finish();
+        };
+        const std::string again = ours->lookAgainAtHeldRows();
+        heldRowsWaitHook = nullptr;
+        EXPECT_EQ(ours->heldRows(), 0u);
+        if (c.keys) {
+            EXPECT_EQ(again, "");
+            EXPECT_EQ(ours->verifyIndex(), "");
+        } else {
+            EXPECT_NE(again.find("Indice danneggiato: " + dir.file("MOVI.CDX")), std::string::npos)
+                << again;
+            EXPECT_NE(again.find("record 150"), std::string::npos) << again;
+            EXPECT_NE(ours->verifyIndex(), "");
+        }
+        EXPECT_EQ(ours->heldRows(), 0u);
+        other.finish();
+        test::OtherProgram::next_ = nullptr;
+    }
 }
 
 // The same damage on a table another xBase program wrote (python3-dbf, FoxPro with memos): the
