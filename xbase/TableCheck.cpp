@@ -436,16 +436,20 @@ std::string Table::checkEveryMemo(const std::vector<int>& fields, std::uint64_t&
     // Every memo pointer of the rows, deleted ones included.
     std::vector<MemoPointer> pointers;
     const std::uint32_t count = header_.recordCount;
-    std::vector<std::uint8_t> batch(static_cast<std::size_t>(kCheckBatchRows) * header_.recordSize);
+    // No larger than the rows there are, and not cleared first (every byte used is read): a save
+    // looks at a small table whole before it writes.
+    const std::unique_ptr<std::uint8_t[]> batch(
+        new std::uint8_t[static_cast<std::size_t>(std::min(kCheckBatchRows, count)) *
+                         header_.recordSize]);
     for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
         const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
         const std::uint64_t at =
             header_.headerSize + static_cast<std::uint64_t>(first - 1) * header_.recordSize;
-        dbf_.readExact(at, batch.data(), static_cast<std::size_t>(n) * header_.recordSize);
+        dbf_.readExact(at, batch.get(), static_cast<std::size_t>(n) * header_.recordSize);
         rowsRead_ += n;
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint8_t* row =
-                batch.data() + static_cast<std::size_t>(k) * header_.recordSize;
+                batch.get() + static_cast<std::size_t>(k) * header_.recordSize;
             if (std::string fault = addMemoPointers(row, first + k, fields, pointers, faultRows);
                 !fault.empty())
                 return fault;
