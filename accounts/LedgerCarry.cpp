@@ -90,6 +90,11 @@ void appendCarried(const data::ClosingRun& run, const LedgerSide& side,
         t->put(side.nameField, rt::Value(c.name));
         t->put(QStringLiteral("TOTDOC"), rt::Value(c.owed));
         t->put(side.paidField, rt::Value(c.paid));
+        // The mark that tells the row from those entered by hand, whatever is changed later;
+        // the supplier side keeps its protocol numbers there.
+        if (!side.supplier)
+            t->put(QStringLiteral("PROTNUM"),
+                   rt::Value(rt::Decimal::fromInt(data::carriedRowMark(run.date))));
         if (byDocument) {
             t->put(QStringLiteral("DOCNUM"), rt::Value(c.ref.number));
             t->put(QStringLiteral("DOCLET"), rt::Value(c.ref.letter));

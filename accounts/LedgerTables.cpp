@@ -4,7 +4,6 @@
 
 #include "data/Drivers.h"
 #include "runtime/Ui.h"
-#include "xbase/Dbf.h"
 
 namespace accounts {
 
@@ -37,12 +36,7 @@ int createSchedule(const data::TableLayout& layout) {
     if (data::tableExists(layout.name)) return 0;
     auto box = rt::ui().boxMsg(
         QString(), QStringLiteral("Generazione ") + layout.title + QStringLiteral(" in corso ..."));
-    try {
-        xbase::createDbf(data::tablePath(layout.name), layout.fields);
-    } catch (const xbase::Error& e) {
-        throw rt::Failure(
-            data::engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
-    }
+    data::createMissingTable(layout.name, layout.fields, layout.title);
     return 1;
 }
 

@@ -20,8 +20,10 @@ inline const QString kSupplierScheduleTable = QStringLiteral("SCADEFOR");
 
 // The fields both ledgers share, under the record buffers' names.
 struct LedgerFields {
-    QString ALINK;     // "X": posted for a document; blank: by hand or carried over
-    int APROTNUM = 0;  // protocol number; the customer side never sets it
+    QString ALINK;  // "X": posted for a document; blank: by hand or carried over
+    // Protocol number. On the customer side only the year-end closing writes it, marking the
+    // rows it carries; the screens keep what a row holds.
+    int APROTNUM = 0;
     rt::Date ADATAREG;
     QString ADES1, ADES2;
     QString ADOCTIPO;  // "F" invoice, "N" credit note; anything else: a receipt or the like

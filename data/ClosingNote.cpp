@@ -1,12 +1,13 @@
 #include "data/ClosingNote.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "data/TableAccess.h"
-#include "runtime/Failure.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
@@ -17,6 +18,8 @@ namespace {
 
 const QString kNoteDate = QStringLiteral("CH_DATA");
 const QString kNoteCustomerRows = QStringLiteral("CH_RIGCLI");
+const QString kNoteMark = QStringLiteral("CH_PROTCLI");
+const QString kMarkField = QStringLiteral("PROTNUM");
 // The customer ledger as the closing trims it; its module lives with the accounts.
 const QString kLedger = QStringLiteral("CONTACLI");
 constexpr int kDescriptionWidth = 50;  // DES1
@@ -27,12 +30,42 @@ QString notePath(const QString& folder) {
                                              : folder + QLatin1Char('/') + kClosingMarkFile;
 }
 
-QString unreadableText(const QString& path, const rt::Failure& f) {
-    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return QStringLiteral("Il file ") + file +
-           (f.info().kind == rt::ErrorInfo::Kind::OpenError
-                ? QStringLiteral(" non si può aprire.")
-                : QString::fromUtf8(" è danneggiato: non si può leggere."));
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString damagedText(const QString& path, const QString& what) {
+    return QStringLiteral("Il file ") + shownPath(path) + QString::fromUtf8(" è danneggiato: ") +
+           what + QLatin1Char('.');
+}
+
+// What keeps the records of a whole note from holding together; empty when they do.
+QString noteFault(const rt::MemVars& vars) {
+    const rt::Value date = vars.value(kNoteDate);
+    if (!vars.contains(kNoteDate)) return QStringLiteral("manca la data della chiusura (CH_DATA)");
+    if (!date.isDate()) return QString::fromUtf8("la data della chiusura (CH_DATA) non è una data");
+    const bool counted = vars.contains(kNoteCustomerRows);
+    if (counted) {
+        const rt::Value rows = vars.value(kNoteCustomerRows);
+        if (!rows.isNumber() || rows.number() < rt::Decimal() ||
+            rows.number() != rows.number().trunc(0) || rows.number().toInt() > INT_MAX)
+            return QString::fromUtf8(
+                "il numero delle righe riportate (CH_RIGCLI) non è un numero di righe");
+        if (date.date().isEmpty())
+            return QString::fromUtf8(
+                "il numero delle righe riportate (CH_RIGCLI) è senza la data della chiusura");
+    }
+    if (vars.contains(kNoteMark)) {
+        const rt::Value mark = vars.value(kNoteMark);
+        if (!counted)
+            return QString::fromUtf8(
+                "il segno delle righe riportate (CH_PROTCLI) è senza il loro numero (CH_RIGCLI)");
+        if (!mark.isNumber() || mark.number() != rt::Decimal::fromInt(carriedRowMark(date.date())))
+            return QString::fromUtf8(
+                "il segno delle righe riportate (CH_PROTCLI) non è quello della data della "
+                "chiusura");
+    }
+    return {};
 }
 
 QString ledgerText(const rt::WorkArea& row, const char* field) {
@@ -76,32 +109,41 @@ rt::Date registeredOn(const rt::WorkArea& row) {
     return row.get(QStringLiteral("DATAREG")).date();
 }
 
+// Whether a closing wrote the row: the customer side holds no protocol, so only a closing
+// writes a number in PROTNUM.
+bool markedByClosing(const rt::WorkArea& row) {
+    return handEntered(row) && !row.get(kMarkField).number().isZero();
+}
+
 }  // namespace
 
 ClosingNote readClosingNote(const QString& folder) {
     ClosingNote note;
     const QString path = notePath(folder);
-    try {
-        const std::optional<rt::MemVars> vars = rt::loadMem(path);
-        if (!vars) return note;
-        const rt::Value date = vars->value(kNoteDate);
-        const rt::Value rows = vars->value(kNoteCustomerRows);
-        // A note of another kind than the closing writes is no note to go by.
-        if ((vars->contains(kNoteDate) && !date.isDate()) ||
-            (vars->contains(kNoteCustomerRows) &&
-             (!rows.isNumber() || rows.number() < rt::Decimal()))) {
-            note.unreadable = QStringLiteral("Il file ") +
-                              QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) +
-                              QString::fromUtf8(" non contiene una nota di chiusura valida.");
-            return note;
-        }
-        if (date.isDate()) note.date = date.date();
-        if (!note.date.isEmpty() && rows.isNumber())
-            note.customerRows = static_cast<int>(rows.number().toInt());
-    } catch (const rt::Failure& f) {
-        note = ClosingNote();
-        note.unreadable = unreadableText(path, f);
+    QFile file(path);
+    if (!file.exists()) return note;
+    if (!file.open(QIODevice::ReadOnly)) {
+        note.unreadable =
+            QStringLiteral("Il file ") + shownPath(path) + QString::fromUtf8(" non si può aprire.");
+        return note;
     }
+    const QByteArray bytes = file.readAll();
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Every record counts: a note cut at a record's end would read as an earlier version's.
+    QString fault = rt::memFault(view);
+    rt::MemVars vars;
+    if (fault.isEmpty()) {
+        vars = rt::parseMem(view, path);
+        fault = noteFault(vars);
+    }
+    if (!fault.isEmpty()) {
+        note.unreadable = damagedText(path, fault);
+        return note;
+    }
+    note.date = vars.value(kNoteDate).date();
+    if (vars.contains(kNoteCustomerRows))
+        note.customerRows = static_cast<int>(vars.value(kNoteCustomerRows).number().toInt());
+    if (vars.contains(kNoteMark)) note.mark = carriedRowMark(note.date);
     return note;
 }
 
@@ -113,30 +155,47 @@ QString carriedBalanceText(const rt::Date& date) {
     return QStringLiteral("Riporto Saldo al ") + date.toDisplay();
 }
 
+std::int64_t carriedRowMark(const rt::Date& date) {
+    if (date.isEmpty()) return 0;
+    return std::int64_t{date.year()} * 10000 + date.month() * 100 + date.day();
+}
+
 rt::MemVars closingNoteOf(const QString& running, const rt::Date& date) {
+    const std::int64_t mark = carriedRowMark(date);
     int rows = 0;
     if (tableExists(running + kLedger)) {
         Table t(running + kLedger);
         if (!t) throw std::runtime_error("impossibile aprire " + kLedger.toStdString());
         t->selectTag(0);
-        t->forEach([&rows, &date](rt::WorkArea& r) {
-            if (registeredOn(r) == date) ++rows;
+        const int field = t->fieldIndex(kMarkField);
+        t->forEach([&rows, mark, field](rt::WorkArea& r) {
+            if (handEntered(r) && r.get(field).number().toInt() == mark) ++rows;
         });
     }
     rt::MemVars vars;
     vars.set(kNoteDate, rt::Value(date));
     vars.set(kNoteCustomerRows, rt::Value(rows));
+    vars.set(kNoteMark, rt::Value(rt::Decimal::fromInt(mark)));
     return vars;
 }
 
 CarriedRows::CarriedRows(ClosingNote note, const QString& ledger) : note_(std::move(note)) {
+    byMark_ = note_.mark != 0;
     const bool counted = !note_.date.isEmpty() && note_.customerRows >= 0;
-    // With the date alone every row tells it by itself.
-    if (!counted && !note_.date.isEmpty()) return;
+    // With the mark or the date alone every row tells it by itself.
+    if (byMark_ || (!counted && !note_.date.isEmpty())) return;
     ledger_ = Table(ledger);
     usable_ = static_cast<bool>(ledger_);
-    if (usable_) ledger_->selectTag(1);
-    if (usable_ && counted) countRows();
+    if (!usable_) return;
+    // A damaged note of a folder whose closing marked its rows: the marks still tell them.
+    if (!note_.unreadable.isEmpty()) {
+        rt::WorkArea& t = *ledger_;
+        t.selectTag(0);
+        for (t.goTop(); !byMark_ && !t.eof(); t.skip()) byMark_ = markedByClosing(t);
+        if (byMark_) return;
+    }
+    ledger_->selectTag(1);
+    if (counted) countRows();
 }
 
 void CarriedRows::countRows() {
@@ -167,6 +226,7 @@ bool CarriedRows::closingDay(const rt::Date& day) {
 
 bool CarriedRows::carried(const rt::WorkArea& row) {
     if (!usable_ || !handEntered(row)) return false;
+    if (byMark_) return markedByClosing(row);
     const rt::Date day = registeredOn(row);
     if (!note_.date.isEmpty()) {
         if (day != note_.date) return false;

@@ -19,6 +19,7 @@
 
 #include "data/Drivers.h"
 #include "data/Journal.h"
+#include "data/JournalFolder.h"
 #include "data/Table.h"
 #include "data/TableAccess.h"
 #include "data/TableCheck.h"
@@ -41,9 +42,10 @@ namespace fs = std::filesystem;
 using journal::Kind;
 using journal::Record;
 
-const char* const kFolder = "JOURNAL";
+using journal::kFolder;
+using journal::kSuffix;
+using journal::ownerGone;
 const char* const kLockFile = "DOCUMENT.LCK";
-const char* const kSuffix = ".JNL";
 // DOCUMENT.LCK: byte 0 is the gate every save holds shared and a recovery exclusive; a
 // document's identity locks one byte of its own further on.
 constexpr std::uint64_t kGate = 0;
@@ -311,6 +313,7 @@ void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool
                  bool counter, TableOutcome& out, bool& done) {
     xbase::OpenOptions options;
     options.withIndex = withIndex;
+    options.restoring = true;
     std::unique_ptr<xbase::Table> table = xbase::Table::open(path, options);
     xbase::Table& x = *table;
     // A writer stopped between two page writes of this index may have left its pages
@@ -638,28 +641,29 @@ struct Orphan {
 };
 
 // The journals of stopped processes in the folder (locked here, so no other workstation
-// takes them meanwhile); an empty one is removed at once.
-std::vector<Orphan> findOrphans(const fs::path& folder, bool removeEmpty) {
+// takes them meanwhile); an empty one is removed at once. A journal that cannot be read goes to
+// `unreadable`, when given: whether its save stopped is not known.
+std::vector<Orphan> findOrphans(const fs::path& folder, bool removeEmpty,
+                                QStringList* unreadable = nullptr) {
     std::vector<Orphan> out;
-    std::error_code ec;
-    fs::directory_iterator it(folder / kFolder, ec), end;
-    if (ec) return out;
     SaveState& s = state();
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        const fs::path p = it->path();
-        if (p.extension() != kSuffix) continue;
-        if (s.journal.isOpen() && p == s.journal.path()) continue;
-        std::error_code sizeError;
-        const auto size = fs::file_size(p, sizeError);
-        if (sizeError || (size == 0 && !removeEmpty)) continue;
-        try {
-            xbase::File f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadWrite);
-            if (!f.isOpen() || !f.tryLock(0, 1, xbase::File::LockType::Exclusive)) continue;
+    const fs::path own = s.journal.isOpen() ? s.journal.path() : fs::path();
+    const journal::Walk walk =
+        journal::walkFolder(folder, own, removeEmpty, [&](const fs::path& p, std::uint64_t) {
+            xbase::File f;
+            try {
+                f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadWrite);
+            } catch (const xbase::Error&) {
+                // Not ours to write: no orphan while the save that holds it runs.
+                if (!ownerGone(p)) return false;
+                throw;
+            }
+            if (!f.isOpen() || !f.tryLock(0, 1, xbase::File::LockType::Exclusive)) return false;
             const std::uint64_t n = f.size();
+            std::error_code ec;
             if (n == 0) {
                 fs::remove(p, ec);
-                continue;
+                return false;
             }
             QByteArray bytes(static_cast<qsizetype>(n), '\0');
             const std::size_t got = f.readAt(0, bytes.data(), static_cast<std::size_t>(n));
@@ -668,13 +672,12 @@ std::vector<Orphan> findOrphans(const fs::path& folder, bool removeEmpty) {
             if (o.contents.status == journal::Contents::Status::Empty) {
                 o.file.truncate(0);
                 fs::remove(p, ec);
-                continue;
+                return false;
             }
             out.push_back(std::move(o));
-        } catch (const xbase::Error&) {
-            // Unreadable now: looked at again at the next save.
-        }
-    }
+            return false;
+        });
+    if (unreadable) *unreadable << walk.unreadable;
     return out;
 }
 
@@ -862,9 +865,23 @@ bool settleOrphans(const fs::path& folder, IndexDamage damage, QStringList& mess
 // Puts back every orphan, with every save of every workstation held off; false when one
 // could not be done now (it stays, and the user is told).
 bool recoverOrphans(const fs::path& folder, bool removeEmpty,
-                    IndexDamage damage = IndexDamage::Refuse) {
-    const bool found = !findOrphans(folder, removeEmpty).empty();
-    if (!found && pendingCounters().empty()) return true;
+                    IndexDamage damage = IndexDamage::Refuse, bool quietUnreadable = false) {
+    QStringList unreadable;
+    const bool found = !findOrphans(folder, removeEmpty, &unreadable).empty();
+    // A journal that cannot be read may hold a stopped save: the others are put back, and
+    // nothing goes on as if it were not there.
+    auto readable = [&] {
+        if (unreadable.isEmpty()) return true;
+        if (!quietUnreadable)
+            rt::ui().alert(
+                unreadable.join(QLatin1Char('\n')) +
+                    QString::fromUtf8("\nUn salvataggio interrotto che vi fosse scritto "
+                                      "non può essere ripristinato finché il giornale non "
+                                      "è di nuovo leggibile."),
+                rt::PRG_TIT);
+        return false;
+    };
+    if (!found && pendingCounters().empty()) return readable();
     QStringList messages;
     bool allDone = true;
     xbase::WriteObserver* observer = xbase::writeObserver;
@@ -894,7 +911,8 @@ bool recoverOrphans(const fs::path& folder, bool removeEmpty,
         throw;
     }
     tell();
-    return allDone;
+    const bool allRead = readable();
+    return allDone && allRead;
 }
 
 // The counter rows recounted with every save held off, once every stopped save is put back:
@@ -905,46 +923,28 @@ bool recountSettled(const fs::path& folder, const PutBackResult& r, IndexDamage 
     return pendingCounters().empty();
 }
 
-// Whether nobody holds the journal's lock: the save that wrote it stopped. Looked at without
-// taking the lock, so that a workstation putting it back is never kept from it.
-bool ownerGone(const fs::path& p) {
-    try {
-        xbase::File f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadOnly);
-        if (!f.isOpen()) return false;
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 0;
-        fl.l_len = 1;
-        return ::fcntl(f.fd(), F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
-    } catch (const xbase::Error&) {
-        return false;
-    }
-}
-
 // Whether another save, not stopped (still running, or still being ended by the system with
 // its journal not yet let go), wrote rows after it locked the identity: the document may be
 // half-written until that save ends or is put back, whoever holds the identity meanwhile.
 bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
-    std::error_code ec;
-    fs::directory_iterator it(folder / kFolder, ec), end;
-    if (ec) return false;
     const SaveState& s = state();
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        const fs::path p = it->path();
-        if (p.extension() != kSuffix || (s.journal.isOpen() && p == s.journal.path())) continue;
-        std::error_code sizeError;
-        if (fs::file_size(p, sizeError) == 0 || sizeError || ownerGone(p)) continue;
-        QFile f(fromPath(p));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        bool locked = false;
-        for (const Record& r : journal::parse(f.readAll()).records) {
-            if (r.kind == Kind::Lock && r.text == identity) locked = true;
-            if (locked && (r.kind == Kind::Write || r.kind == Kind::Append)) return true;
-        }
-    }
-    return false;
+    bool held = false;
+    const journal::Walk walk =
+        journal::walkFolder(folder, s.journal.isOpen() ? s.journal.path() : fs::path(), false,
+                            [&](const fs::path& p, std::uint64_t) {
+                                if (ownerGone(p)) return false;
+                                const std::optional<QByteArray> bytes = journal::readWhole(p);
+                                if (!bytes) return false;
+                                bool locked = false;
+                                for (const Record& r : journal::parse(*bytes).records) {
+                                    if (r.kind == Kind::Lock && r.text == identity) locked = true;
+                                    if (locked && (r.kind == Kind::Write || r.kind == Kind::Append))
+                                        return held = true;
+                                }
+                                return false;
+                            });
+    // A journal that cannot be read may be that save's: the document is not taken meanwhile.
+    return held || !walk.unreadable.isEmpty();
 }
 
 // Names the identity in the save's journal before its lock is taken: the system lets a killed
@@ -1114,8 +1114,9 @@ DocumentSave::DocumentSave(const QString& what) {
     try {
         if (!s.journal.isOpen() || s.journal.folder() != folder) {
             // A journal left under this very name (a process of this workstation with our
-            // number, stopped long ago) is one to put back like any other.
-            recoverOrphans(folder, true);
+            // number, stopped long ago) is one to put back like any other. A journal that
+            // cannot be read is said by the recovery right after.
+            recoverOrphans(folder, true, IndexDamage::Refuse, true);
         } else if (bool told = false; !putBackOwn(folder, IndexDamage::PutBackRows, &told)) {
             // An index that could not be rebuilt has been told of already.
             rt::ui().stop(told ? notSaved.mid(1)
@@ -1149,6 +1150,8 @@ DocumentSave::DocumentSave(const QString& what) {
         return;
     }
     s.depth = 1;
+    // What the save writes must not rely on a memo file damaged since the last save.
+    xbase::lookAtMemosBeforeNextWrites();
     xbase::writeObserver = &s.observer;
     started_ = true;
     takeKeptFailure();  // one kept outside any save belongs to none
@@ -1361,62 +1364,70 @@ namespace {
 
 // Calls `take` with every row record the journals in the data folder (every workstation's,
 // stopped or in progress; this process's own unless `others`) hold for the table, and whether
-// its save stopped, until it answers true. false when a journal could not be read now.
-bool eachJournaledRow(const std::string& tablePath, bool others,
-                      const std::function<bool(const Record&, bool stopped)>& take) {
+// its save stopped, until it answers true. Returns the journals that could not be read now.
+QStringList eachJournaledRow(const std::string& tablePath, bool others,
+                             const std::function<bool(const Record&, bool stopped)>& take) {
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
-    if (ec) return true;
+    if (ec) return {};
     const fs::path wanted = fs::absolute(fs::path(tablePath), ec).lexically_normal();
     const QString wantedName = fromPath(wanted);
-    fs::directory_iterator it(folder / kFolder, ec), end;
-    if (ec) return true;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        const fs::path p = it->path();
-        if (p.extension() != kSuffix) continue;
-        if (others && state().journal.isOpen() && p == state().journal.path()) continue;
-        std::error_code sizeError;
-        if (fs::file_size(p, sizeError) == 0 || sizeError) continue;
-        QFile f(fromPath(p));
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const journal::Contents c = journal::parse(f.readAll());
-        if (c.status != journal::Contents::Status::Ok) continue;
-        std::optional<bool> stopped;
-        for (const Record& r : c.records) {
-            if (r.kind != Kind::Write && r.kind != Kind::Append) continue;
-            fs::path named = fs::path(r.table);
-            if (named.is_relative()) named = folder / named;
-            if (fromPath(named.lexically_normal()).compare(wantedName, Qt::CaseInsensitive) != 0)
-                continue;
-            if (!stopped) stopped = ownerGone(p);
-            if (take(r, *stopped)) return true;
-        }
-    }
-    return true;
+    const fs::path own = others && state().journal.isOpen() ? state().journal.path() : fs::path();
+    return journal::walkFolder(folder, own, false,
+                               [&](const fs::path& p, std::uint64_t) {
+                                   const std::optional<QByteArray> bytes = journal::readWhole(p);
+                                   if (!bytes) return false;
+                                   const journal::Contents c = journal::parse(*bytes);
+                                   // A damaged journal is set aside, with a word, by the next
+                                   // recovery.
+                                   if (c.status != journal::Contents::Status::Ok) return false;
+                                   std::optional<bool> stopped;
+                                   for (const Record& r : c.records) {
+                                       if (r.kind != Kind::Write && r.kind != Kind::Append)
+                                           continue;
+                                       fs::path named = fs::path(r.table);
+                                       if (named.is_relative()) named = folder / named;
+                                       if (fromPath(named.lexically_normal())
+                                               .compare(wantedName, Qt::CaseInsensitive) != 0)
+                                           continue;
+                                       if (!stopped) stopped = ownerGone(p);
+                                       if (take(r, *stopped)) return true;
+                                   }
+                                   return false;
+                               })
+        .unreadable;
 }
 
 }  // namespace
 
 bool saveJournalNames(const std::string& tablePath) {
     bool named = false;
-    const bool read =
+    const QStringList unread =
         eachJournaledRow(tablePath, false, [&named](const Record&, bool) { return named = true; });
-    return named || !read;  // a journal unreadable now may name it
+    return named || !unread.isEmpty();  // a journal unreadable now may name it
 }
 
 JournaledRows journaledRows(const std::string& tablePath) {
     JournaledRows out;
     // This process's own save puts back the rows it appended before those it deleted: a
     // number it drew again never stands twice.
-    eachJournaledRow(tablePath, true, [&out](const Record& r, bool stopped) {
-        if (stopped) out.stoppedWriter = true;
-        if (r.kind == Kind::Write) {
-            if (!r.before.empty()) out.images.push_back(r.before);
-            out.images.push_back(r.after);
-        }
-        return false;
-    });
+    const QStringList unread =
+        eachJournaledRow(tablePath, true, [&out](const Record& r, bool stopped) {
+            if (stopped) out.stoppedWriter = true;
+            if (r.kind == Kind::Write) {
+                if (!r.before.empty()) out.images.push_back(r.before);
+                out.images.push_back(r.after);
+            }
+            return false;
+        });
+    // A number drawn without the rows of a journal not read could be one it holds.
+    if (!unread.isEmpty())
+        throw xbase::Error(xbase::Error::Kind::Io, tablePath,
+                           (unread.join(QLatin1Char('\n')) +
+                            QString::fromUtf8("\nUn numero dato ora potrebbe essere già preso "
+                                              "dal salvataggio che vi è scritto: riprovare "
+                                              "quando il giornale è di nuovo leggibile."))
+                               .toStdString());
     return out;
 }
 

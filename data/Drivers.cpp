@@ -1,11 +1,16 @@
 #include "data/Drivers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTime>
+#include <cerrno>
 
 #include "data/DocumentSave.h"
 #include "data/TableCheck.h"
@@ -51,6 +56,7 @@ struct KeptCounts {
     QStringList denied;       // the same, a file the system does not let us write: "title: why"
     QStringList skippedMain;  // prefixes of the counted tables among them
     QStringList mended;       // row counts mended
+    QString folder;           // why nothing was rebuilt: the data folder cannot be written
 };
 KeptCounts& kept() {
     static KeptCounts k;
@@ -66,9 +72,36 @@ const std::vector<QString>* declaredKeys(const QString& table) {
     return it == registry().keys.constEnd() ? nullptr : &*it;
 }
 
+// Why no rebuild can be done in the data folder (the working folder): the system does not let
+// this user create and replace files there, as every rebuild does beside the old ones. Empty
+// when it does, or when that cannot be told beforehand (the rebuilds then say what they meet).
+QString folderDenied() {
+    const QString folder = QDir::currentPath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return {};
+    const int err = errno;
+    if (err != EACCES && err != EPERM && err != EROFS) return {};
+    return QString::fromUtf8(
+               "Nessun archivio è stato ricostruito perché il sistema non permette di "
+               "scrivere nella cartella dei dati ") +
+           QDir::toNativeSeparators(folder) +
+           (err == EROFS ? QStringLiteral(" (disco in sola lettura)")
+                         : QStringLiteral(" (permessi della cartella)")) +
+           QString::fromUtf8(": ogni archivio è stato lasciato com'era.");
+}
+
 // The index builders of these prefixes, in the drivers' order, in the box "Verifica
-// Archivi", then (`recompute`) the recomputations of derived data.
+// Archivi", then (`recompute`) the recomputations of derived data. In a data folder that
+// cannot be written nothing is done: every table stays as it was, and the outcome says why.
 void rebuild(const QSet<QString>* only, bool recompute = true) {
+    if (const QString why = folderDenied(); !why.isEmpty()) {
+        KeptCounts counts;
+        counts.folder = why;
+        for (const QString& prefix : indexBuilderOrder())
+            if (!only || only->contains(prefix)) counts.skippedMain << prefix;
+        kept() = counts;
+        return;
+    }
     auto box = rt::ui().meterBox(QStringLiteral("Verifica Archivi"));
     box->setText(QString());
     box->setPercent(0);
@@ -154,7 +187,9 @@ QString registeredTableOf(const QString& file, QString& prefix) {
 QStringList rebuildOutcome(const QString& done) {
     const KeptCounts& k = kept();
     QStringList lines;
-    if (!done.isEmpty() && k.skipped.isEmpty() && k.failed.isEmpty() && k.denied.isEmpty())
+    if (!k.folder.isEmpty())
+        lines << k.folder;
+    else if (!done.isEmpty() && k.skipped.isEmpty() && k.failed.isEmpty() && k.denied.isEmpty())
         lines << done;
     if (!k.mended.isEmpty()) lines << QStringLiteral("Correzioni:") << k.mended;
     if (!k.failed.isEmpty())
@@ -252,6 +287,7 @@ int GEN_DBF() {
     QSet<QString> missing;
     QStringList found;  // the damage found, naming the files
     QStringList left;   // tables whose damage no rebuild mends: "NAME: what was done"
+    QStringList held;   // rows another program held while writing them: "NAME.DBF: n record"
     for (const QString& prefix : creatorOrder()) {
         auto it = registry().creators.constFind(prefix);
         if (it == registry().creators.constEnd()) continue;
@@ -264,6 +300,10 @@ int GEN_DBF() {
         // error, and at start that ends the program before "Verifica Archivi" is reached.
         for (const QString& table : it->tables) {
             const TableCheck check = checkTableFiles(table, declaredKeys(table));
+            if (check.heldRows > 0)
+                held << QFileInfo(QFile::decodeName(tablePath(table).c_str())).fileName() +
+                            QStringLiteral(": ") + QString::number(check.heldRows) +
+                            QStringLiteral(" record");
             if (check.sound()) continue;
             if (!check.problem.isEmpty()) found << check.problem;
             // A header or a memo file that does not hold is never used to rewrite the table.
@@ -280,10 +320,20 @@ int GEN_DBF() {
     kept() = KeptCounts();
     if (!missing.isEmpty()) rebuild(&missing);
     kept().failed << left;
-    if (!found.isEmpty()) {
+    // Tables created in place of missing ones that left files behind (kept aside, not lost).
+    const QStringList created = takeMissingTableNotes();
+    const bool outcome = !found.isEmpty() || !created.isEmpty() || !kept().folder.isEmpty();
+    if (outcome || !held.isEmpty()) {
         QStringList lines;
-        lines << QStringLiteral("All'avvio sono stati trovati archivi danneggiati:") << found;
-        lines << rebuildOutcome(QStringLiteral("Gli indici sono stati ricostruiti."));
+        if (!found.isEmpty())
+            lines << QStringLiteral("All'avvio sono stati trovati archivi danneggiati:") << found;
+        lines << created;
+        if (!held.isEmpty())
+            lines << QString::fromUtf8(
+                         "All'avvio alcuni record non sono stati controllati perché un altro "
+                         "programma li tiene bloccati mentre li scrive:")
+                  << held;
+        if (outcome) lines << rebuildOutcome(QStringLiteral("Gli indici sono stati ricostruiti."));
         rt::ui().info(lines.join(QLatin1Char('\n')), QStringLiteral("Verifica Archivi"));
     }
     return total;
@@ -379,7 +429,7 @@ bool rebuildIndexes(const QStringList& tables, QStringList& lines) {
     const KeptCounts& k = kept();
     lines << rebuildOutcome(QStringLiteral("Indici ricostruiti: ") +
                             names.join(QStringLiteral(", ")) + QLatin1Char('.'));
-    return k.skipped.isEmpty() && k.failed.isEmpty() && k.denied.isEmpty();
+    return k.skipped.isEmpty() && k.failed.isEmpty() && k.denied.isEmpty() && k.folder.isEmpty();
 }
 
 QStringList registeredTables() {

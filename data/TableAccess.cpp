@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "runtime/Failure.h"
 #include "runtime/WorkArea.h"
 #include "xbase/Error.h"
 #include "xbase/File.h"
 #include "xbase/Paths.h"
+#include "xbase/Table.h"
 
 namespace data {
 
@@ -54,6 +56,23 @@ bool retryFor(const std::function<bool()>& attempt) {
 
 namespace {
 
+// Below, with the opens' refusals.
+void refuseOpen(const QString& why, bool damage, const QString& then = {});
+QString writeDenied(const QString& name);
+
+// A file a rebuild writes that the system does not let this user create or replace (the
+// folder's permissions, a disk mounted read-only): said as such, never as damage or another's
+// use.
+QString rebuildDenied(const QString& name, const xbase::Error& e) {
+    return QStringLiteral("L'archivio ") + name +
+           QString::fromUtf8(
+               " non può essere ricostruito: il sistema non permette di scrivere il file ") +
+           QFile::decodeName(e.file().c_str()) +
+           (e.sysErrno() == EROFS           ? QString::fromUtf8(" (disco in sola lettura).")
+            : xbase::File::exists(e.file()) ? QString::fromUtf8(" (permessi del file).")
+                                            : QString::fromUtf8(" (permessi della cartella)."));
+}
+
 // The shared steps of CREA_CDX and the modules' rebuilds.
 struct Rebuild {
     QString name;
@@ -68,6 +87,13 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
     // are not those declared: the tags would be built on what is not there.
     if (const QString damage = headerDamage(r.name); !damage.isEmpty()) {
         progress.fail(r.title, damage);
+        return 0;
+    }
+    // A file of the table the system does not let this user write is left as it is, the index
+    // file too, which the rebuild's open leaves closed and would replace with a file of its own.
+    if (const QString denied = writeDenied(r.name); !denied.isEmpty()) {
+        refuseOpen(denied, false);
+        progress.skip(r.title);
         return 0;
     }
     // Exclusive use first: a table others have open keeps its index untouched, and the
@@ -111,6 +137,12 @@ int runRebuild(const Rebuild& r, const Progress& progress) {
             if (!aside.empty()) progress.mended(QString::fromUtf8(aside.c_str()));
         }
     } catch (const xbase::Error& e) {
+        // What the rebuild writes beside the table could not be created: nothing was replaced.
+        if (e.kind() == xbase::Error::Kind::Denied) {
+            refuseOpen(rebuildDenied(r.name, e), false);
+            progress.skip(r.title);
+            return 0;
+        }
         if (e.kind() != xbase::Error::Kind::Damaged)
             throw rt::Failure(
                 engineError(e, rt::ErrorInfo::Kind::Argument, QStringLiteral("ORDCREATE")));
@@ -149,7 +181,7 @@ OpenRefusals& refusals() {
 // Refuses an open for a reason that is no other workstation's use: said in a box (`why`, and
 // `then` what follows from it) unless a rebuild run keeps it for its summary, and kept for
 // lastOpenRefusal().
-void refuseOpen(const QString& why, bool damage, const QString& then = {}) {
+void refuseOpen(const QString& why, bool damage, const QString& then) {
     rt::setNetErr(false);
     // The first of a step: what kept its tables out, whatever it opened after.
     if (refusals().last.text.isEmpty()) refusals().last = {why, damage};
@@ -322,17 +354,55 @@ Progress Progress::of(rt::MeterBox* box) {
     return {[box](const QString& s) { box->setText(s); }, [box](double p) { box->setPercent(p); }};
 }
 
+namespace {
+
+QStringList& missingTableNotes() {
+    static QStringList notes;
+    return notes;
+}
+
+}  // namespace
+
+void createMissingTable(const QString& name, const FieldList& fields, const QString& title) {
+    const std::string dbf = tablePath(name);
+    const bool memo = std::any_of(fields.begin(), fields.end(),
+                                  [](const xbase::FieldDef& f) { return f.type == 'M'; });
+    QStringList kept;
+    std::string index;
+    try {
+        for (const char* kind : {"FPT", "CDX"}) {
+            const std::string file = xbase::companionPath(dbf, kind);
+            // A memo file the new table does not replace stays where it is, as it is.
+            if (!xbase::File::exists(file) || (kind[0] == 'F' && !memo)) continue;
+            kept << QFile::decodeName(file.c_str()) + QLatin1Char(' ') +
+                        QString::fromUtf8(xbase::keepFileAside(file).c_str());
+            if (kind[0] == 'C') index = file;
+        }
+        xbase::createDbf(dbf, fields);
+    } catch (const xbase::Error& e) {
+        throw rt::Failure(
+            engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
+    }
+    if (!index.empty()) QFile::remove(QFile::decodeName(index.c_str()));
+    if (kept.isEmpty()) return;
+    missingTableNotes() << QStringLiteral("Mancava il file ") + QFile::decodeName(dbf.c_str()) +
+                               QStringLiteral(": l'archivio ") + title +
+                               QString::fromUtf8(
+                                   " è stato creato vuoto. I file che ne restavano sono "
+                                   "conservati: ") +
+                               kept.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+QStringList takeMissingTableNotes() {
+    return std::exchange(missingTableNotes(), {});
+}
+
 int CREA_DBF(const QString& name, const FieldList& fields, const QString& title) {
     int count = 0;
     if (!tableExists(name)) {
         auto box = rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio ") + title +
                                                   QStringLiteral(" in corso ..."));
-        try {
-            xbase::createDbf(tablePath(name), fields);
-        } catch (const xbase::Error& e) {
-            throw rt::Failure(
-                engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
-        }
+        createMissingTable(name, fields, title);
         ++count;
     }
     if (!QFile::exists(indexFileOf(name))) ++count;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -120,6 +121,17 @@ using FieldList = std::vector<xbase::FieldDef>;
 // Creates NAME.DBF when missing, showing "Generazione Archivio " + title + " in corso ...".
 // Returns 1 for a created table plus 1 when NAME.CDX is missing.
 int CREA_DBF(const QString& name, const FieldList& fields, const QString& title);
+
+// Creates table `name` (titled `title`) in place of its missing table file, as CREA_DBF does
+// without its box. What a table of that name left behind is not lost: the bytes of its memo
+// file, which the new table's replaces, and of its index file, which belongs to no rows any
+// more and is removed so that it is rebuilt, are first added to NAME.FPT.resto and
+// NAME.CDX.resto; then a note for the user tells that the table was missing, has been created
+// empty and where those bytes are (takeMissingTableNotes). Throws rt::Failure when a file cannot
+// be written; then no file is replaced.
+void createMissingTable(const QString& name, const FieldList& fields, const QString& title);
+// The notes createMissingTable made since the last call, one line each.
+QStringList takeMissingTableNotes();
 
 // One entry of a tag list: its number, the key expression and, when the list has them, the
 // third element: empty (a plain tag), "UNIQUE" in any case, or a condition.

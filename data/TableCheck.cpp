@@ -247,6 +247,9 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
                                 QStringLiteral(" non ha i tag del suo archivio");
             else
                 check.problem = QString::fromStdString(t->spotCheckIndex());
+            if (check.problem.isEmpty())
+                check.problem = QString::fromStdString(t->lookAgainAtHeldRows());
+            check.heldRows = t->heldRows();
         }
         if (check.problem.isEmpty()) checkMemos(*t, name, check);
     } catch (const xbase::Error& e) {

@@ -23,6 +23,9 @@ struct TableCheck {
     // even open it, or would copy the damage), and one whose memos cannot be trusted is only
     // read until its files are put back.
     bool beyondRebuild = false;
+    // Rows whose index entries differed from them while another program held them locked (a
+    // write under way), and still did once the lock wait was over: not checked, no damage.
+    std::uint32_t heldRows = 0;
     bool sound() const { return !indexMissing && problem.isEmpty(); }
 };
 
@@ -40,7 +43,8 @@ void forgetDeclaredFields();
 // whether the tags hold the rows where they should (indexProblem below); and whether the memo
 // file holds the memos of the last rows and of a few spread over the table. A table another
 // workstation holds, or one that cannot be opened for a reason that is not damage, is left to
-// the open that needs it: it counts as sound.
+// the open that needs it: it counts as sound. Rows another program holds while their entries
+// differ from them are looked at again once it lets them go, within the lock wait.
 TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared = nullptr);
 
 // The damage of table `name`'s own header (or its memo file missing, or its fields not those

@@ -423,7 +423,7 @@ ClosingResult closeYear(const rt::Date& date, Carry carry, const Progress& progr
         runStep(carryStep, run);
         reached(QStringLiteral("magazzino"));
         runStep(QStringLiteral("CMB_MAGA"), run);
-        // What the running folder now holds on or before the date is what was carried.
+        // The note of the rows carried into the customer ledger, each holding the closing's mark.
         markCarried(program, date);
 
         rt::closeAllAreas();

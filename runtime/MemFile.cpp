@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 #include "runtime/Cp850.h"
 #include "runtime/Failure.h"
@@ -95,6 +96,12 @@ Value decode(char type, std::string_view data) {
         default:
             return Value();  // date-time: carried as stored
     }
+}
+
+// The name in a record's header: up to ten characters, ended by a zero byte when shorter.
+QString recordName(std::string_view header) {
+    std::string_view raw = header.substr(0, kNameBytes);
+    return fromCp850(raw.substr(0, std::min(raw.find('\0'), raw.size())));
 }
 
 struct Record {
@@ -216,9 +223,7 @@ MemVars parseMem(std::string_view bytes, const QString& fileName) {
     while (bytes.size() - pos >= kHeader) {
         std::string_view h = bytes.substr(pos, kHeader);
         pos += kHeader;
-        std::string_view rawName = h.substr(0, kNameBytes);
-        rawName = rawName.substr(0, std::min(rawName.find('\0'), rawName.size()));
-        QString name = fromCp850(rawName);
+        QString name = recordName(h);
         auto type = static_cast<unsigned char>(h[11]);
         auto b16 = static_cast<unsigned char>(h[16]);
         auto b17 = static_cast<unsigned char>(h[17]);
@@ -238,6 +243,31 @@ MemVars parseMem(std::string_view bytes, const QString& fileName) {
             MemVar::fromRecord(name, letter, b16, b17, std::string(data), decode(letter, data)));
     }
     return vars;
+}
+
+QString memFault(std::string_view bytes) {
+    if (bytes.empty()) return QStringLiteral("il file è vuoto");
+    std::set<QString> seen;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t left = bytes.size() - pos;
+        if (left == 0) return QStringLiteral("manca il segno di fine file");
+        if (static_cast<unsigned char>(bytes[pos]) == kEndByte)
+            return left == 1 ? QString()
+                             : QStringLiteral("ci sono dati dopo il segno di fine file");
+        if (left < kHeader) return QStringLiteral("l'ultimo dato è troncato");
+        std::string_view h = bytes.substr(pos, kHeader);
+        const QString name = MemVars::key(recordName(h));
+        const long len =
+            dataLength(static_cast<unsigned char>(h[11]), static_cast<unsigned char>(h[16]),
+                       static_cast<unsigned char>(h[17]));
+        if (len < 0) return QStringLiteral("il dato %1 è di un tipo sconosciuto").arg(name);
+        if (left - kHeader < static_cast<std::size_t>(len))
+            return QStringLiteral("il dato %1 è troncato").arg(name);
+        if (!seen.insert(name).second)
+            return QStringLiteral("il dato %1 compare due volte").arg(name);
+        pos += kHeader + static_cast<std::size_t>(len);
+    }
 }
 
 std::string encodeMem(const MemVars& vars, const QString& prefix) {

@@ -71,6 +71,12 @@ inline constexpr int kMemMaxText = 32766;
 // Parses the bytes of a .MEM file. A type code outside the format or a record cut short
 // throws Failure (kind ReadError) naming fileName; nothing is ever read past the end.
 MemVars parseMem(std::string_view bytes, const QString& fileName);
+// What keeps the bytes from being one whole .MEM file as the format writes it, said in Italian
+// ("manca il segno di fine file"); empty when they are one: records that follow one another
+// to the end byte, each whole, of a type of the format and of a name not met before, and
+// nothing after the end byte. parseMem reads what it can of a file that is not whole; a file
+// whose every record matters (a note of what a run did) asks this first.
+QString memFault(std::string_view bytes);
 // The bytes of a .MEM file holding the variables whose names begin with prefix (all of them
 // for an empty prefix), in ascending order of name. Values of kinds the format lacks and texts
 // longer than kMemMaxText are left out. A number set by the program gets the integer width 10

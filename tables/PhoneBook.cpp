@@ -3,13 +3,14 @@
 #include <QFile>
 
 #include "data/Table.h"
+#include "data/TableAccess.h"
 #include "lists/Specs.h"
 #include "lists/TableModel.h"
 #include "parties/Municipalities.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
+#include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
-#include "xbase/Dbf.h"
 
 namespace tables {
 
@@ -48,15 +49,12 @@ lists::TableModule<PhoneBuffer> declarePhoneBook() {
 }
 
 // A table made without the progress box of the start: the phone book makes its tables when
-// it opens. An index file of an older table of that name no longer belongs to it.
+// it opens. An index file of an older table of that name no longer belongs to it: its bytes
+// are kept aside, as those of the older memo file, and the user is told where.
 void createPhoneTableQuietly(const data::TableLayout& layout) {
-    try {
-        xbase::createDbf(data::tablePath(layout.name), layout.fields);
-    } catch (const xbase::Error& e) {
-        throw rt::Failure(
-            data::engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
-    }
-    QFile::remove(data::indexFileOf(layout.name));
+    data::createMissingTable(layout.name, layout.fields, layout.title);
+    const QStringList notes = data::takeMissingTableNotes();
+    if (!notes.isEmpty()) rt::ui().info(notes.join(QLatin1Char('\n')), kPhoneBookTitle);
 }
 
 std::vector<data::NamedTag> phoneNamedTags(const std::vector<QString>& keys,

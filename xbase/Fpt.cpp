@@ -21,7 +21,23 @@ void FptFile::open(File file) {
     std::uint8_t head[kHeaderSize];
     if (file_.readAt(0, head, sizeof head) < sizeof head)
         damaged(file_.path(), "intestazione del file memo incompleta");
-    std::uint32_t bs = be16(head + 6);
+    takeHeader(head);
+}
+
+const std::string& FptFile::rereadHeader() {
+    std::uint8_t head[8] = {};
+    if (file_.size() < kHeaderSize) {
+        headerProblem_ =
+            "Il file " + file_.path() + " è danneggiato: intestazione del file memo incompleta";
+        return headerProblem_;
+    }
+    file_.readExact(0, head, sizeof head);
+    takeHeader(head);
+    return headerProblem_;
+}
+
+void FptFile::takeHeader(const std::uint8_t* head) {
+    const std::uint32_t bs = be16(head + 6);
     // A block size of 0 stands for single bytes in files written by Visual FoxPro.
     blockSize_ = bs == 0 ? 1 : bs;
     nextFree_ = be32(head);
@@ -88,19 +104,29 @@ void FptFile::read(std::uint32_t block, std::string& out, bool text) const {
     file_.readExact(static_cast<std::uint64_t>(block) * blockSize_ + 8, out.data(), length);
 }
 
-void FptFile::lockAllocation(locks::Held& other, locks::Held& own) {
+void FptFile::lockAllocation(locks::Held& other, locks::Held& own, File::LockType type) {
     auto busy = [&] {
         return Error(Error::Kind::Lock, path(),
                      "Il file " + path() + " è occupato da un altro utente");
     };
     // Byte 0 is where other programs lock the allocation; the byte earlier versions of this
     // program locked is taken with it, after it, so two allocators never wait on each other.
-    if (!locks::waitLock(file_, locks::kMemoAllocation, File::LockType::Exclusive, wait_))
-        throw busy();
+    if (!locks::waitLock(file_, locks::kMemoAllocation, type, wait_)) throw busy();
     other = locks::Held(file_, locks::kMemoAllocation);
-    if (!locks::waitLock(file_, locks::kMemoAllocationOwn, File::LockType::Exclusive, wait_))
-        throw busy();
+    if (!locks::waitLock(file_, locks::kMemoAllocationOwn, type, wait_)) throw busy();
     own = locks::Held(file_, locks::kMemoAllocationOwn);
+}
+
+bool FptFile::holdAllocation(locks::Held& other, locks::Held& own) {
+    if (!shared_) return true;
+    for (std::uint64_t at : {locks::kMemoAllocation, locks::kMemoAllocationOwn}) {
+        if (!file_.tryLock(at, 1, File::LockType::Shared)) {
+            other.release();
+            return false;
+        }
+        (at == locks::kMemoAllocation ? other : own) = locks::Held(file_, at);
+    }
+    return true;
 }
 
 std::uint32_t FptFile::append(std::string_view data, std::uint32_t type) {

@@ -41,6 +41,14 @@ class FptFile {
     std::uint32_t nextFree() const { return readNextFree(); }
     // Why the header cannot be trusted; empty when it holds.
     const std::string& headerProblem() const { return headerProblem_; }
+    // Reads the header again, as the file holds it now (another program, or a damage, may have
+    // written it since the open): the next free block, the block size and headerProblem().
+    const std::string& rereadHeader();
+    // Keeps memo appends out, while other opens share the file, for as long as `other` and
+    // `own` live (a shared hold of the allocation locks, which a read-only open may take too):
+    // the header and the memos before the next free block are looked at as a whole. false, and
+    // nothing held, while another program is appending a memo right now.
+    bool holdAllocation(locks::Held& other, locks::Held& own);
 
     // While other opens share the file, every append rereads the next free block under the
     // allocation lock.
@@ -76,8 +84,10 @@ class FptFile {
 
   private:
     std::uint32_t readNextFree() const;
+    void takeHeader(const std::uint8_t* head);
     void refuseDamagedHeader() const;
-    void lockAllocation(locks::Held& other, locks::Held& own);
+    void lockAllocation(locks::Held& other, locks::Held& own,
+                        File::LockType type = File::LockType::Exclusive);
 
     File file_;
     std::uint32_t blockSize_ = kDefaultBlockSize;

@@ -184,6 +184,7 @@ void Table::openFiles(const std::string& path, const OpenOptions& options, int a
     header_.settled = options.exclusive;
     if (header_.countDiffers() && !options.exclusive) recheckCount();
     if (!options.readOnly) refuseUnmaintainableTags();
+    if (fpt_.isOpen() && !options.restoring) lookAtMemoNote();
     startMove();
     if (header_.recordCount == 0) {
         setEof();

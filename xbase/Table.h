@@ -29,7 +29,15 @@ struct OpenOptions {
     bool views = true;
     // How long the short-lived locks (append, index, memo allocation) are waited for.
     std::chrono::milliseconds lockWait = locks::kShortWait;
+    // An open that puts rows back as a stopped save found them: it writes back row images the
+    // table held before (or marks its own appended rows deleted), which rely on nothing of the
+    // memo file, so memos found damaged do not keep those writes out.
+    bool restoring = false;
 };
+
+// A save begins: every open looks at its memo file again before its next write, since what
+// the save writes must not rely on a memo file damaged since the last look.
+void lookAtMemosBeforeNextWrites();
 
 // A tag to build: its name, key and FOR condition as text, and its flags.
 struct TagDef {
@@ -254,6 +262,12 @@ class Table : public MemoSource {
     // Error(Damaged) naming `file` and saying `why`: the table's memos cannot be trusted and
     // nothing is written beside them until the file is put back from a copy. Reads go on.
     void refuseWrites(const std::string& file, const std::string& why);
+    // Memo damage that no rebuild mends, wherever it is found (before a write, by the checks
+    // below, by the first memo read), is noted beside the memo file in NAME.FPT.danno with the
+    // rows it was found at. Every open of the table, in any process, looks there again and at
+    // the memos a write relies on, and refuses its writes for as long as the damage is there;
+    // once the file is put back from a copy the note goes. The path of that note.
+    std::string memoNotePath() const;
     // A cheap look at whether every tag holds these rows: the keys of the last `lastRows` rows
     // and of `spread` rows spread evenly over the table must stand in their tags with their row
     // numbers, the first and last entry of each tag must name rows of the table that carry
@@ -264,6 +278,15 @@ class Table : public MemoSource {
     // locked (an append under way) are passed over. Costs a descent per tag and row looked at,
     // bounded by the tree's depth. Nothing to say without an index.
     std::string spotCheckIndex(std::uint32_t lastRows = 4, std::uint32_t spread = 8);
+    // The rows the last verifyIndex() or spotCheckIndex() passed over: their entries differed
+    // from them while another open held them (or the whole table) locked, a write under way
+    // that proves nothing either way. 0 when every row was looked at.
+    std::uint32_t heldRows() const;
+    // Waits for the holds of those rows to end, up to the lock wait in all and without the index
+    // lock, which their writers need for the keys; then looks at those rows' entries again, as
+    // they are now. Empty when they hold; else what is wrong, naming the index file. heldRows()
+    // then counts the rows still held, which could not be checked.
+    std::string lookAgainAtHeldRows();
     // Exclusive use: gives the header the count of the complete rows the file holds when the
     // two differ by more than one row (countProblem()), so the rows beyond the old count are
     // kept; bytes after the last complete row are copied first to the end of NAME.DBF.resto
@@ -356,6 +379,12 @@ class Table : public MemoSource {
     std::string damagedMarks(const std::vector<std::uint32_t>& rows) const;
     // Whether another open holds row `recno` locked (shared use only).
     bool heldElsewhere(std::uint32_t recno);
+    // The same in a check of tag `tag`: a held row is noted for lookAgainAtHeldRows(), with the
+    // entry the tag had for it (`stale`) when that differed from the row.
+    bool passedOverHeld(int tag, std::uint32_t recno, std::optional<std::string_view> stale = {});
+    // Error(Damaged) naming the index file when tag `tag` lacks row `recno`'s key as the row is
+    // now, or still holds `stale` for it.
+    void lookAtRowEntry(int tag, std::uint32_t recno, const std::optional<std::string>& stale);
     // verifyIndex for tag n, under the index lock: empty when it holds the rows' entries.
     std::string verifyTag(int n);
     // The two looks of spotCheckIndex, under the index lock; they throw Error(Damaged).
@@ -380,7 +409,32 @@ class Table : public MemoSource {
     bool carriesKey(TagState& st, const std::uint8_t* row, std::uint32_t recno,
                     std::string_view key);
     void beginChange();
-    void checkWrite(int field) const;
+    // What every change of a row is checked for first; `image` for a row written back as it
+    // was (setRowImage), which needs only a count that holds.
+    void checkWrite(int field, bool image = false);
+    // Before the first write of this open since a save began (or since the open): the memos
+    // the write relies on, looked at again (memoWriteFault); damage found there is noted and
+    // every write of this open refused from then on (Error(Damaged)).
+    void checkMemosBeforeWrite();
+    // Under the memo allocation: the header as the file holds it now; the memo pointers of the
+    // last rows, of rows spread over the table, of the rows near the current one and of
+    // `noted` rows, with the memos they point to; and the file's end against the next free
+    // block the header gives. The first fault (the rows it was found at go to `rows`), or
+    // empty. `whole` (when given) is false when another program's append kept the header and the
+    // end from being looked at.
+    std::string memoWriteFault(std::vector<std::uint32_t>& rows,
+                               const std::vector<std::uint32_t>& noted, bool* whole = nullptr);
+    // The end of the memo file against its header: a file shorter than the blocks the header
+    // counts as used has lost its end when a memo lying past the end of the memos looked at
+    // (`usedEnd`) runs past the file's end, or none begins where the file ends.
+    std::string memoEndFault(std::uint64_t usedEnd) const;
+    // Writes NAME.FPT.danno (what was found and at which rows; where the folder cannot be
+    // written it stays unwritten) and refuses this open's writes with `fault`. Returns it.
+    const std::string& noteMemoDamage(const std::string& fault,
+                                      const std::vector<std::uint32_t>& rows);
+    // At the open: a note of memo damage beside the memo file looked at again where it was
+    // found; still there, every write of this open is refused; gone, so is the note.
+    void lookAtMemoNote();
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
     std::vector<int> memoFields() const;
     // What the looks at the memos begin with: the pending row written, the memo fields (none
@@ -388,15 +442,20 @@ class Table : public MemoSource {
     std::string beginMemoCheck(std::vector<int>& fields);
     std::string memoWhere(const MemoPointer& p) const;
     // Adds the row's memo pointers; the fault of a pointer that cannot be read, else empty.
+    // Here and below, `faultRows` (when given) gets the rows a fault was found at.
     std::string addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
-                                const std::vector<int>& fields,
-                                std::vector<MemoPointer>& pointers) const;
+                                const std::vector<int>& fields, std::vector<MemoPointer>& pointers,
+                                std::vector<std::uint32_t>* faultRows = nullptr) const;
     // `usedEnd`, when given, is raised to where the last memo looked at ends.
     std::string checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
-                                  int stopAt, int& faults, std::uint64_t* usedEnd = nullptr) const;
+                                  int stopAt, int& faults, std::uint64_t* usedEnd = nullptr,
+                                  std::vector<std::uint32_t>* faultRows = nullptr) const;
     // Every memo pointer of the rows (verifyMemos without the next free block); `usedEnd` as
     // above.
-    std::string checkAllMemos(std::uint64_t& usedEnd);
+    std::string checkAllMemos(std::uint64_t& usedEnd, std::vector<std::uint32_t>* faultRows);
+    // The same without the memo check's first steps (the pending row written, the header).
+    std::string checkEveryMemo(const std::vector<int>& fields, std::uint64_t& usedEnd,
+                               std::vector<std::uint32_t>* faultRows);
     // The fault of a next free block of the memo file lying before `usedEnd`, where memos in
     // use end: the next memo written there by another program would cover one.
     std::string nextFreeFault(std::uint64_t usedEnd) const;
@@ -404,7 +463,9 @@ class Table : public MemoSource {
     // `around` (0: none); the fault of a pointer that cannot be read, else empty.
     std::string sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
                                    std::uint32_t around, const std::vector<int>& fields,
-                                   std::vector<MemoPointer>& pointers) const;
+                                   std::vector<MemoPointer>& pointers,
+                                   std::vector<std::uint32_t>* faultRows = nullptr,
+                                   const std::vector<std::uint32_t>& noted = {}) const;
     // Why no memo of this memo file can be trusted (empty when that is not so).
     std::string memoFileProblem(std::uint32_t around) const;
     // Error(Damaged) naming the memo file when the current row's memo (field, block, length)
@@ -545,7 +606,18 @@ class Table : public MemoSource {
 
     // Why every write is refused (refuseWrites), and the file named.
     std::string refusal_, refusalFile_;
+    // The round of saves (lookAtMemosBeforeNextWrites) whose first write looked at the memos.
+    std::uint64_t memoLookRound_ = ~0ull;
+    // Damage of a note beside the memo file, found still there by the look at the open.
+    std::string notedFault_;
     std::string packNote_;  // lastPackNote()
+    // What the last check of the index passed over (passedOverHeld): tag, row, stale entry.
+    struct HeldEntry {
+        int tag = 0;
+        std::uint32_t recno = 0;
+        std::optional<std::string> stale;
+    };
+    std::vector<HeldEntry> heldSeen_;
     // A row whose mark is written over, and that mark, for the message.
     DamagedMark damagedMarkSeen_;
 
@@ -556,5 +628,11 @@ class Table : public MemoSource {
     std::function<bool(const Table&)> filter_;
     std::shared_ptr<Expression> filterExpr_;
 };
+
+// Adds every byte of `file` to the end of `file` + ".resto" (created when missing; what it held
+// stays), on disk before the caller lets the file go. Says where, in Italian, as the mends of a
+// table do: "copiato in NAME.FPT.resto", or "aggiunto in fondo a … (dopo i N byte che vi erano
+// già)".
+std::string keepFileAside(const std::string& file);
 
 }  // namespace xbase

@@ -1,6 +1,7 @@
 // Looks at whether a table's files hold together: the cheap check of an index against a few
 // rows, the check of the memo pointers, and the mend of a header that lost count of its rows.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "xbase/Bytes.h"
@@ -45,7 +46,98 @@ bool Table::heldElsewhere(std::uint32_t recno) {
     return false;
 }
 
+bool Table::passedOverHeld(int tag, std::uint32_t recno, std::optional<std::string_view> stale) {
+    if (!heldElsewhere(recno)) return false;
+    HeldEntry e{tag, recno, std::nullopt};
+    if (stale) {
+        const TagState& st = *tags_[static_cast<std::size_t>(tag) - 1];
+        e.stale = std::string(*stale);
+        e.stale->resize(static_cast<std::size_t>(st.keyLength),
+                        st.kind == CdxKeyKind::Binary ? '\0' : ' ');
+    }
+    heldSeen_.push_back(std::move(e));
+    return true;
+}
+
+std::uint32_t Table::heldRows() const {
+    std::vector<std::uint32_t> rows;
+    for (const HeldEntry& e : heldSeen_) rows.push_back(e.recno);
+    std::sort(rows.begin(), rows.end());
+    return static_cast<std::uint32_t>(std::unique(rows.begin(), rows.end()) - rows.begin());
+}
+
+std::string Table::lookAgainAtHeldRows() {
+    if (heldSeen_.empty() || !cdx_) return {};
+    const std::vector<HeldEntry> seen = std::move(heldSeen_);
+    heldSeen_.clear();
+    std::vector<std::uint32_t> rows;
+    for (const HeldEntry& e : seen) rows.push_back(e.recno);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Another program lets a row go once it has written the row's keys: each hold is waited for,
+    // up to the lock wait in all, without the index lock those keys need.
+    std::chrono::milliseconds wait = options_.lockWait;
+    if (heldRowsWaitHook) heldRowsWaitHook(wait);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + wait;
+    for (std::uint32_t r : rows) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Clock::duration::zero(), deadline - Clock::now()));
+        const std::uint64_t at = rowLocks_.row(r);
+        if (locks::waitLock(dbf_, at, File::LockType::Shared, left)) dbf_.unlock(at, 1);
+    }
+    IndexLock lock(*this, false);
+    refreshCount();
+    try {
+        for (const HeldEntry& e : seen) {
+            const bool stillHeld =
+                std::any_of(heldSeen_.begin(), heldSeen_.end(),
+                            [&](const HeldEntry& h) { return h.recno == e.recno; }) ||
+                heldElsewhere(e.recno);
+            if (stillHeld)
+                heldSeen_.push_back(e);
+            else
+                lookAtRowEntry(e.tag, e.recno, e.stale);
+        }
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged) throw;
+        heldSeen_.clear();
+        return e.what();
+    }
+    return {};
+}
+
+void Table::lookAtRowEntry(int n, std::uint32_t recno, const std::optional<std::string>& stale) {
+    const std::string tag = "il tag " + std::to_string(n);
+    const std::uint32_t count = header_.recordCount;
+    CdxCursor c = cdx_->cursor(n);
+    if (recno == 0 || recno > count) {
+        // An entry of a row being appended: the row is counted once its append is done.
+        if (stale && c.goTo(*stale, recno))
+            indexDamaged(cdx_->path(), tag + " rimanda al record " + std::to_string(recno) +
+                                           ", oltre l'ultimo (" + std::to_string(count) + ")");
+        return;
+    }
+    TagState& st = *tags_[static_cast<std::size_t>(n) - 1];
+    if (!st.error.empty()) return;  // a key this program cannot compute
+    std::vector<std::uint8_t> row(header_.recordSize);
+    readRow(recno, row.data());
+    bool in = false;
+    std::string key;
+    keyOf(st, row.data(), recno, key, in);
+    const bool there =
+        !in || (cdx_->tagInfo(n).unique ? c.seek(key, false) == CdxCursor::Seek::Found
+                                        : c.goTo(key, recno));
+    if (!there)
+        indexDamaged(cdx_->path(), "il record " + std::to_string(recno) + " manca dal tag " +
+                                       std::to_string(n) + " con la sua chiave");
+    if (stale && (!in || *stale != key) && c.goTo(*stale, recno))
+        indexDamaged(cdx_->path(), tag + " ha per il record " + std::to_string(recno) +
+                                       " una chiave che non è la sua");
+}
+
 std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) {
+    heldSeen_.clear();
     if (!cdx_) return {};
     commit();
     if (header_.countDamaged()) return countProblem();
@@ -89,7 +181,8 @@ void Table::checkWholeIndex() {
             if (seen[r]++)
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) +
                                                " compare due volte nel tag " + tag);
-            if (!carriesKey(st, rows.data() + (r - 1) * size, r, c.key()) && !heldElsewhere(r))
+            if (!carriesKey(st, rows.data() + (r - 1) * size, r, c.key()) &&
+                !passedOverHeld(n, r, c.key()))
                 indexDamaged(cdx_->path(), "il tag " + tag + " ha per il record " +
                                                std::to_string(r) + " una chiave che non è la sua");
         }
@@ -99,7 +192,7 @@ void Table::checkWholeIndex() {
             if (seen[r]) continue;
             bool in = false;
             keyOf(st, rows.data() + (r - 1) * size, r, key, in);
-            if (in && !heldElsewhere(r))
+            if (in && !passedOverHeld(n, r))
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) + " manca dal tag " +
                                                tag + " con la sua chiave");
         }
@@ -136,7 +229,7 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
                                                ", oltre l'ultimo (" + std::to_string(count) + ")");
             bool in = false;
             rowKey(st, r, in);
-            if ((!in || c.key() != key) && !heldElsewhere(r))
+            if ((!in || c.key() != key) && !passedOverHeld(n, r, c.key()))
                 indexDamaged(cdx_->path(), tag + " ha per il record " + std::to_string(r) +
                                                " una chiave che non è la sua");
         }
@@ -147,7 +240,7 @@ void Table::checkSampledIndex(std::uint32_t lastRows, std::uint32_t spread) {
             const bool there =
                 unique ? c.seek(key, false) == CdxCursor::Seek::Found : c.goTo(key, r);
             if (there) cdx_->checkLeafLinks(c);
-            if (!there && !heldElsewhere(r))
+            if (!there && !passedOverHeld(n, r))
                 indexDamaged(cdx_->path(), "il record " + std::to_string(r) + " manca dal tag " +
                                                std::to_string(n) + " con la sua chiave");
         }
@@ -225,13 +318,15 @@ std::string Table::memoWhere(const MemoPointer& p) const {
 
 std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
                                    const std::vector<int>& fields,
-                                   std::vector<MemoPointer>& pointers) const {
+                                   std::vector<MemoPointer>& pointers,
+                                   std::vector<std::uint32_t>* faultRows) const {
     for (int f : fields) {
         try {
             const std::uint32_t block = memoBlock(f, row);
             if (block != 0) pointers.push_back({block, recno, f});
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
+            if (faultRows) faultRows->push_back(recno);
             return memoWhere({0, recno, f}) + e.what();
         }
     }
@@ -243,7 +338,8 @@ std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
 // belongs to another table, whose pointers may each land on the head of some memo. Goes on
 // until `stopAt` faults are counted in `faults`; returns the first.
 std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::size_t pieceSize,
-                                     int stopAt, int& faults, std::uint64_t* usedEnd) const {
+                                     int stopAt, int& faults, std::uint64_t* usedEnd,
+                                     std::vector<std::uint32_t>* faultRows) const {
     std::sort(pointers.begin(), pointers.end(),
               [](const MemoPointer& a, const MemoPointer& b) { return a.block < b.block; });
     pointers.erase(std::unique(pointers.begin(), pointers.end(),
@@ -259,8 +355,12 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
     std::uint64_t end = 0;  // where the memo before ends
     const MemoPointer* before = nullptr;
     std::string first;
-    auto fault = [&](std::string what) {
+    auto fault = [&](std::string what, std::uint32_t recno, std::uint32_t other = 0) {
         if (first.empty()) first = std::move(what);
+        if (faultRows) {
+            faultRows->push_back(recno);
+            if (other != 0) faultRows->push_back(other);
+        }
         return ++faults >= stopAt;
     };
     for (const MemoPointer& p : pointers) {
@@ -280,15 +380,16 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
             const std::uint64_t length = fpt_.check(p.block, size, head, text);
             if (before != nullptr && at < end &&
                 fault("Il file " + fpt_.path() + " è danneggiato: i record " +
-                      std::to_string(before->recno) + " e " + std::to_string(p.recno) +
-                      " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")"))
+                          std::to_string(before->recno) + " e " + std::to_string(p.recno) +
+                          " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")",
+                      p.recno, before->recno))
                 break;
             end = at + 8 + length;
             if (usedEnd && end > *usedEnd) *usedEnd = end;
             before = &p;
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
-            if (fault(memoWhere(p) + e.what())) break;
+            if (fault(memoWhere(p) + e.what(), p.recno)) break;
         }
     }
     return first;
@@ -306,8 +407,12 @@ std::string Table::beginMemoCheck(std::vector<int>& fields) {
 
 std::string Table::verifyMemos() {
     std::uint64_t usedEnd = 0;
-    const std::string fault = checkAllMemos(usedEnd);
-    return fault.empty() ? nextFreeFault(usedEnd) : fault;
+    std::vector<std::uint32_t> rows;
+    const std::string fault = checkAllMemos(usedEnd, &rows);
+    if (!fault.empty()) return noteMemoDamage(fault, rows);
+    if (fpt_.isOpen())
+        if (std::string end = memoEndFault(usedEnd); !end.empty()) return noteMemoDamage(end, {});
+    return nextFreeFault(usedEnd);
 }
 
 std::string Table::nextFreeFault(std::uint64_t usedEnd) const {
@@ -320,34 +425,45 @@ std::string Table::nextFreeFault(std::uint64_t usedEnd) const {
            ": il prossimo memo scritto ne coprirebbe uno";
 }
 
-std::string Table::checkAllMemos(std::uint64_t& usedEnd) {
+std::string Table::checkAllMemos(std::uint64_t& usedEnd, std::vector<std::uint32_t>* faultRows) {
     std::vector<int> fields;
     if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
+    return checkEveryMemo(fields, usedEnd, faultRows);
+}
+
+std::string Table::checkEveryMemo(const std::vector<int>& fields, std::uint64_t& usedEnd,
+                                  std::vector<std::uint32_t>* faultRows) {
     // Every memo pointer of the rows, deleted ones included.
     std::vector<MemoPointer> pointers;
     const std::uint32_t count = header_.recordCount;
-    std::vector<std::uint8_t> batch(static_cast<std::size_t>(kCheckBatchRows) * header_.recordSize);
+    // No larger than the rows there are, and not cleared first (every byte used is read): a save
+    // looks at a small table whole before it writes.
+    const std::unique_ptr<std::uint8_t[]> batch(
+        new std::uint8_t[static_cast<std::size_t>(std::min(kCheckBatchRows, count)) *
+                         header_.recordSize]);
     for (std::uint32_t first = 1; first <= count; first += kCheckBatchRows) {
         const std::uint32_t n = std::min(kCheckBatchRows, count - first + 1);
         const std::uint64_t at =
             header_.headerSize + static_cast<std::uint64_t>(first - 1) * header_.recordSize;
-        dbf_.readExact(at, batch.data(), static_cast<std::size_t>(n) * header_.recordSize);
+        dbf_.readExact(at, batch.get(), static_cast<std::size_t>(n) * header_.recordSize);
         rowsRead_ += n;
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint8_t* row =
-                batch.data() + static_cast<std::size_t>(k) * header_.recordSize;
-            if (std::string fault = addMemoPointers(row, first + k, fields, pointers);
+                batch.get() + static_cast<std::size_t>(k) * header_.recordSize;
+            if (std::string fault = addMemoPointers(row, first + k, fields, pointers, faultRows);
                 !fault.empty())
                 return fault;
         }
     }
     int faults = 0;
-    return checkMemoPointers(pointers, 1 << 20, 1, faults, &usedEnd);
+    return checkMemoPointers(pointers, 1 << 20, 1, faults, &usedEnd, faultRows);
 }
 
 std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spread,
                                       std::uint32_t around, const std::vector<int>& fields,
-                                      std::vector<MemoPointer>& pointers) const {
+                                      std::vector<MemoPointer>& pointers,
+                                      std::vector<std::uint32_t>* faultRows,
+                                      const std::vector<std::uint32_t>& noted) const {
     const std::uint32_t count = header_.recordCount;
     const std::size_t size = header_.recordSize;
     std::vector<std::uint8_t> rows;
@@ -358,8 +474,8 @@ std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spre
         dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(first - 1) * size,
                        rows.data(), rows.size());
         for (std::uint32_t r = first; r <= last; ++r)
-            if (std::string fault =
-                    addMemoPointers(rows.data() + (r - first) * size, r, fields, pointers);
+            if (std::string fault = addMemoPointers(rows.data() + (r - first) * size, r, fields,
+                                                    pointers, faultRows);
                 !fault.empty())
                 return fault;
         return {};
@@ -370,26 +486,33 @@ std::string Table::sampleMemoPointers(std::uint32_t lastRows, std::uint32_t spre
         fault = take(around > kNear ? around - kNear : 1, std::min(count, around + kNear));
     for (std::uint32_t r : sampledRows(count, 0, spread))
         if (fault.empty()) fault = take(r, r);
+    for (std::uint32_t r : noted)
+        if (fault.empty() && r <= count) fault = take(r, r);
     return fault;
 }
 
 std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
                                   std::string* nextFree) {
     std::vector<int> fields;
-    if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty()) return head;
+    if (std::string head = beginMemoCheck(fields); !head.empty() || fields.empty())
+        return head.empty() ? head : noteMemoDamage(head, {});
+    // Damage noted before, by any open, and still where it was found.
+    if (!notedFault_.empty()) return notedFault_;
     std::uint64_t usedEnd = 0;
     std::string fault;
+    std::vector<std::uint32_t> rows;
     if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes) {
-        fault = checkAllMemos(usedEnd);
+        fault = checkAllMemos(usedEnd, &rows);
     } else {
         // The last rows, whose memos lie next to each other, and rows spread over the table:
         // memos landing inside others or on memos of another kind show at once.
         std::vector<MemoPointer> pointers;
-        fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers);
+        fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
         int faults = 0;
-        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd);
+        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
     }
-    if (!fault.empty()) return fault;
+    if (fault.empty()) fault = memoEndFault(usedEnd);
+    if (!fault.empty()) return noteMemoDamage(fault, rows);
     fault = nextFreeFault(usedEnd);
     if (!nextFree) return fault;
     *nextFree = fault;
@@ -407,10 +530,14 @@ std::string Table::memoFileProblem(std::uint32_t around) const {
     std::vector<MemoPointer> pointers;
     sampleMemoPointers(64, 8, around, fields, pointers);
     int faults = 0;
-    const std::string first = checkMemoPointers(pointers, 8, 2, faults);
+    std::vector<std::uint32_t> rows;
+    const std::string first = checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
     if (faults < 2) return {};
-    return "Il file " + fpt_.path() + " non è il file memo di " + path() +
-           " o è danneggiato: " + first;
+    const std::string why = "Il file " + fpt_.path() + " non è il file memo di " + path() +
+                            " o è danneggiato: " + first;
+    // Noted for every open to come; this one refuses its reads as well (memoRefusal_).
+    const_cast<Table*>(this)->noteMemoDamage(why, rows);
+    return why;
 }
 
 }  // namespace xbase

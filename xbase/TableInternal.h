@@ -103,6 +103,11 @@ bool settleStoppedPack(const std::string& dbfPath);
 // process there.
 inline void (*packStepHook)(const char* step) = nullptr;
 
+// Called by lookAgainAtHeldRows() with the wait it is about to allow for the holds of the rows
+// it passed over, when set: a test lets the other program go on there, or shortens the wait, so
+// that no test waits on the clock.
+inline std::function<void(std::chrono::milliseconds& wait)> heldRowsWaitHook;
+
 // "i record 5, 9-14 hanno un segno di cancellazione che non è né uno spazio né "*" (0x00 nel
 // record 14)": rows whose mark was written over, named for a message, with one of their marks.
 std::string damagedMarkText(const std::vector<std::uint32_t>& rows, Table::DamagedMark seen);

@@ -557,6 +557,7 @@ void Table::appendFrom(Table& source) {
 }
 
 std::string Table::verifyIndex() {
+    heldSeen_.clear();
     commit();
     if (!cdx_) return {};
     IndexLock lock(*this, false);
@@ -573,7 +574,7 @@ std::string Table::verifyIndex() {
 
 // The tag against the entries its rows give, in the tag's order; under the index lock. A row
 // another open holds may be between its row and its keys (see carriesKey): its entries, in the
-// tag and from the row alike, prove nothing and are passed over.
+// tag and from the row alike, prove nothing and are passed over, noted for a look again.
 std::string Table::verifyTag(int n) {
     TagState& t = *tags_[n - 1];
     const CdxTagInfo& info = cdx_->tagInfo(n);
@@ -606,9 +607,9 @@ std::string Table::verifyTag(int n) {
         return end;
     };
     auto groupHeld = [&](std::size_t k, std::size_t end) {
-        for (std::size_t j = k; j < end; ++j)
-            if (heldElsewhere(recAt(order[j]))) return true;
-        return false;
+        bool held = false;
+        for (std::size_t j = k; j < end; ++j) held = passedOverHeld(n, recAt(order[j])) || held;
+        return held;
     };
     CdxCursor c = cdx_->cursor(n);
     bool on = c.first();
@@ -619,7 +620,7 @@ std::string Table::verifyTag(int n) {
     };
     for (std::size_t k = 0; k < order.size() || on;) {
         if (k == order.size()) {
-            if (heldElsewhere(c.recno())) {
+            if (passedOverHeld(n, c.recno(), c.key())) {
                 step();
                 continue;
             }
@@ -644,7 +645,7 @@ std::string Table::verifyTag(int n) {
         if (have == want && rowOfKey) {
             step();
             k = end;
-        } else if (heldElsewhere(c.recno())) {
+        } else if (passedOverHeld(n, c.recno(), have)) {
             step();
         } else if (groupHeld(k, end)) {
             k = end;

@@ -41,18 +41,48 @@ std::string damagedMarkText(const std::vector<std::uint32_t>& rows, Table::Damag
            (one ? ")" : " nel record " + std::to_string(seen.recno) + ")");
 }
 
-std::string Table::keepAside(const std::uint8_t* bytes, std::size_t n, bool one) {
-    const std::string aside = path() + ".resto";
-    // What an earlier mend put there stays: the new bytes go after it.
+namespace {
+
+// The file bytes are kept aside in: what an earlier mend put there stays, the new bytes go after
+// it. `before` gets its size.
+File openAside(const std::string& aside, std::uint64_t& before) {
     File out = File::openIfExists(aside, File::Mode::ReadWrite);
-    const bool added = out.isOpen() && out.size() > 0;
     if (!out.isOpen()) out = File::create(aside);
-    const std::uint64_t before = out.size();
-    out.writeAt(before, bytes, n);
-    out.sync();
-    if (!added) return (one ? "copiato in " : "copiati in ") + aside;
+    before = out.size();
+    return out;
+}
+
+std::string asideSaid(const std::string& aside, std::uint64_t before, bool one) {
+    if (before == 0) return (one ? "copiato in " : "copiati in ") + aside;
     return (one ? "aggiunto in fondo a " : "aggiunti in fondo a ") + aside + " (dopo i " +
            std::to_string(before) + " byte che vi erano già)";
+}
+
+}  // namespace
+
+std::string Table::keepAside(const std::uint8_t* bytes, std::size_t n, bool one) {
+    const std::string aside = path() + ".resto";
+    std::uint64_t before = 0;
+    File out = openAside(aside, before);
+    out.writeAt(before, bytes, n);
+    out.sync();
+    return asideSaid(aside, before, one);
+}
+
+std::string keepFileAside(const std::string& file) {
+    const std::string aside = file + ".resto";
+    const File in = File::open(file, File::Mode::ReadOnly);
+    std::uint64_t before = 0;
+    File out = openAside(aside, before);
+    std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+    for (std::uint64_t at = 0;;) {
+        const std::size_t got = in.readAt(at, piece.data(), piece.size());
+        if (got == 0) break;
+        out.writeAt(before + at, piece.data(), got);
+        at += got;
+    }
+    out.sync();
+    return asideSaid(aside, before, true);
 }
 
 std::string Table::damagedMarks(const std::vector<std::uint32_t>& rows) const {

@@ -34,15 +34,21 @@ void writeDbfDate(File& file, const DbfHeader& h) {
 
 }  // namespace
 
-void Table::checkWrite(int field) const {
+void Table::checkWrite(int field, bool image) {
     settle();
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
-    refuseDamagedWrites();
+    // A put-back writes rows as they were: nothing of the memo file is relied on.
+    const bool asBefore = options_.restoring && (image || field < 0);
+    if (asBefore)
+        refuseDamagedCount();
+    else
+        refuseDamagedWrites();
     if (eof_) usage(path(), "Nessun record corrente da modificare");
     if (field >= static_cast<int>(header_.fields.size())) usage(path(), "Campo inesistente");
     if (!options_.exclusive && lockedRow_ != recno_)
         throw Error(Error::Kind::Lock, path(),
                     "Il record " + std::to_string(recno_) + " non è bloccato (" + path() + ")");
+    if (!asBefore) checkMemosBeforeWrite();
 }
 
 void Table::beginChange() {
@@ -121,7 +127,7 @@ void Table::recall() {
 }
 
 void Table::setRowImage(std::span<const std::uint8_t> image) {
-    checkWrite(-1);
+    checkWrite(-1, true);
     if (image.size() != row_.size()) usage(path(), "Immagine del record di lunghezza errata");
     beginChange();
     std::memcpy(row_.data(), image.data(), image.size());
@@ -351,6 +357,8 @@ void Table::unlockNumbering() {
 void Table::append() {
     if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
     refuseDamagedWrites();
+    // Before the blank row reaches the file: a save refused for its memos writes nothing.
+    checkMemosBeforeWrite();
     placePending_ = false;
     flush();
     locks::Held header;

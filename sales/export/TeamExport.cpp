@@ -29,6 +29,9 @@ constexpr int kTeamNamedCuts = 10;  // cut numbers named in the summary
 const QString kUnknownClosing = QString::fromUtf8(
     "La data della chiusura gestione non è nota: le righe riportate dalla chiusura "
     "sono riconosciute dalla loro descrizione.");
+const QString kMarkedClosing = QString::fromUtf8(
+    "Le righe riportate dalla chiusura gestione sono riconosciute dal segno che la chiusura "
+    "ha lasciato su ciascuna di esse.");
 
 QString teamText(const rt::WorkArea& row, const char* field) {
     return row.get(QString::fromLatin1(field)).text();
@@ -284,11 +287,16 @@ bool TRK_TEAM(const TeamRequest& request) {
     const QString message = kTeamTitle + QStringLiteral(" dal ") + request.ADINI.toDisplay() +
                             QStringLiteral(" al ") + request.ADFIN.toDisplay();
     const QString path = teamFile();
-    // Without its note the closing's rows are told by their descriptions alone: said first.
+    // A damaged note is said first, with how the closing's rows are then told: by the mark
+    // the closing left on each, or, in a folder of no marked row, by their descriptions.
     if (request.ACODEXP != TeamRequest::InvoicesOnly) {
-        const QString unreadable = data::readClosingNote().unreadable;
-        if (!unreadable.isEmpty())
-            rt::ui().alert(unreadable + QStringLiteral("\n") + kUnknownClosing, kTeamTitle);
+        const data::ClosingNote note = data::readClosingNote();
+        if (!note.unreadable.isEmpty()) {
+            const data::CarriedRows rows(note, accounts::kCustomerLedgerTable);
+            rt::ui().alert(note.unreadable + QStringLiteral("\n") +
+                               (rows.byMark() ? kMarkedClosing : kUnknownClosing),
+                           kTeamTitle);
+        }
     }
     bool any = false;
     {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -16,8 +17,10 @@
 #include "data/Table.h"
 #include "data/TableCheck.h"
 #include "support/CrashChild.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/Table.h"
 #include "xbase/TableFixture.h"
+#include "xbase/TableInternal.h"
 
 namespace data {
 namespace {
@@ -587,7 +590,8 @@ TEST_F(DamagedStart, WhatNoRebuildMendsIsSaidAndLeftAsItWas) {
 // such, never "in use by another user": at its open, by "Verifica Archivi", and at a save. Run
 // as a user who may read the folder but not write its files.
 TEST_F(DamagedStart, AFileThatCannotBeWrittenIsSaidAsSuch) {
-    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    // The folder itself may be written: a folder that cannot be is said as such instead.
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     for (const char* f : {"MOVIME.DBF", "MOVIME.CDX", "MOVIME.FPT"}) ASSERT_EQ(::chmod(f, 0644), 0);
     const int status = ::test::inChild([this] {
         // Root writes whatever the permissions: the child becomes nobody, who may read the
@@ -684,6 +688,315 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
         EXPECT_EQ(listRows(), goodRows);
     }
     rt::setFailureHandler(nullptr);
+}
+
+// Every file of the data folder (its sub-folders too) with its bytes.
+std::map<QString, QByteArray> folderBytes() {
+    std::map<QString, QByteArray> out;
+    QDirIterator it(".", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly)) out[f] = file.readAll();
+    }
+    return out;
+}
+
+// A memo file damaged while the program runs, between two saves of one process: the second
+// save is refused before it writes anything, the damage named, and every file of the folder is
+// left byte for byte as it was; only the note of the damage is added beside the memo file. The
+// damage stays visible to the check of every memo and to the next start, and every other open
+// (another workstation's) learns of it from the note, until the file is put back from a copy.
+TEST_F(DamagedStart, AMemoFileDamagedBetweenTwoSavesRefusesTheSecondAndKeepsEveryByte) {
+    makeTable("SERIE.DBF", {"FATTURE"});
+    const QByteArray series = bytes("SERIE.DBF");
+    const QByteArray articleMemo = foreignMemo();
+    const int note6 = kHeader + 5 * kRow + 27, note3 = kHeader + 2 * kRow + 27;
+    rt::setFailureHandler([](const rt::ErrorInfo& e) {
+        if (damagedFileFailure(e)) throw rt::Failure(e);
+        return rt::FailureChoice::Default;
+    });
+    // A document save as the program's are made: its number taken first (a row of another
+    // table written), then its row with a note.
+    auto save = [](const char* note) {
+        DocumentSave save(QStringLiteral("Movimento di prova"));
+        if (!save) return false;
+        {
+            Table numbers("SERIE");
+            numbers->goTo(1);
+            if (!numbers.lockRow()) return false;
+            numbers->put("CODICE", rt::Value(numbers->get("CODICE").number().toInt() + 1));
+            numbers->commit();
+            Table t("MOVIME");
+            if (!t->append()) return false;
+            t->put("NOME", rt::Value(QStringLiteral("SALVATO")));
+            t->put("NOTE", rt::Value(QString::fromLatin1(note)));
+            t->commit();
+        }
+        save.commit();
+        return true;
+    };
+    // Every memo of the file, its length set as a damage of the whole file would.
+    auto everyLength = [](QByteArray& b) {
+        for (int at = 512; at + 8 <= b.size(); at += 64)
+            if (be32(b, at) == 1)
+                for (int i = 0; i < 4; ++i)
+                    b[at + 4 + i] = static_cast<char>(0x7FFFFFF0 >> (24 - 8 * i));
+    };
+    struct Variant {
+        const char* what;
+        std::function<void(QByteArray& dbf, QByteArray& fpt)> damage;
+        const char* said;
+    } variants[] = {
+        {"memo tagliato dentro l'ultima nota",
+         [](QByteArray&, QByteArray& f) { f.truncate(f.size() - 64 + 10); },
+         "lunghezza del memo nel blocco"},
+        {"memo tagliato a metà", [](QByteArray&, QByteArray& f) { f.truncate(f.size() / 2); },
+         "MOVIME.FPT"},
+        {"memo di un altro archivio", [&](QByteArray&, QByteArray& f) { f = articleMemo; },
+         "MOVIME.FPT"},
+        {"ogni lunghezza di memo 2147483632", [&](QByteArray&, QByteArray& f) { everyLength(f); },
+         "lunghezza del memo"},
+        {"un memo di due record",
+         [&](QByteArray& d, QByteArray&) { d.replace(note6, 10, d.mid(note3, 10)); },
+         "hanno memo sovrapposti"},
+        {"lettere nel riferimento a un memo",
+         [&](QByteArray& d, QByteArray&) { d[note6 + 8] = 'A'; }, "che non è un numero di blocco"},
+        {"intestazione del memo azzerata",
+         [](QByteArray&, QByteArray& f) { f.replace(0, 512, QByteArray(512, '\0')); },
+         "intestazione del file memo non valida"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        put("SERIE.DBF", series);
+        QFile::remove("MOVIME.FPT.danno");
+        noteMemoDamage("MOVIME", QString());
+        ASSERT_TRUE(save("nota del primo salvataggio"));
+        QByteArray dbf = bytes("MOVIME.DBF"), fpt = bytes("MOVIME.FPT");
+        v.damage(dbf, fpt);
+        put("MOVIME.DBF", dbf);
+        put("MOVIME.FPT", fpt);
+        const std::map<QString, QByteArray> before = folderBytes();
+        ui.clear();
+        try {
+            save("nota del secondo salvataggio");
+            ADD_FAILURE() << "saved";
+        } catch (const rt::Failure& f) {
+            EXPECT_TRUE(damagedFileFailure(f.info()));
+            EXPECT_TRUE(f.info().description.contains(QString::fromUtf8(v.said))) << f.what();
+        }
+        std::map<QString, QByteArray> after = folderBytes();
+        EXPECT_EQ(after.erase("./MOVIME.FPT.danno"), 1u);
+        EXPECT_TRUE(after == before);
+        for (const auto& [file, b] : before) EXPECT_EQ(after[file], b) << file.toStdString();
+        // Visible to the check of every memo, in any open, and to the next start.
+        {
+            xbase::OpenOptions o;
+            o.readOnly = true;
+            EXPECT_NE(xbase::Table::open("MOVIME.DBF", o)->verifyMemos(), "");
+        }
+        noteMemoDamage("MOVIME", QString());  // a workstation that did not meet it
+        const QString told = startSays(0);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(v.said))) << told.toStdString();
+        // Another workstation's open: refused from the note, before anything is written.
+        noteMemoDamage("MOVIME", QString());
+        {
+            xbase::OpenOptions o;
+            auto other = xbase::Table::open("MOVIME.DBF", o);
+            EXPECT_THROW(other->append(), xbase::Error);
+        }
+        EXPECT_EQ(bytes("MOVIME.DBF"), dbf);
+        EXPECT_EQ(bytes("MOVIME.FPT"), fpt);
+    }
+    // Put back from a copy: the note goes at the next open, and writes go on.
+    for (const auto& [f, b] : good) put(f.c_str(), b);
+    noteMemoDamage("MOVIME", QString());
+    ASSERT_TRUE(save("nota dopo il ripristino"));
+    EXPECT_FALSE(QFile::exists("MOVIME.FPT.danno"));
+    rt::setFailureHandler(nullptr);
+}
+
+// What the system does not let this user write, in "Verifica Archivi" and in the start's rebuild
+// of a damaged index: a data folder that cannot be written (the rebuild would write its new files
+// beside the old ones), an index file that cannot be (the rebuild would put a file of its own in
+// its place), and the file a mend adds rescued bytes to. Said as such, every file left as it was
+// (the index keeping its mode), and the program goes on. Run as a user who cannot write them.
+TEST_F(DamagedStart, WhatTheSystemDoesNotLetARebuildWriteIsSaidAndLeft) {
+    const QByteArray damagedIndex = indexWithEntryOf(kMovements / 2, kMovements / 2 + 1);
+    const bool root = ::geteuid() == 0;
+    const QString folderSaid =
+        QString::fromUtf8(
+            "Nessun archivio è stato ricostruito perché il sistema non permette di scrivere "
+            "nella cartella dei dati ") +
+        QDir::toNativeSeparators(dir.path()) +
+        QString::fromUtf8(" (permessi della cartella): ogni archivio è stato lasciato com'era.");
+    const QString deniedSaid = QString::fromUtf8(
+        "Archivi non ricostruiti perché il sistema non ne permette la scrittura:\nMovimenti: ");
+    struct Case {
+        const char* what;
+        bool folderWritable;
+        const char* readOnly;  // the file this user cannot write, if any
+        bool start;            // the start meeting a damaged index, else "Verifica Archivi"
+        QString said;
+    } cases[] = {
+        {"cartella in sola lettura", false, nullptr, false, folderSaid},
+        {"indice in sola lettura", true, "MOVIME.CDX", false,
+         deniedSaid + QString::fromUtf8("L'archivio MOVIME non può essere aperto: il sistema non "
+                                        "permette di aprire in scrittura il file MOVIME.CDX "
+                                        "(permessi del file).")},
+        {"indice danneggiato in una cartella in sola lettura", false, nullptr, true, folderSaid},
+        {"file dei byte salvati in sola lettura, con l'ultimo record tagliato", true,
+         "MOVIME.DBF.resto", false,
+         deniedSaid + QString::fromUtf8("L'archivio MOVIME non può essere ricostruito: il sistema "
+                                        "non permette di scrivere il file MOVIME.DBF.resto "
+                                        "(permessi del file).")},
+    };
+    const QByteArray folder = dir.path().toLocal8Bit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir().entryList(QDir::Files)) QFile::remove(f);
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        if (c.start) put("MOVIME.CDX", damagedIndex);
+        if (c.readOnly && QByteArray(c.readOnly).endsWith(".resto")) {
+            put(c.readOnly, "prima");
+            put("MOVIME.DBF", good["MOVIME.DBF"].left(good["MOVIME.DBF"].size() - 5));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& f : QDir().entryList(QDir::Files)) before[f] = bytes(f);
+        // Root writes whatever the modes: the child becomes nobody, to whom the folder and the
+        // files are another user's; any other user is kept out by the modes alone.
+        ASSERT_EQ(::chmod(folder.constData(), c.folderWritable ? 0777 : root ? 0755 : 0555), 0);
+        for (const auto& [f, b] : before)
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(),
+                              c.readOnly && f == QLatin1String(c.readOnly) ? 0444 : 0666),
+                      0);
+        const int status = ::test::inChild([&] {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+            ui.clear();
+            ui.answer(true);
+            if (c.start)
+                GEN_DBF();
+            else
+                IND_DBF();
+            const QStringList told = ui.texts("info");
+            if (told.size() != 1 || !ui.texts("stop").isEmpty()) return 11;
+            if (!told[0].contains(c.said) || told[0].contains("in uso")) return 12;
+            if (c.start != told[0].contains("danneggiati")) return 13;
+            if (!c.start && !told[0].contains("MOVIMENTI: archivio non ricostruito")) return 14;
+            return 0;
+        });
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        if (c.readOnly) {
+            struct stat st {};
+            ASSERT_EQ(::stat(c.readOnly, &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0444u);
+        }
+        for (const auto& [f, b] : before)
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+        EXPECT_EQ(status, 0);
+        std::map<QString, QByteArray> after;
+        for (const QString& f : QDir().entryList(QDir::Files)) after[f] = bytes(f);
+        EXPECT_TRUE(after == before);
+    }
+}
+
+// A table file missing beside its memo and index files: the start creates the table empty, says
+// so, and keeps the old files' bytes in NAME.FPT.resto and NAME.CDX.resto (after what a file of
+// that name already held), which it names; the memo file is never thrown away.
+TEST_F(DamagedStart, AMissingTableIsCreatedEmptyAndItsOldFilesAreKept) {
+    for (const QByteArray& before : {QByteArray(), QByteArray("prima")}) {
+        SCOPED_TRACE(before.size());
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        ASSERT_TRUE(QFile::remove("MOVIME.DBF"));
+        for (const char* f : {"MOVIME.FPT.resto", "MOVIME.CDX.resto"}) {
+            QFile::remove(f);
+            if (!before.isEmpty()) put(f, before);
+        }
+        ui.clear();
+        rebuilds = 0;
+        GEN_DBF();
+        EXPECT_EQ(rebuilds, 1);
+        const QString kept = before.isEmpty()
+                                 ? QStringLiteral(
+                                       "MOVIME.FPT copiato in MOVIME.FPT.resto; "
+                                       "MOVIME.CDX copiato in MOVIME.CDX.resto.")
+                                 : QString::fromUtf8(
+                                       "MOVIME.FPT aggiunto in fondo a MOVIME.FPT.resto (dopo i 5 "
+                                       "byte che vi erano già); MOVIME.CDX aggiunto in fondo a "
+                                       "MOVIME.CDX.resto (dopo i 5 byte che vi erano già).");
+        EXPECT_EQ(
+            ui.texts("info"),
+            QStringList{QString::fromUtf8("Mancava il file MOVIME.DBF: l'archivio Movimenti è "
+                                          "stato creato vuoto. I file che ne restavano sono "
+                                          "conservati: ") +
+                        kept + QStringLiteral("\nGli indici sono stati ricostruiti.")});
+        EXPECT_EQ(bytes("MOVIME.FPT.resto"), before + good["MOVIME.FPT"]);
+        EXPECT_EQ(bytes("MOVIME.CDX.resto"), before + good["MOVIME.CDX"]);
+        EXPECT_TRUE(listRows().empty());
+        EXPECT_TRUE(checkTableFiles("MOVIME", nullptr).sound());
+        // Said once: the next start finds a sound empty table.
+        ui.clear();
+        GEN_DBF();
+        EXPECT_EQ(ui.texts("info"), QStringList());
+    }
+}
+
+// A row another program holds while its index entry differs from it (their write under way, row
+// first and key after) is no damage at start: looked at again once they let it go within the
+// lock wait (their key written: nothing to say; they stopped before it: the index is damaged and
+// rebuilt), and counted in the start's message while they still hold it.
+TEST_F(DamagedStart, RowsAnotherProgramHoldsAreLookedAtAgainOrCounted) {
+    constexpr std::uint32_t kHeld = 150;
+    const std::uint64_t nameAt = kHeader + (kHeld - 1) * kRow + 1 + 6;
+    std::string newName = "ZZZ SCRITTO DA ALTRI";
+    newName.resize(20, ' ');
+    enum class Then { Keys, Stop, StillHeld };
+    for (const Then then : {Then::Keys, Then::Stop, Then::StillHeld}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        std::unique_ptr<xbase::test::TheirFieldWrite> theirs;
+        xbase::test::OtherProgram::next_ = [&] { theirs->keys("MOVIME.CDX", 1); };
+        xbase::test::OtherProgram other([&] {
+            theirs = std::make_unique<xbase::test::TheirFieldWrite>("MOVIME.DBF", kHeld, nameAt,
+                                                                    newName, false);
+            return 0;
+        });
+        ASSERT_EQ(other.status(), 0);
+        xbase::heldRowsWaitHook = [&](std::chrono::milliseconds& wait) {
+            if (then == Then::Keys) other.proceed();
+            if (then == Then::Stop) other.finish();
+            if (then == Then::StillHeld) wait = {};
+        };
+        ui.clear();
+        rebuilds = 0;
+        GEN_DBF();
+        xbase::heldRowsWaitHook = nullptr;
+        const QStringList told = ui.texts("info");
+        switch (then) {
+            case Then::Keys:
+                EXPECT_EQ(told, QStringList());
+                EXPECT_EQ(rebuilds, 0);
+                break;
+            case Then::Stop:
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_TRUE(told[0].startsWith(
+                    "All'avvio sono stati trovati archivi danneggiati:\nIndice danneggiato: "
+                    "MOVIME.CDX ("))
+                    << told[0].toStdString();
+                EXPECT_EQ(rebuilds, 1);
+                break;
+            case Then::StillHeld:
+                EXPECT_EQ(told, QStringList{QString::fromUtf8(
+                                    "All'avvio alcuni record non sono stati controllati perché "
+                                    "un altro programma li tiene bloccati mentre li scrive:\n"
+                                    "MOVIME.DBF: 1 record")});
+                EXPECT_EQ(rebuilds, 0);
+                break;
+        }
+        other.finish();
+        xbase::test::OtherProgram::next_ = nullptr;
+    }
 }
 
 }  // namespace

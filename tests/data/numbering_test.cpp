@@ -189,5 +189,60 @@ TEST_F(NumberingTest, TwoProcessesDrawingAtOnceNeverShareACode) {
     EXPECT_EQ(t->verifyIndex(), "");
 }
 
+// A journal of the folder that cannot be read may name rows whose codes it holds: it is said,
+// by the draw and by the recovery of stopped saves, and nothing goes on as if it were not there;
+// every other journal is still read and put back.
+TEST_F(NumberingTest, AJournalThatCannotBeReadIsSaidAndNothingGoesOnWithoutIt) {
+    makeNumbered({"ROSSI", "BIANCHI", "VERDI"});
+    std::string one;
+    {
+        Table t("CLIENTI");
+        t->goTo(1);
+        one.assign(reinterpret_cast<const char*>(t->table().rowData()),
+                   t->table().header().recordSize);
+    }
+    std::string renamed = one;
+    renamed.replace(renamed.find("ROSSI"), 5, "ROSSO");
+    test::putOnDisk("CLIENTI.DBF", 1, renamed);
+    // Whichever the folder lists first.
+    for (const char* stopped : {"AAA-1.JNL", "ZZZ-1.JNL"}) {
+        SCOPED_TRACE(stopped);
+        test::leaveJournal(stopped, "Fattura n. 3",
+                           {test::rowWrite("CLIENTI.DBF", 1, one, renamed)});
+        ASSERT_TRUE(QDir().mkpath("JOURNAL/MMM-2.JNL"));  // a journal nobody can read
+        {
+            Table t("CLIENTI");
+            try {
+                peekNextCode(t, "CODICE", 1);
+                ADD_FAILURE() << "drawn";
+            } catch (const rt::Failure& f) {
+                EXPECT_TRUE(f.info().description.contains(QString::fromUtf8(
+                    "Il giornale dei salvataggi JOURNAL/MMM-2.JNL non può essere letto")))
+                    << f.what();
+            }
+        }
+        ui.clear();
+        EXPECT_FALSE(recoverStoppedSaves(DamagedIndex::Rebuild));
+        EXPECT_TRUE(ui.texts("alert").join('\n').contains("JOURNAL/MMM-2.JNL"))
+            << ui.texts().join('\n').toStdString();
+        {
+            Table t("CLIENTI");
+            t->goTo(1);
+            EXPECT_EQ(t->get("NOME").toString().trimmed(), "ROSSI");  // the readable one put back
+        }
+        ui.clear();
+        {
+            DocumentSave save(QStringLiteral("Cliente 4"));
+            EXPECT_FALSE(save);
+        }
+        EXPECT_TRUE(ui.texts().join('\n').contains("JOURNAL/MMM-2.JNL"))
+            << ui.texts().join('\n').toStdString();
+        ASSERT_TRUE(QDir().rmdir("JOURNAL/MMM-2.JNL"));
+        Table t("CLIENTI");
+        EXPECT_EQ(peekNextCode(t, "CODICE", 1), 4);
+        test::putOnDisk("CLIENTI.DBF", 1, renamed);
+    }
+}
+
 }  // namespace
 }  // namespace data

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/TempDir.h"
+#include "xbase/File.h"
 #include "xbase/Table.h"
 
 namespace {
@@ -215,6 +216,47 @@ TEST_F(QuilmarTable, VerifyExitsOneOnEveryDamage) {
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.said)))
             << c.what << ": " << r.out.toStdString();
     }
+}
+
+// Rows another program holds locked while their index entries differ from them (a write under
+// way) are no fault: verify says it waits for them, looks at them again once they are let go
+// within the lock wait, and counts those still held, exiting 3. Once nobody holds such a row, the
+// entry that is not its own is a fault (exit 1). Here this test is the other program.
+TEST_F(QuilmarTable, VerifyCountsTheRowsAnotherProgramHolds) {
+    xbase::File dbf = xbase::File::open("CLIENTI.DBF", xbase::File::Mode::ReadWrite);
+    const std::uint64_t headerSize = 32 + 4 * 32 + 1, recordSize = 45, name = 7;
+    auto nameOf = [&](std::uint32_t r, const char* value) {
+        std::string v(value);
+        v.resize(20, ' ');
+        dbf.writeAt(headerSize + (r - 1) * recordSize + name, v.data(), v.size());
+    };
+    for (std::uint32_t r : {1u, 3u}) {
+        ASSERT_TRUE(dbf.tryLock(0x7FFFFFFE - r, 1, xbase::File::LockType::Exclusive));
+        nameOf(r, "ZZ SCRITTO DA ALTRI");
+    }
+    QProcess p;
+    p.start(kTool, {"verify", "CLIENTI.DBF"});
+    QByteArray out;
+    while (!out.contains("per controllarli di nuovo\n") && p.waitForReadyRead(30000))
+        out += p.readAllStandardOutput();
+    ASSERT_EQ(out,
+              "Un altro programma tiene bloccati 2 record che sta scrivendo: attesa fino a 5 "
+              "secondi per controllarli di nuovo\n");
+    // Row 1's write ends within the wait, with the row as its entry has it; row 3 stays held.
+    nameOf(1, "VERDI");
+    dbf.unlock(0x7FFFFFFE - 1, 1);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(out).section('\n', 1),
+              QString::fromUtf8("Indice corretto nei record controllati: 2 tag, 3 record; 1 "
+                                "record non controllato perché un altro programma lo tiene "
+                                "bloccato mentre lo scrive\nMemo corretti: 3 record\n"));
+    // Let go without its key: the entry that is not row 3's is a fault.
+    dbf.unlock(0x7FFFFFFE - 3, 1);
+    const Result stale = tool({"verify", "CLIENTI.DBF"});
+    EXPECT_EQ(stale.status, 1);
+    EXPECT_TRUE(stale.out.startsWith("Tag 1 (DESCLI1): ")) << stale.out.toStdString();
 }
 
 TEST_F(QuilmarTable, ErrorsAndUsage) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <map>
 
 #include "data/DocumentSave.h"
 #include "sales/InvoiceFixture.h"
@@ -431,6 +433,49 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
         EXPECT_EQ(counter("GAS", "SCAQT"), dec("10"));
         EXPECT_EQ(ledgerRows(2), 0);
     }
+}
+
+// The memo file cut inside the note of the invoice saved first, while the program runs: the next
+// invoice with a note is refused before it writes anything, naming the damage, and every file of
+// the data folder stays byte for byte as it was (the number it had taken is put back); only the
+// note of the damage is added beside the memo file.
+TEST_F(InvoiceSaveTest, AMemoFileCutBetweenTwoSavesRefusesTheNextWithEveryFileKept) {
+    const MOV_X rows = {row("GAS", 10)};
+    InvoiceBuffer first = invoice(1, day(3, 1), rows);
+    first.ANOTEFAT = QStringLiteral("CONSEGNA AL MAGAZZINO NORD ENTRO LE 12");
+    ASSERT_TRUE(FAT_REG(first, 1, rows, true, true));
+    const QString memo = rt::PRG_ARC + sales::kInvoiceTable + QStringLiteral(".FPT");
+    ASSERT_TRUE(QFile::resize(memo, QFileInfo(memo).size() - 64 + 10));
+    auto everyFile = [] {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(rt::PRG_ARC.isEmpty() ? QStringLiteral(".") : rt::PRG_ARC, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) out[f.fileName()] = f.readAll();
+        }
+        return out;
+    };
+    const std::map<QString, QByteArray> before = everyFile();
+    rt::setFailureHandler([](const rt::ErrorInfo& e) {
+        if (data::damagedFileFailure(e)) throw rt::Failure(e);
+        return rt::FailureChoice::Default;
+    });
+    InvoiceBuffer second = invoice(2, day(3, 2), rows);
+    second.ANOTEFAT = QStringLiteral("SECONDA NOTA");
+    try {
+        FAT_REG(second, 1, rows, true, true);
+        ADD_FAILURE() << "saved";
+    } catch (const rt::Failure& f) {
+        EXPECT_TRUE(data::damagedFileFailure(f.info())) << f.what();
+        EXPECT_TRUE(f.info().description.contains(QStringLiteral("FATTURE.FPT"))) << f.what();
+    }
+    rt::setFailureHandler(nullptr);
+    std::map<QString, QByteArray> after = everyFile();
+    EXPECT_EQ(after.erase(memo + QStringLiteral(".danno")), 1u);
+    for (const auto& [file, b] : before) EXPECT_EQ(after[file], b) << file.toStdString();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(count(sales::kInvoiceTable), 1);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xbase/Cdx.h"
+
 namespace xbase::test {
 
 // The child runs `hold`, reports its result (0..255) and keeps every lock it took until the
@@ -98,5 +100,52 @@ inline void byteUnlock(int fd, std::uint64_t offset, std::uint64_t length = 1) {
     fl.l_len = static_cast<off_t>(length);
     ::fcntl(fd, F_SETLK, &fl);
 }
+
+// Their write of one character field of a row of a table with a CDX, run in the child of an
+// OtherProgram: the row's bytes under its row lock (the table's lock with `wholeTable`), and,
+// at keys(), the field's key in tag `tag` under the index lock, then both locks let go. Between
+// the two the row differs from its entry: what a check of the index meets as a write under way.
+class TheirFieldWrite {
+  public:
+    static constexpr std::uint64_t kIndexByte = 0x7FFFFFFE;
+    static constexpr std::uint64_t kTableLockLength = 0x07FFFFFF;  // every row's byte
+
+    TheirFieldWrite(const std::string& dbf, std::uint32_t recno, std::uint64_t fieldAt,
+                    const std::string& value, bool wholeTable)
+        : recno_(recno), wholeTable_(wholeTable), value_(value) {
+        fd_ = openRw(dbf);
+        if (fd_ < 0 || !flockNow(fd_, LOCK_SH) || !byteLock(fd_, rowLock(), true, lockLength()))
+            std::abort();
+        old_.resize(value.size());
+        if (pread(fd_, old_.data(), old_.size(), static_cast<off_t>(fieldAt)) !=
+                static_cast<ssize_t>(old_.size()) ||
+            pwrite(fd_, value.data(), value.size(), static_cast<off_t>(fieldAt)) !=
+                static_cast<ssize_t>(value.size()))
+            std::abort();
+    }
+    void keys(const std::string& cdxPath, int tag) {
+        xbase::CdxFile cdx;
+        cdx.open(cdxPath, true,
+                 [](xbase::File& f) { f.tryLockWhole(xbase::File::LockType::Shared); });
+        if (!byteLock(cdx.file().fd(), kIndexByte, true)) std::abort();
+        cdx.revalidate();
+        if (!cdx.remove(tag, old_, recno_)) std::abort();
+        cdx.insert(tag, value_, recno_);
+        cdx.flush();
+        byteUnlock(cdx.file().fd(), kIndexByte);
+        byteUnlock(fd_, rowLock(), lockLength());
+    }
+
+  private:
+    std::uint64_t rowLock() const {
+        return wholeTable_ ? kIndexByte - kTableLockLength : kIndexByte - recno_;
+    }
+    std::uint64_t lockLength() const { return wholeTable_ ? kTableLockLength : 1; }
+
+    int fd_ = -1;
+    std::uint32_t recno_;
+    bool wholeTable_;
+    std::string value_, old_;
+};
 
 }  // namespace xbase::test

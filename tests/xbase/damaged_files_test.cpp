@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "../support/Checkers.h"
+#include "OtherProgram.h"
 #include "TableFixture.h"
 #include "xbase/Error.h"
 #include "xbase/TableInternal.h"
@@ -781,6 +782,66 @@ TEST_F(DamagedFiles, MemoChecksOfTheCommandLineTool) {
     EXPECT_NE(zeroed.find("MOVI.FPT"), std::string::npos) << zeroed;
 }
 
+// Another program writing row 150's name as such programs do (the row under its row lock or the
+// table's lock, then the key under the index lock) is met between the two by every check: the
+// row is passed over and counted, never called damage. Looked at again once the hold ends within
+// the lock wait, it holds (their key written) or is damage (they stopped before the key); while
+// they still hold it after the wait it stays counted, unchecked.
+TEST_F(DamagedFiles, RowsAnotherProgramHoldsAreCountedAndLookedAtAgain) {
+    constexpr std::uint32_t kRow = 150;
+    const std::uint64_t nameAt = 32 + 3 * 32 + 1 + (kRow - 1) * 37 + 1 + 6;
+    std::string newName = "ZZZ SCRITTO DA ALTRI";
+    newName.resize(20, ' ');
+    struct Case {
+        bool wholeTable;
+        bool keys;  // else they stop before writing the key
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "blocco dell'archivio " << c.wholeTable << ", chiave " << c.keys);
+        restore();
+        std::unique_ptr<test::TheirFieldWrite> theirs;
+        test::OtherProgram::next_ = [&] { theirs->keys(dir.file("MOVI.CDX"), 1); };
+        test::OtherProgram other([&] {
+            theirs =
+                std::make_unique<test::TheirFieldWrite>(path, kRow, nameAt, newName, c.wholeTable);
+            return 0;
+        });
+        ASSERT_EQ(other.status(), 0);
+        auto ours = Table::open(path);
+        EXPECT_EQ(ours->verifyIndex(), "");
+        EXPECT_EQ(ours->heldRows(), 1u);
+        EXPECT_EQ(ours->spotCheckIndex(), "");
+        EXPECT_EQ(ours->heldRows(), 1u);
+        // Still held when the wait is over: counted, not looked at.
+        heldRowsWaitHook = [](std::chrono::milliseconds& wait) { wait = {}; };
+        EXPECT_EQ(ours->lookAgainAtHeldRows(), "");
+        EXPECT_EQ(ours->heldRows(), 1u);
+        // The hold ends within the wait.
+        heldRowsWaitHook = [&](std::chrono::milliseconds&) {
+            if (c.keys)
+                other.proceed();
+            else
+                other.finish();
+        };
+        const std::string again = ours->lookAgainAtHeldRows();
+        heldRowsWaitHook = nullptr;
+        EXPECT_EQ(ours->heldRows(), 0u);
+        if (c.keys) {
+            EXPECT_EQ(again, "");
+            EXPECT_EQ(ours->verifyIndex(), "");
+        } else {
+            EXPECT_NE(again.find("Indice danneggiato: " + dir.file("MOVI.CDX")), std::string::npos)
+                << again;
+            EXPECT_NE(again.find("record 150"), std::string::npos) << again;
+            EXPECT_NE(ours->verifyIndex(), "");
+        }
+        EXPECT_EQ(ours->heldRows(), 0u);
+        other.finish();
+        test::OtherProgram::next_ = nullptr;
+    }
+}
+
 // The same damage on a table another xBase program wrote (python3-dbf, FoxPro with memos): the
 // rows it holds whole are kept, what is not a whole row is put aside, and a header that does
 // not hold is refused without a byte written.
@@ -852,6 +913,106 @@ TEST(DamagedForeignTable, RowsAnotherProgramWroteAreKeptAsOurs) {
     writeFile(path, d);
     EXPECT_THROW(Table::open(path), Error);
     EXPECT_EQ(readFile(path), d);
+}
+
+// Memo damage found in the last rows of a table too large to be looked at whole is noted beside
+// the memo file with the rows it was found at. Rows another program appends afterwards push those
+// rows out of the rows looked at, yet every open still says the damage and refuses its writes,
+// until the file is put back from a copy: then the note goes and writes go on.
+// A table of `rows` rows too large to be looked at whole by the checks (over 2 MB of rows), a
+// note on every third row in field 9.
+void makeLarge(const std::string& path, std::uint32_t rows) {
+    std::vector<FieldDef> fields = {{"CODICE", 'N', 6, 0}};
+    for (char c = 'A'; c <= 'H'; ++c) fields.push_back({std::string("TESTO") + c, 'C', 250, 0});
+    fields.push_back({"NOTE", 'M', 10, 0});
+    createDbf(path, fields);
+    auto t = test::openExclusive(path);
+    for (std::uint32_t r = 1; r <= rows; ++r) {
+        t->append();
+        t->setNumber(0, r);
+        t->setFieldBytes(1, "RIGA " + std::to_string(r));
+        if (r % 3 == 0) t->setMemo(9, "nota del record " + std::to_string(r));
+    }
+}
+
+TEST(MemoDamageNote, StaysWhereItWasFoundUntilTheFilesArePutBack) {
+    test::TempDir dir;
+    const std::string path = dir.file("LARGO.DBF");
+    const std::uint32_t rows = 1100;
+    const int note = 9;
+    makeLarge(path, rows + 70);
+    const Bytes longer = readFile(path), fpt = readFile(dir.file("LARGO.FPT"));
+    const std::uint32_t recordSize = longer[10] | longer[11] << 8;
+    const std::uint32_t headerSize = longer[8] | longer[9] << 8;
+    // The table before another program appended its last 70 rows.
+    Bytes dbf(longer.begin(), longer.begin() + headerSize + rows * recordSize);
+    dbf.push_back(0x1A);
+    setLe32(dbf, 4, rows);
+    const std::string noteFile = dir.file("LARGO.FPT.danno");
+    // Letters in the memo pointer of a row among the last ones.
+    const std::size_t pointer = headerSize + (rows - 3) * recordSize + recordSize - 10;
+    auto damaged = [pointer](Bytes b) {
+        b[pointer + 8] = 'Z';
+        return b;
+    };
+    writeFile(path, damaged(dbf));
+    OpenOptions readOnly;
+    readOnly.readOnly = true;
+    EXPECT_NE(Table::open(path, readOnly)->spotCheckMemos().find("non è un numero di blocco"),
+              std::string::npos);
+    ASSERT_TRUE(File::exists(noteFile));
+    // Another program, which knows nothing of the note, appends 70 rows.
+    writeFile(path, damaged(longer));
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        auto t = Table::open(path);
+        EXPECT_NE(t->spotCheckMemos().find("non è un numero di blocco"), std::string::npos);
+        EXPECT_THROW(t->append(), Error);
+        t->goTo(2);
+        ASSERT_TRUE(t->lockRow());
+        EXPECT_THROW(t->setFieldBytes(1, "CAMBIATA"), Error);
+    }
+    // The files put back from a copy.
+    writeFile(path, longer);
+    writeFile(dir.file("LARGO.FPT"), fpt);
+    auto t = Table::open(path);
+    EXPECT_FALSE(File::exists(noteFile));
+    EXPECT_EQ(t->spotCheckMemos(), "");
+    t->append();
+    t->setMemo(note, "nota nuova");
+    t->close();
+    EXPECT_EQ(Table::open(path)->verifyMemos(), "");
+}
+
+// In a large table the rows looked at before a write may not own the last memo (an old row
+// whose note was changed last): a memo file cut inside that memo is found by following the memos
+// from the last one looked at to the next free block, and the write is refused.
+TEST(MemoDamageNote, AFileCutInsideAMemoNoRowLookedAtOwnsIsFoundBeforeAWrite) {
+    test::TempDir dir;
+    const std::string path = dir.file("LARGO.DBF");
+    makeLarge(path, 1170);
+    {
+        auto t = Table::open(path);
+        t->goTo(5);
+        ASSERT_TRUE(t->lockRow());
+        t->setMemo(9, "la nota del record 5 cambiata per ultima, lunga quanto basta");
+    }
+    const std::string memo = dir.file("LARGO.FPT");
+    const Bytes fpt = readFile(memo);
+    writeFile(memo, Bytes(fpt.begin(), fpt.end() - 100));  // inside its text
+    auto t = Table::open(path);
+    t->goTo(1000);
+    ASSERT_TRUE(t->lockRow());
+    try {
+        t->setFieldBytes(1, "CAMBIATA");
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+        EXPECT_NE(std::string(e.what()).find("oltre la fine del file"), std::string::npos)
+            << e.what();
+    }
+    t->close();
+    EXPECT_EQ(readFile(memo).size(), fpt.size() - 100);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "runtime/Cp850.h"
@@ -144,6 +145,20 @@ std::unique_ptr<xbase::Table> openReading(const std::string& path) {
     return xbase::Table::open(path, o);
 }
 
+// Rows whose entries differed from them while another program held them (a write under way)
+// are looked at again once it lets them go, within the engine's lock wait: the wait is said
+// first, since it holds the answer up for a few seconds.
+std::string lookAgainAtHeld(xbase::Table& t, std::ostream& out) {
+    const std::uint32_t held = t.heldRows();
+    if (held == 0) return {};
+    out << "Un altro programma tiene bloccat" << (held == 1 ? "o " : "i ") << held
+        << " record che sta scrivendo: attesa fino a "
+        << std::chrono::duration_cast<std::chrono::seconds>(xbase::locks::kShortWait).count()
+        << " secondi per controllarl" << (held == 1 ? "o" : "i") << " di nuovo\n"
+        << std::flush;
+    return t.lookAgainAtHeldRows();
+}
+
 }  // namespace
 
 int info(const std::string& path, std::ostream& out) {
@@ -211,6 +226,7 @@ int dump(const std::string& path, int tag, std::ostream& out) {
 int verify(const std::string& path, std::ostream& out) {
     return guarded([&] {
         int status = 0;
+        bool unchecked = false;  // rows another program held, which could not be checked
         auto fault = [&](const std::string& what) {
             out << message(what) << '\n';
             status = 1;
@@ -236,6 +252,16 @@ int verify(const std::string& path, std::ostream& out) {
                 out << "Nessun indice per " << t->path() << '\n';
         } else if (std::string report = t->verifyIndex(); !report.empty()) {
             fault(report);
+        } else if (report = lookAgainAtHeld(*t, out); !report.empty()) {
+            fault(report);
+        } else if (const std::uint32_t held = t->heldRows(); held > 0) {
+            out << "Indice corretto nei record controllati: " << t->tagCount() << " tag, "
+                << t->recordCount() << " record; " << held
+                << (held == 1 ? " record non controllato perché un altro programma lo tiene "
+                                "bloccato mentre lo scrive\n"
+                              : " record non controllati perché un altro programma li tiene "
+                                "bloccati mentre li scrive\n");
+            unchecked = true;
         } else {
             out << "Indice corretto: " << t->tagCount() << " tag, " << t->recordCount()
                 << " record\n";
@@ -246,7 +272,7 @@ int verify(const std::string& path, std::ostream& out) {
             else
                 out << "Memo corretti: " << t->recordCount() << " record\n";
         }
-        return status;
+        return status == 0 && unchecked ? 3 : status;
     });
 }
 

@@ -3,7 +3,9 @@
 //   quilmar-table dump T.DBF [--tag N]   one line per row, deleted ones marked with *
 //   quilmar-table verify T.DBF           the header, the row count, every row's deletion mark,
 //                                        every tag and every memo pointer against the rows
-//                                        (exit 1 on a fault, 2 when the file cannot be opened)
+//                                        (exit 1 on a fault, 2 when the file cannot be opened,
+//                                        3 when rows another program kept locked while writing
+//                                        them could not be checked)
 //   quilmar-table reindex T.DBF          rebuilds every tag from the stored expressions
 #include <cstdio>
 #include <cstring>
