@@ -432,8 +432,12 @@ std::vector<QStringList> dueInstalments(bool supplier, const rt::Date& today) {
     if (!data::tableExists(side.table)) return rows;
     data::Table t(side.table);
     if (!t) return rows;
-    // Tag 1 orders by due date: the walk stops at the first row due after the week. A row
-    // without a due date has its key at the end of the tag and is due at no time.
+    // Tag 1 orders the dated rows by due date, but a row without a due date has the name
+    // alone in its key (the key join moves the date's blanks to its end), so it sorts among
+    // the dates by its name ("123 PETROLI" before them all, "ROSSI" after): the walk goes on
+    // past it and stops only at the first dated row due after the week. An empty date is
+    // earlier than every date, so an unpaid row without one is listed too: nobody else
+    // reminds of it.
     const long last = today.addDays(7).jdn();
     const int due = t->fieldIndex(QStringLiteral("SCADENZA"));
     const int paid = t->fieldIndex(QStringLiteral("DATAPAG"));
@@ -441,9 +445,13 @@ std::vector<QStringList> dueInstalments(bool supplier, const rt::Date& today) {
     t->selectTag(1);
     for (t->goTop(); !t->eof(); t->skip()) {
         const long when = row.fieldDate(due);
-        if (when == 0 || when > last) break;
+        if (when > last) break;
         if (row.fieldDate(paid) == 0) rows.push_back(reminderRow(*t, side));
     }
+    // The undated rows whose names sort after the dates.
+    for (; !t->eof(); t->skip())
+        if (row.fieldDate(due) == 0 && row.fieldDate(paid) == 0)
+            rows.push_back(reminderRow(*t, side));
     return rows;
 }
 

@@ -103,11 +103,7 @@ bool CFG_PRG(const rt::Value& noPassword) {
     if (!given(noPassword)) {
         // No code could ever be right: the user is told how the installation sets one.
         if (!accessCodeSet()) {
-            rt::ui().alert(
-                QStringLiteral("Nessun codice di accesso è impostato per questa "
-                               "installazione.\nImpostarlo con il comando "
-                               "\"quilmar-chiavi codice\" nella cartella del "
-                               "programma."));
+            rt::ui().alert(accessCodeMissingText());
             return false;
         }
         // Without the access code prompt nobody can answer it: the dialog stays closed.

@@ -131,6 +131,12 @@ bool accessCodeSet() {
     return !rt::isBlank(readKeys().value(kAccess).text());
 }
 
+QString accessCodeMissingText() {
+    return QStringLiteral(
+        "Nessun codice di accesso è impostato per questa installazione.\n"
+        "Impostarlo con il comando \"quilmar-chiavi codice\" nella cartella del programma.");
+}
+
 bool setAccessCode(const QString& code) {
     if (normalizeCode(code).isEmpty()) return false;
     rt::MemVars vars = readKeys();

@@ -36,6 +36,9 @@ QString decipherText(std::string_view data);
 // none is stored every code is refused.
 bool checkAccessCode(const QString& typed);
 bool accessCodeSet();
+// What a prompt for the access code says instead of asking while none is set: no code could
+// be right, and this is how the installation sets one.
+QString accessCodeMissingText();
 // False for a blank code.
 bool setAccessCode(const QString& code);
 

@@ -5,6 +5,7 @@
 #include "lists/Dialogs.h"
 #include "lists/Specs.h"
 #include "print/Rpt.h"
+#include "runtime/Text.h"
 
 namespace lists {
 
@@ -16,6 +17,10 @@ void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& 
         print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
     col.size = std::max(1, size);
     col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+    // A code, a date or a figure the grid knows the widest of is printed whole; a longer text
+    // (a name, a description) wraps under itself instead of being cut.
+    col.sample = rt::rtrim(plainCellText(grid->model().column(c).sample));
+    col.wrap = col.sample.isEmpty();
     print::RPTADDCOLUMN(col);
 }
 

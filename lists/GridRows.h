@@ -33,7 +33,9 @@ class GridRows : public print::RowSource {
 };
 
 // Declares a column of the report being built (RPTBEGIN ... RPTEND) that prints grid column c
-// as the grid shows it, without its accelerator marks: size characters wide, right or left.
+// as the grid shows it, without its accelerator marks: size characters wide, right or left,
+// and never narrower than its header and the widest value the grid column knows of (its
+// sample); a column without a sample wraps its text instead of cutting it.
 void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& header, int size,
                    bool right);
 

@@ -1,6 +1,7 @@
 #include "config/Keys.h"
 #include "lists/Dialogs.h"
 #include "runtime/Text.h"
+#include "runtime/Ui.h"
 
 namespace lists {
 
@@ -66,11 +67,17 @@ std::optional<QString> askPassword() {
 }
 
 bool PASSWORD(const std::optional<QString>& expected) {
-    const std::optional<QString> typed = askPassword();
-    if (!typed) return false;
     // A blank expected code would let an empty entry in: the installation's default access
     // code stands in for it, as when no code is given.
-    if (!expected || rt::isBlank(*expected)) return config::checkAccessCode(*typed);
+    const bool accessCode = !expected || rt::isBlank(*expected);
+    // Without one no answer could be right: the user is told how to set it, not asked in vain.
+    if (accessCode && !config::accessCodeSet()) {
+        rt::ui().alert(config::accessCodeMissingText());
+        return false;
+    }
+    const std::optional<QString> typed = askPassword();
+    if (!typed) return false;
+    if (accessCode) return config::checkAccessCode(*typed);
     return *typed == rt::alltrim(*expected).toUpper();
 }
 

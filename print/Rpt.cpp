@@ -39,6 +39,8 @@ std::unique_ptr<TRColumn> makeColumn(const ColumnSpec& spec, TReport& report) {
     c->lGrid = spec.grid;
     c->nPen = spec.pen;
     c->cTotalPict = c->aPicture.front();
+    c->cSample = spec.sample;
+    c->lWrap = spec.wrap;
     return c;
 }
 

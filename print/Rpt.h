@@ -23,6 +23,8 @@ struct ColumnSpec {
     bool shadow = false;
     bool grid = false;
     int pen = 1;
+    QString sample;     // TRColumn::cSample
+    bool wrap = false;  // TRColumn::lWrap
 };
 
 // A report is declared in four calls: RPTBEGIN, RPTADDCOLUMN once per column, RPTADDGROUP

@@ -1,7 +1,10 @@
 #include "print/TReport.h"
 
+#include <algorithm>
+
 #include "print/Preview.h"
 #include "print/WorkAreaSource.h"
+#include "runtime/Cp850.h"
 #include "runtime/Picture.h"
 #include "runtime/Text.h"
 #include "runtime/Ui.h"
@@ -257,6 +260,44 @@ bool TReport::numberFits(const QString& text, int f, int width) {
     }
     if (int(text.size()) * widest <= width) return true;
     return textWidth(text, f) <= width;
+}
+
+QStringList TReport::wrapText(const QString& text, int f, int width) {
+    if (width <= 0 || text.isEmpty()) return {text};
+    if (f >= 1 && std::all_of(text.begin(), text.end(),
+                              [](QChar c) { return rt::unicodeToCp850(c.unicode()) >= 0; })) {
+        if (widestChar_.size() < aFont.size()) widestChar_.resize(aFont.size(), 0);
+        int& widest = widestChar_[f - 1];
+        if (widest == 0) {
+            // Every character the tables can hold, ten at a time: no rounding hides a fraction.
+            for (int c = 32; c < 256; ++c)
+                widest = std::max(
+                    widest,
+                    textWidth(QString(10, QChar(rt::cp850ToUnicode(static_cast<unsigned char>(c)))),
+                              f) /
+                            10 +
+                        1);
+        }
+        if (int(text.size()) * widest <= width) return {text};
+    }
+    if (textWidth(text, f) <= width) return {text};
+    QStringList lines;
+    QString left = text;
+    while (!left.isEmpty()) {
+        if (textWidth(left, f) <= width) {
+            lines << left;
+            break;
+        }
+        // The longest start that fits, then back to its last blank when there is one.
+        qsizetype fits = 1;
+        while (fits < left.size() && textWidth(left.left(fits + 1), f) <= width) ++fits;
+        const qsizetype blank = left.lastIndexOf(QLatin1Char(' '), fits);
+        const qsizetype cut = blank > 0 ? blank : fits;
+        lines << rt::rtrim(left.left(cut));
+        left = left.mid(cut);
+        while (left.startsWith(QLatin1Char(' '))) left.remove(0, 1);
+    }
+    return lines;
 }
 
 QString TReport::columnText(const rt::Value& value, const QString& picture, int f, int width) {

@@ -67,6 +67,14 @@ class TRColumn {
     int nTitleHeight = 0;
     int nCalCol = 0;
     bool lSeparator = true;
+    // The widest value the column holds as printed (a code, a date, a figure): the column is
+    // never narrower than it, nor than its titles. Empty: none known.
+    QString cSample;
+    // A text wider than the column goes on under it, on further lines of the record, broken
+    // between words: none of it is cut. The column is never narrower than its titles, and it
+    // gives up what the other columns need beyond their widths (their titles, their samples),
+    // so that the body keeps the width the columns were given.
+    bool lWrap = false;
     rt::Value Cargo;
 
     QString picture(std::size_t line) const;
@@ -277,19 +285,33 @@ class TReport {
     // report is too wide for portrait): false when the report ended without output.
     bool prepareRun(const ReportCallbacks& callbacks);
     void measureColumns();
+    // Widens the columns to their titles and samples, taking the room from the wrapping ones.
+    void fitColumns();
     void placeBlocks();
     void releaseDevice();
 
   private:
-    void drawCell(TRColumn& column, std::size_t index, std::size_t line, const rt::Value& value);
+    // Draws a data cell; what a wrapping column's text holds beyond its first line.
+    QStringList drawCell(TRColumn& column, std::size_t index, std::size_t line,
+                         const rt::Value& value);
     int penWidth() const { return oPenHorz.width; }
     void groupFooter(TRGroup& group);
     // Whether a number's text fits width in font f; measured only when it might not.
     bool numberFits(const QString& text, int f, int width);
+    // The lines a text takes in a column width units wide in font f, broken after the last
+    // blank that fits (inside a word longer than the column where none does); one line when
+    // it fits.
+    QStringList wrapText(const QString& text, int f, int width);
+    // The data lines of a record whose wrapping columns go on under it: each such column's
+    // lines after the first, drawn on rows of their own.
+    void drawWrapped(const std::vector<QStringList>& rest, int height);
     std::vector<bool> busy_;
     // Per font, an upper bound of the width of any character of a formatted number; 0
     // until measured. Emptied by every layout.
     std::vector<int> numberCharWidth_;
+    // Per font, an upper bound of the width of any character; 0 until measured. Emptied by
+    // every layout.
+    std::vector<int> widestChar_;
 };
 
 // The sixteen arguments of RPTBEGIN, by name, in their order.

@@ -97,6 +97,42 @@ void TReport::measureColumns() {
         c.nDataHeight = fontHeight(dataFont);
         c.nTitleHeight = fontHeight(1);
     }
+    fitColumns();
+}
+
+void TReport::fitColumns() {
+    // The least width of each column that says it: its titles and its sample.
+    std::vector<int> least(aColumns.size(), 0);
+    int grown = 0;
+    for (std::size_t i = 0; i < aColumns.size(); ++i) {
+        TRColumn& c = *aColumns[i];
+        if (!c.lWrap && c.cSample.isEmpty()) continue;
+        int w = textWidth(c.cSample, fontIndex(c.bDataFont));
+        for (const TextCb& t : aText[i]) w = std::max(w, textWidth(t(*this), 1));
+        least[i] = w;
+        if (w > c.nWidth) {
+            grown += w - c.nWidth;
+            c.nWidth = w;
+        }
+    }
+    // The wrapping columns give the room, each as far as it has some above its least width,
+    // in proportion to what it has.
+    int room = 0;
+    for (std::size_t i = 0; i < aColumns.size(); ++i)
+        if (aColumns[i]->lWrap) room += aColumns[i]->nWidth - least[i];
+    if (grown <= 0 || room <= 0) return;
+    const int take = std::min(grown, room);
+    int taken = 0, seen = 0;
+    for (std::size_t i = 0; i < aColumns.size(); ++i) {
+        TRColumn& c = *aColumns[i];
+        if (!c.lWrap) continue;
+        const int own = c.nWidth - least[i];
+        seen += own;
+        // Cumulative shares, so that the parts add up to the whole.
+        const int upTo = static_cast<int>(static_cast<long long>(take) * seen / room);
+        c.nWidth -= upTo - taken;
+        taken = upTo;
+    }
 }
 
 void TReport::placeBlocks() {
@@ -114,6 +150,7 @@ void TReport::Stabilize() {
         return;
     }
     numberCharWidth_.clear();  // the device or its fonts may have changed
+    widestChar_.clear();
     if (nSeparator == 0) nSeparator = textWidth(cCharPattern, 1);
     nStdLineHeight = fontHeight(1);
     measureColumns();

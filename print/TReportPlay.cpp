@@ -139,25 +139,55 @@ void TReport::Play() {
 void TReport::playRecord() {
     for (auto& g : aGroups) ++g->nCounter;
     runHook(bStartRecord, kHookStartRecord);
+    std::vector<QStringList> rest(aColumns.size());
     for (int l = 0; l < nMaxData; ++l) {
         nDataLine = l + 1;
         const int height = aDataHeight[l];
         if (!lSummary) StartLine(height, lSeparator && !lFirstRow && l == 0);
+        bool wrapped = false;
         for (std::size_t i = 0; i < aColumns.size(); ++i) {
             TRColumn& c = *aColumns[i];
             const rt::Value value = aData[i][l](*this);
-            if (!lSummary) drawCell(c, i, l, value);
+            if (!lSummary) {
+                rest[i] = drawCell(c, i, l, value);
+                wrapped = wrapped || !rest[i].isEmpty();
+            }
             if (c.lTotal && (!c.bTotalExpr || c.bTotalExpr(*this))) addTotals(c, i, value);
         }
-        if (!lSummary) EndLine(height);
+        if (lSummary) continue;
+        EndLine(height);
+        if (wrapped) drawWrapped(rest, height);
     }
 }
 
-void TReport::drawCell(TRColumn& column, std::size_t index, std::size_t line,
-                       const rt::Value& value) {
+QStringList TReport::drawCell(TRColumn& column, std::size_t index, std::size_t line,
+                              const rt::Value& value) {
     const int f = fontIndex(column.bDataFont);
-    oDevice->Say(nRow, aCols[index], columnText(value, column.picture(line), f, column.nWidth),
-                 font(f), column.nWidth, aClrText[f - 1], 1, deviceAlign(column.nPad));
+    QString text = columnText(value, column.picture(line), f, column.nWidth);
+    QStringList rest;
+    if (column.lWrap && !value.isNumber()) {
+        rest = wrapText(text, f, column.nWidth);
+        text = rest.takeFirst();
+    }
+    oDevice->Say(nRow, aCols[index], text, font(f), column.nWidth, aClrText[f - 1], 1,
+                 deviceAlign(column.nPad));
+    return rest;
+}
+
+void TReport::drawWrapped(const std::vector<QStringList>& rest, int height) {
+    qsizetype rows = 0;
+    for (const QStringList& r : rest) rows = std::max(rows, r.size());
+    for (qsizetype k = 0; k < rows; ++k) {
+        StartLine(height);
+        for (std::size_t i = 0; i < aColumns.size(); ++i) {
+            if (k >= rest[i].size()) continue;
+            TRColumn& c = *aColumns[i];
+            const int f = fontIndex(c.bDataFont);
+            oDevice->Say(nRow, aCols[i], rest[i][k], font(f), c.nWidth, aClrText[f - 1], 1,
+                         deviceAlign(c.nPad));
+        }
+        EndLine(height);
+    }
 }
 
 void TReport::addTotals(TRColumn& column, std::size_t index, const rt::Value& value) {

@@ -33,26 +33,51 @@ SeriesNumber numberAt(const rt::WorkArea& row) {
             static_cast<int>(seriesField(row, "CODDOC"))};
 }
 
-// Consumes the number of the row the exclusive open stands on: number + 1 goes into the row
-// and the table is closed at once, so the number is only handed out once it is on disk (a
-// failed write is raised to the error handler and no number is given). A number whose
-// successor has no room in the field is not given at all: the next take would repeat it.
-SeriesResult takeAt(data::Table& t) {
-    const SeriesNumber n = numberAt(*t);
-    const rt::Value next(n.number + 1);
-    if (!seriesModule().layout().fits("INIDOC", next)) {
+// Writes `next` as the next number of the row the exclusive open stands on and closes the
+// table at once, so whatever follows is only done once it is on disk (a failed write is raised
+// to the error handler). A next number with no room in the field is not written: the series
+// is full, and the user is told.
+bool writeNext(data::Table& t, int code, qint64 next) {
+    const rt::Value value(next);
+    if (!seriesModule().layout().fits("INIDOC", value)) {
         t.close();
         rt::ui().alert(QStringLiteral("Il Progressivo dell'Emittente Documento ") +
-                           QString::number(n.code) +
+                           QString::number(code) +
                            QStringLiteral(" ha raggiunto il valore massimo: nessun numero è "
                                           "stato assegnato !"),
                        rt::PRG_TIT);
-        return SeriesResult::exhausted();
+        return false;
     }
-    t->put(QStringLiteral("INIDOC"), next);
+    t->put(QStringLiteral("INIDOC"), value);
     t->commit();
     t.close();
+    return true;
+}
+
+// Consumes the number of the row the exclusive open stands on: number + 1 goes into the row,
+// and the number is only handed out once that is on disk. A number whose successor has no
+// room in the field is not given at all: the next take would repeat it.
+SeriesResult takeAt(data::Table& t) {
+    const SeriesNumber n = numberAt(*t);
+    if (!writeNext(t, n.code, n.number + 1)) return SeriesResult::exhausted();
     return SeriesResult::of(n);
+}
+
+// The series row of a take, opened exclusive and stood on; a closed handle when the table is
+// busy (told by its retry box), or when the row is not there (`missing` set).
+data::Table seriesRowExclusive(int row, bool& missing) {
+    missing = !data::tableExists(kSeriesTable);
+    if (missing) return {};
+    data::Table t(kSeriesTable, data::Table::Access::Exclusive);
+    if (!t) return t;
+    if (static_cast<std::uint32_t>(row) > t->lastRec()) {
+        missing = true;
+        return {};
+    }
+    t->goTo(static_cast<std::uint32_t>(row));
+    missing = t->eof() || t->deleted();
+    if (missing) return {};
+    return t;
 }
 
 data::Table::Access accessFor(bool take) {
@@ -191,12 +216,10 @@ SeriesResult EMI_PRG(const QString& type, bool take, const std::optional<FirstIt
 
 SeriesResult EMI_SELE(const QString& type, int row) {
     if (row > 0) {
-        if (!data::tableExists(kSeriesTable)) return SeriesResult::none();
-        data::Table t(kSeriesTable, data::Table::Access::Exclusive);
+        bool missing = false;
+        data::Table t = seriesRowExclusive(row, missing);
+        if (missing) return SeriesResult::none();
         if (!t) return SeriesResult::busy();
-        if (static_cast<std::uint32_t>(row) > t->lastRec()) return SeriesResult::none();
-        t->goTo(static_cast<std::uint32_t>(row));
-        if (t->eof() || t->deleted()) return SeriesResult::none();
         return takeAt(t);
     }
     bool opened = false;
@@ -206,6 +229,16 @@ SeriesResult EMI_SELE(const QString& type, int row) {
     const std::optional<std::size_t> chosen = pickSeries(choices);
     if (!chosen) return SeriesResult::none();
     return SeriesResult::of(choices[*chosen].number);
+}
+
+bool moveSeriesPast(int row, qint64 number) {
+    if (row <= 0) return true;
+    bool missing = false;
+    data::Table t = seriesRowExclusive(row, missing);
+    if (missing) return true;  // nothing left to move past it
+    if (!t) return false;
+    const SeriesNumber n = numberAt(*t);
+    return writeNext(t, n.code, std::max(n.number, number) + 1);
 }
 
 int NEMI_DAS() {

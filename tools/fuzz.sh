@@ -25,9 +25,10 @@ if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/p
   exit 0
 fi
 
+# The project is C++ only: no C compiler is named, or the configure warns it went unused.
 cmake -S "$root" -B "$build" -G Ninja -DQUILMAR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILMAR_LEAN=OFF -DQUILMAR_UNITY=OFF -DQUILMAR_ASAN=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs"
 
 status=0

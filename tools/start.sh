@@ -8,8 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
 if [ ! -x "$root/build/app/quilmar" ]; then
-  echo "Prima compilazione di QUILMAR: circa dieci minuti su quattro processori" \
-    "(l'avanzamento è qui sotto)."
+  echo "Prima compilazione di QUILMAR: circa sette minuti con otto processori," \
+    "un quarto d'ora con quattro (l'avanzamento è qui sotto)."
 fi
 # The developer build in build/, whatever the environment or an earlier lean build asked for.
 QUILMAR_LEAN=0 bash "$root/tools/build.sh" "$root/build" quilmar quilmar-chiavi quilmar-table

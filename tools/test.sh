@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds QUILMAR and runs every test, then the fuzz targets for a few
-# seconds each. The developer build goes to build/, the lean one (QUILMAR_LEAN=1, as CI runs
-# it) to build-lean/.
+# seconds each. The developer build goes to build/ and its fuzz build to build-fuzz/, the lean
+# one (QUILMAR_LEAN=1, as CI runs it) to build-lean/ and build-fuzz-lean/: the two can run at
+# the same time in one clone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${QUILMAR_LEAN:-0}" = 1 ]; then
   build=$root/build-lean
+  export QUILMAR_FUZZ_BUILD=${QUILMAR_FUZZ_BUILD:-$root/build-fuzz-lean}
 else
   build=$root/build
 fi

@@ -233,8 +233,9 @@ bool SCH_ART() {
     if (!shell::OPE_ALLOWED()) return false;
     RegisterPeriod p = RegisterPeriod::current();
     for (;;) {
+        // The item is what must be chosen: the focus starts on its code.
         if (!registerFilterDialog(QStringLiteral("Scheda Movimenti Articolo"),
-                                  QStringLiteral("ART_ICO"), QStringLiteral("ART"), p))
+                                  QStringLiteral("ART_ICO"), QStringLiteral("ART"), p, true))
             return false;
         if (!rt::isBlank(p.ACODART)) break;
         rt::ui().alert(QStringLiteral("NESSUN PRODOTTO SELEZIONATO !"), kItemCardName);

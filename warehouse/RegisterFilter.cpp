@@ -52,13 +52,13 @@ int itemFilterFields(rt::Form& form, RegisterPeriod& p) {
 }
 
 bool registerFilterDialog(const QString& title, const QString& icon, const QString& prefix,
-                          RegisterPeriod& p) {
+                          RegisterPeriod& p, bool itemFirst) {
     lists::FilterGroup item;
     item.title = QStringLiteral("Seleziona Articolo");
     item.rows = 4.2;
-    item.fields = [&p](rt::Form& form, double, double) {
-        itemFilterFields(form, p);
-        return -1;
+    item.fields = [&p, itemFirst](rt::Form& form, double, double) {
+        const int code = itemFilterFields(form, p);
+        return itemFirst ? code : -1;
     };
     return lists::registerFilterDialog(title, icon, prefix, p, item);
 }

@@ -39,9 +39,10 @@ int itemFilterFields(rt::Form& form, RegisterPeriod& p);
 
 // The period filter dialog of the lists with the group "Seleziona Articolo": the item code
 // (picked through the item pick list) and its description. true when confirmed. prefix: the
-// module whose picture the dialog shows.
+// module whose picture the dialog shows. itemFirst: the focus starts on the item code (where
+// an item must be chosen), otherwise on the period.
 bool registerFilterDialog(const QString& title, const QString& icon, const QString& prefix,
-                          RegisterPeriod& p);
+                          RegisterPeriod& p, bool itemFirst = false);
 
 // The list prints of the register windows: the window's title, "Data: " and "Pag. ", no page
 // totals, one column per call (a header line per text, a data line per value), then the

@@ -269,8 +269,17 @@ std::vector<TrackColumn> trackViewColumns(const QString& layout) {
 }
 
 bool DBSTO_DELE(const TrackFileEntry& entry) {
-    if (entry.path.isEmpty() || !QFileInfo(entry.path).isFile()) return false;
+    // The blank row of an empty history holds no file.
+    if (entry.path.isEmpty()) {
+        rt::ui().info(QStringLiteral("Nessun Tracciato IDOC da cancellare !"));
+        return false;
+    }
     const QString path = QDir::toNativeSeparators(entry.path);
+    if (!QFileInfo(entry.path).isFile()) {
+        rt::ui().alert(QStringLiteral("Il Tracciato IDOC\n") + path +
+                       QString::fromUtf8("\nnon esiste più !"));
+        return false;
+    }
     if (!rt::ui().yesNo(
             QStringLiteral("Cancellare il Tracciato IDOC\n") + path + QStringLiteral(" ?"),
             QStringLiteral("Cancellare Tracciato"), true) ||

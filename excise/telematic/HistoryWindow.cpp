@@ -274,9 +274,17 @@ std::unique_ptr<rt::Form> recordView(const QString& path,
 }
 
 bool DBSTO_SHOW(const TrackFileEntry& entry) {
-    if (entry.path.isEmpty()) return false;
+    // The blank row of an empty history holds no file.
+    if (entry.path.isEmpty()) {
+        rt::ui().info(QStringLiteral("Nessun Tracciato IDOC da mostrare !"));
+        return false;
+    }
     std::optional<TrackView> view = readTrackFile(entry.path);
-    if (!view) return false;
+    if (!view) {
+        rt::ui().alert(QStringLiteral("Impossibile leggere il Tracciato IDOC\n") +
+                       QDir::toNativeSeparators(entry.path) + QStringLiteral(" !"));
+        return false;
+    }
     auto model =
         std::make_shared<TrackViewModel>(std::make_shared<const TrackView>(std::move(*view)));
     std::unique_ptr<rt::Form> form = recordView(entry.path, model);

@@ -88,27 +88,32 @@ bool takeTransferNumber(InvoiceBuffer& b, std::optional<SeriesOffer>& offer) {
     return false;
 }
 
-// Whether a stored transfer has the number and letter (tag 2, the number).
-bool transferNumberHeld(rt::WorkArea& headers, int number, const QString& letter) {
+// Whether a stored transfer of the year has the number and letter (tag 2, the number). The
+// numbering starts again every year: a transfer of last year still in the folder (the year not
+// closed yet) holds none of this year's numbers.
+bool transferNumberHeld(rt::WorkArea& headers, int number, const QString& letter, int year) {
     headers.selectTag(2);
     headers.seek(rt::Value(number));
     for (; !headers.eof(); headers.skip()) {
         if (headers.get(QStringLiteral("FATNUM")).number().toInt() != number) return false;
-        if (invoice::sameLetter(headers.get(QStringLiteral("FATLET")).text(), letter)) return true;
+        if (invoice::sameLetter(headers.get(QStringLiteral("FATLET")).text(), letter) &&
+            headers.get(QStringLiteral("FATDEL")).date().year() == year)
+            return true;
     }
     return false;
 }
 
-// A proposal another transfer holds by now takes the series' number instead (or, when a
-// transfer holds that one too, the first free one after it), and the user is told once the
-// save stands. Run while no other workstation can add a transfer. The number taken is locked
+// A proposal another transfer of its year holds by now takes the series' number instead (or,
+// when a transfer holds that one too, the first free one after it), and the user is told once
+// the save stands. Run while no other workstation can add a transfer. The number taken is locked
 // by the save as the proposal was: a number another save is writing under is passed over,
 // and no other workstation can change or delete the transfer until this save ends.
 void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& offer,
                     data::DocumentSave& save) {
-    if (!transferNumberHeld(headers, b.AFATNUM, b.AFATLET)) return;
+    const int year = b.AFATDEL.year();
+    if (!transferNumberHeld(headers, b.AFATNUM, b.AFATLET, year)) return;
     int number = offer.number;
-    while (transferNumberHeld(headers, number, offer.letter) ||
+    while (transferNumberHeld(headers, number, offer.letter, year) ||
            !save.lockNow(
                invoice::identity(b.AFATDEL, number, b.ACODCLI, offer.letter, kTransferPrefix)))
         ++number;
@@ -222,6 +227,12 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         headers->commit();
         headers->unlock();
         headers->table().unlockNumbering();
+        // Saved on a number past the one its series gave (the proposal of a dialog opened
+        // before a stopped save gave its number back, or a renumbering past numbers others
+        // hold): the series moves past it too, or it would offer a number this transfer holds,
+        // now or once a save that took a number before it is put back.
+        if (offer && b.AFATNUM > offer->number && !tables::moveSeriesPast(b.AEMIREC, b.AFATNUM))
+            return std::nullopt;
         std::optional<std::vector<warehouse::PostingRow>> written =
             invoice::writeDocumentLines(kTransferLineTable, b, rows);
         if (!written) {

@@ -61,6 +61,30 @@ TEST_F(SchedulesTest, ReminderShowsTheWeeksOpenInstalments) {
               QStringList({"Scadenze Imminenti Fornitori", "Scadenze Imminenti Clienti"}));
 }
 
+// A row without a due date (entered by another program) has only its name in the key of tag 1,
+// so a name that begins with a digit, a blank or a sign sorts before every date: it hides no
+// due row, and an unpaid one is listed itself (an empty date is earlier than any), wherever its
+// name sorts. A paid one is not.
+TEST_F(SchedulesTest, UndatedRowsHideNoDueInstalment) {
+    const rt::Date today = ymd(2025, 3, 10);
+    instalment(false, {ymd(2025, 3, 17), "100.00", "ROSSI SPA"});
+    instalment(false, {ymd(2025, 1, 20), "50.00", "ROSSI SPA"});
+    instalment(false, {ymd(2025, 3, 18), "70.00", "ROSSI SPA"});
+    instalment(false, {rt::Date(), "10.00", "123 PETROLI SRL"});
+    instalment(false, {rt::Date(), "20.00", "0-EFFE SNC"});
+    instalment(false, {rt::Date(), "30.00", " SPAZIO SRL"});
+    instalment(false, {rt::Date(), "40.00", "ZETA SRL"});
+    instalment(false, {rt::Date(), "60.00", "11 PAGATO SRL", ymd(2025, 3, 1)});
+    instalment(false, {rt::Date(), "80.00", "ZETA PAGATO SRL", ymd(2025, 3, 1)});
+    QStringList dues;
+    for (const QStringList& r : accounts::dueInstalments(false, today))
+        dues << r[0].trimmed() + " " + r[1].trimmed() + " " + r[2];
+    const QString none = rt::Date().toDisplay().trimmed();  // an empty date as lists show it
+    EXPECT_EQ(dues, QStringList({none + " 30,00  SPAZIO SRL", none + " 20,00 0-EFFE SNC",
+                                 none + " 10,00 123 PETROLI SRL", "20-01-2025 50,00 ROSSI SPA",
+                                 "17-03-2025 100,00 ROSSI SPA", none + " 40,00 ZETA SRL"}));
+}
+
 // Paid instalments are green, open ones black; a payment date marked in the dialog turns the
 // row green and leaves the document total as it was.
 TEST_F(SchedulesTest, MarkingAnInstalmentPaid) {

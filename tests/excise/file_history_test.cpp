@@ -270,9 +270,14 @@ TEST(FileHistory, DeleteAsksTwice) {
     EXPECT_FALSE(QFile::exists(entry.path));
     EXPECT_EQ(ui.texts("info"), QStringList{"TRACCIATO CANCELLATO"});
 
-    // A file no longer there, and the blank entry: nothing is asked.
+    // A file no longer there, and the blank entry of an empty history: nothing is asked, and
+    // the user is told why nothing happens.
     ui.clear();
     EXPECT_FALSE(DBSTO_DELE(entry));
     EXPECT_FALSE(DBSTO_DELE(TrackFileEntry()));
-    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(ui.texts("yesno"), QStringList());
+    EXPECT_EQ(ui.texts("alert"),
+              QStringList{"Il Tracciato IDOC\n" + QDir::toNativeSeparators(entry.path) +
+                          QString::fromUtf8("\nnon esiste più !")});
+    EXPECT_EQ(ui.texts("info"), QStringList{"Nessun Tracciato IDOC da cancellare !"});
 }

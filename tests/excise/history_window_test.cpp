@@ -92,15 +92,18 @@ TEST_F(HistoryWindowTest, TheListShowsDeletesAndIsReadAgain) {
     EXPECT_NE(files->cell(0), first);
     EXPECT_FALSE(files->cell(0).isEmpty());
 
-    // The last one deleted: one blank row, and the buttons on it do nothing and say nothing.
+    // The last one deleted: one blank row, and the buttons on it say that there is nothing.
     ui.answers({true, true});
     EXPECT_TRUE(grid.onKey(Qt::Key_Delete, QString()));
     grid.grid->goTop();
     EXPECT_EQ(cells(*files), QStringList({"", "", "", ""}));
     ui.clear();
+    const int shown = static_cast<int>(forms.titles().size());
     form->press(form->buttonIndex("&Cancella Tracciato"));
     form->press(form->buttonIndex("&Mostra Tracciato"));
-    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(ui.texts("info"), QStringList({"Nessun Tracciato IDOC da cancellare !",
+                                             "Nessun Tracciato IDOC da mostrare !"}));
+    EXPECT_EQ(forms.titles().size(), shown);
 }
 
 // The record view: the header and "A" rows show their raw line on Enter, the grid's columns

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <map>
 
 #include "ExciseFixture.h"
 #include "excise/tables/Lookups.h"
@@ -230,6 +231,37 @@ TEST_F(RegisterTest, ARegisterRowLockedElsewhereMovesNothing) {
               (QStringList{"A1234|A1234/1", "A1234|A1234/2", "A1234|A1234/1"}));
     other->unlock();
     EXPECT_TRUE(excise::ACC_A.contains("A1234/A1234/1 - PRIMO"));
+}
+
+// The list print (F6) of the registers: no heading, year, number or code is cut, and a
+// description longer than its column goes on under it, whole, without widening the page.
+TEST_F(RegisterTest, TheListPrintCutsNoHeadingNorValue) {
+    const QString description =
+        QStringLiteral("DEPOSITO GAS DI PETROLIO LIQUEFATTO E GASOLIO DI ROMA NORD SUD");
+    addRegister({"C777", "P/2024", description.left(50), "OLIMDA", "GASOLIO", "M", "", "S", 1});
+    excise::ACC_BRW();
+    auto list = frame.lastList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->press(6));
+    const std::vector<rt::RecordedPage> pages = printers.printedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    const rt::RecordedPage& page = pages.front();
+    for (const char* text : {"Codice Accisa", "Registro", "Anno", "Protocollo", "Progressivo",
+                             "Prodotto", "Descrizione", "2024", "P/2024", "C777"})
+        EXPECT_TRUE(page.findText(QString::fromLatin1(text))) << text << "\n"
+                                                              << page.dump().toStdString();
+    rt::CanvasRecorder measure(rt::a4Metrics(600));
+    const int column = page.findText(QStringLiteral("Descrizione"))->col;
+    std::map<int, QString> described;  // the description column, by row
+    for (const rt::TextCall* t : page.texts()) {
+        if (t->width > 0)
+            EXPECT_LE(measure.textWidth(t->text, t->font), t->width) << t->text.toStdString();
+        if (t->col == column) described[t->row] = t->text.trimmed();
+    }
+    QStringList lines;
+    for (const auto& [row, text] : described) lines << text;
+    EXPECT_TRUE(lines.join(' ').contains(description.left(50).trimmed()))
+        << lines.join('|').toStdString();
 }
 
 TEST_F(RegisterTest, NewRegisterStartsAtLineOneAndRequiresItsFields) {

@@ -309,9 +309,14 @@ TEST(Password, WithoutExpectedCodeUsesTheDefaultAccessCode) {
     const QString oldDir = rt::PRG_DIR;
     rt::PRG_DIR = dir.path() + "/";
     FormDriver d;
-    // No code stored: nothing opens the door, an empty entry least of all.
-    answerPassword(d, "");
+    test::ScriptedUi ui;
+    // No code stored: nothing could open the door, so nothing is asked; the user is told how
+    // the installation sets one.
     EXPECT_FALSE(lists::PASSWORD());
+    EXPECT_TRUE(d.titles().isEmpty());
+    EXPECT_EQ(ui.texts("alert"), QStringList{config::accessCodeMissingText()});
+    EXPECT_FALSE(lists::PASSWORD(QString("     ")));  // a blank expected code is no code
+    EXPECT_TRUE(d.titles().isEmpty());
     ASSERT_TRUE(config::setAccessCode("q7x2"));
     answerPassword(d, "Q7X2");
     EXPECT_TRUE(lists::PASSWORD());

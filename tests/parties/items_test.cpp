@@ -437,6 +437,7 @@ TEST_F(ItemTest, ListPrintWithStockTotalAndPriceList) {
     settings.save();
     addItem("GAS", "GASOLIO", "LT", {{"TIPART", "A"}, {"INIQT", "1000"_dec}, {"PRVEN", "1.5"_dec}});
     addItem("OLIO", "OLIO MOTORE", "PZ", {{"TIPART", "O"}, {"CARQT", "24.5"_dec}});
+    addItem("ZGPL", "VENDITA GPL PER AUTOTRAZIONE E PER RISCALDAMENTO", "LT", {{"TIPART", "C"}});
     auto list = openItems();
     list->grid().goDown();
     EXPECT_TRUE(list->key(Qt::Key_F6));
@@ -448,6 +449,15 @@ TEST_F(ItemTest, ListPrintWithStockTotalAndPriceList) {
         EXPECT_TRUE(pages.front().findTextContaining(QString::fromUtf8(text)))
             << text << "\n"
             << pages.front().dump().toStdString();
+    // The longest type label whole; a description longer than its column goes on under it.
+    EXPECT_TRUE(pages.front().findText("Carb. Autotrazione")) << pages.front().dump().toStdString();
+    rt::CanvasRecorder measure(rt::a4Metrics(600));
+    for (const rt::TextCall* t : pages.front().texts())
+        if (t->width > 0)
+            EXPECT_LE(measure.textWidth(t->text, t->font), t->width) << t->text.toStdString();
+    EXPECT_TRUE(pages.front().findTextContaining("RISCALDAMENTO"));
+    EXPECT_FALSE(pages.front().findTextContaining("VENDITA GPL PER AUTOTRAZIONE E PER RISC"))
+        << pages.front().dump().toStdString();
     EXPECT_EQ(cellOf(list->grid(), 0), "OLIO");  // the window's row is restored
 }
 

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "ReportFixture.h"
 #include "print/ReportRun.h"
 #include "runtime/Picture.h"
@@ -182,6 +184,74 @@ TEST_F(ReportTest, NumbersWiderThanTheirColumnShowAsterisksNeverAClippedFigure) 
         }
         EXPECT_EQ(cells, e.texts) << e.column;
     }
+}
+
+// A list print's columns: one whose heading and values (a register's kind, a year) are wider
+// than the characters it was given takes the width they need, from the column whose long text
+// wraps (the description), so the body stays as wide; the description goes on under itself,
+// broken between words (inside a word longer than the column), and the next row starts below.
+TEST_F(ReportTest, HeadingsAndSamplesAreNeverCutAndLongTextsWrap) {
+    const QString longText = QStringLiteral("DEPOSITO GAS DI PETROLIO LIQUEFATTO DI ROMA NORD");
+    const QString longWord = QStringLiteral("CARBURANTEPERAUTOTRAZIONESENZAPIOMBO");
+    src = std::make_shared<print::ArraySource>(std::vector<std::vector<rt::Value>>{
+        {rt::Value("2024"), rt::Value("DP"), rt::Value(longText)},
+        {rt::Value("2025"), rt::Value("DP"), rt::Value(QStringLiteral("BREVE"))},
+        {rt::Value("2025"), rt::Value("DC"), rt::Value(longWord)}});
+    print::RPTBEGIN(spec());
+    const char* titles[] = {"Anno", "Registro", "Descrizione"};
+    const int sizes[] = {2, 3, 20};
+    for (int i = 0; i < 3; ++i)
+        print::RPTADDCOLUMN({.title = {TextCb(QString::fromLatin1(titles[i]))},
+                             .data = {ValueCb([this, i] { return src->field(i); })},
+                             .size = sizes[i],
+                             .grid = true,
+                             .sample = i == 0 ? QStringLiteral("9999") : QString(),
+                             .wrap = i == 2});
+    auto r = print::RPTEND();
+    r->source = src;
+    r->CellView();
+    r->Activate();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+
+    rt::CanvasRecorder measure(rt::a4Metrics(600));
+    const rt::Font& f = r->aFont[0];
+    const print::TRColumn& year = *r->aColumns[0];
+    const print::TRColumn& kind = *r->aColumns[1];
+    const print::TRColumn& text = *r->aColumns[2];
+    EXPECT_GE(year.nWidth, measure.textWidth("9999", f));
+    EXPECT_GE(year.nWidth, measure.textWidth("Anno", f));
+    // Neither a sample nor wrapping: the width given stands, as in every other report.
+    EXPECT_EQ(kind.nWidth, measure.textWidth("BBB", f));
+    EXPECT_EQ(year.nWidth + text.nWidth,
+              measure.textWidth("BB", f) + measure.textWidth(QString(20, 'B'), f));
+
+    // Every text inside its column; the description's lines give its text back whole.
+    std::map<int, QStringList> lines;
+    for (const rt::TextCall* t : p[0].texts()) {
+        for (std::size_t i = 0; i < r->aColumns.size(); ++i)
+            if (t->col == r->aCols[i] && t->width == r->aColumns[i]->nWidth && i != 1)
+                EXPECT_LE(measure.textWidth(t->text, t->font), t->width) << t->text.toStdString();
+        if (t->col == r->aCols[2]) lines[t->row] << t->text;
+    }
+    QStringList description;
+    for (const auto& [row, texts] : lines) description << texts;
+    ASSERT_GE(description.size(), 6);
+    EXPECT_EQ(description.front(), "Descrizione");
+    description.removeFirst();
+    const qsizetype brief = description.indexOf("BREVE");
+    ASSERT_GT(brief, 1);
+    EXPECT_EQ(description.mid(0, brief).join(' '), longText);
+    EXPECT_EQ(description.mid(brief + 1).join(QString()), longWord);
+    // The second row starts under the first one's last line.
+    const rt::TextCall* second = nullptr;
+    for (const rt::TextCall* t : p[0].texts())
+        if (t->text == "2025" && (!second || t->row < second->row)) second = t;
+    ASSERT_TRUE(second);
+    int lastOfFirst = 0;
+    for (const auto& [row, texts] : lines)
+        if (texts.contains(description[brief - 1])) lastOfFirst = row;
+    EXPECT_EQ(second->row, lastOfFirst + r->aDataHeight[0] + 4 * r->oPenHorz.width);
 }
 
 TEST_F(ReportTest, TwoLineRowsWithTheSeparatorBeforeEachRecordOnly) {

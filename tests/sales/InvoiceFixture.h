@@ -1,8 +1,8 @@
 #pragma once
 #include <QFile>
 #include <map>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "accounts/AccountsModule.h"
 #include "accounts/LedgerTables.h"
@@ -83,6 +83,12 @@ class InvoiceTest : public TwoRegistersTest {
         t->commit();
         t->unlock();
         return static_cast<int>(t->recno());
+    }
+    // The next number of the series in that row, as stored.
+    int seriesNext(int seriesRow) {
+        data::Table t(tables::kSeriesTable);
+        t->goTo(static_cast<std::uint32_t>(seriesRow));
+        return static_cast<int>(t->get("INIDOC").number().toInt());
     }
     void setting(const char* name, const rt::Value& v) {
         config::Settings s = config::Settings::read();

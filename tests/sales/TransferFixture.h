@@ -100,10 +100,22 @@ class TransferTest : public InvoiceTest {
     }
 
     // The next number of the DAS series as stored.
-    int nextDas() {
+    int nextDas() { return seriesNext(seriesS); }
+    // The next number of the DAS series set, as the series dialog sets it.
+    void setSeriesNext(int next) {
         data::Table t(tables::kSeriesTable);
         t->goTo(static_cast<std::uint32_t>(seriesS));
-        return static_cast<int>(t->get("INIDOC").number().toInt());
+        ASSERT_TRUE(t->lock());
+        t->put("INIDOC", next);
+        t->commit();
+        t->unlock();
+    }
+    // The DAS series stands above every number a stored transfer holds, as it does while
+    // every transfer is saved on its proposal (or renumbered from it).
+    void expectSeriesAboveTransfers(const std::string& where) {
+        SCOPED_TRACE(where);
+        const int next = nextDas();
+        for (const auto& [id, customer] : transfers()) EXPECT_LT(id.number, next);
     }
 
     int seriesS = 0;

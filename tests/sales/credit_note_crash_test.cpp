@@ -149,5 +149,26 @@ TEST_F(CreditNoteCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart
         [this] { expectBooksEqualNotes("after the start"); });
 }
 
+// A new note held once it took its number, another workstation's dialog opened meanwhile (it
+// shows the next number), the first killed there and the second saved: the second takes the
+// number the stopped save gave back, and the series' next number is one no note holds.
+TEST_F(CreditNoteCrashTest, ANoteSavedAfterAStoppedSaveIsPutBackLeavesTheSeriesAboveIt) {
+    const MOV_X rows = grid({noteRow("RESO", "10", "2")});
+    killHeldThenSave(
+        2, [&] { return saveNote(1, rows, day(3, 2)) ? 0 : 1; },
+        [&] { EXPECT_EQ(tables::EMI_PRG("N").proposal().number, 2); },
+        [&] {
+            const auto id = saveNote(2, rows, day(3, 2));
+            EXPECT_EQ(id.value_or(CreditNoteIdentity{}).number, 1);
+            return id.has_value();
+        });
+    EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(notes().size(), 1u);
+    EXPECT_EQ(seriesNext(noteSeries), 2);
+    EXPECT_EQ(saveNote(1, rows).value_or(CreditNoteIdentity{}).number, 2);
+    EXPECT_EQ(seriesNext(noteSeries), 3);
+    expectBooksEqualNotes("after both saves");
+}
+
 }  // namespace
 }  // namespace test

@@ -217,5 +217,31 @@ TEST_F(InvoiceCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) {
         });
 }
 
+// A new invoice held once it took its number, another workstation's dialog opened meanwhile
+// (it shows the next number), the first killed there and the second saved: the second takes the
+// number the stopped save gave back, and the series' next number is one no invoice holds.
+TEST_F(InvoiceCrashTest, AnInvoiceSavedAfterAStoppedSaveIsPutBackLeavesTheSeriesAboveIt) {
+    const MOV_X rows = grid({row("GAS", 10), row("OLIO", 1)});
+    killHeldThenSave(
+        2,
+        [&] {
+            InvoiceBuffer b = invoice(1, day(3, 2), rows);
+            return FAT_REG(b, 1, rows, true, true) ? 0 : 1;
+        },
+        [&] { EXPECT_EQ(tables::EMI_PRG("F").proposal().number, 2); },
+        [&] {
+            InvoiceBuffer b = invoice(2, day(3, 2), rows);
+            const auto id = FAT_REG(b, 1, rows, true, true);
+            EXPECT_EQ(id.value_or(InvoiceIdentity{}).number, 1);
+            return id.has_value();
+        });
+    EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(invoices().size(), 1u);
+    EXPECT_EQ(seriesNext(seriesA), 2);
+    EXPECT_EQ(saveNew(1, {row("GPL", 5)}).number, 2);
+    EXPECT_EQ(seriesNext(seriesA), 3);
+    expectBooksEqualInvoices("after both saves");
+}
+
 }  // namespace
 }  // namespace test

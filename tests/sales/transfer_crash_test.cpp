@@ -203,13 +203,47 @@ TEST_F(TransferCrashTest, TwoProcessesSavingTheUntouchedProposalGetTwoNumbers) {
     expectBooksEqualTransfers("after the rounds");
 }
 
+// A new transfer held once it took its number, another workstation's dialog opened meanwhile
+// on the next one, the first killed there and the second saved on its proposal: the stopped
+// save's number goes back to the series, and the series moves past the proposal saved, so its
+// next number is one no stored transfer holds and the next transfer keeps its proposal.
+TEST_F(TransferCrashTest, AProposalSavedAfterAStoppedSaveIsPutBackLeavesTheSeriesAboveIt) {
+    const MOV_X rows = grid({row("GAS", 10), row("OLIO", 1)});
+    InvoiceBuffer proposed;
+    killHeldThenSave(
+        2,
+        [&] {
+            InvoiceBuffer b = transfer(1, day(3, 2), rows);
+            return DTA_REG(b, 1, rows, true, true) ? 0 : 1;
+        },
+        [&] { proposed = transfer(2, day(3, 2), rows); },
+        [&] {
+            EXPECT_EQ(proposed.AFATNUM, 8);  // the stopped save had taken 7
+            return DTA_REG(proposed, 1, rows, true, true).has_value();
+        });
+    EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+    const auto stored = transfers();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].first.number, 8);
+    EXPECT_EQ(nextDas(), 9);
+    ui.clear();
+    EXPECT_EQ(saveNew(1, {row("GPL", 5)}).number, 9);
+    EXPECT_FALSE(told(ui, "era già stato dato")) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(nextDas(), 10);
+    expectBooksEqualTransfers("after both saves");
+    expectSeriesAboveTransfers("after both saves");
+}
+
 // A workstation saving transfers at random, killed at a random row write twenty times over;
 // after each next start the books add up.
 TEST_F(TransferCrashTest, ASaveLoopKilledAtRandomLeavesTheBooksWhole) {
     crashLoop(
         "DAS, una postazione", 20, 1, 20261216, 120,
         [this](unsigned seed) { transfersAtRandom(seed, 30); },
-        [this] { expectBooksEqualTransfers("after the start"); });
+        [this] {
+            expectBooksEqualTransfers("after the start");
+            expectSeriesAboveTransfers("after the start");
+        });
 }
 
 // Two workstations saving transfers at once, both stopped at a random row write (every other
@@ -218,7 +252,10 @@ TEST_F(TransferCrashTest, TwoWorkstationsStoppedAtOnceArePutBackByTheNextStart) 
     crashLoop(
         "DAS, due postazioni", 6, 2, 7272, 120,
         [this](unsigned seed) { transfersAtRandom(seed, 30); },
-        [this] { expectBooksEqualTransfers("after the start"); });
+        [this] {
+            expectBooksEqualTransfers("after the start");
+            expectSeriesAboveTransfers("after the start");
+        });
 }
 
 }  // namespace

@@ -145,6 +145,41 @@ TEST_F(TransferSaveTest, TheShownNumberStandsUnlessAStoredTransferHoldsIt) {
     expectBooksEqualTransfers("numbers kept");
 }
 
+// A number typed ahead of the series is passed over once: the transfer left on that proposal
+// is renumbered past it, and its series moves past the number it got, so the next transfer
+// keeps its proposal instead of being renumbered at every save.
+TEST_F(TransferSaveTest, ARenumberedTransferLeavesItsSeriesAboveItsNumber) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer ahead = transfer(1, day(3, 4), rows);
+    ahead.AFATNUM = 8;
+    ASSERT_TRUE(DTA_REG(ahead, 1, rows, true, true));
+    EXPECT_EQ(nextDas(), 8);
+    ui.clear();
+    EXPECT_EQ(saveNew(1, {row("GAS", 20)}).number, 9);
+    EXPECT_TRUE(ui.texts().join("|").contains("salvato con il numero 9/D"))
+        << ui.texts().join("|").toStdString();
+    EXPECT_EQ(nextDas(), 10);
+    ui.clear();
+    EXPECT_EQ(saveNew(1, {row("GAS", 30)}).number, 10);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(nextDas(), 11);
+}
+
+// The numbering starts again each year: a transfer of last year still in the folder does not
+// hold this year's proposal, which is kept, and the series moves on by one.
+TEST_F(TransferSaveTest, LastYearsTransfersHoldNoneOfThisYearsNumbers) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer old = transfer(1, rt::Date::fromYmd(2023, 12, 20), rows);
+    old.AFATNUM = 7;
+    ASSERT_TRUE(DTA_REG(old, 1, rows, true, true));
+    ASSERT_EQ(nextDas(), 8);
+    setSeriesNext(7);  // the series started again for the new year
+    ui.clear();
+    EXPECT_EQ(saveNew(1, {row("GAS", 20)}, day(1, 5)).number, 7);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(nextDas(), 8);
+}
+
 TEST_F(TransferSaveTest, WithoutADasSeriesNothingAdvancesAndNumberZeroIsRefused) {
     {
         data::Table t(tables::kSeriesTable);

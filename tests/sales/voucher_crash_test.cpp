@@ -182,6 +182,36 @@ TEST_F(VoucherCrashTest, TheInvoiceOfAWithdrawalBeingSavedWaitsForIt) {
     EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
 }
 
+// A new withdrawal held at the last write of its save, its row and its invoice written; another
+// workstation's dialog opened meanwhile on the next number; the first killed there and the
+// second saved: the numbers its dialog and the invoice series offer next are held by nothing
+// stored.
+TEST_F(VoucherCrashTest, AWithdrawalSavedAfterAStoppedSaveIsPutBackLeavesTheNumbersAboveIt) {
+    // The writes of a new withdrawal, counted on the first one.
+    const int writes = inChild([this] {
+        data::documentWriteHook = [](int n) { lastWrite = n; };
+        return save(withdrawal(1, "P1", "GAS", "10")) == 1 ? std::min(lastWrite, 250) : 255;
+    });
+    ASSERT_GT(writes, 5);
+    ASSERT_LT(writes, 250);
+    WithdrawalBuffer proposed;
+    killHeldThenSave(
+        writes, [this] { return save(withdrawal(1, "P1", "GAS", "20")) == 2 ? 0 : 1; },
+        [&] { proposed = withdrawal(1, "P1", "GAS", "30"); }, [&] { return save(proposed) > 0; });
+    EXPECT_TRUE(told(ui, "riportato com'era")) << ui.texts().join("|").toStdString();
+    const auto stored = withdrawals();
+    ASSERT_EQ(stored.size(), 2u);
+    int highest = 0, highestInvoice = 0;
+    for (const StoredWithdrawal& w : stored) {
+        highest = std::max(highest, w.number);
+        highestInvoice = std::max(highestInvoice, w.invoice);
+    }
+    EXPECT_EQ(sales::nextWithdrawalNumber(1, "P1"), highest + 1);
+    EXPECT_EQ(seriesNext(seriesA), highestInvoice + 1);
+    expectVouchersAgree("after both saves");
+    expectNoNumberHeldTwice();
+}
+
 // A workstation saving withdrawals at random, killed at a random row write twenty times over.
 TEST_F(VoucherCrashTest, AWithdrawalLoopKilledAtRandomLeavesEverythingInAgreement) {
     crashLoop(

@@ -111,6 +111,15 @@ class HeldChild {
     }
 
     bool held() const { return held_; }
+    // Kills the child where it is held (SIGKILL), as a workstation switched off there:
+    // crash::kStopped once it is gone, -1 when it could not be killed or waited for.
+    int kill() {
+        if (pid_ <= 0 || reaped_ || ::kill(pid_, SIGKILL) != 0) return -1;
+        int status = -1;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        reaped_ = true;
+        return WIFSIGNALED(status) ? crash::kStopped : -1;
+    }
     int release() {
         if (write(crash::goFd[1], "G", 1) != 1) return -1;
         int status = -1;

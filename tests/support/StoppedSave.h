@@ -57,6 +57,20 @@ inline bool startAgain() {
     return started;
 }
 
+// Another workstation's save of a new document held at its row write `at` (once it took its
+// number), a dialog opened here meanwhile (`propose` reads what it proposes), that workstation
+// then switched off there, and the document of the dialog saved (`save`): a save that first
+// puts the stopped one back.
+inline void killHeldThenSave(int at, const std::function<int()>& first,
+                             const std::function<void()>& propose,
+                             const std::function<bool()>& save) {
+    HeldChild child(at, first);
+    ASSERT_TRUE(child.held());
+    propose();
+    ASSERT_EQ(child.kill(), crash::kStopped);
+    EXPECT_TRUE(save());
+}
+
 // A crash loop: `rounds` times (QUILMAR_CRASH_ROUNDS by hand) `count` workstations run
 // `saves` at once and are stopped half-way (stopWorkstations), the program is started again
 // (every other time with the index the last stopped save was writing damaged too), and

@@ -2,6 +2,7 @@
 #include <map>
 #include <random>
 
+#include "support/FormDriver.h"
 #include "warehouse/IssuesAdjustments.h"
 #include "warehouse/ItemCard.h"
 #include "warehouse/OpeningStock.h"
@@ -173,6 +174,25 @@ TEST_F(ItemCardTest, ThePrintEndsWithTheStockNotTheColumnSums) {
     ASSERT_LT(above, below);
     EXPECT_EQ(linesBetween(above, below), 0);
     EXPECT_GT(linesBetween(opening->row, opening->row + 1), 0);
+}
+
+// The item must be chosen: its code has the focus when the dialog opens, and a dialog
+// confirmed without it is told and shown again.
+TEST_F(ItemCardTest, TheChoiceOpensOnTheItemCode) {
+    FormDriver forms;
+    for (int round = 0; round < 2; ++round)
+        forms.then([round](FormSession& s) {
+            EXPECT_EQ(s.form().firstFocusField, s.field("Codice"));
+            EXPECT_GE(s.field("Codice"), 0);
+            if (round == 0)
+                s.press("&CONFERMA");
+            else
+                s.press("&ESCI");
+        });
+    EXPECT_FALSE(warehouse::SCH_ART());
+    EXPECT_EQ(forms.titles(),
+              QStringList({"Scheda Movimenti Articolo", "Scheda Movimenti Articolo"}));
+    EXPECT_TRUE(ui.shown("NESSUN PRODOTTO SELEZIONATO !"));
 }
 
 TEST_F(ItemCardTest, NoMovementIsTold) {

@@ -102,6 +102,11 @@ TEST_F(StockCheckTest, AnItemDeletedMeanwhileIsTold) {
 TEST_F(StockCheckTest, TheWindowAndItsCorrectionFromTheKeyboard) {
     RecordingFrame frame;
     FormDriver forms;
+    // No access code set: nothing is asked in vain, the user is told how to set one.
+    EXPECT_FALSE(rt::callFunction(QStringLiteral("VER_GIA")).logical());
+    EXPECT_TRUE(forms.titles().isEmpty());
+    EXPECT_EQ(ui.texts("alert"), QStringList{config::accessCodeMissingText()});
+    EXPECT_FALSE(frame.lastList());
     ASSERT_TRUE(config::setAccessCode(QStringLiteral("entra")));
     forms.then([](FormSession& s) {
         s.type(QStringLiteral("Digitare la Password"), QStringLiteral("entra"));
