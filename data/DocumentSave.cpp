@@ -649,7 +649,7 @@ std::vector<Orphan> findOrphans(const fs::path& folder, bool removeEmpty,
     SaveState& s = state();
     const fs::path own = s.journal.isOpen() ? s.journal.path() : fs::path();
     const journal::Walk walk =
-        journal::walkFolder(folder, own, removeEmpty, [&](const fs::path& p, std::uint64_t) {
+        journal::walkFolder(folder, own, removeEmpty, [&](const fs::path& p) {
             xbase::File f;
             try {
                 f = xbase::File::openIfExists(p.string(), xbase::File::Mode::ReadWrite);
@@ -929,20 +929,18 @@ bool recountSettled(const fs::path& folder, const PutBackResult& r, IndexDamage 
 bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
     const SaveState& s = state();
     bool held = false;
-    const journal::Walk walk =
-        journal::walkFolder(folder, s.journal.isOpen() ? s.journal.path() : fs::path(), false,
-                            [&](const fs::path& p, std::uint64_t) {
-                                if (ownerGone(p)) return false;
-                                const std::optional<QByteArray> bytes = journal::readWhole(p);
-                                if (!bytes) return false;
-                                bool locked = false;
-                                for (const Record& r : journal::parse(*bytes).records) {
-                                    if (r.kind == Kind::Lock && r.text == identity) locked = true;
-                                    if (locked && (r.kind == Kind::Write || r.kind == Kind::Append))
-                                        return held = true;
-                                }
-                                return false;
-                            });
+    const journal::Walk walk = journal::walkFolder(
+        folder, s.journal.isOpen() ? s.journal.path() : fs::path(), false, [&](const fs::path& p) {
+            if (ownerGone(p)) return false;
+            const std::optional<QByteArray> bytes = journal::readWhole(p);
+            if (!bytes) return false;
+            bool locked = false;
+            for (const Record& r : journal::parse(*bytes).records) {
+                if (r.kind == Kind::Lock && r.text == identity) locked = true;
+                if (locked && (r.kind == Kind::Write || r.kind == Kind::Append)) return held = true;
+            }
+            return false;
+        });
     // A journal that cannot be read may be that save's: the document is not taken meanwhile.
     return held || !walk.unreadable.isEmpty();
 }
@@ -1374,7 +1372,7 @@ QStringList eachJournaledRow(const std::string& tablePath, bool others,
     const QString wantedName = fromPath(wanted);
     const fs::path own = others && state().journal.isOpen() ? state().journal.path() : fs::path();
     return journal::walkFolder(folder, own, false,
-                               [&](const fs::path& p, std::uint64_t) {
+                               [&](const fs::path& p) {
                                    const std::optional<QByteArray> bytes = journal::readWhole(p);
                                    if (!bytes) return false;
                                    const journal::Contents c = journal::parse(*bytes);

@@ -28,7 +28,7 @@ QString unreadable(const QString& what, const QString& why) {
 }  // namespace
 
 Walk walkFolder(const fs::path& dataFolder, const fs::path& skip, bool withEmpty,
-                const std::function<bool(const fs::path&, std::uint64_t)>& visit) {
+                const std::function<bool(const fs::path&)>& visit) {
     Walk out;
     const fs::path folder = dataFolder / kFolder;
     auto folderFault = [&](const std::error_code& ec) {
@@ -62,7 +62,7 @@ Walk walkFolder(const fs::path& dataFolder, const fs::path& skip, bool withEmpty
         }
         if (size == 0 && !withEmpty) continue;
         try {
-            if (visit(p, size)) break;
+            if (visit(p)) break;
         } catch (const xbase::Error& e) {
             if (e.sysErrno() == ENOENT) continue;
             out.unreadable << unreadable(named(dataFolder, p), QString::fromUtf8(e.what()));

@@ -22,12 +22,11 @@ struct Walk {
 
 // Every journal of the data folder: the files with the journal's suffix but `skip` (this
 // process's own, when it is not wanted), and none that is empty (it names nothing) unless
-// `withEmpty`. `visit` gets each one's path and size and returns true to end the walk. A
+// `withEmpty`. `visit` gets each one's path and returns true to end the walk. A
 // journal gone meanwhile (its save ended) is passed over; one that `visit` cannot read
 // (xbase::Error) is named in the result, and the walk goes on with the others.
 Walk walkFolder(const std::filesystem::path& dataFolder, const std::filesystem::path& skip,
-                bool withEmpty,
-                const std::function<bool(const std::filesystem::path&, std::uint64_t)>& visit);
+                bool withEmpty, const std::function<bool(const std::filesystem::path&)>& visit);
 
 // The whole journal, read without its lock; nothing when it is gone. Throws xbase::Error.
 std::optional<QByteArray> readWhole(const std::filesystem::path& journal);

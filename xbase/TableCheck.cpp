@@ -59,21 +59,29 @@ bool Table::passedOverHeld(int tag, std::uint32_t recno, std::optional<std::stri
     return true;
 }
 
-std::uint32_t Table::heldRows() const {
+namespace {
+
+// The rows of the held entries, each once, ascending.
+template <typename Entries>
+std::vector<std::uint32_t> rowsOf(const Entries& entries) {
     std::vector<std::uint32_t> rows;
-    for (const HeldEntry& e : heldSeen_) rows.push_back(e.recno);
+    for (const auto& e : entries) rows.push_back(e.recno);
     std::sort(rows.begin(), rows.end());
-    return static_cast<std::uint32_t>(std::unique(rows.begin(), rows.end()) - rows.begin());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+}  // namespace
+
+std::uint32_t Table::heldRows() const {
+    return static_cast<std::uint32_t>(rowsOf(heldSeen_).size());
 }
 
 std::string Table::lookAgainAtHeldRows() {
     if (heldSeen_.empty() || !cdx_) return {};
     const std::vector<HeldEntry> seen = std::move(heldSeen_);
     heldSeen_.clear();
-    std::vector<std::uint32_t> rows;
-    for (const HeldEntry& e : seen) rows.push_back(e.recno);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::vector<std::uint32_t> rows = rowsOf(seen);
     // Another program lets a row go once it has written the row's keys: each hold is waited for,
     // up to the lock wait in all, without the index lock those keys need.
     std::chrono::milliseconds wait = options_.lockWait;
