@@ -69,9 +69,13 @@ ErrorDialog::ErrorDialog(const shell::ErrorDialogData& data, QWidget* parent) : 
     show->setObjectName(QStringLiteral("showLog"));
     show->setAutoDefault(false);
     show->setGeometry(kWidth - 10 - 120, 10, 120, kButtonH);
-    const QString path = data.logPath;
-    connect(show, &QPushButton::clicked, this, gui::guard([path] {
-                if (opener()) opener()(path);
+    // A report that could not be written is said, never opened as if it were there.
+    connect(show, &QPushButton::clicked, this,
+            gui::guard([path = data.logPath, unwritten = data.logUnwritten] {
+                if (path.isEmpty())
+                    rt::ui().alert(unwritten);
+                else if (opener())
+                    opener()(path);
             }));
 
     auto* label = new QLabel(QStringLiteral("Stack List"), this);

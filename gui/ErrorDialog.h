@@ -11,7 +11,7 @@ namespace gui {
 // "Report Errore": the error text, the calls active when it arose, and the choices the error
 // allows: "&TERMINA" always, "&RIPROVA" when it may be retried, "&CONTINUA" when the
 // operation may give up with its default result. "Mostra errore.log" opens the report in the
-// desktop's text editor and leaves the dialog open.
+// desktop's text editor and leaves the dialog open; a report that could not be written is said.
 class ErrorDialog : public QDialog {
     Q_OBJECT
   public:

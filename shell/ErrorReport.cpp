@@ -274,11 +274,14 @@ QString errorReportText(const rt::ErrorInfo& error, const std::vector<CallFrame>
     return out.text();
 }
 
-bool writeErrorLog(const QString& text, const QString& path) {
+QString writeErrorLog(const QString& text, const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toLocal8Bit());
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text.toLocal8Bit());
+        if (file.commit()) return {};
+    }
+    return file.errorString().isEmpty() ? QStringLiteral("errore di scrittura")
+                                        : file.errorString();
 }
 
 }  // namespace shell

@@ -66,8 +66,8 @@ ReportFacts gatherReportFacts();
 QString errorReportText(const rt::ErrorInfo& error, const std::vector<CallFrame>& calls,
                         const ReportFacts& facts);
 
-// Writes text to path, replacing an earlier file; false when it cannot be written.
-bool writeErrorLog(const QString& text, const QString& path);
+// Writes text to path, replacing an earlier file; empty when written, else why it could not be.
+QString writeErrorLog(const QString& text, const QString& path);
 
 // "9,999,999": thousands with commas, at least nine characters wide.
 QString sizeText(qint64 bytes);

@@ -63,22 +63,28 @@ QString withoutParameters(QString name) {
     return name;
 }
 
+int& namingWait() {
+    static int msecs = 10000;
+    return msecs;
+}
+
 struct Pending {
     size_t index;
     quintptr address;
 };
 
-// Runs addr2line over one object for a batch of addresses (argument list, no shell).
-void resolveWithAddr2line(const QString& tool, const QString& object,
+// Runs addr2line over one object for a batch of addresses (argument list, no shell); false when
+// it did not finish in time.
+bool resolveWithAddr2line(const QString& tool, const QString& object,
                           const std::vector<Pending>& items, std::vector<CallFrame>& frames) {
     QStringList args{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), object};
     for (const auto& p : items) args << QStringLiteral("0x") + QString::number(p.address, 16);
     QProcess proc;
     proc.start(tool, args);
-    if (!proc.waitForFinished(10000)) {
+    if (!proc.waitForFinished(namingWait())) {
         proc.kill();
         proc.waitForFinished(1000);
-        return;
+        return false;
     }
     const QStringList lines =
         QString::fromUtf8(proc.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -100,6 +106,7 @@ void resolveWithAddr2line(const QString& tool, const QString& object,
             f.line = line;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -137,10 +144,16 @@ std::vector<CallFrame> describeCallStack(const std::vector<const void*>& stack) 
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("addr2line"));
     if (!tool.isEmpty())
         for (const auto& [object, items] : byObject)
-            resolveWithAddr2line(tool, object, items, frames);
+            if (!resolveWithAddr2line(tool, object, items, frames))
+                // Named another time, when the tool may be quicker: not kept unnamed.
+                for (const Pending& p : items) unknown[p.index] = nullptr;
     for (size_t i = 0; i < frames.size(); ++i)
         if (unknown[i]) knownFrames().insert(unknown[i], frames[i]);
     return frames;
+}
+
+void setNamingWait(int msecs) {
+    namingWait() = msecs;
 }
 
 QStringList calledFromLines(const std::vector<CallFrame>& frames) {

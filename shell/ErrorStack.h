@@ -17,6 +17,11 @@ struct CallFrame {
 // addr2line can read it; otherwise the exported symbol names stand.
 std::vector<CallFrame> describeCallStack(const std::vector<const void*>& stack);
 
+// How long the naming waits for addr2line over one object before the exported names stand (10
+// seconds): the report comes up even when the tool hangs. A negative wait waits however long the
+// tool takes, for a caller that must not depend on the machine's speed (the tests).
+void setNamingWait(int msecs);
+
 // "   Called from: " + module + " => " + function + "(" + line + ")" for each frame.
 QStringList calledFromLines(const std::vector<CallFrame>& frames);
 

@@ -59,13 +59,25 @@ bool isRefusedOpen(const rt::ErrorInfo& e) {
            (e.osCode == rt::OS_SHARING_VIOLATION || e.osCode == rt::OS_ACCESS_DENIED);
 }
 
-ErrorDialogData dialogData(const rt::ErrorInfo& error, const std::vector<CallFrame>& calls) {
+// Writes the report to "errore.log" and gathers what the dialog shows.
+ErrorDialogData reportOf(const rt::ErrorInfo& error, const std::vector<CallFrame>& calls) {
     ErrorDialogData d;
     d.errorLine = (QStringLiteral("ERRORE: ") + ERRORMESSAGE(error)).trimmed();
     for (const QString& line : calledFromLines(calls)) d.stack << line.trimmed();
     d.canRetry = error.canRetry;
     d.canDefault = error.canDefault;
-    d.logPath = QDir::current().absoluteFilePath(QString::fromLatin1(kErrorLogName));
+    // A report that cannot be written is no reason to stop: the dialog then says why instead of
+    // naming a file that is not there.
+    const QString log = QDir::current().absoluteFilePath(QString::fromLatin1(kErrorLogName));
+    const QString unwritten =
+        writeErrorLog(errorReportText(error, calls, gatherReportFacts()), log);
+    if (unwritten.isEmpty())
+        d.logPath = log;
+    else
+        d.logUnwritten =
+            QString::fromUtf8("Il rapporto dell'errore non è stato scritto: il file ") +
+            QDir::toNativeSeparators(log) + QString::fromUtf8(" non può essere scritto (") +
+            unwritten + QStringLiteral(").");
     return d;
 }
 
@@ -211,10 +223,8 @@ rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped) {
     const bool unmendable = !mendable && data::damagedFileFailure(error) &&
                             state().startupFinished && !state().inRebuild;
     if (unmendable && !escaped) throw rt::Failure(error);
-    const auto calls = describeCallStack(error.callStack);
-    const QString text = errorReportText(error, calls, gatherReportFacts());
-    writeErrorLog(text,
-                  QString::fromLatin1(kErrorLogName));  // a report that fails is no reason to stop
+    // Damage gets its own box at once: no report is written for it, and the calls are not named
+    // (naming them reads the program's debug information, which takes seconds the first time).
     if (mendable && state().startupFinished && !state().inRebuild) {
         queueRebuildOffer(error);
         return rt::FailureChoice::Default;
@@ -228,7 +238,7 @@ rt::FailureChoice answerFailure(const rt::ErrorInfo& error, bool escaped) {
         return rt::FailureChoice::Default;
     }
 
-    const auto answer = askUser(dialogData(error, calls));
+    const auto answer = askUser(reportOf(error, describeCallStack(error.callStack)));
     if (!answer) return rt::FailureChoice::Default;
     ErrorChoice choice = *answer;
     if (choice == ErrorChoice::Retry && !error.canRetry) choice = ErrorChoice::Terminate;

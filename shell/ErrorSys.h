@@ -17,7 +17,8 @@ struct ErrorDialogData {
     QStringList stack;  // the "Called from" lines, trimmed
     bool canRetry = false;
     bool canDefault = false;
-    QString logPath;  // absolute path of the report just written
+    QString logPath;       // absolute path of the report just written; empty when it could not be
+    QString logUnwritten;  // then why not, naming the file
 };
 
 // The dialog itself, installed by the user interface; closing it counts as Terminate.

@@ -120,4 +120,14 @@ TEST(ErrorDialog, ShowingTheReportKeepsTheDialogOpen) {
                                              "Il rapporto dell'errore si trova in\r"
                                              "/tmp/x/errore.log"});
     gui::setDesktopOpener({});
+
+    // A report that could not be written is said, never opened.
+    shell::ErrorDialogData unwritten = dialogData(false, false);
+    unwritten.logPath.clear();
+    unwritten.logUnwritten = QStringLiteral("Il rapporto dell'errore non è stato scritto: …");
+    gui::ErrorDialog none(unwritten);
+    ui.clear();
+    button(none, "Mostra errore.log")->click();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(ui.texts("alert"), QStringList{unwritten.logUnwritten});
 }

@@ -152,8 +152,8 @@ TEST_F(DamagedRebuild, TheRebuildOfTheTableIsOfferedInsteadOfTheEnd) {
     EXPECT_EQ(ui.boxes().back().text, "L'indice dell'archivio CLIENTI è stato ricostruito.");
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(exitCodes.empty());
-    // The report is written all the same, for whoever looks into it.
-    EXPECT_TRUE(QFile::exists(dir.file("errore.log")));
+    // Damage is no error report: none is written.
+    EXPECT_FALSE(QFile::exists(dir.file("errore.log")));
     EXPECT_EQ(firstRows(), good);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <deque>
 #include <stdexcept>
@@ -210,12 +211,18 @@ TEST_F(ErrorHandler, TwoErrorsLeaveOnlyTheSecondReport) {
     EXPECT_TRUE(text.startsWith("Application\r\n===========\r\n"));
 }
 
+// The dialog then names no report to open: it says that the report was not written, and why.
 TEST_F(ErrorHandler, AReportThatCannotBeWrittenStillShowsTheDialog) {
     // A folder in the way of the file.
     ASSERT_TRUE(QDir(dir.path()).mkdir("errore.log"));
     answers = {shell::ErrorChoice::Continue};
     EXPECT_EQ(rt::handleFailure(failure("x", false, true)), rt::FailureChoice::Default);
-    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].logPath, QString());
+    EXPECT_TRUE(shown[0].logUnwritten.startsWith(
+        QString::fromUtf8("Il rapporto dell'errore non è stato scritto: il file ") +
+        QDir::toNativeSeparators(dir.file("errore.log"))))
+        << shown[0].logUnwritten.toStdString();
 }
 
 TEST_F(ErrorHandler, EscapedExceptionsAreReportedWithoutRetry) {

@@ -166,7 +166,10 @@ namespace {
 }  // namespace
 
 TEST(ErrorStack, NamesTheFunctionsAndSourceOfTheCalls) {
+    // The names come from addr2line, which a busy machine may keep past the report's limit.
+    shell::setNamingWait(-1);
     const auto frames = shell::describeCallStack(captureHere());
+    shell::setNamingWait(10000);
     ASSERT_FALSE(frames.empty());
     EXPECT_LE(frames.size(), 72u);
     EXPECT_TRUE(frames[0].function.contains("captureHere")) << frames[0].function.toStdString();
