@@ -151,6 +151,12 @@ class UnknownFieldError : public Error {
   public:
     using Error::Error;
 };
+// And for a text that calls a function this program does not know: a key another program
+// computes with a function of its own.
+class UnknownFunctionError : public Error {
+  public:
+    using Error::Error;
+};
 
 class Expression {
   public:
@@ -160,7 +166,8 @@ class Expression {
     Expression& operator=(Expression&&) noexcept;
 
     // Throws Error(Expression) naming `source` (the table) with the text and what is wrong;
-    // an UnknownFieldError when what is wrong is a field name.
+    // an UnknownFieldError when what is wrong is a field name, an UnknownFunctionError when it
+    // is a function's.
     static Expression compile(std::string_view text, const std::vector<FieldInfo>& fields,
                               const std::string& source,
                               const FunctionRegistry& functions = FunctionRegistry::global());

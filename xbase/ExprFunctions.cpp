@@ -322,6 +322,10 @@ Expression Expression::compile(std::string_view text, const std::vector<FieldInf
         throw UnknownFieldError(
             Error::Kind::Expression, source,
             "Espressione non valida \"" + std::string(text) + "\" in " + source + ": " + ex.what());
+    } catch (const UnknownFunction& ex) {
+        throw UnknownFunctionError(
+            Error::Kind::Expression, source,
+            "Espressione non valida \"" + std::string(text) + "\" in " + source + ": " + ex.what());
     } catch (const std::invalid_argument& ex) {
         throw Error(
             Error::Kind::Expression, source,

@@ -102,6 +102,10 @@ class CallNode : public Node {
 struct UnknownField : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
+// And for a function this program does not know.
+struct UnknownFunction : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
 
 NodePtr parseExpression(std::string_view text, const std::vector<FieldInfo>& fields,
                         const FunctionRegistry& functions);

@@ -317,7 +317,9 @@ class Parser {
 
     NodePtr call(const Token& t) {
         const FunctionDef* def = fns_.find(t.text);
-        if (!def) Lexer::fail(t.pos, "funzione " + t.text + " sconosciuta");
+        if (!def)
+            throw UnknownFunction("funzione " + t.text + " sconosciuta alla posizione " +
+                                  std::to_string(t.pos + 1));
         advance();
         std::vector<NodePtr> args;
         if (cur_.kind != Tok::RParen) {

@@ -253,9 +253,13 @@ void Table::compileTags() {
             st->noteRowBytes();
         } catch (const UnknownFieldError& e) {
             st->error = e.what();
-            st->foreign = true;
-        } catch (const Error& e) {
+            st->damage = "non è di questo archivio: ";
+        } catch (const UnknownFunctionError& e) {
             st->error = e.what();
+        } catch (const Error& e) {
+            // No expression at all (its page zeroed or written over): no program could keep it.
+            st->error = e.what();
+            st->damage = "ha un'espressione della chiave illeggibile: ";
         }
         cdx_->setKeyKind(n, st->kind);
         tags_.push_back(std::move(st));
@@ -266,18 +270,21 @@ const std::uint8_t* Table::indexHeaderView() const {
     return useViews_ && cdx_ ? cdx_->headerView() : nullptr;
 }
 
+void Table::refuseDamagedTags() const {
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        if (!tags_[i]->damage.empty())
+            indexDamaged(cdx_->path(), "il tag " + cdx_->tagInfo(static_cast<int>(i) + 1).name +
+                                           " " + tags_[i]->damage + tags_[i]->error);
+}
+
 // Every write of a row updates every tag: a tag whose key or condition cannot be computed
 // would be left behind by the first one. Such a table is only read, and the open that means to
 // write it is refused before any row changes.
 void Table::refuseUnmaintainableTags() const {
+    refuseDamagedTags();
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         if (tags_[i]->error.empty()) continue;
         const std::string& index = cdx_->path();
-        // A key over fields this table does not have: the index is another table's (or the
-        // table lost the fields its index was built on). A rebuild gives it its own tags.
-        if (tags_[i]->foreign)
-            indexDamaged(index, "il tag " + cdx_->tagInfo(static_cast<int>(i) + 1).name +
-                                    " non è di questo archivio: " + tags_[i]->error);
         throw Error(Error::Kind::Expression, index,
                     "L'archivio " + path() + " si può solo leggere: il tag " +
                         cdx_->tagInfo(static_cast<int>(i) + 1).name + " dell'indice " + index +

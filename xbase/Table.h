@@ -285,7 +285,8 @@ class Table : public MemoSource {
     // Waits for the holds of those rows to end, up to the lock wait in all and without the index
     // lock, which their writers need for the keys; then looks at those rows' entries again, as
     // they are now. Empty when they hold; else what is wrong, naming the index file. heldRows()
-    // then counts the rows still held, which could not be checked.
+    // then counts the rows still held, which could not be checked. Several tables looked at
+    // together wait once for all of them: xbase::lookAgainAtHeldRows below.
     std::string lookAgainAtHeldRows();
     // Exclusive use: gives the header the count of the complete rows the file holds when the
     // two differ by more than one row (countProblem()), so the rows beyond the old count are
@@ -346,6 +347,9 @@ class Table : public MemoSource {
     void lockWhole(File& file);
     void compileTags();
     void refuseUnmaintainableTags() const;
+    // Error(Damaged) naming the index file for a tag whose key is no expression at all, or one
+    // over fields this table does not have: a rebuild gives the table its own tags.
+    void refuseDamagedTags() const;
     // Error(Damaged) naming the index file when the header says the table has one and the
     // open found none.
     void refuseMissingIndex() const;
@@ -369,6 +373,11 @@ class Table : public MemoSource {
     void refuseDamagedCount() const;
     // The same, and naming the damage refuseWrites() or a read of the memos found.
     void refuseDamagedWrites() const;
+    // Shared use: takes the append lock (kept in `header`, or held already for numbering) and the
+    // lock of the row after the last, waiting for them up to the lock wait in all; returns that
+    // row's number (0 when the table is full). Throws Error(Lock) with no row added when they
+    // cannot be had.
+    std::uint32_t lockNewRow(locks::Held& header);
     // Copies bytes that are no row to the end of NAME.DBF.resto, on disk before the caller
     // removes them from the table; says where ("copiati in …", "aggiunti in fondo a …"; of
     // `one` thing: "copiato in …").
@@ -379,6 +388,11 @@ class Table : public MemoSource {
     std::string damagedMarks(const std::vector<std::uint32_t>& rows) const;
     // Whether another open holds row `recno` locked (shared use only).
     bool heldElsewhere(std::uint32_t recno);
+    // The two halves of lookAgainAtHeldRows: the wait for the holds of the rows passed over, up
+    // to `deadline`, then the look again at them.
+    void waitForHeldRows(std::chrono::steady_clock::time_point deadline);
+    std::string recheckHeldRows();
+    friend std::vector<std::string> lookAgainAtHeldRows(std::span<Table* const> tables);
     // The same in a check of tag `tag`: a held row is noted for lookAgainAtHeldRows(), with the
     // entry the tag had for it (`stale`) when that differed from the row.
     bool passedOverHeld(int tag, std::uint32_t recno, std::optional<std::string_view> stale = {});
@@ -628,6 +642,11 @@ class Table : public MemoSource {
     std::function<bool(const Table&)> filter_;
     std::shared_ptr<Expression> filterExpr_;
 };
+
+// Table::lookAgainAtHeldRows for several tables at once (the start's look at every table): one
+// wait, up to the longest lock wait of their opens in all, for the holds of every row any of them
+// passed over, then the look again at each. What each found, in the tables' order.
+std::vector<std::string> lookAgainAtHeldRows(std::span<Table* const> tables);
 
 // Adds every byte of `file` to the end of `file` + ".resto" (created when missing; what it held
 // stays), on disk before the caller lets the file go. Says where, in Italian, as the mends of a

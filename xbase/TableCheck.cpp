@@ -77,23 +77,62 @@ std::uint32_t Table::heldRows() const {
     return static_cast<std::uint32_t>(rowsOf(heldSeen_).size());
 }
 
-std::string Table::lookAgainAtHeldRows() {
-    if (heldSeen_.empty() || !cdx_) return {};
-    const std::vector<HeldEntry> seen = std::move(heldSeen_);
-    heldSeen_.clear();
-    const std::vector<std::uint32_t> rows = rowsOf(seen);
-    // Another program lets a row go once it has written the row's keys: each hold is waited for,
-    // up to the lock wait in all, without the index lock those keys need.
-    std::chrono::milliseconds wait = options_.lockWait;
+namespace {
+
+// When the wait for held rows ends: `wait` from now, as heldRowsWaitHook leaves it.
+std::chrono::steady_clock::time_point heldRowsDeadline(std::chrono::milliseconds wait) {
     if (heldRowsWaitHook) heldRowsWaitHook(wait);
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + wait;
-    for (std::uint32_t r : rows) {
+    return std::chrono::steady_clock::now() + wait;
+}
+
+}  // namespace
+
+std::string Table::lookAgainAtHeldRows() {
+    if (heldSeen_.empty()) return {};
+    waitForHeldRows(heldRowsDeadline(options_.lockWait));
+    return recheckHeldRows();
+}
+
+std::vector<std::string> lookAgainAtHeldRows(std::span<Table* const> tables) {
+    std::vector<std::string> found(tables.size());
+    std::chrono::milliseconds wait{0};
+    bool any = false;
+    for (const Table* t : tables) {
+        wait = std::max(wait, t->options_.lockWait);
+        any = any || !t->heldSeen_.empty();
+    }
+    if (!any) return found;
+    // One wait for every table: their rows' holds are waited for together, up to the lock wait
+    // in all, however many tables hold them.
+    const auto deadline = heldRowsDeadline(wait);
+    for (Table* t : tables) t->waitForHeldRows(deadline);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        try {
+            found[i] = tables[i]->recheckHeldRows();
+        } catch (const Error&) {
+            // A table that cannot be read now (its files gone, a disk error) keeps its rows
+            // counted as not checked; the others are looked at all the same.
+        }
+    }
+    return found;
+}
+
+void Table::waitForHeldRows(std::chrono::steady_clock::time_point deadline) {
+    // Another program lets a row go once it has written the row's keys: each hold is waited
+    // for, without the index lock those keys need.
+    for (std::uint32_t r : rowsOf(heldSeen_)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::max(Clock::duration::zero(), deadline - Clock::now()));
+            std::max(std::chrono::steady_clock::duration::zero(),
+                     deadline - std::chrono::steady_clock::now()));
         const std::uint64_t at = rowLocks_.row(r);
         if (locks::waitLock(dbf_, at, File::LockType::Shared, left)) dbf_.unlock(at, 1);
     }
+}
+
+std::string Table::recheckHeldRows() {
+    if (heldSeen_.empty() || !cdx_) return {};
+    const std::vector<HeldEntry> seen = std::move(heldSeen_);
+    heldSeen_.clear();
     IndexLock lock(*this, false);
     refreshCount();
     try {
@@ -108,7 +147,10 @@ std::string Table::lookAgainAtHeldRows() {
                 lookAtRowEntry(e.tag, e.recno, e.stale);
         }
     } catch (const Error& e) {
-        if (e.kind() != Error::Kind::Damaged) throw;
+        if (e.kind() != Error::Kind::Damaged) {
+            heldSeen_ = seen;
+            throw;
+        }
         heldSeen_.clear();
         return e.what();
     }
@@ -153,6 +195,7 @@ std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) 
     refreshCount();
     const std::uint64_t count = header_.recordCount;
     try {
+        refuseDamagedTags();
         if (count * header_.recordSize <= kWholeCheckBytes &&
             count * static_cast<std::uint64_t>(cdx_->tagCount()) <= kWholeCheckEntries)
             checkWholeIndex();

@@ -24,7 +24,10 @@ struct Table::TagState {
     Expression key;
     Expression condition;  // valid only when the tag has a FOR condition
     std::string error;     // why the expressions could not be compiled
-    bool foreign = false;  // because they name fields the table does not have
+    // When that is damage of the index, how it is said before the error ("non è di questo
+    // archivio: ", for a key over fields the table does not have); empty for a key another
+    // program computes with a function of its own, which this program only reads.
+    std::string damage;
     CdxKeyKind kind = CdxKeyKind::Character;
     int keyLength = 0;
     // The key made from the row's stored bytes (Expression::rowBytesPlan), when it can be: a
@@ -104,8 +107,9 @@ bool settleStoppedPack(const std::string& dbfPath);
 inline void (*packStepHook)(const char* step) = nullptr;
 
 // Called by lookAgainAtHeldRows() with the wait it is about to allow for the holds of the rows
-// it passed over, when set: a test lets the other program go on there, or shortens the wait, so
-// that no test waits on the clock.
+// it passed over (once for all the tables looked at together), when set: a test lets the other
+// program go on there, shortens the wait, or counts the waits, so that no test waits on the
+// clock.
 inline std::function<void(std::chrono::milliseconds& wait)> heldRowsWaitHook;
 
 // "i record 5, 9-14 hanno un segno di cancellazione che non è né uno spazio né "*" (0x00 nel

@@ -642,12 +642,19 @@ std::string Table::verifyTag(int n) {
         have.resize(len, t.kind == CdxKeyKind::Binary ? '\0' : ' ');
         bool rowOfKey = false;
         for (std::size_t j = k; j < end && !rowOfKey; ++j) rowOfKey = c.recno() == recAt(order[j]);
+        // Where they differ, the one that comes first in the tag's order is the one out of its
+        // place: an entry the rows do not give, or rows missing from the tag. Under a lock of
+        // the whole table every row is held, so only that one is passed over: the walk goes on
+        // in step, and what is counted is the rows whose entries differ from them.
+        int first = have == want ? 0 : (have < want ? -1 : 1);
+        if (first == 0 && !info.unique) first = c.recno() < recAt(order[k]) ? -1 : 1;
+        if (info.descending) first = -first;
         if (have == want && rowOfKey) {
             step();
             k = end;
-        } else if (passedOverHeld(n, c.recno(), have)) {
+        } else if (first <= 0 && passedOverHeld(n, c.recno(), have)) {
             step();
-        } else if (groupHeld(k, end)) {
+        } else if (first >= 0 && groupHeld(k, end)) {
             k = end;
         } else {
             return label + ": al posto " + std::to_string(place + 1) + " l'indice ha il record " +

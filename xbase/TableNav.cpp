@@ -469,7 +469,10 @@ void Table::indexFirst(bool fromTop) {
 
 void Table::syncCursor() {
     TagState& st = *tags_[tag_ - 1];
-    if (!st.error.empty()) throw Error(Error::Kind::Expression, path(), st.error);
+    if (!st.error.empty()) {
+        refuseDamagedTags();
+        throw Error(Error::Kind::Expression, path(), st.error);
+    }
     bool in = false;
     keyOf(st, row_.data(), recno_, st.newKey, in);
     // A row outside the tag's condition, or one a unique tag left out, is not in it: the walk

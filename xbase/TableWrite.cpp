@@ -58,6 +58,7 @@ void Table::beginChange() {
 }
 
 void Table::requireKeys() const {
+    refuseDamagedTags();
     for (const auto& t : tags_)
         if (!t->error.empty()) throw Error(Error::Kind::Expression, path(), t->error);
 }
@@ -354,28 +355,29 @@ void Table::unlockNumbering() {
     numberingLocked_ = false;
 }
 
-void Table::append() {
-    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
-    refuseDamagedWrites();
-    // Before the blank row reaches the file: a save refused for its memos writes nothing.
-    checkMemosBeforeWrite();
-    placePending_ = false;
-    flush();
-    locks::Held header;
-    if (!options_.exclusive) {
-        if (!locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Exclusive,
-                             options_.lockWait)) {
-            // No row was added: the table stands at its end, so writes meant for the new row
-            // cannot reach the row that was current.
-            releaseAll();
-            setEof();
-            throw Error(Error::Kind::Lock, path(),
-                        "Impossibile aggiungere un record: l'archivio " + path() +
-                            " è bloccato da un altro utente");
+std::uint32_t Table::lockNewRow(locks::Held& header) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + options_.lockWait;
+    auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Clock::duration::zero(), deadline - Clock::now()));
+    };
+    // No row is added when the locks cannot be had: the table stands at its end, so writes
+    // meant for the new row cannot reach the row that was current.
+    auto refuse = [&](const std::string& why) {
+        header.release();
+        releaseAll();
+        setEof();
+        throw Error(Error::Kind::Lock, path(), why);
+    };
+    const std::uint32_t before = header_.recordCount;
+    for (;;) {
+        if (!numberingLocked_) {
+            if (!locks::waitLock(dbf_, rowLocks_.append(), File::LockType::Exclusive, left()))
+                refuse("Impossibile aggiungere un record: l'archivio " + path() +
+                       " è bloccato da un altro utente");
+            header = locks::Held(dbf_, rowLocks_.append());
         }
-        // Taken again by the open that holds it for numbering: it stays held after the row.
-        if (!numberingLocked_) header = locks::Held(dbf_, rowLocks_.append());
-        std::uint32_t before = header_.recordCount;
         // No append can be under way now: rows the count does not hold are another's stopped
         // append or a header written over, and the new row would go over the first of them.
         std::uint8_t count[4];
@@ -391,18 +393,44 @@ void Table::append() {
         }
         dropReadAhead();
         if (header_.recordCount < before) header_.recordCount = before;
-    }
-    const std::uint32_t recno = header_.recordCount + 1;
-    if (recno == 0) usage(path(), "Archivio pieno");
-    if (!options_.exclusive) {
+        const std::uint32_t recno = header_.recordCount + 1;
+        if (recno == 0) return 0;
         releaseAll();
-        if (!dbf_.tryLock(rowLocks_.row(recno), 1, File::LockType::Exclusive)) {
-            setEof();
-            throw Error(Error::Kind::Lock, path(),
-                        "Impossibile bloccare il nuovo record di " + path());
+        if (dbf_.tryLock(rowLocks_.row(recno), 1, File::LockType::Exclusive)) {
+            lockedRow_ = recno;
+            return recno;
         }
-        lockedRow_ = recno;
+        // Another program holds the new row's place: its lock of the whole table while it writes
+        // (a few moments), or its own append of that row. Waited for as every short lock is,
+        // with the append lock let go meanwhile, which that program may need to finish; then
+        // everything again, since the rows may have grown.
+        if (numberingLocked_) {
+            if (locks::waitLock(dbf_, rowLocks_.row(recno), File::LockType::Exclusive, left())) {
+                lockedRow_ = recno;
+                return recno;
+            }
+        } else {
+            header.release();
+            if (locks::waitLock(dbf_, rowLocks_.row(recno), File::LockType::Exclusive, left())) {
+                dbf_.unlock(rowLocks_.row(recno), 1);
+                continue;
+            }
+        }
+        refuse("Impossibile bloccare il nuovo record di " + path() + ": l'archivio è bloccato " +
+               "da un altro utente");
     }
+}
+
+void Table::append() {
+    if (options_.readOnly) usage(path(), "Archivio aperto in sola lettura");
+    refuseDamagedWrites();
+    // Before the blank row reaches the file: a save refused for its memos writes nothing.
+    checkMemosBeforeWrite();
+    placePending_ = false;
+    flush();
+    locks::Held header;
+    const std::uint32_t recno = options_.exclusive ? header_.recordCount + 1 : lockNewRow(header);
+    if (recno == 0) usage(path(), "Archivio pieno");
     // The row and the end mark, then the count: a stop in between leaves the count on the
     // rows that are complete.
     std::vector<std::uint8_t>& out = orig_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "TableFixture.h"
 #include "xbase/Error.h"
 #include "xbase/Locks.h"
@@ -160,6 +163,39 @@ TEST_P(LockingTest, AFailedAppendLockAddsNoRowAndLeavesNoCurrentRow) {
     other.unlock(locks::kHeader, 1);
     a->append();
     EXPECT_EQ(a->recno(), 5u);
+}
+
+// Another program locks the whole table for a few moments while it writes (every row's byte): an
+// append waits for it as for any short lock, and is refused, with no row added, only once the
+// wait runs out.
+TEST_P(LockingTest, AnAppendWaitsForAnotherProgramsTableLock) {
+    constexpr std::uint64_t kLength = 0x07FFFFFF, kFrom = 0x7FFFFFFE - kLength;
+    File other = File::open(path, File::Mode::ReadWrite);
+    ASSERT_TRUE(other.tryLock(kFrom, kLength, File::LockType::Exclusive));
+    auto waitless = shared(0);
+    EXPECT_THROW(waitless->append(), Error);
+    EXPECT_EQ(waitless->recordCount(), 4u);
+    auto a = shared();
+    std::string failed;
+    std::atomic<bool> started = false;
+    std::thread appending([&] {
+        started = true;
+        try {
+            a->append();
+        } catch (const Error& e) {
+            failed = e.what();
+        }
+    });
+    // Let go once the append is on its way: whether it meets the lock or comes after it, the row
+    // is added.
+    while (!started) std::this_thread::yield();
+    other.unlock(kFrom, kLength);
+    appending.join();
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(a->recno(), 5u);
+    a->setFieldBytes(a->fieldIndex("DESCLI"), "NUOVO");
+    a->commit();
+    EXPECT_EQ(a->verifyIndex(), "");
 }
 
 TEST_P(LockingTest, AnIndexWriterElsewhereMakesWritesWaitThenFail) {

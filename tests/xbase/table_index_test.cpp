@@ -321,6 +321,42 @@ TEST_F(TableIndexTest, ATagTheEngineCannotMaintainRefusesWritesAtOpen) {
     }
 }
 
+// The half of a tag's header that holds its key expression zeroed (a disk, a copy): no program
+// could keep such a tag, so it is damage of the index, which a rebuild mends, never a table that
+// is only read: the open that means to write is refused naming the index file, and the start's
+// look and verify say it too.
+TEST_F(TableIndexTest, ATagWithoutItsKeyExpressionIsADamagedIndex) {
+    const std::string cdx = companionPath(path, "CDX");
+    std::vector<char> bytes(std::filesystem::file_size(cdx));
+    {
+        std::ifstream in(cdx, std::ios::binary);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::size_t header = 1536;
+    while (header + 1024 <= bytes.size() &&
+           std::string(&bytes[header + 512], 7) != std::string("CODCLI\0", 7))
+        header += 512;
+    ASSERT_LE(header + 1024, bytes.size());
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(header + 512),
+              bytes.begin() + static_cast<std::ptrdiff_t>(header + 1024), '\0');
+    {
+        std::ofstream out(cdx, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    try {
+        Table::open(path);
+        ADD_FAILURE() << "aperto in scrittura";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+        EXPECT_EQ(e.file(), cdx) << e.what();
+    }
+    OpenOptions reading;
+    reading.readOnly = true;
+    auto t = Table::open(path, reading);
+    EXPECT_NE(t->spotCheckIndex().find("CLIENTI.CDX"), std::string::npos);
+    EXPECT_NE(t->verifyIndex(), "");
+}
+
 // A unique tag keeps one row of each key: which one depends on the updates made since it was
 // built, in any program. Verify accepts any row that has the key, and nothing else.
 TEST_F(TableIndexTest, VerifyOfAUniqueTagAcceptsAnyRowOfTheKey) {
