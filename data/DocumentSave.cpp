@@ -1252,6 +1252,7 @@ void DocumentSave::commit() {
     // A table closed at the end of its scope that could not write what it held: the save is
     // not whole, and is put back.
     if (std::optional<rt::ErrorInfo> failed = takeKeptFailure()) {
+        unwinding_ = true;  // put back for the failure that goes up from here
         rollback();
         throw rt::Failure(*failed);
     }
@@ -1300,32 +1301,43 @@ void DocumentSave::rollback() {
     }
     const bool wrote = s.rowsWritten;
     const QString what = s.what;
-    // The rows go back by their numbers even past a damaged index: the index is rebuilt from
-    // them afterwards, and until then the journal stays, so that no start trusts that index.
+    // The rows go back by their numbers even past a damaged index, which is rebuilt from them
+    // afterwards: the save is put back here and now, and nothing of it is left for the next
+    // start to put back.
     PutBackResult r = putBack(s.journal.read(), 0, folder, IndexDamage::PutBackRows);
     QString notice = changedElsewhereText(r);
-    // The counters are recounted once every row is back; an index waiting for its rebuild
-    // keeps the journal, and the rebuild puts it back once more and recounts then.
-    if (r.done && r.rebuild.isEmpty() && !r.counters.empty()) {
+    // The counters are recounted once every row is back.
+    bool kept = false;  // the journal stays for the rebuild
+    if (r.done && !r.counters.empty()) {
         // Our gate shared goes first: the recomputation needs every save held off.
         releaseLocks();
-        if (!recountSettled(folder, r, IndexDamage::Refuse)) r.done = false;
+        try {
+            if (!recountSettled(folder, r, IndexDamage::Refuse)) r.done = false;
+        } catch (const rt::Failure&) {
+            // A damaged index the recount reads too: the rebuild puts the save back once more
+            // and recounts then.
+            if (r.rebuild.isEmpty()) throw;
+            kept = true;
+        }
     }
-    const bool whole = r.done && r.rebuild.isEmpty();
-    if (whole) s.journal.clear();
+    if (r.done && !kept) s.journal.clear();
     endOutermost();
-    if (whole) {
-        if (unwinding_ && wrote)
+    if (r.done) {
+        if (unwinding_ && wrote && !kept)
             undoneByFailure() = QString::fromUtf8("Il salvataggio di \"") + what +
                                 QString::fromUtf8(
                                     "\" non è riuscito: il documento è stato "
                                     "riportato com'era e va salvato di nuovo.");
-    } else if (r.done) {
-        for (const QString& damage : r.indexDamage) notice += QStringLiteral("\n") + damage;
-        notice += QString::fromUtf8(
-                      "\nIl salvataggio non riuscito è stato riportato com'era, ma l'indice di ") +
-                  r.rebuild.join(QStringLiteral(", ")) +
-                  QString::fromUtf8(" va ricostruito (Utility → Verifica Archivi).");
+        // A damaged index met by the put-back alone (the save was refused for another reason)
+        // is said here: no box about the damage follows.
+        if (!r.rebuild.isEmpty() && (!unwinding_ || kept)) {
+            for (const QString& damage : r.indexDamage) notice += QStringLiteral("\n") + damage;
+            notice += QString::fromUtf8(
+                          "\nIl salvataggio non riuscito è stato riportato com'era, ma l'indice "
+                          "di ") +
+                      r.rebuild.join(QStringLiteral(", ")) +
+                      QString::fromUtf8(" va ricostruito (Utility → Verifica Archivi).");
+        }
     } else if (!r.damage.isEmpty()) {
         notice += QString::fromUtf8(
                       "\nIl salvataggio non riuscito non ha potuto essere riportato del tutto "

@@ -90,7 +90,7 @@ class DocumentSave {
     bool started_ = false;
     bool joined_ = false;
     bool ended_ = false;
-    bool unwinding_ = false;     // put back by the destructor while a failure unwinds
+    bool unwinding_ = false;     // put back for a failure on its way up
     std::size_t savepoint_ = 0;  // a joined save: the first record that is its own
 };
 

@@ -266,7 +266,10 @@ void declareTable(const TableLayout& layout) {
 }
 
 bool indexTrusted(const QString& table) {
-    return checkTableFiles(table, declaredKeys(table)).sound();
+    // Rows another program holds while it writes them are no damage, and are not waited for
+    // here: the start's look at every table waits for them once.
+    TableChecks checks;
+    return checks.at(checks.look(table, declaredKeys(table))).sound();
 }
 
 void clearRegistrations() {
@@ -288,40 +291,63 @@ int GEN_DBF() {
     QStringList found;  // the damage found, naming the files
     QStringList left;   // tables whose damage no rebuild mends: "NAME: what was done"
     QStringList held;   // rows another program held while writing them: "NAME.DBF: n record"
+    // Every table is looked at first, and the rows another program holds in any of them are
+    // waited for once, not table after table.
+    TableChecks checks;
+    struct Looked {
+        QString prefix, table;
+        std::size_t at;  // the place of the table's check
+    };
+    std::vector<Looked> looked;
     for (const QString& prefix : creatorOrder()) {
         auto it = registry().creators.constFind(prefix);
         if (it == registry().creators.constEnd()) continue;
         const int made = it->run();
         total += made;
         if (made > 0) missing.insert(prefix);
-        // The ledger and due-date creators do not count their index files; this covers them,
-        // and an index file that cannot be used, or that does not hold the table's rows, or a
-        // table that lost count of its rows, counts as missing: their use would end in an
-        // error, and at start that ends the program before "Verifica Archivi" is reached.
-        for (const QString& table : it->tables) {
-            const TableCheck check = checkTableFiles(table, declaredKeys(table));
-            if (check.heldRows > 0)
-                held << QFileInfo(QFile::decodeName(tablePath(table).c_str())).fileName() +
-                            QStringLiteral(": ") + QString::number(check.heldRows) +
-                            QStringLiteral(" record");
-            if (check.sound()) continue;
-            if (!check.problem.isEmpty()) found << check.problem;
-            // A header or a memo file that does not hold is never used to rewrite the table.
-            if (check.beyondRebuild)
-                left << QFileInfo(QFile::decodeName(tablePath(table).c_str()))
-                                .completeBaseName()
-                                .toUpper() +
-                            QStringLiteral(": l'archivio è stato lasciato com'era");
-            else
-                missing.insert(prefix);
-        }
+        for (const QString& table : it->tables)
+            looked.push_back({prefix, table, checks.look(table, declaredKeys(table))});
+    }
+    checks.lookAgainAtHeldRows();
+    // The ledger and due-date creators do not count their index files; this covers them, and an
+    // index file that cannot be used, or that does not hold the table's rows, or a table that
+    // lost count of its rows, counts as missing: their use would end in an error, and at start
+    // that ends the program before "Verifica Archivi" is reached.
+    for (const Looked& l : looked) {
+        const TableCheck& check = checks.at(l.at);
+        const QFileInfo file(QFile::decodeName(tablePath(l.table).c_str()));
+        if (check.heldRows > 0)
+            held << file.fileName() + QStringLiteral(": ") + QString::number(check.heldRows) +
+                        QStringLiteral(" record");
+        if (check.sound()) continue;
+        if (!check.problem.isEmpty()) found << check.problem;
+        // A header or a memo file that does not hold is never used to rewrite the table.
+        if (check.beyondRebuild)
+            left << file.completeBaseName().toUpper() +
+                        QStringLiteral(": l'archivio è stato lasciato com'era");
+        else
+            missing.insert(l.prefix);
+    }
+    // Tables created in place of missing ones that left files behind (kept aside, not lost):
+    // no total is recomputed from them while they are empty, or the rows that other tables
+    // derive from the missing one (the ledger's invoice rows) would go too.
+    const MissingTables missingTables = takeMissingTables();
+    QStringList created = missingTables.notes;
+    if (!missingTables.replaced.isEmpty()) {
+        QStringList back;
+        for (const QString& dbf : missingTables.replaced) back << QFileInfo(dbf).fileName();
+        created << QString::fromUtf8(
+                       "Nulla è stato ricalcolato da un archivio creato vuoto: i totali degli "
+                       "altri archivi restano com'erano. Riprendere da una copia ") +
+                       back.join(QStringLiteral(", ")) +
+                       QString::fromUtf8(
+                           " con i file che lo accompagnano e solo dopo eseguire Utility → "
+                           "Verifica Archivi.");
     }
     // Only what is missing is rebuilt: the other index files are sound.
     kept() = KeptCounts();
-    if (!missing.isEmpty()) rebuild(&missing);
+    if (!missing.isEmpty()) rebuild(&missing, missingTables.replaced.isEmpty());
     kept().failed << left;
-    // Tables created in place of missing ones that left files behind (kept aside, not lost).
-    const QStringList created = takeMissingTableNotes();
     const bool outcome = !found.isEmpty() || !created.isEmpty() || !kept().folder.isEmpty();
     if (outcome || !held.isEmpty()) {
         QStringList lines;

@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "data/TableCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
@@ -241,6 +242,16 @@ QString openWithRetry(const QString& name, bool exclusive, bool withIndex) {
         rt::setNetErr(false);
         return alias;
     }
+    // A table file that is not there (the start could not create it: a data folder this user
+    // cannot write) is said as such, and the caller goes on as for any table it could not open.
+    if (!tableExists(name)) {
+        refuseOpen(QStringLiteral("L'archivio ") + name +
+                       QString::fromUtf8(" non può essere aperto: manca il file ") +
+                       QFile::decodeName(tablePath(name).c_str()) +
+                       QString::fromUtf8(", che va ripreso da una copia."),
+                   true);
+        return alias;
+    }
     // A table found with a header that does not hold is not opened: the user is told why, and
     // the caller goes on as for any table it could not open, instead of the error report that
     // would end a start.
@@ -356,9 +367,14 @@ Progress Progress::of(rt::MeterBox* box) {
 
 namespace {
 
-QStringList& missingTableNotes() {
-    static QStringList notes;
-    return notes;
+MissingTables& missingTables() {
+    static MissingTables tables;
+    return tables;
+}
+
+// Where the data folder lies, as the messages name it.
+QString dataFolderName() {
+    return QDir::toNativeSeparators(QDir::currentPath());
 }
 
 }  // namespace
@@ -380,21 +396,38 @@ void createMissingTable(const QString& name, const FieldList& fields, const QStr
         }
         xbase::createDbf(dbf, fields);
     } catch (const xbase::Error& e) {
-        throw rt::Failure(
-            engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
+        if (e.kind() != xbase::Error::Kind::Denied)
+            throw rt::Failure(
+                engineError(e, rt::ErrorInfo::Kind::WriteError, QStringLiteral("DBCREATE")));
+        // A data folder this user cannot write: the table stays missing, every open of it says
+        // so, and the program goes on with the others.
+        missingTables().notes
+            << QStringLiteral("Manca il file ") + QFile::decodeName(dbf.c_str()) +
+                   QStringLiteral(" dell'archivio ") + title +
+                   QString::fromUtf8(
+                       ", e non può essere creato: il sistema non permette di scrivere nella "
+                       "cartella dei dati ") +
+                   dataFolderName() +
+                   (e.sysErrno() == EROFS ? QStringLiteral(" (disco in sola lettura).")
+                                          : QStringLiteral(" (permessi della cartella).")) +
+                   QString::fromUtf8(
+                       " L'archivio non può essere aperto finché il file non è "
+                       "ripreso da una copia.");
+        return;
     }
     if (!index.empty()) QFile::remove(QFile::decodeName(index.c_str()));
     if (kept.isEmpty()) return;
-    missingTableNotes() << QStringLiteral("Mancava il file ") + QFile::decodeName(dbf.c_str()) +
-                               QStringLiteral(": l'archivio ") + title +
-                               QString::fromUtf8(
-                                   " è stato creato vuoto. I file che ne restavano sono "
-                                   "conservati: ") +
-                               kept.join(QStringLiteral("; ")) + QLatin1Char('.');
+    missingTables().replaced << QFile::decodeName(dbf.c_str());
+    missingTables().notes << QStringLiteral("Mancava il file ") + QFile::decodeName(dbf.c_str()) +
+                                 QStringLiteral(": l'archivio ") + title +
+                                 QString::fromUtf8(
+                                     " è stato creato vuoto. I file che ne restavano sono "
+                                     "conservati: ") +
+                                 kept.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
-QStringList takeMissingTableNotes() {
-    return std::exchange(missingTableNotes(), {});
+MissingTables takeMissingTables() {
+    return std::exchange(missingTables(), {});
 }
 
 int CREA_DBF(const QString& name, const FieldList& fields, const QString& title) {

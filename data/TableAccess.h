@@ -127,11 +127,16 @@ int CREA_DBF(const QString& name, const FieldList& fields, const QString& title)
 // file, which the new table's replaces, and of its index file, which belongs to no rows any
 // more and is removed so that it is rebuilt, are first added to NAME.FPT.resto and
 // NAME.CDX.resto; then a note for the user tells that the table was missing, has been created
-// empty and where those bytes are (takeMissingTableNotes). Throws rt::Failure when a file cannot
-// be written; then no file is replaced.
+// empty and where those bytes are (takeMissingTables). In a data folder this user cannot write
+// nothing is created: the note says that the table is missing and why it cannot be created.
+// Throws rt::Failure when a file cannot be written for another reason; then no file is replaced.
 void createMissingTable(const QString& name, const FieldList& fields, const QString& title);
-// The notes createMissingTable made since the last call, one line each.
-QStringList takeMissingTableNotes();
+// What createMissingTable did since the last call.
+struct MissingTables {
+    QStringList notes;     // for the user, one line each
+    QStringList replaced;  // the table files created empty in place of missing ones
+};
+MissingTables takeMissingTables();
 
 // One entry of a tag list: its number, the key expression and, when the list has them, the
 // third element: empty (a plain tag), "UNIQUE" in any case, or a condition.

@@ -220,8 +220,19 @@ QString knownHeaderDamage(const QString& name) {
     return headerDamage(name);
 }
 
-TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared) {
+struct TableChecks::Looked {
     TableCheck check;
+    // Open while rows another program held wait for the look again at them.
+    std::unique_ptr<xbase::Table> held;
+};
+
+TableChecks::TableChecks() = default;
+TableChecks::~TableChecks() = default;
+
+std::size_t TableChecks::look(const QString& name, const std::vector<QString>* declared) {
+    looked_.push_back(std::make_unique<Looked>());
+    Looked& l = *looked_.back();
+    TableCheck& check = l.check;
     const QString index = indexFileOf(name);
     const bool indexThere = QFile::exists(index);
     try {
@@ -235,7 +246,7 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
         check.problem = noteHeaderDamage(name, fieldsDamage(*t, name));
         if (!check.problem.isEmpty()) {
             check.beyondRebuild = true;
-            return check;
+            return looked_.size() - 1;
         }
         // The count first, then rows written over: the index's faults follow from them.
         check.problem = QString::fromStdString(t->countProblem());
@@ -247,23 +258,52 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
                                 QStringLiteral(" non ha i tag del suo archivio");
             else
                 check.problem = QString::fromStdString(t->spotCheckIndex());
-            if (check.problem.isEmpty())
-                check.problem = QString::fromStdString(t->lookAgainAtHeldRows());
-            check.heldRows = t->heldRows();
         }
         if (check.problem.isEmpty()) checkMemos(*t, name, check);
+        // Rows passed over in a table found damaged anyway are not waited for.
+        if (check.problem.isEmpty()) check.heldRows = t->heldRows();
+        if (check.heldRows > 0) l.held = std::move(t);
     } catch (const xbase::Error& e) {
         // A table held elsewhere cannot be looked at now; a damaged index is rebuilt, while a
         // header that does not hold (or a memo file missing) leaves the table as it is.
         if (e.kind() != xbase::Error::Kind::Damaged) {
             check.indexMissing = !indexThere;
-            return check;
+            return looked_.size() - 1;
         }
         check.problem = QString::fromUtf8(e.what());
         check.beyondRebuild = !isIndexFile(e.file());
         if (check.beyondRebuild) noteHeaderDamage(name, check.problem);
     }
-    return check;
+    return looked_.size() - 1;
+}
+
+void TableChecks::lookAgainAtHeldRows() {
+    std::vector<xbase::Table*> tables;
+    std::vector<Looked*> of;
+    for (const auto& l : looked_)
+        if (l->held) {
+            tables.push_back(l->held.get());
+            of.push_back(l.get());
+        }
+    if (tables.empty()) return;
+    const std::vector<std::string> found = xbase::lookAgainAtHeldRows(tables);
+    for (std::size_t i = 0; i < of.size(); ++i) {
+        TableCheck& check = of[i]->check;
+        check.problem = QString::fromUtf8(found[i].c_str());
+        check.heldRows = of[i]->held->heldRows();
+        of[i]->held.reset();
+    }
+}
+
+const TableCheck& TableChecks::at(std::size_t i) const {
+    return looked_.at(i)->check;
+}
+
+TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared) {
+    TableChecks checks;
+    const std::size_t i = checks.look(name, declared);
+    checks.lookAgainAtHeldRows();
+    return checks.at(i);
 }
 
 }  // namespace data

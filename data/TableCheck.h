@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,29 @@ void forgetDeclaredFields();
 // the open that needs it: it counts as sound. Rows another program holds while their entries
 // differ from them are looked at again once it lets them go, within the lock wait.
 TableCheck checkTableFiles(const QString& name, const std::vector<QString>* declared = nullptr);
+
+// checkTableFiles for many tables (the start's look at every table of the data folder), with one
+// wait for the rows another program holds in any of them: the usual lock wait in all, not one
+// per table. Whatever look passed over a held row, it is looked at again there.
+class TableChecks {
+  public:
+    TableChecks();
+    ~TableChecks();
+    TableChecks(const TableChecks&) = delete;
+    TableChecks& operator=(const TableChecks&) = delete;
+
+    // Looks at table `name` as checkTableFiles does, leaving the rows another program holds for
+    // lookAgainAtHeldRows(). Returns the place of its check for at().
+    std::size_t look(const QString& name, const std::vector<QString>* declared = nullptr);
+    // Waits once for the holds of every table's rows to end, within the lock wait, and looks at
+    // them again: each check then says the damage found there or counts the rows still held.
+    void lookAgainAtHeldRows();
+    const TableCheck& at(std::size_t i) const;
+
+  private:
+    struct Looked;
+    std::vector<std::unique_ptr<Looked>> looked_;
+};
 
 // The damage of table `name`'s own header (or its memo file missing, or its fields not those
 // declared for it), which keeps every open of it out and which no rebuild mends; empty when

@@ -53,7 +53,7 @@ lists::TableModule<PhoneBuffer> declarePhoneBook() {
 // are kept aside, as those of the older memo file, and the user is told where.
 void createPhoneTableQuietly(const data::TableLayout& layout) {
     data::createMissingTable(layout.name, layout.fields, layout.title);
-    const QStringList notes = data::takeMissingTableNotes();
+    const QStringList notes = data::takeMissingTables().notes;
     if (!notes.isEmpty()) rt::ui().info(notes.join(QLatin1Char('\n')), kPhoneBookTitle);
 }
 

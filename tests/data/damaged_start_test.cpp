@@ -666,9 +666,13 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
             EXPECT_TRUE(f.info().description.contains("MOVIME.CDX")) << f.what();
             EXPECT_TRUE(rebuildMends(f.info().fileName));
         }
-        const QString told = ui.texts("alert").join('\n');
-        EXPECT_TRUE(told.contains("Indice danneggiato: MOVIME.CDX (")) << told.toStdString();
-        EXPECT_TRUE(told.contains("va ricostruito")) << told.toStdString();
+        // Put back there and then: the box about the damage, which the failure gets, says so
+        // first, and no journal is left for a later start to put back.
+        EXPECT_EQ(ui.texts("alert"), QStringList());
+        EXPECT_TRUE(DocumentSave::takeUndoneByFailure().startsWith(
+            QString::fromUtf8("Il salvataggio di \"Movimento di prova\" non è riuscito")));
+        for (const QFileInfo& j : QDir("JOURNAL").entryInfoList({"*.JNL"}, QDir::Files))
+            EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
         // The row the save added is deleted again at once, before any rebuild.
         {
             xbase::OpenOptions o;
@@ -680,11 +684,9 @@ TEST_F(DamagedStart, ASaveOverADamagedIndexEndsPutBack) {
                 EXPECT_TRUE(t->deleted()) << r;
             }
         }
-        // The rebuild the damage asks for settles the journal kept for it.
+        // The rebuild the damage asks for packs that row away.
         EXPECT_EQ(rebuildTable("MOVIME"),
                   QStringList{"L'indice dell'archivio MOVIME è stato ricostruito."});
-        for (const QFileInfo& j : QDir("JOURNAL").entryInfoList({"*.JNL"}, QDir::Files))
-            EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
         EXPECT_EQ(listRows(), goodRows);
     }
     rt::setFailureHandler(nullptr);
@@ -930,7 +932,12 @@ TEST_F(DamagedStart, AMissingTableIsCreatedEmptyAndItsOldFilesAreKept) {
             QStringList{QString::fromUtf8("Mancava il file MOVIME.DBF: l'archivio Movimenti è "
                                           "stato creato vuoto. I file che ne restavano sono "
                                           "conservati: ") +
-                        kept + QStringLiteral("\nGli indici sono stati ricostruiti.")});
+                        kept +
+                        QString::fromUtf8(
+                            "\nNulla è stato ricalcolato da un archivio creato vuoto: i totali "
+                            "degli altri archivi restano com'erano. Riprendere da una copia "
+                            "MOVIME.DBF con i file che lo accompagnano e solo dopo eseguire "
+                            "Utility → Verifica Archivi.\nGli indici sono stati ricostruiti.")});
         EXPECT_EQ(bytes("MOVIME.FPT.resto"), before + good["MOVIME.FPT"]);
         EXPECT_EQ(bytes("MOVIME.CDX.resto"), before + good["MOVIME.CDX"]);
         EXPECT_TRUE(listRows().empty());
@@ -940,6 +947,55 @@ TEST_F(DamagedStart, AMissingTableIsCreatedEmptyAndItsOldFilesAreKept) {
         GEN_DBF();
         EXPECT_EQ(ui.texts("info"), QStringList());
     }
+}
+
+// A table file missing in a data folder this user cannot write: the start cannot create it and
+// says so, what is missing and why it cannot be made, instead of the error report; it goes on,
+// and every open of that table says that its file is missing. Nothing in the folder changes.
+TEST_F(DamagedStart, AMissingTableInAFolderThatCannotBeWrittenIsSaidAndTheStartGoesOn) {
+    ASSERT_TRUE(QFile::remove("MOVIME.DBF"));
+    std::map<QString, QByteArray> before;
+    for (const QString& f : QDir().entryList(QDir::Files)) before[f] = bytes(f);
+    const bool root = ::geteuid() == 0;
+    const QByteArray folder = dir.path().toLocal8Bit();
+    // Root writes whatever the modes: the child becomes nobody, to whom the folder is another
+    // user's; any other user is kept out by its mode alone.
+    ASSERT_EQ(::chmod(folder.constData(), root ? 0755 : 0555), 0);
+    for (const auto& [f, b] : before) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+    const int status = ::test::inChild([&] {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+        int reported = 0;
+        rt::setFailureHandler([&reported](const rt::ErrorInfo&) {
+            ++reported;
+            return rt::FailureChoice::Default;
+        });
+        ui.clear();
+        GEN_DBF();
+        const QStringList told = ui.texts("info");
+        const QString missing =
+            QString::fromUtf8(
+                "Manca il file MOVIME.DBF dell'archivio Movimenti, e non può essere creato: il "
+                "sistema non permette di scrivere nella cartella dei dati ") +
+            QDir::toNativeSeparators(dir.path()) +
+            QString::fromUtf8(
+                " (permessi della cartella). L'archivio non può essere aperto finché il file "
+                "non è ripreso da una copia.");
+        if (told.size() != 1 || !told[0].contains(missing) || !ui.texts("stop").isEmpty())
+            return 11;
+        ui.clear();
+        Table t("MOVIME");
+        if (t) return 12;
+        if (ui.texts("stop") !=
+            QStringList{QString::fromUtf8("L'archivio MOVIME non può essere aperto: manca il file "
+                                          "MOVIME.DBF, che va ripreso da una copia.")})
+            return 13;
+        return reported == 0 ? 0 : 14;
+    });
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    EXPECT_EQ(status, 0);
+    std::map<QString, QByteArray> after;
+    for (const QString& f : QDir().entryList(QDir::Files)) after[f] = bytes(f);
+    EXPECT_TRUE(after == before);
 }
 
 // A row another program holds while its index entry differs from it (their write under way, row
@@ -997,6 +1053,73 @@ TEST_F(DamagedStart, RowsAnotherProgramHoldsAreLookedAtAgainOrCounted) {
         other.finish();
         xbase::test::OtherProgram::next_ = nullptr;
     }
+}
+
+// Rows another program holds in five tables at once while it writes them (two in each; the last
+// table under its lock of the whole table): the start waits for them once, the usual lock wait
+// in all, not once per table, and counts in each table the rows it could not check, as verify
+// counts them.
+TEST_F(DamagedStart, RowsHeldInFiveTablesAreWaitedForOnceAndCountedAsVerifyCounts) {
+    // In the order the start looks at them: four more tables under modules that come before
+    // the movements' one.
+    const std::vector<std::string> tables = {"MOVIMB", "MOVIMC", "MOVIMD", "MOVIMF", "MOVIME"};
+    const char* const prefixes[] = {"ACC", "CLI", "FOR", "ENE"};
+    for (std::size_t i = 0; i + 1 < tables.size(); ++i) {
+        const QString name = QString::fromStdString(tables[i]);
+        const QString prefix = QString::fromLatin1(prefixes[i]);
+        registerCreator(prefix, [name] { return CREA_DBF(name, kFields, name); }, {name});
+        declareIndex(name, {"NOME", "CODICE"});
+        declareFields(name, kFields);
+        registerIndexBuilder(prefix, [name](const Progress& p) {
+            return CREA_CDX(name, {{1, "NOME", {}}, {2, "CODICE", {}}}, name, p);
+        });
+    }
+    GEN_DBF();
+    for (std::size_t i = 0; i + 1 < tables.size(); ++i) {
+        fill((tables[i] + ".DBF").c_str(), kMovements, "N");
+        CREA_CDX(QString::fromStdString(tables[i]), {{1, "NOME", {}}, {2, "CODICE", {}}}, "");
+    }
+    std::string newName = "ZZZ SCRITTO DA ALTRI";
+    newName.resize(20, ' ');
+    const std::uint32_t held[] = {100, 200};
+    std::vector<std::unique_ptr<xbase::test::TheirFieldWrite>> theirs;
+    xbase::test::OtherProgram other([&] {
+        for (const std::string& table : tables)
+            for (const std::uint32_t row : held)
+                theirs.push_back(std::make_unique<xbase::test::TheirFieldWrite>(
+                    table + ".DBF", row, kHeader + (row - 1) * kRow + 1 + 6, newName,
+                    table == tables.back()));
+        return 0;
+    });
+    ASSERT_EQ(other.status(), 0);
+    int waits = 0;
+    xbase::heldRowsWaitHook = [&](std::chrono::milliseconds& wait) {
+        ++waits;
+        wait = {};
+    };
+    ui.clear();
+    rebuilds = 0;
+    GEN_DBF();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(rebuilds, 0);
+    QString said = QString::fromUtf8(
+        "All'avvio alcuni record non sono stati controllati perché un altro programma li tiene "
+        "bloccati mentre li scrive:");
+    for (const std::string& table : tables)
+        said +=
+            QStringLiteral("\n") + QString::fromStdString(table) + QStringLiteral(".DBF: 2 record");
+    EXPECT_EQ(ui.texts("info"), QStringList{said});
+    for (const std::string& table : tables) {
+        SCOPED_TRACE(table);
+        xbase::OpenOptions o;
+        o.readOnly = true;
+        auto t = xbase::Table::open(table + ".DBF", o);
+        EXPECT_EQ(t->verifyIndex(), "");
+        EXPECT_EQ(t->lookAgainAtHeldRows(), "");
+        EXPECT_EQ(t->heldRows(), 2u);
+    }
+    xbase::heldRowsWaitHook = nullptr;
+    other.finish();
 }
 
 }  // namespace
