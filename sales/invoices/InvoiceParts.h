@@ -77,6 +77,9 @@ struct DocumentNoun {
     // user gives up. reference: the stored number and date ("n. 12/A del 01-02-2024").
     QString busyQuestion(const QString& reference) const;
     void tellBusy(const QString& reference, bool deleting) const;
+    // A table of the save that another program kept locked past the lock wait (while it wrote
+    // it): the document itself is in use nowhere, the table is said.
+    void tellTableBusy(const QString& table, bool deleting) const;
     // The document's accounts could not be posted: answer is what the posting called by name
     // gave back, the text of what failed or, when another workstation kept the rows, false.
     void tellNotPosted(const QString& reference, const rt::Value& answer, bool deleting) const;

@@ -295,6 +295,14 @@ void DocumentNoun::tellBusy(const QString& reference, bool deleting) const {
                   QString::fromUtf8(" Riprovare più tardi."));
 }
 
+void DocumentNoun::tellTableBusy(const QString& table, bool deleting) const {
+    rt::ui().stop(QStringLiteral("L'archivio ") + table +
+                  QString::fromUtf8(" è occupato da un altro utente: ") + name.left(2).toLower() +
+                  name.mid(2) + QString::fromUtf8(" non è ") + stem("stat") +
+                  (deleting ? QStringLiteral(" cancellat") : QStringLiteral(" salvat")) + ending +
+                  QString::fromUtf8(", nulla è stato modificato. Riprovare più tardi."));
+}
+
 void DocumentNoun::tellNotPosted(const QString& reference, const rt::Value& answer,
                                  bool deleting) const {
     if (answer.isText()) {
@@ -382,7 +390,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     if (mode != kInvoiceDeleted) {
         // No other program adds a header until this one is written.
         if (!headers->table().lockNumbering()) {
-            tellInvoiceBusy(b, mode);
+            kInvoiceNoun.tellTableBusy(kInvoiceTable, false);
             return std::nullopt;
         }
         const DocumentRows none;
@@ -401,7 +409,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     if (mode != kInvoiceDeleted) {
         invoice::refreshCustomer(b);
         if (!headers->append()) {
-            tellInvoiceBusy(b, mode);
+            kInvoiceNoun.tellTableBusy(kInvoiceTable, false);
             return std::nullopt;
         }
         invoiceModule().repl(*headers, b);
@@ -411,7 +419,7 @@ std::optional<InvoiceIdentity> FAT_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         std::optional<std::vector<warehouse::PostingRow>> written =
             invoice::writeDocumentLines(kInvoiceLineTable, b, rows);
         if (!written) {
-            tellInvoiceBusy(b, mode);
+            kInvoiceNoun.tellTableBusy(kInvoiceLineTable, false);
             return std::nullopt;
         }
         postings = std::move(*written);

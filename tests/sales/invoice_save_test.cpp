@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
 
 #include "data/DocumentSave.h"
 #include "sales/InvoiceFixture.h"
 #include "shell/ErrorSys.h"
+#include "xbase/File.h"
 #include "xbase/Table.h"
 
 namespace test {
@@ -18,6 +21,31 @@ using sales::FAT_REG;
 using sales::InvoiceBuffer;
 using sales::InvoiceIdentity;
 using sales::MOV_X;
+
+// The program's own error handler, as the running program has it after its start, recording the
+// error reports it would show and the ends it would make.
+struct ProgramHandler {
+    QStringList reports;
+    std::vector<int> ended;
+    ProgramHandler() {
+        shell::ERRORSYS();
+        shell::setStartupFinished(true);
+        shell::setErrorView([this](const shell::ErrorDialogData& d) {
+            reports << d.errorLine;
+            return shell::ErrorChoice::Terminate;
+        });
+        shell::setTerminateHook([this](int code) { ended.push_back(code); });
+        shell::setReleaseHook([] {});
+    }
+    ~ProgramHandler() {
+        shell::setErrorView(nullptr);
+        shell::setTerminateHook([](int) {});
+        shell::setStartupFinished(false);
+        rt::setFailureHandler(nullptr);
+    }
+    ProgramHandler(const ProgramHandler&) = delete;
+    ProgramHandler& operator=(const ProgramHandler&) = delete;
+};
 
 class InvoiceSaveTest : public InvoiceTest {
   protected:
@@ -347,6 +375,37 @@ TEST_F(InvoiceSaveTest, RefusedLocksAndNumbersChangeNothing) {
     EXPECT_EQ(counter("GAS", "SCAQT"), dec("100"));
 }
 
+// Another program holding the invoices' table whole (its table lock while it writes) past the
+// lock wait: the new invoice, which is in use nowhere, is refused naming the busy table, and
+// nothing changes, its number included. A lock let go within the wait is waited for (the engine's
+// append does, like every short lock).
+TEST_F(InvoiceSaveTest, ATableLockedPastTheWaitIsSaidAsSuch) {
+    const MOV_X rows = {row("GAS", 10)};
+    InvoiceBuffer first = invoice(1, day(3, 1), rows);
+    ASSERT_TRUE(FAT_REG(first, 1, rows, true, true));
+    const int next = seriesNext(seriesA);
+    constexpr std::uint64_t kLength = 0x07FFFFFF, kFrom = 0x7FFFFFFE - kLength;
+    xbase::File other = xbase::File::open(
+        QFile::encodeName(rt::PRG_ARC + sales::kInvoiceTable + QStringLiteral(".DBF"))
+            .toStdString(),
+        xbase::File::Mode::ReadWrite);
+    ASSERT_TRUE(other.tryLock(kFrom, kLength, xbase::File::LockType::Exclusive));
+    rt::setEngineLockWait(std::chrono::milliseconds(0));
+    ui.clear();
+    InvoiceBuffer second = invoice(1, day(3, 2), rows);
+    EXPECT_FALSE(FAT_REG(second, 1, rows, true, true));
+    rt::setEngineLockWait(xbase::locks::kShortWait);
+    EXPECT_EQ(ui.texts("stop"),
+              QStringList{QString::fromUtf8(
+                  "L'archivio FATTURE è occupato da un altro utente: la fattura non è stata "
+                  "salvata, nulla è stato modificato. Riprovare più tardi.")});
+    EXPECT_EQ(seriesNext(seriesA), next);
+    EXPECT_EQ(count(sales::kInvoiceTable), 1);
+    other.unlock(kFrom, kLength);
+    EXPECT_TRUE(FAT_REG(second, 1, rows, true, true));
+    expectBooksEqualInvoices("after the lock");
+}
+
 // An index that does not hold, met while a new invoice is written (the header's, the issue
 // rows', the register's), with the program's own error handler: no failure ends the program,
 // the save ends put back with the damage named, and the rebuild gives the index back.
@@ -354,24 +413,9 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
     const MOV_X rows = {row("GAS", 10)};
     InvoiceBuffer first = invoice(1, day(3, 1), rows);
     ASSERT_TRUE(FAT_REG(first, 1, rows, true, true));
-    QStringList reports;
-    std::vector<int> ended;
-    struct Handler {
-        ~Handler() {
-            shell::setErrorView(nullptr);
-            shell::setTerminateHook([](int) {});
-            shell::setStartupFinished(false);
-            rt::setFailureHandler(nullptr);
-        }
-    } handler;
-    shell::ERRORSYS();
-    shell::setStartupFinished(true);
-    shell::setErrorView([&](const shell::ErrorDialogData& d) {
-        reports << d.errorLine;
-        return shell::ErrorChoice::Terminate;
-    });
-    shell::setTerminateHook([&](int code) { ended.push_back(code); });
-    shell::setReleaseHook([] {});
+    const ProgramHandler handler;
+    const QStringList& reports = handler.reports;
+    const std::vector<int>& ended = handler.ended;
     // The root page of the table's last tag zeroed: nothing the save reads goes through it,
     // the write of the new row's keys does.
     auto damageLastTag = [](const QString& table) {
@@ -391,12 +435,8 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
         f.seek(root);
         f.write(QByteArray(512, '\0'));
     };
-    // Whether the put-back meets the damaged tag: the issue rows' tag is read by the draw of
-    // their numbers before any of them is written, so none has keys to take out of it.
-    const std::pair<QString, bool> damaged[] = {{sales::kInvoiceTable, true},
-                                                {warehouse::kIssueTable, false},
-                                                {excise::kMovementTable, true}};
-    for (const auto& [table, putBackMeetsIt] : damaged) {
+    for (const QString& table :
+         {sales::kInvoiceTable, warehouse::kIssueTable, excise::kMovementTable}) {
         SCOPED_TRACE(table.toStdString());
         const QString index = rt::PRG_ARC + table + QStringLiteral(".CDX");
         const QString copy = index + QStringLiteral(".buono");
@@ -414,25 +454,154 @@ TEST_F(InvoiceSaveTest, ASaveOverADamagedIndexEndsPutBack) {
         }
         EXPECT_TRUE(ended.empty());
         EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
-        // A put-back that had to go without the damaged index says so.
-        const QString told = ui.texts("alert").join('\n');
-        EXPECT_EQ(told.contains(table + QStringLiteral(".CDX")), putBackMeetsIt)
-            << told.toStdString();
-        // The damaged index back as it was before the damage, and then nothing of the second
-        // invoice is there: the rows it wrote are deleted, the counters as after the first. The
-        // journal kept for the rebuild is settled by the next look.
-        QFile::remove(index);
-        ASSERT_TRUE(QFile::rename(copy, index));
-        EXPECT_TRUE(data::recoverStoppedSaves(data::DamagedIndex::Rebuild));
+        // Put back there and then, past the damaged index too (its rows by their numbers): the
+        // box about the damage says so first, and nothing is left for a later look to put back.
+        const QString undone = data::DocumentSave::takeUndoneByFailure();
+        EXPECT_TRUE(undone.startsWith(
+            QString::fromUtf8("Il salvataggio di \"Nuova fattura del 02-03-2024 al cliente 2\" "
+                              "non è riuscito")))
+            << undone.toStdString();
+        EXPECT_EQ(ui.texts("alert"), QStringList());
         for (const QFileInfo& j :
              QDir(rt::PRG_ARC + QStringLiteral("JOURNAL")).entryInfoList({"*.JNL"}, QDir::Files))
             EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
+        // The damaged index back as it was before the damage, and then nothing of the second
+        // invoice is there: the rows it wrote are deleted, the counters as after the first.
+        QFile::remove(index);
+        ASSERT_TRUE(QFile::rename(copy, index));
         EXPECT_EQ(count(sales::kInvoiceTable), 1);
         EXPECT_EQ(count(sales::kInvoiceLineTable), 1);
         EXPECT_EQ(issues(2).size(), 0u);
         EXPECT_EQ(counter("GAS", "SCAQT"), dec("10"));
         EXPECT_EQ(ledgerRows(2), 0);
     }
+}
+
+// Every page of the invoices' index zeroed in turn while the program runs, with an invoice saved
+// over it as a clerk saves one: the save stands where it does not go through that page, and
+// otherwise gets the box "Archivio danneggiato" and is put back there and then, whether the clerk
+// has the index rebuilt as the box offers or leaves it to the next start. Never the error report;
+// no journal and no row of a refused save are left; the next start has nothing to put back and
+// nothing to say of the save; and the books then agree with the invoices, every index with its
+// rows.
+TEST_F(InvoiceSaveTest, EveryPageOfTheInvoiceIndexZeroedUnderARunningSave) {
+    // Enough invoices for the tags of long keys to have more than one level of pages.
+    constexpr int kStored = 90;
+    const MOV_X rows = {row("GAS", 1)};
+    for (int n = 1; n <= kStored; ++n) {
+        InvoiceBuffer b = invoice(1 + n % 2, day(1 + n % 12, 1 + n % 28), rows);
+        b.ANOTEFAT = QStringLiteral("CONSEGNA ") + QString::number(n);
+        ASSERT_TRUE(FAT_REG(b, 1, rows, true, true));
+    }
+    rt::closeAllAreas();
+    const QString folder = rt::PRG_ARC.isEmpty() ? QStringLiteral(".") : rt::PRG_ARC;
+    auto isTableFile = [](const QString& f) {
+        return f.endsWith(".DBF") || f.endsWith(".FPT") || f.endsWith(".CDX");
+    };
+    std::map<QString, QByteArray> good;
+    for (const QString& f : QDir(folder).entryList(QDir::Files)) {
+        QFile in(folder + '/' + f);
+        if (isTableFile(f) && in.open(QIODevice::ReadOnly)) good[f] = in.readAll();
+    }
+    const QString index = sales::kInvoiceTable + QStringLiteral(".CDX");
+    ASSERT_TRUE(good.count(index));
+    const int pages = static_cast<int>(good[index].size() / 512);
+    const ProgramHandler handler;
+    int refused = 0;
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page);
+        rt::closeAllAreas();
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            if (!good.count(f) && (isTableFile(f) || f.contains(".resto") || f.contains(".danno")))
+                QFile::remove(folder + '/' + f);
+        for (const auto& [f, b] : good) {
+            QByteArray bytes = b;
+            if (f == index) bytes.replace(page * 512, 512, QByteArray(512, '\0'));
+            QFile out(folder + '/' + f);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        ui.clear();
+        // The rebuild the box offers, taken or left for the next start.
+        const bool rebuildNow = page % 2 == 0;
+        ui.answer(rebuildNow);
+        InvoiceBuffer b = invoice(1, day(12, 30), rows);
+        b.ANOTEFAT = QStringLiteral("CONSEGNA URGENTE");
+        bool saved = false;
+        try {
+            saved = FAT_REG(b, 1, rows, true, true).has_value();
+        } catch (...) {
+            // What the guard of every event does with what escapes it.
+            shell::reportEscaped(std::current_exception());
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(handler.reports.isEmpty()) << handler.reports.join('\n').toStdString();
+        EXPECT_TRUE(handler.ended.empty());
+        for (const QFileInfo& j :
+             QDir(folder + QStringLiteral("/JOURNAL")).entryInfoList({"*.JNL"}, QDir::Files))
+            EXPECT_EQ(j.size(), 0) << j.fileName().toStdString();
+        if (!saved) {
+            ++refused;
+            const auto& boxes = ui.boxes();
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+                return box.title == QStringLiteral("Archivio danneggiato");
+            })) << ui.texts().join('\n').toStdString();
+        }
+        // The next start: nothing to put back, and nothing said of the save.
+        rt::closeAllAreas();
+        ui.clear();
+        EXPECT_TRUE(data::recoverStoppedSaves(data::DamagedIndex::Rebuild));
+        data::GEN_DBF();
+        const QString said = ui.texts().join('\n');
+        EXPECT_FALSE(said.contains("interrott")) << said.toStdString();
+        if (!saved && rebuildNow) EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        EXPECT_EQ(count(sales::kInvoiceTable), kStored + (saved ? 1 : 0));
+        expectBooksEqualInvoices("page " + std::to_string(page));
+    }
+    // Pages the save goes through were met.
+    EXPECT_GT(refused, 0);
+}
+
+// The invoices' table file missing at start beside its memo and index files, in a folder that can
+// be written: the table is created empty, and nothing is recomputed from it, so the customer
+// ledger keeps the rows of every invoice; the message says what to do. Once the files are put
+// back from a copy, the books agree with the invoices again with nothing else done.
+TEST_F(InvoiceSaveTest, AMissingInvoiceTableRecomputesNothingFromTheEmptyOneMadeInItsPlace) {
+    const MOV_X rows = {row("GAS", 10)};
+    for (int n = 1; n <= 3; ++n) {
+        InvoiceBuffer b = invoice(1, day(3, n), rows);
+        b.ANOTEFAT = QStringLiteral("NOTA ") + QString::number(n);
+        ASSERT_TRUE(FAT_REG(b, 1, rows, true, true));
+    }
+    rt::closeAllAreas();
+    const QString table = rt::PRG_ARC + sales::kInvoiceTable;
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+        QFile::remove(table + ext + QStringLiteral(".copia"));
+        ASSERT_TRUE(QFile::copy(table + ext, table + ext + QStringLiteral(".copia")));
+    }
+    ASSERT_TRUE(QFile::remove(table + QStringLiteral(".DBF")));
+    ui.clear();
+    data::GEN_DBF();
+    EXPECT_EQ(count(sales::kInvoiceTable), 0);
+    EXPECT_EQ(ledgerRows(1) + ledgerRows(2) + ledgerRows(3), 3);
+    const QString said = ui.texts("info").join('\n');
+    EXPECT_TRUE(said.contains(QString::fromUtf8("Mancava il file FATTURE.DBF: l'archivio")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(
+        "Nulla è stato ricalcolato da un archivio creato vuoto: i totali degli altri archivi "
+        "restano com'erano. Riprendere da una copia FATTURE.DBF con i file che lo accompagnano "
+        "e solo dopo eseguire Utility → Verifica Archivi.")))
+        << said.toStdString();
+    rt::closeAllAreas();
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+        QFile::remove(table + ext);
+        ASSERT_TRUE(QFile::rename(table + ext + QStringLiteral(".copia"), table + ext));
+    }
+    ui.clear();
+    data::GEN_DBF();
+    EXPECT_EQ(ui.texts(), QStringList());
+    EXPECT_EQ(count(sales::kInvoiceTable), 3);
+    expectBooksEqualInvoices("put back");
 }
 
 // The memo file cut inside the note of the invoice saved first, while the program runs: the next
