@@ -117,15 +117,15 @@ bool markedByClosing(const rt::WorkArea& row) {
 
 // What is said of a note, whole or gone, that lacks the mark rows of the ledger hold.
 QString lacksTheMark(const QString& path) {
+    const QString file = QStringLiteral("Il file ") + shownPath(path);
     if (!QFile::exists(path))
-        return QStringLiteral("Il file ") + shownPath(path) +
-               QString::fromUtf8(
-                   " manca, mentre alcune righe del Partitario Clienti portano il "
-                   "segno della chiusura gestione.");
-    return QStringLiteral("Il file ") + shownPath(path) +
-           QString::fromUtf8(
-               " non concorda con il Partitario Clienti: vi manca il segno della "
-               "chiusura gestione (CH_PROTCLI), che alcune righe portano.");
+        return file + QString::fromUtf8(
+                          " manca, mentre alcune righe del Partitario Clienti "
+                          "portano il segno della chiusura gestione.");
+    return file + QString::fromUtf8(
+                      " non concorda con il Partitario Clienti: vi manca il segno "
+                      "della chiusura gestione (CH_PROTCLI), che alcune righe "
+                      "portano.");
 }
 
 }  // namespace

@@ -78,11 +78,10 @@ QString carriedBalanceText(const rt::Date& date);
 //   order, of those dated on the closing day with a blank LINK and the closing's own
 //   description;
 // - with the date alone noted: every such row;
-// - with no date (no note, a blank one, or one that cannot be read): every row with a blank LINK
-// whose description is the closing's own for its date
-//   (the balance's names its date) or for its document; one with the blank description of an
-//   open item of no invoice or credit note only on a day a row of the closing's own text is
-//   dated.
+// - with no date (no note, a blank one, or one that cannot be read): every row with a blank
+//   LINK whose description is the closing's own for its date (the balance's names its date)
+//   or for its document; one with the blank description of an open item of no invoice or
+//   credit note only on a day a row of the closing's own text is dated.
 // Any other row is not the closing's, whatever its date.
 class CarriedRows {
   public:
