@@ -329,7 +329,7 @@ class ClosingExportTest : public YearClosingTest {
         QByteArray flipped = written;
         const qsizetype name = flipped.indexOf("CH_PROTCLI");
         ASSERT_GE(name, 0);
-        flipped[name + 5] = static_cast<char>(flipped[name + 5] ^ 0x01);  // CH_PROUCLI
+        flipped[name + 5] = static_cast<char>(flipped[name + 5] ^ 0x01);  // CH_PRNTCLI
         notes.push_back({"the mark's name flipped", flipped, "CHIUSURA.MEM non concorda"});
         rt::MemVars dated;
         dated.set("CH_DATA", rt::Value(kClosingDate));
