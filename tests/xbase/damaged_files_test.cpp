@@ -842,6 +842,105 @@ TEST_F(DamagedFiles, RowsAnotherProgramHoldsAreCountedAndLookedAtAgain) {
     }
 }
 
+// Another xBase program that keeps a list of free blocks edits the note of a row under the row's
+// lock: the old memo's blocks are freed and may be taken again before the row's new pointer is
+// written at its commit. Until then the row points inside another memo, past the file's end, or at
+// a memo another row now owns: every look at the memos (a save's before its first write, the
+// start's, verify's) passes the row over and counts it, no note of damage is written, and writes
+// go on. Looked at again once the program commits within the lock wait, the row holds; still held,
+// it stays counted. Damage on a row nobody holds beside it is still found and refused.
+TEST_F(DamagedFiles, ANoteAnotherProgramEditsUnderItsRowLockIsNoDamage) {
+    const std::string memoFile = dir.file("MOVI.FPT"), noteFile = memoFile + ".danno";
+    auto pointerAt = [](std::uint32_t r) { return 32 + 3 * 32 + 1 + (r - 1) * 37 + 27; };
+    struct Case {
+        const char* what;
+        std::uint32_t row;  // the row they hold
+        // Their edits before and after the held one, each committed at once.
+        std::vector<std::pair<std::uint32_t, std::string>> before, after;
+        std::string text;  // the held row's new note
+    } cases[] = {
+        // Row 147's old block freed first: joined with row 150's, it takes the new note, whose
+        // text lies where row 150 still points.
+        {"dentro un'altra nota", 150, {{147, std::string(200, 'L')}}, {}, std::string(90, 'N')},
+        // The last note emptied: its blocks are cut from the end of the file.
+        {"oltre la fine del file", kGoodRows, {}, {}, ""},
+        // Row 150's old block taken by the new note of row 151, committed.
+        {"nota di un altro record", 150, {}, {{151, "breve"}}, std::string(500, 'N')},
+    };
+    for (bool damageBeside : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (damageBeside ? ", danno sul record 30" : ""));
+            restore();
+            std::remove(noteFile.c_str());
+            if (damageBeside) {
+                Bytes d = readFile(path);
+                d[pointerAt(30) + 8] = 'Z';
+                writeFile(path, d);
+            }
+            std::unique_ptr<test::TheirMemoEdit> theirs;
+            test::OtherProgram::next_ = [&] { theirs->commit(); };
+            test::OtherProgram other([&] {
+                for (const auto& [r, text] : c.before)
+                    test::TheirMemoEdit(path, memoFile, r, pointerAt(r), text).commit();
+                theirs = std::make_unique<test::TheirMemoEdit>(path, memoFile, c.row,
+                                                               pointerAt(c.row), c.text);
+                for (const auto& [r, text] : c.after)
+                    test::TheirMemoEdit(path, memoFile, r, pointerAt(r), text).commit();
+                return 0;
+            });
+            ASSERT_EQ(other.status(), 0);
+            // A save's look before its first write: every memo of this small table.
+            lookAtMemosBeforeNextWrites();
+            auto ours = Table::open(path);
+            ours->goTo(10);
+            ASSERT_TRUE(ours->lockRow());
+            if (damageBeside) {
+                try {
+                    ours->setFieldBytes(1, "CAMBIATA");
+                    ADD_FAILURE() << "written";
+                } catch (const Error& e) {
+                    EXPECT_NE(std::string(e.what()).find("Record 30, campo NOTE"),
+                              std::string::npos)
+                        << e.what();
+                }
+                std::ifstream note(noteFile);
+                std::string said, rows;
+                std::getline(note, said);
+                std::getline(note, rows);
+                EXPECT_EQ(rows, "record: 30");
+                EXPECT_NE(ours->verifyMemos(), "");
+                other.finish();
+                continue;
+            }
+            ours->setFieldBytes(1, "CAMBIATA");
+            ours->commit();
+            ours->unlock();
+            // The start's look and verify's.
+            EXPECT_EQ(ours->spotCheckMemos(), "");
+            EXPECT_EQ(ours->heldRows(), 1u);
+            EXPECT_EQ(ours->heldRows(true), 1u);
+            EXPECT_EQ(ours->verifyMemos(), "");
+            EXPECT_EQ(ours->heldRows(), 1u);
+            heldRowsWaitHook = [](std::chrono::milliseconds& wait) { wait = {}; };
+            EXPECT_EQ(ours->lookAgainAtHeldRows(), "");
+            EXPECT_EQ(ours->heldRows(), 1u);
+            // They commit within the wait.
+            heldRowsWaitHook = [&](std::chrono::milliseconds&) { other.proceed(); };
+            EXPECT_EQ(ours->verifyMemos(), "");
+            EXPECT_EQ(ours->lookAgainAtHeldRows(), "");
+            heldRowsWaitHook = nullptr;
+            EXPECT_EQ(ours->heldRows(), 0u);
+            EXPECT_EQ(ours->verifyMemos(), "");
+            EXPECT_EQ(ours->heldRows(), 0u);
+            ours->goTo(c.row);
+            EXPECT_EQ(ours->memo(2), c.text);
+            EXPECT_FALSE(File::exists(noteFile));
+            other.finish();
+        }
+    }
+    test::OtherProgram::next_ = nullptr;
+}
+
 // The same damage on a table another xBase program wrote (python3-dbf, FoxPro with memos): the
 // rows it holds whole are kept, what is not a whole row is put aside, and a header that does
 // not hold is refused without a byte written.
