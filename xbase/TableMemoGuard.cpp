@@ -72,8 +72,9 @@ std::vector<std::filesystem::path> stoppedNoteWrites(const std::string& note) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() + 3 && name.rfind(prefix, 0) == 0 &&
-            name.compare(name.size() - 4, 4, ".tmp") == 0)
+        if (name.rfind(prefix, 0) != 0) continue;
+        if (name == prefix + "tmp" ||
+            (name.size() > prefix.size() + 4 && name.compare(name.size() - 4, 4, ".tmp") == 0))
             out.push_back(it->path());
     }
     return out;
@@ -131,6 +132,7 @@ struct MemoFileState {
     ino_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // ns
+    std::int64_t looked = 0;    // ns, this workstation's clock
     std::array<std::uint8_t, FptFile::kHeaderSize> header{};
     std::vector<std::uint32_t> passedOver;
 };
@@ -150,6 +152,14 @@ MemoFileStates& memoFileStates() {
 constexpr std::size_t kMemoFilesKept = 256;
 // Memos followed from the end a look found to the end there is now: the appends of a few saves.
 constexpr int kAppendsFollowed = 64;
+// A file's time is kept coarsely (by the system's tick, by the second on some shares): a file
+// written this shortly before it was found sound may have been written again within the same
+// tick, unseen, and is not taken as unchanged by its time.
+constexpr std::int64_t kTimeGrain = 2'000'000'000;
+
+std::int64_t nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 std::uint32_t nextFreeOf(const std::array<std::uint8_t, FptFile::kHeaderSize>& header) {
     return bytes::be32(header.data());
@@ -277,7 +287,8 @@ bool Table::memoFileKnownSound(std::vector<std::uint32_t>& passedOver) const {
     const std::uint64_t from = nextFreeOf(was.header) * blockSize;
     const std::uint64_t to = static_cast<std::uint64_t>(bytes::be32(now)) * blockSize;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size == was.size && modified == was.modified && from == to) {
+    if (size == was.size && nanoseconds(st.st_mtim) == was.modified && from == to &&
+        was.modified + kTimeGrain <= was.looked) {
         passedOver.insert(passedOver.end(), was.passedOver.begin(), was.passedOver.end());
         return true;
     }
@@ -295,7 +306,7 @@ bool Table::memoFileKnownSound(std::vector<std::uint32_t>& passedOver) const {
         fpt_.file().readExact(at, head, sizeof head);
         const std::uint32_t type = bytes::be32(head);
         const std::uint64_t end = at + 8 + bytes::be32(head + 4);
-        if (type > 2 || (type == 0 && end == at + 8) || end > to) {
+        if (type > 2 || (type == 0 && end == at + 8) || end > to || end > size) {
             // This program appends after the file's end when the file ran past its next free
             // block; nowhere else may an appended memo begin.
             if (pastOldEnd || roundUp(was.size) <= at) return false;
@@ -317,8 +328,10 @@ void Table::rememberMemoFile() const {
     state.device = st.st_dev;
     state.inode = st.st_ino;
     state.size = static_cast<std::uint64_t>(st.st_size);
-    state.modified =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    state.modified = nanoseconds(st.st_mtim);
+    timespec clock{};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    state.looked = nanoseconds(clock);
     std::memcpy(state.header.data(), fpt_.lastHeader(), FptFile::kHeaderSize);
     for (const HeldEntry& e : heldSeen_)
         if (e.tag == 0) state.passedOver.push_back(e.recno);
