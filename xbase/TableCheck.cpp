@@ -398,12 +398,15 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
             const std::uint8_t* head = nullptr;
             if (at >= FptFile::kHeaderSize && at + 8 <= size) {
                 if (at < pieceAt || at + 8 > pieceAt + piece.size()) {
+                    // The file may have been cut meanwhile, by a write under way another program
+                    // made past this memo: what is there is read, and this memo's own head is
+                    // what counts.
                     piece.resize(
                         static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size - at)));
-                    fpt_.file().readExact(at, piece.data(), piece.size());
+                    piece.resize(fpt_.file().readAt(at, piece.data(), piece.size()));
                     pieceAt = at;
                 }
-                head = piece.data() + (at - pieceAt);
+                if (at + 8 <= pieceAt + piece.size()) head = piece.data() + (at - pieceAt);
             }
             const bool text = header_.fields[static_cast<std::size_t>(p.field)].type == 'M';
             const std::uint64_t length = fpt_.check(p.block, size, head, text);
@@ -451,11 +454,17 @@ std::string Table::verifyMemos() {
     {
         // While another program appends a memo, its header and its end may not agree yet.
         locks::Held other, own;
-        const bool held = fpt_.holdAllocation(other, own);
-        fault = checkAllMemos(usedEnd, &rows);
-        if (fault.empty() && fpt_.isOpen() && held) {
-            fault = memoEndFault(usedEnd);
-            if (fault.empty()) nextFree = nextFreeFault(usedEnd);
+        bool held = fpt_.holdAllocation(other, own);
+        for (bool again = true; again;) {
+            usedEnd = 0;
+            rows.clear();
+            fault = checkAllMemos(usedEnd, &rows);
+            if (fault.empty() && fpt_.isOpen() && held) {
+                fault = memoEndFault(usedEnd);
+                if (fault.empty()) nextFree = nextFreeFault(usedEnd);
+            }
+            again = !fault.empty() && !held &&
+                    (held = waitMemoAllocation(fpt_.file(), other, own, options_.lockWait));
         }
     }
     return fault.empty() ? nextFree : noteMemoDamage(fault, rows);
@@ -552,21 +561,29 @@ std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
     {
         // While another program appends a memo, its header and its end may not agree yet.
         locks::Held other, own;
-        const bool held = fpt_.holdAllocation(other, own);
-        if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <=
-            kWholeCheckBytes) {
-            fault = checkEveryMemo(fields, usedEnd, &rows);
-        } else {
-            // The last rows, whose memos lie next to each other, and rows spread over the
-            // table: memos landing inside others or on memos of another kind show at once.
-            std::vector<MemoPointer> pointers;
-            fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
-            int faults = 0;
-            if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
-        }
-        if (fault.empty() && held) {
-            fault = memoEndFault(usedEnd);
-            if (fault.empty()) free = nextFreeFault(usedEnd);
+        bool held = fpt_.holdAllocation(other, own);
+        for (bool again = true; again;) {
+            usedEnd = 0;
+            rows.clear();
+            forgetHeldMemos();
+            if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <=
+                kWholeCheckBytes) {
+                fault = checkEveryMemo(fields, usedEnd, &rows);
+            } else {
+                // The last rows, whose memos lie next to each other, and rows spread over the
+                // table: memos landing inside others or on memos of another kind show at once.
+                std::vector<MemoPointer> pointers;
+                fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
+                int faults = 0;
+                if (fault.empty())
+                    fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
+            }
+            if (fault.empty() && held) {
+                fault = memoEndFault(usedEnd);
+                if (fault.empty()) free = nextFreeFault(usedEnd);
+            }
+            again = !fault.empty() && !held &&
+                    (held = waitMemoAllocation(fpt_.file(), other, own, options_.lockWait));
         }
     }
     if (!fault.empty()) return noteMemoDamage(fault, rows);

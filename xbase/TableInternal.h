@@ -99,6 +99,13 @@ StoppedPack stoppedPackAt(const std::string& dbfPath);
 // packed table). Returns true when the table file was replaced.
 bool settleStoppedPack(const std::string& dbfPath);
 
+// The memo file's allocation held shared, as FptFile::holdAllocation() holds it, waited for up to
+// `wait`: false, and nothing held, when another program's appends kept it that long. A look that
+// met a fault without the allocation (another program allocating as it began) looks again so:
+// meanwhile that program may have freed and taken again the blocks of rows it let go since.
+bool waitMemoAllocation(File& file, locks::Held& other, locks::Held& own,
+                        std::chrono::milliseconds wait);
+
 // Called by pack() between its steps with the step's name, when set: the crash tests stop the
 // process there.
 inline void (*packStepHook)(const char* step) = nullptr;

@@ -201,6 +201,18 @@ class Table::NoteHold {
     bool had_ = false;
 };
 
+bool waitMemoAllocation(File& file, locks::Held& other, locks::Held& own,
+                        std::chrono::milliseconds wait) {
+    if (!locks::waitLock(file, locks::kMemoAllocation, File::LockType::Shared, wait)) return false;
+    other = locks::Held(file, locks::kMemoAllocation);
+    if (!locks::waitLock(file, locks::kMemoAllocationOwn, File::LockType::Shared, wait)) {
+        other.release();
+        return false;
+    }
+    own = locks::Held(file, locks::kMemoAllocationOwn);
+    return true;
+}
+
 void lookAtMemosBeforeNextWrites() {
     ++memoLookRound();
 }
@@ -347,36 +359,48 @@ std::string Table::memoWriteFault(std::vector<std::uint32_t>& rows,
     // While another program appends a memo, its header and its end may not agree yet: the
     // memos the rows point to are looked at without the end.
     locks::Held other, own;
-    const bool held = holding || fpt_.holdAllocation(other, own);
-    if (whole) *whole = held;
-    if (const std::string& head = fpt_.rereadHeader(); !head.empty()) return head;
-    const std::vector<int> fields = memoFields();
-    if (fields.empty()) return {};
-    refreshCount();
-    forgetHeldMemos();
-    const std::uint32_t count = header_.recordCount;
-    std::uint64_t usedEnd = 0;
-    std::string fault;
-    // A table as small as those the start looks at whole is looked at whole here too, once for
-    // each state of its memo file this process has not seen sound: a file unchanged since, or
-    // grown by appends only, is looked at where the write relies on it, as a large one always is.
-    const bool small = static_cast<std::uint64_t>(count) * header_.recordSize <= kWholeCheckBytes;
-    std::vector<std::uint32_t> again = noted;
-    if (small && !(held && memoFileKnownSound(again))) {
-        fault = checkEveryMemo(fields, usedEnd, &rows);
-    } else {
-        // The row about to change is looked at as the file holds it, with its neighbours,
-        // whose memos were written about the same time; so are the last rows, a few spread over
-        // the table, and those passed over before while another program held them.
-        const std::uint32_t around = !eof_ && recno_ <= count ? recno_ : 0;
-        std::vector<MemoPointer> pointers;
-        fault = sampleMemoPointers(64, 8, around, fields, pointers, &rows, again);
-        int faults = 0;
-        if (fault.empty()) fault = checkMemoPointers(pointers, 4096, 1, faults, &usedEnd, &rows);
+    bool held = holding || fpt_.holdAllocation(other, own);
+    auto look = [&]() -> std::string {
+        if (const std::string& head = fpt_.rereadHeader(); !head.empty()) return head;
+        const std::vector<int> fields = memoFields();
+        if (fields.empty()) return {};
+        refreshCount();
+        forgetHeldMemos();
+        const std::uint32_t count = header_.recordCount;
+        std::uint64_t usedEnd = 0;
+        std::string fault;
+        // A table as small as those the start looks at whole is looked at whole here too, once
+        // for each state of its memo file this process has not seen sound: a file unchanged
+        // since, or grown by appends only, is looked at where the write relies on it, as a large
+        // one always is.
+        const bool small =
+            static_cast<std::uint64_t>(count) * header_.recordSize <= kWholeCheckBytes;
+        std::vector<std::uint32_t> again = noted;
+        if (small && !(held && memoFileKnownSound(again))) {
+            fault = checkEveryMemo(fields, usedEnd, &rows);
+        } else {
+            // The row about to change is looked at as the file holds it, with its neighbours,
+            // whose memos were written about the same time; so are the last rows, a few spread
+            // over the table, and those passed over before while another program held them.
+            const std::uint32_t around = !eof_ && recno_ <= count ? recno_ : 0;
+            std::vector<MemoPointer> pointers;
+            fault = sampleMemoPointers(64, 8, around, fields, pointers, &rows, again);
+            int faults = 0;
+            if (fault.empty())
+                fault = checkMemoPointers(pointers, 4096, 1, faults, &usedEnd, &rows);
+        }
+        if (!held) return fault;
+        if (fault.empty()) fault = memoEndFault(usedEnd);
+        if (fault.empty() && small) rememberMemoFile();
+        return fault;
+    };
+    std::string fault = look();
+    if (!fault.empty() && !held && waitMemoAllocation(fpt_.file(), other, own, options_.lockWait)) {
+        held = true;
+        rows.clear();
+        fault = look();
     }
-    if (!held) return fault;
-    if (fault.empty()) fault = memoEndFault(usedEnd);
-    if (fault.empty() && small) rememberMemoFile();
+    if (whole) *whole = held;
     return fault;
 }
 
@@ -421,24 +445,30 @@ std::string Table::lookAgainAtHeldMemos(const std::vector<std::uint32_t>& rows) 
     std::vector<std::uint32_t> at;
     {
         locks::Held other, own;
-        fpt_.holdAllocation(other, own);
+        bool held = fpt_.holdAllocation(other, own);
         const std::vector<int> fields = memoFields();
-        std::vector<MemoPointer> pointers;
         std::vector<std::uint8_t> row(header_.recordSize);
-        for (std::uint32_t r : rows) {
-            if (r > header_.recordCount) continue;
-            // Still held once the wait is over: counted, not looked at.
-            if (heldElsewhere(r)) {
-                passOverHeldMemo(r);
-                continue;
+        for (bool again = true; again;) {
+            fault.clear();
+            at.clear();
+            std::vector<MemoPointer> pointers;
+            for (std::uint32_t r : rows) {
+                if (r > header_.recordCount) continue;
+                // Still held once the wait is over: counted, not looked at.
+                if (heldElsewhere(r)) {
+                    passOverHeldMemo(r);
+                    continue;
+                }
+                dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(r - 1) * row.size(),
+                               row.data(), row.size());
+                fault = addMemoPointers(row.data(), r, fields, pointers, &at);
+                if (!fault.empty()) break;
             }
-            dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(r - 1) * row.size(),
-                           row.data(), row.size());
-            fault = addMemoPointers(row.data(), r, fields, pointers, &at);
-            if (!fault.empty()) break;
+            int faults = 0;
+            if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, nullptr, &at);
+            again = !fault.empty() && !held &&
+                    (held = waitMemoAllocation(fpt_.file(), other, own, options_.lockWait));
         }
-        int faults = 0;
-        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, nullptr, &at);
     }
     return fault.empty() ? fault : noteMemoDamage(fault, at);
 }
