@@ -18,6 +18,7 @@
 //
 // The tables are made once in FOLDER (a temporary folder by default) and kept there.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>

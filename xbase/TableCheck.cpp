@@ -600,11 +600,25 @@ std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
 std::string Table::memoFileProblem(std::uint32_t around) const {
     const std::vector<int> fields = memoFields();
     if (fields.empty() || !fpt_.headerProblem().empty()) return {};
-    std::vector<MemoPointer> pointers;
-    sampleMemoPointers(64, 8, around, fields, pointers);
     int faults = 0;
     std::vector<std::uint32_t> rows;
-    const std::string first = checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
+    auto look = [&] {
+        std::vector<MemoPointer> pointers;
+        sampleMemoPointers(64, 8, around, fields, pointers);
+        faults = 0;
+        rows.clear();
+        return checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
+    };
+    std::string first = look();
+    // Confirmed under the allocation, which keeps another program from freeing blocks and
+    // taking them again meanwhile.
+    locks::Held other, own;
+    Table& self = const_cast<Table&>(*this);
+    if (faults >= 2 && !options_.exclusive &&
+        waitMemoAllocation(self.fpt_.file(), other, own, options_.lockWait))
+        first = look();
+    other.release();
+    own.release();
     if (faults < 2) return {};
     const std::string why = "Il file " + fpt_.path() + " non è il file memo di " + path() +
                             " o è danneggiato: " + first;
