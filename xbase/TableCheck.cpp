@@ -447,26 +447,20 @@ std::string Table::beginMemoCheck(std::vector<int>& fields) {
 }
 
 std::string Table::verifyMemos() {
-    std::uint64_t usedEnd = 0;
     std::vector<std::uint32_t> rows;
-    std::string fault, nextFree;
+    std::string nextFree;
     commit();
-    {
-        // While another program appends a memo, its header and its end may not agree yet.
-        locks::Held other, own;
-        bool held = fpt_.holdAllocation(other, own);
-        for (bool again = true; again;) {
-            usedEnd = 0;
-            rows.clear();
-            fault = checkAllMemos(usedEnd, &rows);
-            if (fault.empty() && fpt_.isOpen() && held) {
-                fault = memoEndFault(usedEnd);
-                if (fault.empty()) nextFree = nextFreeFault(usedEnd);
-            }
-            again = !fault.empty() && !held &&
-                    (held = waitMemoAllocation(fpt_.file(), other, own, options_.lockWait));
+    // While another program appends a memo, its header and its end may not agree yet.
+    const std::string fault = lookUnderMemoAllocation(fpt_, options_.lockWait, [&](bool held) {
+        std::uint64_t usedEnd = 0;
+        rows.clear();
+        std::string found = checkAllMemos(usedEnd, &rows);
+        if (found.empty() && fpt_.isOpen() && held) {
+            found = memoEndFault(usedEnd);
+            if (found.empty()) nextFree = nextFreeFault(usedEnd);
         }
-    }
+        return found;
+    });
     return fault.empty() ? nextFree : noteMemoDamage(fault, rows);
 }
 
@@ -555,40 +549,34 @@ std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
     if (!notedFault_.empty()) return notedFault_;
     // A note another open began and never put in place (it was stopped) goes.
     settleStoppedNoteWrites();
-    std::uint64_t usedEnd = 0;
-    std::string fault, free;
+    std::string nextFreeSaid;
     std::vector<std::uint32_t> rows;
-    {
-        // While another program appends a memo, its header and its end may not agree yet.
-        locks::Held other, own;
-        bool held = fpt_.holdAllocation(other, own);
-        for (bool again = true; again;) {
-            usedEnd = 0;
-            rows.clear();
-            forgetHeldMemos();
-            if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <=
-                kWholeCheckBytes) {
-                fault = checkEveryMemo(fields, usedEnd, &rows);
-            } else {
-                // The last rows, whose memos lie next to each other, and rows spread over the
-                // table: memos landing inside others or on memos of another kind show at once.
-                std::vector<MemoPointer> pointers;
-                fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
-                int faults = 0;
-                if (fault.empty())
-                    fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
-            }
-            if (fault.empty() && held) {
-                fault = memoEndFault(usedEnd);
-                if (fault.empty()) free = nextFreeFault(usedEnd);
-            }
-            again = !fault.empty() && !held &&
-                    (held = waitMemoAllocation(fpt_.file(), other, own, options_.lockWait));
+    // While another program appends a memo, its header and its end may not agree yet.
+    const std::string fault = lookUnderMemoAllocation(fpt_, options_.lockWait, [&](bool held) {
+        std::uint64_t usedEnd = 0;
+        std::string found;
+        rows.clear();
+        forgetHeldMemos();
+        if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <=
+            kWholeCheckBytes) {
+            found = checkEveryMemo(fields, usedEnd, &rows);
+        } else {
+            // The last rows, whose memos lie next to each other, and rows spread over the
+            // table: memos landing inside others or on memos of another kind show at once.
+            std::vector<MemoPointer> pointers;
+            found = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
+            int faults = 0;
+            if (found.empty()) found = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
         }
-    }
+        if (found.empty() && held) {
+            found = memoEndFault(usedEnd);
+            if (found.empty()) nextFreeSaid = nextFreeFault(usedEnd);
+        }
+        return found;
+    });
     if (!fault.empty()) return noteMemoDamage(fault, rows);
-    if (!nextFree) return free;
-    *nextFree = free;
+    if (!nextFree) return nextFreeSaid;
+    *nextFree = nextFreeSaid;
     return {};
 }
 
@@ -602,23 +590,19 @@ std::string Table::memoFileProblem(std::uint32_t around) const {
     if (fields.empty() || !fpt_.headerProblem().empty()) return {};
     int faults = 0;
     std::vector<std::uint32_t> rows;
-    auto look = [&] {
-        std::vector<MemoPointer> pointers;
-        sampleMemoPointers(64, 8, around, fields, pointers);
-        faults = 0;
-        rows.clear();
-        return checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
-    };
-    std::string first = look();
     // Confirmed under the allocation, which keeps another program from freeing blocks and
     // taking them again meanwhile.
-    locks::Held other, own;
     Table& self = const_cast<Table&>(*this);
-    if (faults >= 2 && !options_.exclusive &&
-        waitMemoAllocation(self.fpt_.file(), other, own, options_.lockWait))
-        first = look();
-    other.release();
-    own.release();
+    const std::string first =
+        lookUnderMemoAllocation(self.fpt_, options_.lockWait, [&](bool) -> std::string {
+            std::vector<MemoPointer> pointers;
+            sampleMemoPointers(64, 8, around, fields, pointers);
+            faults = 0;
+            rows.clear();
+            const std::string found = checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
+            // One fault is told where its memo is read: only two count here.
+            return faults < 2 ? std::string() : found;
+        });
     if (faults < 2) return {};
     const std::string why = "Il file " + fpt_.path() + " non è il file memo di " + path() +
                             " o è danneggiato: " + first;

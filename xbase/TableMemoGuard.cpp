@@ -201,16 +201,19 @@ class Table::NoteHold {
     bool had_ = false;
 };
 
-bool waitMemoAllocation(File& file, locks::Held& other, locks::Held& own,
-                        std::chrono::milliseconds wait) {
-    if (!locks::waitLock(file, locks::kMemoAllocation, File::LockType::Shared, wait)) return false;
+std::string lookUnderMemoAllocation(FptFile& fpt, std::chrono::milliseconds wait,
+                                    const std::function<std::string(bool held)>& look) {
+    locks::Held other, own;
+    const bool held = fpt.holdAllocation(other, own);
+    std::string fault = look(held);
+    if (fault.empty() || held) return fault;
+    File& file = fpt.file();
+    if (!locks::waitLock(file, locks::kMemoAllocation, File::LockType::Shared, wait)) return fault;
     other = locks::Held(file, locks::kMemoAllocation);
-    if (!locks::waitLock(file, locks::kMemoAllocationOwn, File::LockType::Shared, wait)) {
-        other.release();
-        return false;
-    }
+    if (!locks::waitLock(file, locks::kMemoAllocationOwn, File::LockType::Shared, wait))
+        return fault;
     own = locks::Held(file, locks::kMemoAllocationOwn);
-    return true;
+    return look(true);
 }
 
 void lookAtMemosBeforeNextWrites() {
@@ -358,9 +361,9 @@ std::string Table::memoWriteFault(std::vector<std::uint32_t>& rows,
                                   bool holding) {
     // While another program appends a memo, its header and its end may not agree yet: the
     // memos the rows point to are looked at without the end.
-    locks::Held other, own;
-    bool held = holding || fpt_.holdAllocation(other, own);
-    auto look = [&]() -> std::string {
+    auto look = [&](bool held) -> std::string {
+        if (whole) *whole = held;
+        rows.clear();
         if (const std::string& head = fpt_.rereadHeader(); !head.empty()) return head;
         const std::vector<int> fields = memoFields();
         if (fields.empty()) return {};
@@ -394,14 +397,7 @@ std::string Table::memoWriteFault(std::vector<std::uint32_t>& rows,
         if (fault.empty() && small) rememberMemoFile();
         return fault;
     };
-    std::string fault = look();
-    if (!fault.empty() && !held && waitMemoAllocation(fpt_.file(), other, own, options_.lockWait)) {
-        held = true;
-        rows.clear();
-        fault = look();
-    }
-    if (whole) *whole = held;
-    return fault;
+    return holding ? look(true) : lookUnderMemoAllocation(fpt_, options_.lockWait, look);
 }
 
 std::string Table::memoEndFault(std::uint64_t usedEnd) const {
@@ -441,35 +437,28 @@ std::string Table::memoEndFault(std::uint64_t usedEnd) const {
 
 std::string Table::lookAgainAtHeldMemos(const std::vector<std::uint32_t>& rows) {
     if (rows.empty() || !fpt_.isOpen()) return {};
-    std::string fault;
+    const std::vector<int> fields = memoFields();
     std::vector<std::uint32_t> at;
-    {
-        locks::Held other, own;
-        bool held = fpt_.holdAllocation(other, own);
-        const std::vector<int> fields = memoFields();
+    const std::string fault = lookUnderMemoAllocation(fpt_, options_.lockWait, [&](bool) {
+        at.clear();
+        std::vector<MemoPointer> pointers;
         std::vector<std::uint8_t> row(header_.recordSize);
-        for (bool again = true; again;) {
-            fault.clear();
-            at.clear();
-            std::vector<MemoPointer> pointers;
-            for (std::uint32_t r : rows) {
-                if (r > header_.recordCount) continue;
-                // Still held once the wait is over: counted, not looked at.
-                if (heldElsewhere(r)) {
-                    passOverHeldMemo(r);
-                    continue;
-                }
-                dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(r - 1) * row.size(),
-                               row.data(), row.size());
-                fault = addMemoPointers(row.data(), r, fields, pointers, &at);
-                if (!fault.empty()) break;
+        for (std::uint32_t r : rows) {
+            if (r > header_.recordCount) continue;
+            // Still held once the wait is over: counted, not looked at.
+            if (heldElsewhere(r)) {
+                passOverHeldMemo(r);
+                continue;
             }
-            int faults = 0;
-            if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, nullptr, &at);
-            again = !fault.empty() && !held &&
-                    (held = waitMemoAllocation(fpt_.file(), other, own, options_.lockWait));
+            dbf_.readExact(header_.headerSize + static_cast<std::uint64_t>(r - 1) * row.size(),
+                           row.data(), row.size());
+            if (std::string fault = addMemoPointers(row.data(), r, fields, pointers, &at);
+                !fault.empty())
+                return fault;
         }
-    }
+        int faults = 0;
+        return checkMemoPointers(pointers, 8, 1, faults, nullptr, &at);
+    });
     return fault.empty() ? fault : noteMemoDamage(fault, at);
 }
 
