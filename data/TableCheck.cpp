@@ -221,6 +221,7 @@ QString knownHeaderDamage(const QString& name) {
 }
 
 struct TableChecks::Looked {
+    QString name;
     TableCheck check;
     // Open while rows another program held wait for the look again at them.
     std::unique_ptr<xbase::Table> held;
@@ -232,6 +233,7 @@ TableChecks::~TableChecks() = default;
 std::size_t TableChecks::look(const QString& name, const std::vector<QString>* declared) {
     looked_.push_back(std::make_unique<Looked>());
     Looked& l = *looked_.back();
+    l.name = name;
     TableCheck& check = l.check;
     const QString index = indexFileOf(name);
     const bool indexThere = QFile::exists(index);
@@ -260,7 +262,9 @@ std::size_t TableChecks::look(const QString& name, const std::vector<QString>* d
                 check.problem = QString::fromStdString(t->spotCheckIndex());
         }
         if (check.problem.isEmpty()) checkMemos(*t, name, check);
-        // Rows passed over in a table found damaged anyway are not waited for.
+        // Rows passed over in a table found damaged anyway are not waited for; the others,
+        // whose entries or memos did not hold while another program held them, are looked at
+        // again once it lets them go (lookAgainAtHeldRows).
         if (check.problem.isEmpty()) check.heldRows = t->heldRows();
         if (check.heldRows > 0) l.held = std::move(t);
     } catch (const xbase::Error& e) {
@@ -290,6 +294,12 @@ void TableChecks::lookAgainAtHeldRows() {
     for (std::size_t i = 0; i < of.size(); ++i) {
         TableCheck& check = of[i]->check;
         check.problem = QString::fromUtf8(found[i].c_str());
+        // Damage of the memos, found once the rows were let go, is noted as any other: no
+        // rebuild mends it.
+        if (!check.problem.isEmpty() && of[i]->held->writesRefused()) {
+            check.beyondRebuild = true;
+            noteMemoDamage(of[i]->name, check.problem);
+        }
         check.heldRows = of[i]->held->heldRows();
         of[i]->held.reset();
     }

@@ -1056,9 +1056,10 @@ TEST_F(DamagedStart, RowsAnotherProgramHoldsAreLookedAtAgainOrCounted) {
 }
 
 // Rows another program holds in five tables at once while it writes them (two in each; the last
-// table under its lock of the whole table): the start waits for them once, the usual lock wait
-// in all, not once per table, and counts in each table the rows it could not check, as verify
-// counts them.
+// table under its lock of the whole table; in the first also a note it grows, which the look at
+// the memos passes over): the start waits for them once, the usual lock wait in all, not once per
+// table nor per look, and counts in each table the rows it could not check, as verify counts
+// them.
 TEST_F(DamagedStart, RowsHeldInFiveTablesAreWaitedForOnceAndCountedAsVerifyCounts) {
     // In the order the start looks at them: four more tables under modules that come before
     // the movements' one.
@@ -1083,7 +1084,16 @@ TEST_F(DamagedStart, RowsHeldInFiveTablesAreWaitedForOnceAndCountedAsVerifyCount
     newName.resize(20, ' ');
     const std::uint32_t held[] = {100, 200};
     std::vector<std::unique_ptr<xbase::test::TheirFieldWrite>> theirs;
+    auto pointerAt = [](std::uint32_t r) { return kHeader + (r - 1) * kRow + 27; };
+    std::unique_ptr<xbase::test::TheirMemoEdit> note;
     xbase::test::OtherProgram other([&] {
+        // Row 147's old blocks and row 150's, freed and joined, take row 150's grown note, which
+        // row 150 does not point to yet.
+        xbase::test::TheirMemoEdit("MOVIMB.DBF", "MOVIMB.FPT", 147, pointerAt(147),
+                                   std::string(200, 'L'))
+            .commit();
+        note = std::make_unique<xbase::test::TheirMemoEdit>("MOVIMB.DBF", "MOVIMB.FPT", 150,
+                                                            pointerAt(150), std::string(90, 'N'));
         for (const std::string& table : tables)
             for (const std::uint32_t row : held)
                 theirs.push_back(std::make_unique<xbase::test::TheirFieldWrite>(
@@ -1106,9 +1116,11 @@ TEST_F(DamagedStart, RowsHeldInFiveTablesAreWaitedForOnceAndCountedAsVerifyCount
         "All'avvio alcuni record non sono stati controllati perché un altro programma li tiene "
         "bloccati mentre li scrive:");
     for (const std::string& table : tables)
-        said +=
-            QStringLiteral("\n") + QString::fromStdString(table) + QStringLiteral(".DBF: 2 record");
+        said += QStringLiteral("\n") + QString::fromStdString(table) +
+                (table == tables.front() ? QStringLiteral(".DBF: 3 record")
+                                         : QStringLiteral(".DBF: 2 record"));
     EXPECT_EQ(ui.texts("info"), QStringList{said});
+    EXPECT_FALSE(QFile::exists("MOVIMB.FPT.danno"));
     for (const std::string& table : tables) {
         SCOPED_TRACE(table);
         xbase::OpenOptions o;
@@ -1120,6 +1132,68 @@ TEST_F(DamagedStart, RowsHeldInFiveTablesAreWaitedForOnceAndCountedAsVerifyCount
     }
     xbase::heldRowsWaitHook = nullptr;
     other.finish();
+}
+
+// Another xBase program that keeps a list of free blocks grows the note of row 150 under the row's
+// lock: row 147's old blocks and row 150's, freed and joined, take the new note, and row 150 points
+// inside it until the program commits. No look takes that for damage: a save beside it is done,
+// "Verifica Archivi" leaves the table it has open as it is, and the start looks at the row again
+// once it is let go within the lock wait (nothing to say) or counts it while it is still held. No
+// note of damage is written.
+TEST_F(DamagedStart, ANoteAnotherProgramEditsIsNoDamageToAnyLook) {
+    auto pointerAt = [](std::uint32_t r) { return kHeader + (r - 1) * kRow + 27; };
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "scrive il riferimento nell'attesa" : "tiene il record");
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        std::unique_ptr<xbase::test::TheirMemoEdit> theirs;
+        xbase::test::OtherProgram::next_ = [&] { theirs->commit(); };
+        xbase::test::OtherProgram other([&] {
+            xbase::test::TheirMemoEdit("MOVIME.DBF", "MOVIME.FPT", 147, pointerAt(147),
+                                       std::string(200, 'L'))
+                .commit();
+            theirs = std::make_unique<xbase::test::TheirMemoEdit>(
+                "MOVIME.DBF", "MOVIME.FPT", 150, pointerAt(150), std::string(90, 'N'));
+            return 0;
+        });
+        ASSERT_EQ(other.status(), 0);
+        {
+            DocumentSave save(QStringLiteral("Movimento di prova"));
+            ASSERT_TRUE(save);
+            Table t("MOVIME");
+            ASSERT_TRUE(t->append());
+            t->put("NOME", rt::Value(QStringLiteral("SALVATO")));
+            t->put("NOTE", rt::Value(QStringLiteral("nota accanto all'altro programma")));
+            t->commit();
+            save.commit();
+        }
+        ui.clear();
+        ui.answer(true);
+        IND_DBF();
+        EXPECT_TRUE(ui.boxes().back().text.contains("MOVIMENTI: archivio non ricostruito"))
+            << ui.boxes().back().text.toStdString();
+        xbase::heldRowsWaitHook = [&](std::chrono::milliseconds& wait) {
+            if (commits)
+                other.proceed();
+            else
+                wait = {};
+        };
+        ui.clear();
+        rebuilds = 0;
+        GEN_DBF();
+        xbase::heldRowsWaitHook = nullptr;
+        EXPECT_EQ(rebuilds, 0);
+        if (commits)
+            EXPECT_EQ(ui.texts("info"), QStringList());
+        else
+            EXPECT_EQ(ui.texts("info"), QStringList{QString::fromUtf8(
+                                            "All'avvio alcuni record non sono stati controllati "
+                                            "perché un altro programma li tiene bloccati mentre "
+                                            "li scrive:\nMOVIME.DBF: 1 record")});
+        EXPECT_FALSE(QFile::exists("MOVIME.FPT.danno"));
+        other.finish();
+        xbase::test::OtherProgram::next_ = nullptr;
+        EXPECT_EQ(knownMemoDamage("MOVIME"), QString());
+    }
 }
 
 }  // namespace
