@@ -306,7 +306,10 @@ int GEN_DBF() {
         total += made;
         if (made > 0) missing.insert(prefix);
         for (const QString& table : it->tables)
-            looked.push_back({prefix, table, checks.look(table, declaredKeys(table))});
+            // A table its creator could not make (a data folder that cannot be written) is said
+            // there, and has nothing to look at or to rebuild.
+            if (tableExists(table))
+                looked.push_back({prefix, table, checks.look(table, declaredKeys(table))});
     }
     checks.lookAgainAtHeldRows();
     // The ledger and due-date creators do not count their index files; this covers them, and an
@@ -359,7 +362,11 @@ int GEN_DBF() {
                          "All'avvio alcuni record non sono stati controllati perché un altro "
                          "programma li tiene bloccati mentre li scrive:")
                   << held;
-        if (outcome) lines << rebuildOutcome(QStringLiteral("Gli indici sono stati ricostruiti."));
+        // "Rebuilt" only when something was: a table that could not be made has no index.
+        if (outcome)
+            lines << rebuildOutcome(missing.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral("Gli indici sono stati ricostruiti."));
         rt::ui().info(lines.join(QLatin1Char('\n')), QStringLiteral("Verifica Archivi"));
     }
     return total;

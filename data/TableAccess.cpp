@@ -436,6 +436,8 @@ int CREA_DBF(const QString& name, const FieldList& fields, const QString& title)
         auto box = rt::ui().boxMsg(QString(), QStringLiteral("Generazione Archivio ") + title +
                                                   QStringLiteral(" in corso ..."));
         createMissingTable(name, fields, title);
+        // Not made in a data folder that cannot be written: there is no index to build for it.
+        if (!tableExists(name)) return 0;
         ++count;
     }
     if (!QFile::exists(indexFileOf(name))) ++count;

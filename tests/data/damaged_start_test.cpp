@@ -980,8 +980,7 @@ TEST_F(DamagedStart, AMissingTableInAFolderThatCannotBeWrittenIsSaidAndTheStartG
             QString::fromUtf8(
                 " (permessi della cartella). L'archivio non può essere aperto finché il file "
                 "non è ripreso da una copia.");
-        if (told.size() != 1 || !told[0].contains(missing) || !ui.texts("stop").isEmpty())
-            return 11;
+        if (told != QStringList{missing} || !ui.texts("stop").isEmpty()) return 11;
         ui.clear();
         Table t("MOVIME");
         if (t) return 12;
