@@ -1,5 +1,6 @@
 #include "gui/GridView.h"
 #include "gui/Guard.h"
+#include "runtime/Cp850.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -96,13 +97,25 @@ int GridView::columnNeed(int c) const {
     if (needs_.size() != static_cast<std::size_t>(grid_->columnCount())) {
         needs_.clear();
         const QFontMetrics m(viewport()->font());
+        int widest = 0;
         for (int i = 0; i < grid_->columnCount(); ++i) {
             const rt::ListColumn column = grid_->model().column(i);
             // Headers are drawn with their accelerator marks: "&&" shows one "&".
             QString header = column.header;
             header.replace(QLatin1String("&&"), QLatin1String("&"));
-            const int text =
-                std::max(m.horizontalAdvance(header), m.horizontalAdvance(column.sample));
+            int text = std::max(m.horizontalAdvance(header), m.horizontalAdvance(column.sample));
+            if (column.codeLength > 0) {
+                // Any character of the code page the tables keep, ten at a time so that no
+                // rounding hides a fraction; the cell's text ends with a blank.
+                if (widest == 0)
+                    for (int k = 32; k < 256; ++k)
+                        widest = std::max(widest, m.horizontalAdvance(QString(
+                                                      10, QChar(rt::cp850ToUnicode(uchar(k))))) /
+                                                          10 +
+                                                      1);
+                text = std::max(text,
+                                column.codeLength * widest + m.horizontalAdvance(QLatin1Char(' ')));
+            }
             // The cell's margins, the divider and a pixel for rounding.
             needs_.push_back(text + 2 * kPad + 2);
         }
