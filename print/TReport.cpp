@@ -314,8 +314,9 @@ QStringList TReport::wrapText(const QString& text, int f, int width) {
 
 QString TReport::columnText(const TRColumn& column, const rt::Value& value, const QString& picture,
                             int f) {
-    // A fitting column is as wide as its figures in their whole form.
-    if (column.lFit && value.isNumber()) return rt::rtrim(rt::transformWhole(value, picture));
+    // A fitting column is as wide as its widest figure in its whole form, without the blanks
+    // the picture puts before a shorter one.
+    if (column.lFit && value.isNumber()) return rt::alltrim(rt::transformWhole(value, picture));
     const int width = column.nWidth;
     const QString text = cellText(value, picture);
     if (!value.isNumber() || width <= 0 || text.isEmpty() || numberFits(text, f, width))

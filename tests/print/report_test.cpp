@@ -327,15 +327,29 @@ TEST_F(ReportTest, TooWideForPortraitTurnsToLandscapeWithoutAQuestion) {
     EXPECT_GT(r->nWidth, r->nHeight);
 }
 
+// A report too wide for the landscape page it turned to prints in smaller type, down to 70% of
+// its own; one that would need less asks "Larghezza", and so does one that does not turn by
+// itself, at once.
 TEST_F(ReportTest, StillTooWideAsksLarghezza) {
+    {
+        auto r = declare(spec(), 150);
+        const int height = r->aFont[0].height;
+        r->Activate();
+        EXPECT_TRUE(ui.texts("yesno").isEmpty());
+        EXPECT_EQ(printers.jobs().back().setup.orientation, 2);
+        EXPECT_EQ(printers.printedPages().size(), 1u);
+        EXPECT_LT(std::abs(r->aFont[0].height), std::abs(height));
+        EXPECT_GE(std::abs(r->aFont[0].height), std::abs(height) * 7 / 10);
+        EXPECT_LE(r->nMargin + r->nRptWidth, r->nWidth);
+    }
     struct Case {
         int size;
         bool autoLand, answer;
         int expectedOrientation;
         bool printed;
     } cases[] = {
-        {150, true, false, 2, false},  // landscape first, then the question: No
-        {150, true, true, 2, true},    // Yes: the body is cut to the page
+        {220, true, false, 2, false},  // landscape first, then the question: No
+        {220, true, true, 2, true},    // Yes: the body is cut to the page
         {80, false, true, 1, true},    // asked at once, no landscape
         {80, false, false, 1, false},
     };

@@ -60,12 +60,6 @@ rt::Decimal largest(int width, int decimals) {
     return rt::Decimal::parseOrZero(nines);
 }
 
-// A printed page and the device it was laid out for.
-struct Page {
-    rt::RecordedPage page;
-    rt::DeviceMetrics metrics;
-};
-
 class EveryPrintTest : public ExciseTest {
   protected:
     void SetUp() override {
@@ -152,13 +146,18 @@ class EveryPrintTest : public ExciseTest {
     void fill();
 
   public:
+    // The list the action opened, previewed with F5.
+    void previewOpenedList(const char* action) {
+        auto shown = frame.lastList();
+        ASSERT_TRUE(shown) << action << ": no list opened";
+        ASSERT_TRUE(shown->key(Qt::Key_F5)) << action;
+    }
+
     // Opens the list of a menu action and previews it with F5.
     void listPreview(const char* action, const rt::Args& args) {
         ASSERT_TRUE(rt::hasFunction(QString::fromLatin1(action))) << action;
         rt::callFunction(QString::fromLatin1(action), args);
-        auto shown = frame.lastList();
-        ASSERT_TRUE(shown) << action << ": no list opened";
-        ASSERT_TRUE(shown->key(Qt::Key_F5)) << action;
+        previewOpenedList(action);
     }
 
     // Opens the list of a menu action and runs one of its buttons.
@@ -183,10 +182,7 @@ class EveryPrintTest : public ExciseTest {
         picks.then(std::move(script));
         rt::callFunction(QString::fromLatin1(action), {});
         EXPECT_EQ(picks.pending(), 0) << action << ": no pick list";
-        if (!thenList) return;
-        auto shown = frame.lastList();
-        ASSERT_TRUE(shown) << action << ": no list opened";
-        ASSERT_TRUE(shown->key(Qt::Key_F5)) << action;
+        if (thenList) previewOpenedList(action);
     }
 
     // The phone book's dialog, previewed from its popup.
@@ -239,10 +235,7 @@ class EveryPrintTest : public ExciseTest {
         });
         rt::callFunction(QString::fromLatin1(action), {});
         EXPECT_EQ(forms.pending(), 0) << action << ": no dialog";
-        if (!thenList) return;
-        auto shown = frame.lastList();
-        ASSERT_TRUE(shown) << action << ": no list opened";
-        ASSERT_TRUE(shown->key(Qt::Key_F5)) << action;
+        if (thenList) previewOpenedList(action);
     }
 };
 
@@ -367,7 +360,7 @@ bool printedWhole(const std::vector<rt::RecordedPage>& pages, const QString& val
     return false;
 }
 
-QString dump(const std::vector<rt::RecordedPage>& pages) {
+QString dumpPages(const std::vector<rt::RecordedPage>& pages) {
     QString all;
     for (const rt::RecordedPage& p : pages) all += p.dump() + QStringLiteral("\n----\n");
     return all;
@@ -554,7 +547,7 @@ TEST_P(EveryPrint, CutsNoValueAndStaysInsideItsColumnsAndPage) {
     for (const Total& t : c.totals) whole << sumOf(t);
     for (const QString& v : whole)
         EXPECT_TRUE(printedWhole(pages, v)) << c.name << ": " << v.toStdString() << " not whole\n"
-                                            << dump(pages).toStdString();
+                                            << dumpPages(pages).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(FromTheMenu, EveryPrint, ::testing::ValuesIn(everyPrint()),
