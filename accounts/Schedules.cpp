@@ -298,12 +298,15 @@ void showReminder(const ScheduleSide& side, std::vector<QStringList> rows) {
     rt::Font measure;
     measure.face = QStringLiteral("Arial");
     measure.height = -20;
-    for (const QStringList& row : rows)
+    for (QStringList& row : rows)
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QString text = row.value(static_cast<int>(c)) + QLatin1Char(' ');
             if (rt::approxTextWidth(text, measure) >
                 rt::approxTextWidth(columns[c].sample, measure))
                 columns[c].sample = text;
+            // The grid draws '&' as an accelerator mark unless it is doubled ("DOMENICO & FIGLI").
+            if (static_cast<int>(c) < row.size())
+                row[c].replace(QLatin1Char('&'), QStringLiteral("&&"));
         }
     rt::FormGrid grid;
     grid.grid =

@@ -73,9 +73,9 @@ class TRColumn {
     // A text wider than the column goes on under it, on further lines of the record, broken
     // between words (inside a word only when the word is wider than the column): none of it
     // is cut. The column keeps the width it was given (less, when its texts are all
-    // narrower; more, up to its longest word, while the page has room); it gives way to the
-    // other columns only where the page is too narrow for them all, down to its longest word
-    // and then to its titles.
+    // narrower; more, up to its longest word and then its longest text, while the page has
+    // room); it gives way to the other columns only where the page is too narrow for them all,
+    // down to its longest word and then to its titles.
     bool lWrap = false;
     // Every value of the column is printed whole (a code, a date, a figure), and so are its
     // totals: the column is as wide as the widest of them and its titles, looked over before
@@ -341,9 +341,11 @@ class TReport {
     // Whether measureValues found something to measure.
     bool measured_ = false;
     // A report wider than the landscape page it turned to is printed in smaller type, down to
-    // kSmallestType of its own, so that no value is cut at the page's edge: true when the fonts
-    // were made smaller and the layout is to be made again.
+    // kSmallestType of its own, so that no value is cut at the page's edge and no word is
+    // broken while smaller type can spare it: true when the fonts were made smaller and the
+    // layout is to be made again.
     bool smallerType();
+    bool typeCanShrink() const;
     static constexpr double kSmallestType = 0.7;
     double typeScale_ = 1.0;
     int smallerTries_ = 0;

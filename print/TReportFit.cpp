@@ -75,11 +75,16 @@ void TReport::forgetMeasures() {
     widestChar_.clear();
 }
 
+bool TReport::typeCanShrink() const {
+    // Only a report on a landscape page that turns by itself: one that does not asks, as it
+    // always has.
+    return lAutoLand && oDevice && (lIsNarrow || oDevice->GetOrientation() == 2) &&
+           typeScale_ > kSmallestType * 1.001 && smallerTries_ < 4;
+}
+
 bool TReport::smallerType() {
-    // Only a report that turns by itself: one that does not asks, as it always has.
-    if (!lAutoLand || nRptWidth <= nWidth || nRptWidth <= 0 || smallerTries_ >= 4) return false;
-    const double k = 0.99 * nWidth / nRptWidth;
-    if (typeScale_ * k < kSmallestType) return false;
+    if (!typeCanShrink() || nRptWidth <= nWidth || nRptWidth <= 0) return false;
+    const double k = std::max(0.99 * nWidth / nRptWidth, kSmallestType / typeScale_);
     ++smallerTries_;
     typeScale_ *= k;
     for (rt::Font& f : aFont) {
@@ -180,16 +185,16 @@ void TReport::fitColumns() {
         for (const auto& c : aColumns) body += c->nWidth;
         return body;
     };
-    // What the columns that need less leave of the width the list was given goes to the texts
-    // that would otherwise take more lines.
-    const int given = std::min(declaredBody_, nWidth);
-    if (bodyWidth() < given) raiseNarrowest(texts, wants, given - bodyWidth());
-    // Too wide for the page: the widest texts give way first, down to their longest words,
-    // then down to their titles.
+    // What the page has beyond the columns goes to the texts that would otherwise take more
+    // lines, the narrowest first.
+    if (bodyWidth() < nWidth) raiseNarrowest(texts, wants, nWidth - bodyWidth());
+    // Too wide for the page: the widest texts give way first, down to their longest words;
+    // then the type gets smaller (Stabilize) while it can, and only in the smallest type do
+    // the texts give way down to their titles, breaking words.
     const int excess = bodyWidth() - nWidth;
     if (excess <= 0) return;
     const int off = lowerWidest(texts, words, excess);
-    lowerWidest(texts, titles, excess - off);
+    if (excess > off && !typeCanShrink()) lowerWidest(texts, titles, excess - off);
 }
 
 bool TReport::turnsToLandscape() const {

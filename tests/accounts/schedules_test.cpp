@@ -77,10 +77,15 @@ TEST_F(SchedulesTest, ReminderShowsTheWeeksOpenInstalments) {
         font.face = "Arial";
         font.height = -20;
         for (m.goTop(); !m.atEnd();) {
-            for (int c = 0; c < m.columnCount(); ++c)
-                if (rt::approxTextWidth(m.cell(c), font) >
+            for (int c = 0; c < m.columnCount(); ++c) {
+                // The cell as drawn: a doubled '&' shows one.
+                const QString shown = QString(m.cell(c)).replace("&&", "&");
+                if (shown.contains('&') != m.cell(c).contains("&&"))
+                    widest << "an '&' not doubled: " + m.cell(c);
+                if (rt::approxTextWidth(shown, font) >
                     rt::approxTextWidth(m.column(c).sample, font))
-                    widest << m.column(c).header + ": " + m.cell(c) + " / " + m.column(c).sample;
+                    widest << m.column(c).header + ": " + shown + " / " + m.column(c).sample;
+            }
             if (m.skip(1) == 0) break;
         }
     });

@@ -192,7 +192,10 @@ TEST_F(ReportTest, NumbersWiderThanTheirColumnShowAsterisksNeverAClippedFigure) 
 // A wrapping one (a description) goes on under itself, broken between words; while the page
 // has room it is never narrower than its longest word, so no word is broken.
 TEST_F(ReportTest, FittingColumnsHoldEveryValueAndTextsWrapBetweenWords) {
-    const QString longText = QStringLiteral("DEPOSITO GAS DI PETROLIO LIQUEFATTO DI ROMA NORD");
+    // Longer than the page is wide.
+    const QString longText = QStringLiteral(
+        "DEPOSITO GAS DI PETROLIO LIQUEFATTO DI ROMA NORD E DEPOSITO DI GASOLIO AGRICOLO E DI "
+        "BENZINA SENZA PIOMBO DI ROMA SUD");
     const QString longWord = QStringLiteral("CARBURANTEPERAUTOTRAZIONESENZAPIOMBO");
     src = std::make_shared<print::ArraySource>(std::vector<std::vector<rt::Value>>{
         {rt::Value("2024"), rt::Value("WWWWWWWWWW"), rt::Value(longText), rt::Value("4999900"_dec)},
@@ -221,7 +224,9 @@ TEST_F(ReportTest, FittingColumnsHoldEveryValueAndTextsWrapBetweenWords) {
     const rt::Font& f = r->aFont[0];
     EXPECT_EQ(r->aColumns[0]->nWidth, measure.textWidth("Anno", f));
     EXPECT_EQ(r->aColumns[1]->nWidth, measure.textWidth("WWWWWWWWWW", f));
-    EXPECT_EQ(r->aColumns[2]->nWidth, measure.textWidth(longWord, f));
+    // The description takes what the page has beyond the other columns.
+    EXPECT_GT(r->aColumns[2]->nWidth, measure.textWidth(longWord, f));
+    EXPECT_EQ(r->nRptWidth, r->nWidth);
     for (const char* whole : {"WWWWWWWWWW", "MONDOGAS01", "4.999.900,00", "1.000.000,00",
                               "6.044.900,00", "CARBURANTEPERAUTOTRAZIONESENZAPIOMBO"})
         EXPECT_TRUE(p[0].findText(QString::fromLatin1(whole))) << whole << "\n"
