@@ -292,6 +292,23 @@ void EveryPrintTest::fill() {
                                           {"DESART1", kItemText},
                                           {"CARLT1", dec("45000")},
                                           {"ESILT1", dec("45000")}});
+    appendKnown(QStringLiteral("MOVBUO"), {{"BUODEL", today},
+                                           {"BUONUM", 1},
+                                           {"CODPROT", QStringLiteral("P1")},
+                                           {"CODCLI", 1},
+                                           {"CODITTA", kCompanyCode},
+                                           {"DESCLI", kLongName},
+                                           {"CODART", kItemCode},
+                                           {"DESART", kItemText},
+                                           {"QTART", dec("45000")},
+                                           {"IMPORTO", dec("4999900")}});
+    appendKnown(QStringLiteral("FATTURE2"), {{"FATDEL", today},
+                                             {"CODCLI", 1},
+                                             {"CODART", kItemCode},
+                                             {"DESART", kItemText},
+                                             {"CITTA", QStringLiteral("SAN GIOVANNI IN PERSICETO")},
+                                             {"QT", dec("45000")},
+                                             {"IMP", dec("4999900")}});
     appendKnown(QStringLiteral("ACCISE"), {{"CODACC", kRegisterCode},
                                            {"PROTO", kRegisterProtocol},
                                            {"DESACC", QStringLiteral("DEPOSITO COMMERCIALE DI "
@@ -331,7 +348,8 @@ void EveryPrintTest::fill() {
                                             {"TOTFAT", dec("4999900")}});
 }
 
-// The texts of each column of the pages, by the column's left edge, in reading order.
+// The texts of each column of the pages, by the column's left edge, in reading order, a
+// blank between one line and the next.
 std::map<int, QString> columnTexts(const std::vector<rt::RecordedPage>& pages) {
     std::map<int, QString> out;
     for (const rt::RecordedPage& page : pages) {
@@ -339,24 +357,22 @@ std::map<int, QString> columnTexts(const std::vector<rt::RecordedPage>& pages) {
         std::stable_sort(
             texts.begin(), texts.end(),
             [](const rt::TextCall* a, const rt::TextCall* b) { return a->row < b->row; });
-        for (const rt::TextCall* t : texts) out[t->col] += t->text;
+        for (const rt::TextCall* t : texts) out[t->col] += t->text + QLatin1Char(' ');
     }
+    for (auto& [col, text] : out) text = text.simplified();
     return out;
 }
 
 // Whether value is printed whole: one text equal to it (a code, a figure), or the lines of
-// one column that hold it in order (a name going on under itself).
+// one column that hold it in order, broken only between its words (a name going on under
+// itself). A code split over two lines or a word broken inside is not whole.
 bool printedWhole(const std::vector<rt::RecordedPage>& pages, const QString& value) {
+    const QString words = value.simplified();
     for (const rt::RecordedPage& page : pages)
         for (const rt::TextCall* t : page.texts())
-            if (t->text.trimmed() == value) return true;
-    QString joined = value;
-    joined.remove(QLatin1Char(' '));
-    for (auto& [col, text] : columnTexts(pages)) {
-        QString column = text;
-        column.remove(QLatin1Char(' '));
-        if (column.contains(joined)) return true;
-    }
+            if (t->text.simplified() == words) return true;
+    for (auto& [col, text] : columnTexts(pages))
+        if (text.contains(words)) return true;
     return false;
 }
 
@@ -432,19 +448,27 @@ std::vector<PrintCase> everyPrint() {
         {"Tabella Trasportatori", list("CND_BRW"), {}},
         {"Tabella Operatori", list("OPE_BRW"), {}},
         {"Emittenti Documento", list("EMI_BRW"), {}},
-        {"Movimenti Fornitori", list("MFOR_BRW"), {kLongName}},
+        {"Movimenti Fornitori",
+         list("MFOR_BRW"),
+         {kLongName},
+         {{"CONTAFOR", "TOTDOC", "@E 999,999,999.99"}}},
         {"Movimenti Clienti",
          list("MCLI_BRW"),
          {kLongName},
          {{"CONTACLI", "TOTDOC", "@E 999,999,999.99"}}},
-        {"Scadenzario Fornitori", list("SCAD_BRW", {Value("F")}), {kLongName, "4.999.900,00"}},
+        {"Scadenzario Fornitori",
+         list("SCAD_BRW", {Value("F")}),
+         {kLongName, "4.999.900,00"},
+         {{"SCADEFOR", "IMPORTO", "@E 999,999.99"}}},
         {"Scadenzario Clienti",
          list("SCAD_BRW", {Value("C")}),
          {kLongName, "4.999.900,00"},
          {{"SCADECLI", "IMPORTO", "@E 999,999.99"}}},
         {"Rimanenze Iniziali di Magazzino", list("SCH_RIM"), {kItemCode, item, kItemText}},
         {"Assegnazione Buoni Clienti", list("BUO_BRW"), {kCompanyCode, kLongName}},
-        {"Movimenti Buoni Prelievo Clienti", list("MBUO_BRW"), {}},
+        {"Movimenti Buoni Prelievo Clienti",
+         list("MBUO_BRW"),
+         {kCompanyCode, kLongName, kItemCode}},
         {"Scheda Fatture",
          list("FAT_BRW"),
          {kLongName, "4.999.900,00"},
@@ -475,7 +499,7 @@ std::vector<PrintCase> everyPrint() {
         {"Riepilogo Buoni Assegnati Non Esauriti", confirmed("BUO_NON"), {kCompanyCode, kLongName}},
         {"Riepilogo Fatturato", confirmed("RIE_FAT"), {"4.999.900,00"}},
         {"Riepilogo I.V.A.", confirmed("RIE_IVA", {{"Annuale", ""}}), {kLongName}},
-        {"Analisi del Fatturato", confirmed("ANA_FAT"), {}},
+        {"Analisi del Fatturato", confirmed("ANA_FAT"), {kLongName, kItemText, "4.999.900,00"}},
         {"Listino Prezzi Articoli",
          [](EveryPrintTest& t) { t.buttonPreview("ART_BRW", {}, 8); },
          {kItemCode, item, kItemText}},
@@ -513,7 +537,7 @@ std::vector<PrintCase> everyPrint() {
                  },
                  true);
          },
-         {}},
+         {kItemCode, kItemText, "4.999.900,00"}},
         {"Rubrica Telefonica", [](EveryPrintTest& t) { t.phoneBookPreview(); }, {kBookName}},
         {"Tracciato Telematico IDOC",
          [](EveryPrintTest& t) { t.missingFieldsPreview(); },
@@ -537,7 +561,9 @@ TEST_P(EveryPrint, CutsNoValueAndStaysInsideItsColumnsAndPage) {
             const rt::TextPlacement at = rt::placeText(*t, w, measure.textHeight(t->font));
             EXPECT_FALSE(t->text.contains(QLatin1Char('*')))
                 << c.name << ": " << t->text.toStdString();
-            if (t->width > 0) EXPECT_LE(w, t->width) << c.name << ": cut " << t->text.toStdString();
+            if (t->width > 0) {
+                EXPECT_LE(w, t->width) << c.name << ": cut " << t->text.toStdString();
+            }
             EXPECT_GE(at.x, 0) << c.name << ": " << t->text.toStdString();
             EXPECT_LE(at.x + (t->width > 0 ? std::min(w, t->width) : w), m.horzRes)
                 << c.name << ": off the page " << t->text.toStdString();
