@@ -115,6 +115,19 @@ bool markedByClosing(const rt::WorkArea& row) {
     return handEntered(row) && !row.get(kMarkField).number().isZero();
 }
 
+// What is said of a note, whole or gone, that lacks the mark rows of the ledger hold.
+QString lacksTheMark(const QString& path) {
+    const QString file = QStringLiteral("Il file ") + shownPath(path);
+    if (!QFile::exists(path))
+        return file + QString::fromUtf8(
+                          " manca, mentre alcune righe del Partitario Clienti "
+                          "portano il segno della chiusura gestione.");
+    return file + QString::fromUtf8(
+                      " non concorda con il Partitario Clienti: vi manca il segno "
+                      "della chiusura gestione (CH_PROTCLI), che alcune righe "
+                      "portano.");
+}
+
 }  // namespace
 
 ClosingNote readClosingNote(const QString& folder) {
@@ -180,22 +193,24 @@ rt::MemVars closingNoteOf(const QString& running, const rt::Date& date) {
 }
 
 CarriedRows::CarriedRows(ClosingNote note, const QString& ledger) : note_(std::move(note)) {
+    said_ = note_.unreadable;
     byMark_ = note_.mark != 0;
-    const bool counted = !note_.date.isEmpty() && note_.customerRows >= 0;
-    // With the mark or the date alone every row tells it by itself.
-    if (byMark_ || (!counted && !note_.date.isEmpty())) return;
+    if (byMark_) return;
     ledger_ = Table(ledger);
     usable_ = static_cast<bool>(ledger_);
     if (!usable_) return;
-    // A damaged note of a folder whose closing marked its rows: the marks still tell them.
-    if (!note_.unreadable.isEmpty()) {
-        rt::WorkArea& t = *ledger_;
-        t.selectTag(0);
-        for (t.goTop(); !byMark_ && !t.eof(); t.skip()) byMark_ = markedByClosing(t);
-        if (byMark_) return;
+    // A note without the mark: damaged, an earlier version's, rewritten with less, or gone.
+    // Rows that hold a closing's mark are still the closing's, and a note that does not say so
+    // is said not to agree with them.
+    rt::WorkArea& t = *ledger_;
+    t.selectTag(0);
+    for (t.goTop(); !byMark_ && !t.eof(); t.skip()) byMark_ = markedByClosing(t);
+    if (byMark_) {
+        if (said_.isEmpty()) said_ = lacksTheMark(notePath({}));
+        return;
     }
-    ledger_->selectTag(1);
-    if (counted) countRows();
+    t.selectTag(1);
+    if (!note_.date.isEmpty() && note_.customerRows >= 0) countRows();
 }
 
 void CarriedRows::countRows() {

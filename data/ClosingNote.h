@@ -71,23 +71,23 @@ QString carriedBalanceText(const rt::Date& date);
 // - with the mark noted: the rows with a blank LINK that hold a closing's mark in PROTNUM,
 //   whatever their date, description or amounts; every other row, also one dated on the
 //   closing day and described as the closing describes, is entered by hand;
-// - with a note that cannot be read: the same when some row of the ledger holds a mark, as
-//   without a date otherwise (a folder closed by an earlier version);
+// - with a note that does not note the mark (damaged, an earlier version's, rewritten or gone):
+//   the same when some row of the ledger holds a mark, whatever the note holds; otherwise
+//   (a folder closed by an earlier version) as follows;
 // - with the count noted (an earlier version): the first rows of that count, in the table's
 //   order, of those dated on the closing day with a blank LINK and the closing's own
 //   description;
 // - with the date alone noted: every such row;
-// - with no date (no note, a blank one, or one that cannot be read in a folder of no marked
-//   row): every row with a blank LINK whose description is the closing's own for its date
-//   (the balance's names its date) or for its document; one with the blank description of an
-//   open item of no invoice or credit note only on a day a row of the closing's own text is
-//   dated.
+// - with no date (no note, a blank one, or one that cannot be read): every row with a blank
+//   LINK whose description is the closing's own for its date (the balance's names its date)
+//   or for its document; one with the blank description of an open item of no invoice or
+//   credit note only on a day a row of the closing's own text is dated.
 // Any other row is not the closing's, whatever its date.
 class CarriedRows {
   public:
-    // ledger: the customer ledger's table name, in the current folder; opened on its own when
-    // the rows of a day must be looked at, or when a note that cannot be read leaves the marks
-    // to be looked for.
+    // note: the current folder's; ledger: the customer ledger's table name, in the current
+    // folder, opened on its own when the note does not note the mark, to look for the marks and
+    // the rows of a day.
     CarriedRows(ClosingNote note, const QString& ledger);
 
     // False when the ledger's own open was refused (the user was told): nothing can be told.
@@ -96,6 +96,9 @@ class CarriedRows {
     bool carried(const rt::WorkArea& row);
     // Whether the rows are told by the mark the closing wrote on each.
     bool byMark() const { return byMark_; }
+    // What is to be said before the rows are told (Italian): the note's damage, or that the note
+    // lacks the mark some rows of the ledger hold; empty when the note and the rows agree.
+    const QString& said() const { return said_; }
 
   private:
     void countRows();
@@ -105,6 +108,7 @@ class CarriedRows {
     Table ledger_;
     bool usable_ = true;
     bool byMark_ = false;
+    QString said_;
     std::vector<std::uint32_t> counted_;  // with the count noted: theirs, ascending
     std::map<std::int64_t, bool> days_;   // without a date: a day holds a row of the closing
 };

@@ -247,11 +247,18 @@ TableCheck checkTableFiles(const QString& name, const std::vector<QString>* decl
                                 QStringLiteral(" non ha i tag del suo archivio");
             else
                 check.problem = QString::fromStdString(t->spotCheckIndex());
-            if (check.problem.isEmpty())
-                check.problem = QString::fromStdString(t->lookAgainAtHeldRows());
-            check.heldRows = t->heldRows();
         }
         if (check.problem.isEmpty()) checkMemos(*t, name, check);
+        // Rows another program held while their entries or memos did not hold, looked at again
+        // together once it lets them go.
+        if (check.problem.isEmpty()) {
+            check.problem = QString::fromStdString(t->lookAgainAtHeldRows());
+            if (!check.problem.isEmpty() && t->writesRefused()) {
+                check.beyondRebuild = true;
+                noteMemoDamage(name, check.problem);
+            }
+        }
+        check.heldRows = t->heldRows();
     } catch (const xbase::Error& e) {
         // A table held elsewhere cannot be looked at now; a damaged index is rebuilt, while a
         // header that does not hold (or a memo file missing) leaves the table as it is.

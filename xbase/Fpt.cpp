@@ -25,14 +25,12 @@ void FptFile::open(File file) {
 }
 
 const std::string& FptFile::rereadHeader() {
-    std::uint8_t head[8] = {};
-    if (file_.size() < kHeaderSize) {
+    if (file_.readAt(0, head_.data(), head_.size()) < head_.size()) {
         headerProblem_ =
             "Il file " + file_.path() + " è danneggiato: intestazione del file memo incompleta";
         return headerProblem_;
     }
-    file_.readExact(0, head, sizeof head);
-    takeHeader(head);
+    takeHeader(head_.data());
     return headerProblem_;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,9 @@ class FptFile {
     // Reads the header again, as the file holds it now (another program, or a damage, may have
     // written it since the open): the next free block, the block size and headerProblem().
     const std::string& rereadHeader();
+    // The whole header as the last rereadHeader() found it (what other programs keep there
+    // besides the next free block and the block size, a list of free blocks, included).
+    const std::uint8_t* lastHeader() const { return head_.data(); }
     // Keeps memo appends out, while other opens share the file, for as long as `other` and
     // `own` live (a shared hold of the allocation locks, which a read-only open may take too):
     // the header and the memos before the next free block are looked at as a whole. false, and
@@ -93,6 +97,7 @@ class FptFile {
     std::uint32_t blockSize_ = kDefaultBlockSize;
     std::uint32_t nextFree_ = 0;
     std::string headerProblem_;
+    std::array<std::uint8_t, kHeaderSize> head_{};
     bool shared_ = false;
     std::chrono::milliseconds wait_{5000};
 };

@@ -515,7 +515,8 @@ void Table::refuseOverlappingMemo(int field, std::uint32_t block, std::size_t le
             } catch (const Error&) {
                 continue;  // that row's own fault, told when its memo is read
             }
-            if (at > block && at < block + blocks)
+            // Another open holding that row may be writing it anew, its old blocks freed.
+            if (at > block && at < block + blocks && !const_cast<Table*>(this)->heldElsewhere(r))
                 damaged(fpt_.path(),
                         "il memo del record " + std::to_string(recno_) + " (blocco " +
                             std::to_string(block) + ") si sovrappone a quello del record " +

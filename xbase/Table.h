@@ -38,6 +38,9 @@ struct OpenOptions {
 // A save begins: every open looks at its memo file again before its next write, since what
 // the save writes must not rely on a memo file damaged since the last look.
 void lookAtMemosBeforeNextWrites();
+// Forgets which states of the memo files this process found sound: the next look before a write
+// into each small table looks at every memo again (what a first look in a process does).
+void forgetMemoFileLooks();
 
 // A tag to build: its name, key and FOR condition as text, and its flags.
 struct TagDef {
@@ -280,13 +283,21 @@ class Table : public MemoSource {
     std::string spotCheckIndex(std::uint32_t lastRows = 4, std::uint32_t spread = 8);
     // The rows the last verifyIndex() or spotCheckIndex() passed over: their entries differed
     // from them while another open held them (or the whole table) locked, a write under way
-    // that proves nothing either way. 0 when every row was looked at.
+    // that proves nothing either way; and those the last look at the memos (verifyMemos(),
+    // spotCheckMemos()) passed over: their memos did not hold while another open held them,
+    // whose write may have freed the blocks they still point to. 0 when every row was looked at.
     std::uint32_t heldRows() const;
+    // The same, of the looks at the memos alone (true) or of the checks of the index alone.
+    std::uint32_t heldRows(bool memos) const;
     // Waits for the holds of those rows to end, up to the lock wait in all and without the index
-    // lock, which their writers need for the keys; then looks at those rows' entries again, as
-    // they are now. Empty when they hold; else what is wrong, naming the index file. heldRows()
-    // then counts the rows still held, which could not be checked.
+    // lock, which their writers need for the keys; then looks at those rows' entries and memos
+    // again, as they are now. Empty when they hold; else what is wrong, naming the index file or
+    // the memo file (memo damage is noted as any other: writesRefused()). heldRows() then counts
+    // the rows still held, which could not be checked.
     std::string lookAgainAtHeldRows();
+    // Whether this open refuses every write (refuseWrites: memo damage found, by this open or
+    // noted beside the memo file).
+    bool writesRefused() const { return !refusal_.empty(); }
     // Exclusive use: gives the header the count of the complete rows the file holds when the
     // two differ by more than one row (countProblem()), so the rows beyond the old count are
     // kept; bytes after the last complete row are copied first to the end of NAME.DBF.resto
@@ -379,6 +390,31 @@ class Table : public MemoSource {
     std::string damagedMarks(const std::vector<std::uint32_t>& rows) const;
     // Whether another open holds row `recno` locked (shared use only).
     bool heldElsewhere(std::uint32_t recno);
+    // The entries of the checks of the index, or of the looks at the memos (tag 0), that a
+    // check passed over, forgotten as it begins again.
+    void forgetHeldIndexEntries();
+    void forgetHeldMemos();
+    // Row `recno`, whose memos a look met while another open held it, noted (once) for
+    // lookAgainAtHeldRows() and heldRows().
+    void passOverHeldMemo(std::uint32_t recno);
+    // Whether the fault of memo pointer `p` proves nothing: another open holds the row (noted,
+    // passOverHeldMemo), or the row points elsewhere now and its memo there holds (a write that
+    // ended since it was read). Looked at only where a fault was met.
+    bool memoUnderWay(const MemoPointer& p) const;
+    // The block of a pointer that could not be read, for memoUnderWay.
+    static constexpr std::uint32_t kUnreadBlock = 0xFFFFFFFF;
+    // The memos of rows a look passed over, looked at again as they are now; a row still held
+    // stays counted. The damage found is noted (noteMemoDamage) and returned.
+    std::string lookAgainAtHeldMemos(const std::vector<std::uint32_t>& rows);
+    // Whether this process found the memo file sound in the state it is in now, or in one it
+    // reached since by appends alone (followed from the old end to the new next free block),
+    // under the allocation; then `passedOver` gets the rows that look passed over. The header
+    // must have been read again first.
+    bool memoFileKnownSound(std::vector<std::uint32_t>& passedOver) const;
+    // Remembers the memo file's state now as found sound, with the rows passed over.
+    void rememberMemoFile() const;
+    // Removes the temporary files of note writers stopped before they put their note in place.
+    void settleStoppedNoteWrites();
     // The same in a check of tag `tag`: a held row is noted for lookAgainAtHeldRows(), with the
     // entry the tag had for it (`stale`) when that differed from the row.
     bool passedOverHeld(int tag, std::uint32_t recno, std::optional<std::string_view> stale = {});
@@ -417,24 +453,31 @@ class Table : public MemoSource {
     // every write of this open refused from then on (Error(Damaged)).
     void checkMemosBeforeWrite();
     // Under the memo allocation: the header as the file holds it now; the memo pointers of the
-    // last rows, of rows spread over the table, of the rows near the current one and of
-    // `noted` rows, with the memos they point to; and the file's end against the next free
-    // block the header gives. The first fault (the rows it was found at go to `rows`), or
-    // empty. `whole` (when given) is false when another program's append kept the header and the
-    // end from being looked at.
+    // last rows, of rows spread over the table, of the rows near the current one, of `noted`
+    // rows and of rows passed over before, with the memos they point to (in a small table every
+    // row's, unless this process found the memo file sound as it is, or as it was before
+    // appends alone); and the file's end against the next free block the header gives. Rows
+    // another open holds are passed over. The first fault (the rows it was found at go to
+    // `rows`), or empty. `whole` (when given) is false when another program's append kept the
+    // header and the end from being looked at. `holding`: the caller holds the allocation.
     std::string memoWriteFault(std::vector<std::uint32_t>& rows,
-                               const std::vector<std::uint32_t>& noted, bool* whole = nullptr);
+                               const std::vector<std::uint32_t>& noted, bool* whole = nullptr,
+                               bool holding = false);
     // The end of the memo file against its header: a file shorter than the blocks the header
     // counts as used has lost its end when a memo lying past the end of the memos looked at
     // (`usedEnd`) runs past the file's end, or none begins where the file ends.
     std::string memoEndFault(std::uint64_t usedEnd) const;
-    // Writes NAME.FPT.danno (what was found and at which rows; where the folder cannot be
-    // written it stays unwritten) and refuses this open's writes with `fault`. Returns it.
+    // Writes NAME.FPT.danno (what was found, the files named as the data folder holds them, and
+    // the rows it was found at, with those the note held already) under the memo file's
+    // allocation, and refuses this open's writes with `fault`. Returns the refusal: `fault`, and
+    // why the note could not be written when it could not (a folder that cannot be written).
     const std::string& noteMemoDamage(const std::string& fault,
                                       const std::vector<std::uint32_t>& rows);
     // At the open: a note of memo damage beside the memo file looked at again where it was
-    // found; still there, every write of this open is refused; gone, so is the note.
+    // found, under the memo file's allocation; still there (or a noted row held by another
+    // open), every write of this open is refused; gone, so is the note.
     void lookAtMemoNote();
+    class NoteHold;
     std::uint32_t memoBlock(int field, const std::uint8_t* row) const;
     std::vector<int> memoFields() const;
     // What the looks at the memos begin with: the pending row written, the memo fields (none

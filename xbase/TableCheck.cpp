@@ -73,17 +73,28 @@ std::vector<std::uint32_t> rowsOf(const Entries& entries) {
 
 }  // namespace
 
+void Table::forgetHeldIndexEntries() {
+    std::erase_if(heldSeen_, [](const HeldEntry& e) { return e.tag != 0; });
+}
+
 std::uint32_t Table::heldRows() const {
     return static_cast<std::uint32_t>(rowsOf(heldSeen_).size());
 }
 
+std::uint32_t Table::heldRows(bool memos) const {
+    std::vector<HeldEntry> some;
+    for (const HeldEntry& e : heldSeen_)
+        if ((e.tag == 0) == memos) some.push_back(e);
+    return static_cast<std::uint32_t>(rowsOf(some).size());
+}
+
 std::string Table::lookAgainAtHeldRows() {
-    if (heldSeen_.empty() || !cdx_) return {};
+    if (heldSeen_.empty()) return {};
     const std::vector<HeldEntry> seen = std::move(heldSeen_);
     heldSeen_.clear();
     const std::vector<std::uint32_t> rows = rowsOf(seen);
-    // Another program lets a row go once it has written the row's keys: each hold is waited for,
-    // up to the lock wait in all, without the index lock those keys need.
+    // Another program lets a row go once it has written the row's keys (and its memos' pointers):
+    // each hold is waited for, up to the lock wait in all, without the index lock those keys need.
     std::chrono::milliseconds wait = options_.lockWait;
     if (heldRowsWaitHook) heldRowsWaitHook(wait);
     using Clock = std::chrono::steady_clock;
@@ -94,25 +105,33 @@ std::string Table::lookAgainAtHeldRows() {
         const std::uint64_t at = rowLocks_.row(r);
         if (locks::waitLock(dbf_, at, File::LockType::Shared, left)) dbf_.unlock(at, 1);
     }
-    IndexLock lock(*this, false);
-    refreshCount();
-    try {
-        for (const HeldEntry& e : seen) {
-            const bool stillHeld =
-                std::any_of(heldSeen_.begin(), heldSeen_.end(),
-                            [&](const HeldEntry& h) { return h.recno == e.recno; }) ||
-                heldElsewhere(e.recno);
-            if (stillHeld)
-                heldSeen_.push_back(e);
-            else
-                lookAtRowEntry(e.tag, e.recno, e.stale);
+    // Rows a look at the memos passed over (tag 0) are looked at again by the memo look.
+    std::vector<std::uint32_t> memoRows;
+    {
+        IndexLock lock(*this, false);
+        refreshCount();
+        try {
+            for (const HeldEntry& e : seen) {
+                if (e.tag == 0) {
+                    memoRows.push_back(e.recno);
+                    continue;
+                }
+                const bool stillHeld =
+                    std::any_of(heldSeen_.begin(), heldSeen_.end(),
+                                [&](const HeldEntry& h) { return h.recno == e.recno; }) ||
+                    heldElsewhere(e.recno);
+                if (stillHeld)
+                    heldSeen_.push_back(e);
+                else
+                    lookAtRowEntry(e.tag, e.recno, e.stale);
+            }
+        } catch (const Error& e) {
+            if (e.kind() != Error::Kind::Damaged) throw;
+            heldSeen_.clear();
+            return e.what();
         }
-    } catch (const Error& e) {
-        if (e.kind() != Error::Kind::Damaged) throw;
-        heldSeen_.clear();
-        return e.what();
     }
-    return {};
+    return lookAgainAtHeldMemos(memoRows);
 }
 
 void Table::lookAtRowEntry(int n, std::uint32_t recno, const std::optional<std::string>& stale) {
@@ -145,7 +164,7 @@ void Table::lookAtRowEntry(int n, std::uint32_t recno, const std::optional<std::
 }
 
 std::string Table::spotCheckIndex(std::uint32_t lastRows, std::uint32_t spread) {
-    heldSeen_.clear();
+    forgetHeldIndexEntries();
     if (!cdx_) return {};
     commit();
     if (header_.countDamaged()) return countProblem();
@@ -334,6 +353,7 @@ std::string Table::addMemoPointers(const std::uint8_t* row, std::uint32_t recno,
             if (block != 0) pointers.push_back({block, recno, f});
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
+            if (memoUnderWay({kUnreadBlock, recno, f})) continue;
             if (faultRows) faultRows->push_back(recno);
             return memoWhere({0, recno, f}) + e.what();
         }
@@ -358,6 +378,7 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
                    pointers.end());
     const std::uint64_t size = fpt_.file().size();
     const std::uint64_t blockSize = fpt_.blockSize();
+    const std::uint64_t claimed = static_cast<std::uint64_t>(fpt_.nextFree()) * blockSize;
     std::vector<std::uint8_t> piece;
     std::uint64_t pieceAt = 0;
     std::uint64_t end = 0;  // where the memo before ends
@@ -377,26 +398,37 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
             const std::uint8_t* head = nullptr;
             if (at >= FptFile::kHeaderSize && at + 8 <= size) {
                 if (at < pieceAt || at + 8 > pieceAt + piece.size()) {
+                    // The file may have been cut meanwhile, by a write under way another program
+                    // made past this memo: what is there is read, and this memo's own head is
+                    // what counts.
                     piece.resize(
                         static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size - at)));
-                    fpt_.file().readExact(at, piece.data(), piece.size());
+                    piece.resize(fpt_.file().readAt(at, piece.data(), piece.size()));
                     pieceAt = at;
                 }
-                head = piece.data() + (at - pieceAt);
+                if (at + 8 <= pieceAt + piece.size()) head = piece.data() + (at - pieceAt);
             }
             const bool text = header_.fields[static_cast<std::size_t>(p.field)].type == 'M';
             const std::uint64_t length = fpt_.check(p.block, size, head, text);
-            if (before != nullptr && at < end &&
-                fault("Il file " + fpt_.path() + " è danneggiato: i record " +
-                          std::to_string(before->recno) + " e " + std::to_string(p.recno) +
-                          " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")",
-                      p.recno, before->recno))
-                break;
+            // Of two memos that overlap, one of a row another program holds mid-write (pointing
+            // at blocks it freed, which others took) is passed over: the other stands alone.
+            if (before != nullptr && at < end && !memoUnderWay(*before)) {
+                if (memoUnderWay(p)) continue;
+                if (fault("Il file " + fpt_.path() + " è danneggiato: i record " +
+                              std::to_string(before->recno) + " e " + std::to_string(p.recno) +
+                              " hanno memo sovrapposti (blocco " + std::to_string(p.block) + ")",
+                          p.recno, before->recno))
+                    break;
+            }
+            // A memo past the next free block belongs to no row but such a one, whose blocks at
+            // the end were freed: it says nothing of where memos in use end.
+            if (at + 8 + length > claimed && memoUnderWay(p)) continue;
             end = at + 8 + length;
             if (usedEnd && end > *usedEnd) *usedEnd = end;
             before = &p;
         } catch (const Error& e) {
             if (e.kind() != Error::Kind::Damaged) throw;
+            if (memoUnderWay(p)) continue;
             if (fault(memoWhere(p) + e.what(), p.recno)) break;
         }
     }
@@ -405,6 +437,7 @@ std::string Table::checkMemoPointers(std::vector<MemoPointer>& pointers, std::si
 
 std::string Table::beginMemoCheck(std::vector<int>& fields) {
     fields.clear();
+    forgetHeldMemos();
     if (!fpt_.isOpen()) return {};
     commit();
     if (!fpt_.headerProblem().empty()) return fpt_.headerProblem();
@@ -414,13 +447,21 @@ std::string Table::beginMemoCheck(std::vector<int>& fields) {
 }
 
 std::string Table::verifyMemos() {
-    std::uint64_t usedEnd = 0;
     std::vector<std::uint32_t> rows;
-    const std::string fault = checkAllMemos(usedEnd, &rows);
-    if (!fault.empty()) return noteMemoDamage(fault, rows);
-    if (fpt_.isOpen())
-        if (std::string end = memoEndFault(usedEnd); !end.empty()) return noteMemoDamage(end, {});
-    return nextFreeFault(usedEnd);
+    std::string nextFree;
+    commit();
+    // While another program appends a memo, its header and its end may not agree yet.
+    const std::string fault = lookUnderMemoAllocation(fpt_, options_.lockWait, [&](bool held) {
+        std::uint64_t usedEnd = 0;
+        rows.clear();
+        std::string found = checkAllMemos(usedEnd, &rows);
+        if (found.empty() && fpt_.isOpen() && held) {
+            found = memoEndFault(usedEnd);
+            if (found.empty()) nextFree = nextFreeFault(usedEnd);
+        }
+        return found;
+    });
+    return fault.empty() ? nextFree : noteMemoDamage(fault, rows);
 }
 
 std::string Table::nextFreeFault(std::uint64_t usedEnd) const {
@@ -506,24 +547,36 @@ std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
         return head.empty() ? head : noteMemoDamage(head, {});
     // Damage noted before, by any open, and still where it was found.
     if (!notedFault_.empty()) return notedFault_;
-    std::uint64_t usedEnd = 0;
-    std::string fault;
+    // A note another open began and never put in place (it was stopped) goes.
+    settleStoppedNoteWrites();
+    std::string nextFreeSaid;
     std::vector<std::uint32_t> rows;
-    if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <= kWholeCheckBytes) {
-        fault = checkAllMemos(usedEnd, &rows);
-    } else {
-        // The last rows, whose memos lie next to each other, and rows spread over the table:
-        // memos landing inside others or on memos of another kind show at once.
-        std::vector<MemoPointer> pointers;
-        fault = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
-        int faults = 0;
-        if (fault.empty()) fault = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
-    }
-    if (fault.empty()) fault = memoEndFault(usedEnd);
+    // While another program appends a memo, its header and its end may not agree yet.
+    const std::string fault = lookUnderMemoAllocation(fpt_, options_.lockWait, [&](bool held) {
+        std::uint64_t usedEnd = 0;
+        std::string found;
+        rows.clear();
+        forgetHeldMemos();
+        if (static_cast<std::uint64_t>(header_.recordCount) * header_.recordSize <=
+            kWholeCheckBytes) {
+            found = checkEveryMemo(fields, usedEnd, &rows);
+        } else {
+            // The last rows, whose memos lie next to each other, and rows spread over the
+            // table: memos landing inside others or on memos of another kind show at once.
+            std::vector<MemoPointer> pointers;
+            found = sampleMemoPointers(lastRows, spread, 0, fields, pointers, &rows);
+            int faults = 0;
+            if (found.empty()) found = checkMemoPointers(pointers, 8, 1, faults, &usedEnd, &rows);
+        }
+        if (found.empty() && held) {
+            found = memoEndFault(usedEnd);
+            if (found.empty()) nextFreeSaid = nextFreeFault(usedEnd);
+        }
+        return found;
+    });
     if (!fault.empty()) return noteMemoDamage(fault, rows);
-    fault = nextFreeFault(usedEnd);
-    if (!nextFree) return fault;
-    *nextFree = fault;
+    if (!nextFree) return nextFreeSaid;
+    *nextFree = nextFreeSaid;
     return {};
 }
 
@@ -535,11 +588,21 @@ std::string Table::spotCheckMemos(std::uint32_t lastRows, std::uint32_t spread,
 std::string Table::memoFileProblem(std::uint32_t around) const {
     const std::vector<int> fields = memoFields();
     if (fields.empty() || !fpt_.headerProblem().empty()) return {};
-    std::vector<MemoPointer> pointers;
-    sampleMemoPointers(64, 8, around, fields, pointers);
     int faults = 0;
     std::vector<std::uint32_t> rows;
-    const std::string first = checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
+    // Confirmed under the allocation, which keeps another program from freeing blocks and
+    // taking them again meanwhile.
+    Table& self = const_cast<Table&>(*this);
+    const std::string first =
+        lookUnderMemoAllocation(self.fpt_, options_.lockWait, [&](bool) -> std::string {
+            std::vector<MemoPointer> pointers;
+            sampleMemoPointers(64, 8, around, fields, pointers);
+            faults = 0;
+            rows.clear();
+            const std::string found = checkMemoPointers(pointers, 8, 2, faults, nullptr, &rows);
+            // One fault is told where its memo is read: only two count here.
+            return faults < 2 ? std::string() : found;
+        });
     if (faults < 2) return {};
     const std::string why = "Il file " + fpt_.path() + " non è il file memo di " + path() +
                             " o è danneggiato: " + first;

@@ -1,5 +1,6 @@
 #pragma once
 // Pieces of Table shared by its source files (internal to the engine).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -98,6 +99,14 @@ StoppedPack stoppedPackAt(const std::string& dbfPath);
 // running (it holds the open lock of the table file at the path, exclusive for a complete
 // packed table). Returns true when the table file was replaced.
 bool settleStoppedPack(const std::string& dbfPath);
+
+// Runs `look` (told whether the memo file's allocation is held) with the allocation held shared,
+// as FptFile::holdAllocation() holds it, when it can be had at once, and lets it go afterwards. A
+// look that found a fault without it (another program allocating as it began) runs again with it,
+// waited for up to `wait`: meanwhile that program may have freed, and taken again, the blocks of
+// rows it let go since they were read. Returns what the last look returned.
+std::string lookUnderMemoAllocation(FptFile& fpt, std::chrono::milliseconds wait,
+                                    const std::function<std::string(bool held)>& look);
 
 // Called by pack() between its steps with the step's name, when set: the crash tests stop the
 // process there.

@@ -557,7 +557,7 @@ void Table::appendFrom(Table& source) {
 }
 
 std::string Table::verifyIndex() {
-    heldSeen_.clear();
+    forgetHeldIndexEntries();
     commit();
     if (!cdx_) return {};
     IndexLock lock(*this, false);

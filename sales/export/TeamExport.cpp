@@ -287,16 +287,15 @@ bool TRK_TEAM(const TeamRequest& request) {
     const QString message = kTeamTitle + QStringLiteral(" dal ") + request.ADINI.toDisplay() +
                             QStringLiteral(" al ") + request.ADFIN.toDisplay();
     const QString path = teamFile();
-    // A damaged note is said first, with how the closing's rows are then told: by the mark
-    // the closing left on each, or, in a folder of no marked row, by their descriptions.
+    // A damaged note, or one that lacks the mark rows of the ledger hold, is said first, with
+    // how the closing's rows are then told: by the mark the closing left on each, or, in a
+    // folder of no marked row, by their descriptions.
     if (request.ACODEXP != TeamRequest::InvoicesOnly) {
-        const data::ClosingNote note = data::readClosingNote();
-        if (!note.unreadable.isEmpty()) {
-            const data::CarriedRows rows(note, accounts::kCustomerLedgerTable);
-            rt::ui().alert(note.unreadable + QStringLiteral("\n") +
+        const data::CarriedRows rows(data::readClosingNote(), accounts::kCustomerLedgerTable);
+        if (!rows.said().isEmpty())
+            rt::ui().alert(rows.said() + QStringLiteral("\n") +
                                (rows.byMark() ? kMarkedClosing : kUnknownClosing),
                            kTeamTitle);
-        }
     }
     bool any = false;
     {

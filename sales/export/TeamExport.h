@@ -47,9 +47,10 @@ struct TeamWritten {
 TeamWritten TEAM_MOV(const TeamRequest& request, const QString& path);
 
 // Collects, writes, reports and offers the copy to a removable disk. A note of the closing
-// (CHIUSURA.MEM) that cannot be read or is damaged is said first, before anything is exported;
-// the receipts are then told from the closing's rows by the mark the closing left on each, or,
-// in a folder of no marked row (closed by an earlier version), as in a folder without the note.
+// (CHIUSURA.MEM) that cannot be read or is damaged, or that lacks the mark rows of the customer
+// ledger hold, is said first, before anything is exported; the receipts are then told from the
+// closing's rows by the mark the closing left on each, or, in a folder of no marked row (closed
+// by an earlier version), as in a folder without the note.
 bool TRK_TEAM(const TeamRequest& request);
 // The dialog "Export dati TEAMSYSTEM"; false when the operator may not use it.
 bool EXP_TEAM();

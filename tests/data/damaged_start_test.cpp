@@ -999,5 +999,67 @@ TEST_F(DamagedStart, RowsAnotherProgramHoldsAreLookedAtAgainOrCounted) {
     }
 }
 
+// Another xBase program that keeps a list of free blocks grows the note of row 150 under the row's
+// lock: row 147's old blocks and row 150's, freed and joined, take the new note, and row 150 points
+// inside it until the program commits. No look takes that for damage: a save beside it is done,
+// "Verifica Archivi" leaves the table it has open as it is, and the start looks at the row again
+// once it is let go within the lock wait (nothing to say) or counts it while it is still held. No
+// note of damage is written.
+TEST_F(DamagedStart, ANoteAnotherProgramEditsIsNoDamageToAnyLook) {
+    auto pointerAt = [](std::uint32_t r) { return kHeader + (r - 1) * kRow + 27; };
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "scrive il riferimento nell'attesa" : "tiene il record");
+        for (const auto& [f, b] : good) put(f.c_str(), b);
+        std::unique_ptr<xbase::test::TheirMemoEdit> theirs;
+        xbase::test::OtherProgram::next_ = [&] { theirs->commit(); };
+        xbase::test::OtherProgram other([&] {
+            xbase::test::TheirMemoEdit("MOVIME.DBF", "MOVIME.FPT", 147, pointerAt(147),
+                                       std::string(200, 'L'))
+                .commit();
+            theirs = std::make_unique<xbase::test::TheirMemoEdit>(
+                "MOVIME.DBF", "MOVIME.FPT", 150, pointerAt(150), std::string(90, 'N'));
+            return 0;
+        });
+        ASSERT_EQ(other.status(), 0);
+        {
+            DocumentSave save(QStringLiteral("Movimento di prova"));
+            ASSERT_TRUE(save);
+            Table t("MOVIME");
+            ASSERT_TRUE(t->append());
+            t->put("NOME", rt::Value(QStringLiteral("SALVATO")));
+            t->put("NOTE", rt::Value(QStringLiteral("nota accanto all'altro programma")));
+            t->commit();
+            save.commit();
+        }
+        ui.clear();
+        ui.answer(true);
+        IND_DBF();
+        EXPECT_TRUE(ui.boxes().back().text.contains("MOVIMENTI: archivio non ricostruito"))
+            << ui.boxes().back().text.toStdString();
+        xbase::heldRowsWaitHook = [&](std::chrono::milliseconds& wait) {
+            if (commits)
+                other.proceed();
+            else
+                wait = {};
+        };
+        ui.clear();
+        rebuilds = 0;
+        GEN_DBF();
+        xbase::heldRowsWaitHook = nullptr;
+        EXPECT_EQ(rebuilds, 0);
+        if (commits)
+            EXPECT_EQ(ui.texts("info"), QStringList());
+        else
+            EXPECT_EQ(ui.texts("info"), QStringList{QString::fromUtf8(
+                                            "All'avvio alcuni record non sono stati controllati "
+                                            "perché un altro programma li tiene bloccati mentre "
+                                            "li scrive:\nMOVIME.DBF: 1 record")});
+        EXPECT_FALSE(QFile::exists("MOVIME.FPT.danno"));
+        other.finish();
+        xbase::test::OtherProgram::next_ = nullptr;
+        EXPECT_EQ(knownMemoDamage("MOVIME"), QString());
+    }
+}
+
 }  // namespace
 }  // namespace data

@@ -7,6 +7,7 @@
 
 #include "support/TempDir.h"
 #include "xbase/File.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/Table.h"
 
 namespace {
@@ -257,6 +258,26 @@ TEST_F(QuilmarTable, VerifyCountsTheRowsAnotherProgramHolds) {
     const Result stale = tool({"verify", "CLIENTI.DBF"});
     EXPECT_EQ(stale.status, 1);
     EXPECT_TRUE(stale.out.startsWith("Tag 1 (DESCLI1): ")) << stale.out.toStdString();
+}
+
+// Another xBase program empties row 1's note under the row's lock, its blocks freed and cut from
+// the end of the memo file, and keeps the row while verify waits: the row, pointing past the end
+// of the file, is counted on the memo line, not called damage, and no note of damage is written.
+TEST_F(QuilmarTable, VerifyCountsTheNotesAnotherProgramHoldsMidWrite) {
+    std::unique_ptr<xbase::test::TheirMemoEdit> theirs;
+    xbase::test::OtherProgram other([&] {
+        theirs = std::make_unique<xbase::test::TheirMemoEdit>("CLIENTI.DBF", "CLIENTI.FPT", 1,
+                                                              32 + 4 * 32 + 1 + 35, "");
+        return 0;
+    });
+    ASSERT_EQ(other.status(), 0);
+    const Result held = tool({"verify", "CLIENTI.DBF"});
+    EXPECT_EQ(held.status, 3);
+    EXPECT_EQ(held.out.section('\n', 1),
+              QString::fromUtf8("Indice corretto: 2 tag, 3 record\nMemo corretti nei record "
+                                "controllati: 3 record; 1 record non controllato perché un altro "
+                                "programma lo tiene bloccato mentre lo scrive\n"));
+    EXPECT_FALSE(QFile::exists("CLIENTI.FPT.danno"));
 }
 
 TEST_F(QuilmarTable, ErrorsAndUsage) {

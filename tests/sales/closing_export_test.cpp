@@ -113,8 +113,9 @@ class ClosingExportTest : public YearClosingTest {
     // After a closing of either kind the positions it carried are no receipts, whatever they are
     // called and whatever its note says, while the payments stay in the archive's export and the
     // new year's rows, one described as an invoice, in the running one; so does a payment dated
-    // on the closing day entered afterwards. A folder closed by an earlier version (its rows not
-    // marked) keeps the rules of its note.
+    // on the closing day entered afterwards. Marked rows are the closing's whatever the note
+    // lacks, and a note that lacks their mark is said first; a folder closed by an earlier
+    // version (its rows not marked) keeps the rules of its note.
     void expectExportsAfterClosing(data::Carry carry) {
         addCustomerRow(Date::fromYmd(2025, 1, 10), 2, "Fattura N. 9/A del 10-11-2024", "40",
                        {{"DOCTIPO", QStringLiteral("F")},
@@ -163,11 +164,17 @@ class ClosingExportTest : public YearClosingTest {
             EXPECT_EQ(recordsDiffer(exported(kClosingDate, kClosingDate), QByteArray()), "");
             EXPECT_TRUE(ui.shown("ATTENZIONE: NESSUN DATO DA EXPORTARE !"));
             const QStringList said = ui.texts("alert").filter("CHIUSURA.MEM");
-            EXPECT_EQ(said.size(), s.note == Note::Damaged ? 1 : 0)
-                << ui.texts("alert").join('|').toStdString();
-            if (!said.isEmpty())
+            const char* why = s.note == Note::Damaged   ? "danneggiato"
+                              : !s.marked               ? nullptr
+                              : s.note == Note::Removed ? " manca, mentre"
+                              : s.note != Note::Written ? "non concorda"
+                                                        : nullptr;
+            EXPECT_EQ(said.size(), why ? 1 : 0) << ui.texts("alert").join('|').toStdString();
+            if (!said.isEmpty()) {
+                EXPECT_TRUE(said[0].contains(QString::fromUtf8(why))) << said[0].toStdString();
                 EXPECT_EQ(said[0].contains(s.marked ? "dal segno" : "dalla loro descrizione"), true)
                     << said[0].toStdString();
+            }
             EXPECT_EQ(recordsDiffer(exported(december, january), invoices + receipts), "");
             EXPECT_EQ(recordsDiffer(exported(december, january, sales::TeamRequest::InvoicesOnly),
                                     invoices),
@@ -193,8 +200,7 @@ class ClosingExportTest : public YearClosingTest {
             SCOPED_TRACE(static_cast<int>(s.note) * 10 + s.marked);
             markRows(recnos, s.marked);
             setNote(s.note, written);
-            const bool told = s.note == Note::Written || s.note == Note::Counted ||
-                              (s.note == Note::Damaged && s.marked);
+            const bool told = s.marked || s.note == Note::Counted;
             EXPECT_EQ(
                 recordsDiffer(exported(kClosingDate, kClosingDate),
                               late + (told ? handReceiptRecord({"31122024", "        ", "0", "500"})
@@ -264,7 +270,10 @@ class ClosingExportTest : public YearClosingTest {
     // collected of 100,00) and with hand receipts of the closing day: one of no description,
     // one with the text (and, by open items, the reference) of that carried row, one of another
     // text. Whatever was done, the receipts are exactly the hand-entered rows, with the note as
-    // the closing wrote it and with the note cut at any length, which is said first.
+    // the closing wrote it and with a note that lost the mark: cut at any length, its mark's
+    // name with a bit flipped, rewritten with the date alone, each said first. By open items
+    // with the row's description changed, no single flipped bit of the note exports anything
+    // else, and a note that no longer tells the mark is said.
     void expectCarriedRowsKnownByTheirMark(data::Carry carry) {
         ASSERT_TRUE(data::closeYear(kClosingDate, carry).done);
         const QByteArray written = noteBytes();
@@ -306,6 +315,28 @@ class ClosingExportTest : public YearClosingTest {
         const QByteArray january = handReceiptRecord({"07012025", "10112024", "9/A", "000"});
         const Date december = Date::fromYmd(2024, 12, 1), end = Date::fromYmd(2025, 1, 31);
 
+        // The notes, and what is said of each before the export.
+        struct Kept {
+            QString what;
+            QByteArray bytes;
+            const char* said;  // nullptr: nothing
+        };
+        std::vector<Kept> notes = {{"whole", written, nullptr}};
+        // Cut at the end of each record, inside each, before its end byte.
+        for (const int cut : {0, 20, 40, 60, 77, 80, 100, 120})
+            notes.push_back({QStringLiteral("cut at %1").arg(cut), written.left(cut),
+                             "CHIUSURA.MEM è danneggiato: "});
+        QByteArray flipped = written;
+        const qsizetype name = flipped.indexOf("CH_PROTCLI");
+        ASSERT_GE(name, 0);
+        flipped[name + 5] = static_cast<char>(flipped[name + 5] ^ 0x01);  // CH_PRNTCLI
+        notes.push_back({"the mark's name flipped", flipped, "CHIUSURA.MEM non concorda"});
+        rt::MemVars dated;
+        dated.set("CH_DATA", rt::Value(kClosingDate));
+        const std::string alone = rt::encodeMem(dated, {});
+        notes.push_back({"the date alone", QByteArray(alone.data(), qsizetype(alone.size())),
+                         "CHIUSURA.MEM non concorda"});
+
         for (const Edit edit :
              {Edit::None, Edit::Description, Edit::Amounts, Edit::Date, Edit::Deleted}) {
             rt::closeAllAreas();
@@ -317,14 +348,12 @@ class ClosingExportTest : public YearClosingTest {
             enterReceipt(1, {}, "12.34");
             enterReceipt(1, rossiText, "40", rossiRef);
             enterReceipt(3, QStringLiteral("Bonifico"), "50");
-            // The note whole, then cut at the end of each record, inside each, before its end
-            // byte.
-            for (const int cut : {-1, 0, 20, 40, 60, 77, 80, 100, 120}) {
-                SCOPED_TRACE(QStringLiteral("modifica %1, nota tagliata a %2")
+            for (const Kept& note : notes) {
+                SCOPED_TRACE(QStringLiteral("modifica %1, nota: %2")
                                  .arg(static_cast<int>(edit))
-                                 .arg(cut)
+                                 .arg(note.what)
                                  .toStdString());
-                writeNote(cut < 0 ? written : written.left(cut));
+                writeNote(note.bytes);
                 for (const int kind :
                      {sales::TeamRequest::InvoicesAndReceipts, sales::TeamRequest::InvoicesOnly,
                       sales::TeamRequest::ReceiptsOnly}) {
@@ -337,12 +366,12 @@ class ClosingExportTest : public YearClosingTest {
                         << kind;
                     // Said once, before anything else, when the note matters to the export.
                     const QStringList shown = ui.texts();
-                    const bool said =
-                        !shown.isEmpty() && shown[0].startsWith("Il file ") &&
-                        shown[0].contains(QString::fromUtf8("CHIUSURA.MEM è danneggiato: ")) &&
-                        shown[0].contains("dal segno");
-                    EXPECT_EQ(said, cut >= 0 && receipts) << shown.join('|').toStdString();
-                    EXPECT_EQ(shown.filter("CHIUSURA.MEM").size(), cut >= 0 && receipts ? 1 : 0);
+                    const bool said = !shown.isEmpty() && note.said &&
+                                      shown[0].startsWith("Il file ") &&
+                                      shown[0].contains(QString::fromUtf8(note.said)) &&
+                                      shown[0].contains("dal segno");
+                    EXPECT_EQ(said, note.said && receipts) << shown.join('|').toStdString();
+                    EXPECT_EQ(shown.filter("CHIUSURA.MEM").size(), note.said && receipts ? 1 : 0);
                     EXPECT_EQ(recordsDiffer(exported(december, end, kind),
                                             (bills ? invoices : QByteArray()) +
                                                 (receipts ? day + january : QByteArray())),
@@ -350,7 +379,36 @@ class ClosingExportTest : public YearClosingTest {
                         << kind;
                 }
             }
+            if (edit == Edit::Description && carry == data::Carry::OpenItems)
+                expectNoFlipExportsWrongSilently(written, day);
         }
+    }
+
+    // Every single bit of the note flipped in turn: the closing day's receipts are the
+    // hand-entered rows, and a note that no longer tells the mark is said before them.
+    void expectNoFlipExportsWrongSilently(const QByteArray& written, const QByteArray& day) {
+        int lost = 0;
+        for (qsizetype bit = 0; bit < written.size() * 8; ++bit) {
+            QByteArray bytes = written;
+            bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+            writeNote(bytes);
+            const data::ClosingNote note = data::readClosingNote(program());
+            const bool markLost = note.mark != data::carriedRowMark(kClosingDate);
+            lost += markLost;
+            ui.clear();
+            const QByteArray file =
+                exported(kClosingDate, kClosingDate, sales::TeamRequest::ReceiptsOnly);
+            const QStringList shown = ui.texts();
+            const bool said = !shown.isEmpty() && shown[0].contains("CHIUSURA.MEM") &&
+                              shown[0].contains("dal segno");
+            EXPECT_EQ(recordsDiffer(file, day), "") << "bit " << bit;
+            EXPECT_EQ(said, markLost) << "bit " << bit << ": " << shown.join('|').toStdString();
+        }
+        // The sweep reaches the flips that lose the mark: those in the mark's own name alone
+        // are some seventy, and the other names, the types, the values and the end byte add to
+        // them.
+        EXPECT_GT(lost, 80);
+        writeNote(written);
     }
 };
 

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -6,8 +9,10 @@
 #include <map>
 
 #include "data/DocumentSave.h"
+#include "runtime/Cp850.h"
 #include "sales/InvoiceFixture.h"
 #include "shell/ErrorSys.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/Table.h"
 
 namespace test {
@@ -476,6 +481,83 @@ TEST_F(InvoiceSaveTest, AMemoFileCutBetweenTwoSavesRefusesTheNextWithEveryFileKe
     for (const auto& [file, b] : before) EXPECT_EQ(after[file], b) << file.toStdString();
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(count(sales::kInvoiceTable), 1);
+}
+
+// Another xBase program appends, rewrites and empties the notes of the invoices, with its own list
+// of free blocks (the old blocks freed and taken again before the row's new pointer is written,
+// under the row's lock), while this program saves invoices with notes: no save is refused, no note
+// of damage is written, and every memo of the table holds afterwards.
+// QUILMAR_OTHER_NOTES_SAVES sets the number of saves (30 by default).
+TEST_F(InvoiceSaveTest, NotesAnotherProgramEditsBesideTheSavesRefuseNoSave) {
+    const MOV_X rows = {row("GAS", 10)};
+    int number = 0;
+    auto save = [&] {
+        InvoiceBuffer b = invoice(1 + number % 2, day(3, 1 + number % 28), rows);
+        b.ANOTEFAT = QStringLiteral("CONSEGNA N. %1 AL MAGAZZINO NORD").arg(++number);
+        return FAT_REG(b, 1, rows, true, true);
+    };
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(save());
+    const std::string dbf = rt::toCp850(rt::PRG_ARC + sales::kInvoiceTable + ".DBF");
+    const std::string fpt = rt::toCp850(rt::PRG_ARC + sales::kInvoiceTable + ".FPT");
+    std::uint64_t headerSize = 0, recordSize = 0, noteAt = 0;
+    {
+        xbase::OpenOptions o;
+        o.readOnly = true;
+        auto t = xbase::Table::open(dbf, o);
+        headerSize = t->header().headerSize;
+        recordSize = t->header().recordSize;
+        noteAt = t->fields()[static_cast<std::size_t>(t->fieldIndex("NOTEFAT"))].offset;
+    }
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    rt::closeAllAreas();
+    const pid_t other = fork();
+    if (other == 0) {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        const std::string texts[] = {"", "NOTA BREVE", std::string(300, 'L')};
+        char c;
+        for (std::uint32_t k = 0; read(stop[0], &c, 1) < 0; ++k) {
+            std::uint8_t count[4];
+            const int fd = ::open(dbf.c_str(), O_RDONLY);
+            if (fd < 0 || pread(fd, count, 4, 4) != 4) _exit(2);
+            ::close(fd);
+            const std::uint32_t rows = count[0] | count[1] << 8 | count[2] << 16 |
+                                       static_cast<std::uint32_t>(count[3]) << 24;
+            const std::uint32_t r = k * 7 % rows + 1;
+            xbase::test::TheirMemoEdit(dbf, fpt, r, headerSize + (r - 1) * recordSize + noteAt,
+                                       texts[k % 3])
+                .commit();
+        }
+        _exit(0);
+    }
+    ::close(stop[0]);
+    rt::setFailureHandler([](const rt::ErrorInfo& e) {
+        if (data::damagedFileFailure(e)) throw rt::Failure(e);
+        return rt::FailureChoice::Default;
+    });
+    const char* env = std::getenv("QUILMAR_OTHER_NOTES_SAVES");
+    const int saves = env ? std::atoi(env) : 30;
+    int refused = 0;
+    for (int k = 0; k < saves; ++k) {
+        try {
+            if (!save()) ++refused;
+        } catch (const rt::Failure& f) {
+            ADD_FAILURE() << f.what();
+            ++refused;
+        }
+    }
+    rt::setFailureHandler(nullptr);
+    ::close(stop[1]);
+    int status = -1;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(refused, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(fpt) + QStringLiteral(".danno")));
+    xbase::OpenOptions o;
+    o.readOnly = true;
+    EXPECT_EQ(xbase::Table::open(dbf, o)->verifyMemos(), "");
+    EXPECT_EQ(count(sales::kInvoiceTable), 3 + saves);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Damaged tables, indexes and memo files, each made by a small change to a good copy: every
 // one is found and named, no walk goes on without end, and nothing is read as good that is not.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -842,6 +846,105 @@ TEST_F(DamagedFiles, RowsAnotherProgramHoldsAreCountedAndLookedAtAgain) {
     }
 }
 
+// Another xBase program that keeps a list of free blocks edits the note of a row under the row's
+// lock: the old memo's blocks are freed and may be taken again before the row's new pointer is
+// written at its commit. Until then the row points inside another memo, past the file's end, or at
+// a memo another row now owns: every look at the memos (a save's before its first write, the
+// start's, verify's) passes the row over and counts it, no note of damage is written, and writes
+// go on. Looked at again once the program commits within the lock wait, the row holds; still held,
+// it stays counted. Damage on a row nobody holds beside it is still found and refused.
+TEST_F(DamagedFiles, ANoteAnotherProgramEditsUnderItsRowLockIsNoDamage) {
+    const std::string memoFile = dir.file("MOVI.FPT"), noteFile = memoFile + ".danno";
+    auto pointerAt = [](std::uint32_t r) { return 32 + 3 * 32 + 1 + (r - 1) * 37 + 27; };
+    struct Case {
+        const char* what;
+        std::uint32_t row;  // the row they hold
+        // Their edits before and after the held one, each committed at once.
+        std::vector<std::pair<std::uint32_t, std::string>> before, after;
+        std::string text;  // the held row's new note
+    } cases[] = {
+        // Row 147's old block freed first: joined with row 150's, it takes the new note, whose
+        // text lies where row 150 still points.
+        {"dentro un'altra nota", 150, {{147, std::string(200, 'L')}}, {}, std::string(90, 'N')},
+        // The last note emptied: its blocks are cut from the end of the file.
+        {"oltre la fine del file", kGoodRows, {}, {}, ""},
+        // Row 150's old block taken by the new note of row 151, committed.
+        {"nota di un altro record", 150, {}, {{151, "breve"}}, std::string(500, 'N')},
+    };
+    for (bool damageBeside : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (damageBeside ? ", danno sul record 30" : ""));
+            restore();
+            std::remove(noteFile.c_str());
+            if (damageBeside) {
+                Bytes d = readFile(path);
+                d[pointerAt(30) + 8] = 'Z';
+                writeFile(path, d);
+            }
+            std::unique_ptr<test::TheirMemoEdit> theirs;
+            test::OtherProgram::next_ = [&] { theirs->commit(); };
+            test::OtherProgram other([&] {
+                for (const auto& [r, text] : c.before)
+                    test::TheirMemoEdit(path, memoFile, r, pointerAt(r), text).commit();
+                theirs = std::make_unique<test::TheirMemoEdit>(path, memoFile, c.row,
+                                                               pointerAt(c.row), c.text);
+                for (const auto& [r, text] : c.after)
+                    test::TheirMemoEdit(path, memoFile, r, pointerAt(r), text).commit();
+                return 0;
+            });
+            ASSERT_EQ(other.status(), 0);
+            // A save's look before its first write: every memo of this small table.
+            lookAtMemosBeforeNextWrites();
+            auto ours = Table::open(path);
+            ours->goTo(10);
+            ASSERT_TRUE(ours->lockRow());
+            if (damageBeside) {
+                try {
+                    ours->setFieldBytes(1, "CAMBIATA");
+                    ADD_FAILURE() << "written";
+                } catch (const Error& e) {
+                    EXPECT_NE(std::string(e.what()).find("Record 30, campo NOTE"),
+                              std::string::npos)
+                        << e.what();
+                }
+                std::ifstream note(noteFile);
+                std::string said, rows;
+                std::getline(note, said);
+                std::getline(note, rows);
+                EXPECT_EQ(rows, "record: 30");
+                EXPECT_NE(ours->verifyMemos(), "");
+                other.finish();
+                continue;
+            }
+            ours->setFieldBytes(1, "CAMBIATA");
+            ours->commit();
+            ours->unlock();
+            // The start's look and verify's.
+            EXPECT_EQ(ours->spotCheckMemos(), "");
+            EXPECT_EQ(ours->heldRows(), 1u);
+            EXPECT_EQ(ours->heldRows(true), 1u);
+            EXPECT_EQ(ours->verifyMemos(), "");
+            EXPECT_EQ(ours->heldRows(), 1u);
+            heldRowsWaitHook = [](std::chrono::milliseconds& wait) { wait = {}; };
+            EXPECT_EQ(ours->lookAgainAtHeldRows(), "");
+            EXPECT_EQ(ours->heldRows(), 1u);
+            // They commit within the wait.
+            heldRowsWaitHook = [&](std::chrono::milliseconds&) { other.proceed(); };
+            EXPECT_EQ(ours->verifyMemos(), "");
+            EXPECT_EQ(ours->lookAgainAtHeldRows(), "");
+            heldRowsWaitHook = nullptr;
+            EXPECT_EQ(ours->heldRows(), 0u);
+            EXPECT_EQ(ours->verifyMemos(), "");
+            EXPECT_EQ(ours->heldRows(), 0u);
+            ours->goTo(c.row);
+            EXPECT_EQ(ours->memo(2), c.text);
+            EXPECT_FALSE(File::exists(noteFile));
+            other.finish();
+        }
+    }
+    test::OtherProgram::next_ = nullptr;
+}
+
 // The same damage on a table another xBase program wrote (python3-dbf, FoxPro with memos): the
 // rows it holds whole are kept, what is not a whole row is put aside, and a header that does
 // not hold is refused without a byte written.
@@ -1013,6 +1116,131 @@ TEST(MemoDamageNote, AFileCutInsideAMemoNoRowLookedAtOwnsIsFoundBeforeAWrite) {
     }
     t->close();
     EXPECT_EQ(readFile(memo).size(), fpt.size() - 100);
+}
+
+// The note of damage as a workstation other than the one that wrote it reads it: the files named
+// as the data folder holds them, whatever path the look was given (verify's command line); a note
+// that cannot be written (a folder this user cannot write) is said with the damage; and the
+// temporary files of writers stopped before they put their note in place are removed by the next
+// start's look once the memo file is put back, and by the next note written or removed.
+TEST(MemoDamageNote, NamesTheFolderFilesSaysWhenUnwrittenAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    const std::string path = dir.file("MOVI.DBF"), memoFile = dir.file("MOVI.FPT");
+    const std::string noteFile = memoFile + ".danno";
+    makeGood(path, kGoodRows);
+    const Bytes fpt = readFile(memoFile);
+    Bytes zeroed = fpt;
+    std::memset(&zeroed[zeroed.size() - 64], 0, 64);
+    writeFile(memoFile, zeroed);
+    OpenOptions readOnly;
+    readOnly.readOnly = true;
+    // As typed on a command line: another spelling of the folder.
+    const std::string typed =
+        dir.path() + "/./../" + std::filesystem::path(dir.path()).filename().string() + "/MOVI.DBF";
+    EXPECT_NE(Table::open(typed, readOnly)->verifyMemos(), "");
+    std::string said;
+    std::getline(std::ifstream(noteFile), said);
+    EXPECT_EQ(said, "Record 300, campo NOTE: Il file MOVI.FPT è danneggiato: il blocco memo " +
+                        std::to_string(fpt.size() / 64 - 1) + " non è l'inizio di un memo");
+    std::remove(noteFile.c_str());
+    // A folder this user cannot write: the damage is said with the note's fate. Root writes
+    // whatever the modes: the child becomes nobody, to whom the folder is another user's.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(10);
+        const std::string found = Table::open(path, readOnly)->verifyMemos();
+        _exit(found.find("; la nota del danno MOVI.FPT.danno non può essere scritta (permessi "
+                         "della cartella): le altre postazioni non ne sono avvisate") ==
+                      std::string::npos
+                  ? 11
+                  : 0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(File::exists(noteFile));
+    // Writers stopped between their temporary file and its rename, this version's and an earlier
+    // one's; the memo file put back from a copy.
+    const std::string stopped[] = {noteFile + ".4242-0badf00d.tmp", noteFile + ".tmp"};
+    for (const std::string& f : stopped) std::ofstream(f) << "Il file MOVI.FPT è danneggiato\n";
+    writeFile(memoFile, fpt);
+    EXPECT_EQ(Table::open(path, readOnly)->spotCheckMemos(), "");
+    for (const std::string& f : stopped) EXPECT_FALSE(File::exists(f)) << f;
+    // The same beside a note the next open removes.
+    for (const std::string& f : stopped) std::ofstream(f) << "Il file MOVI.FPT è danneggiato\n";
+    std::ofstream(noteFile) << "Il file MOVI.FPT è danneggiato\nrecord: 300\n";
+    Table::open(path);
+    EXPECT_FALSE(File::exists(noteFile));
+    for (const std::string& f : stopped) EXPECT_FALSE(File::exists(f)) << f;
+}
+
+// Two workstations at once on a table too large to be looked at whole before a write: one finds
+// a note naming a row put back since (its opens remove the note), the other finds damage on
+// another row, which the first's looks do not reach (its looks write the note). The note is
+// written and removed under the memo file's allocation: a note just written is never lost to a
+// removal decided on the note as it was before, and a third open always refuses its writes.
+// QUILMAR_NOTE_RACE_ROUNDS sets the rounds of each (100 by default).
+TEST(MemoDamageNote, TwoWorkstationsWritingAndRemovingTheNoteAtOnceLoseNoNote) {
+    test::TempDir dir;
+    const std::string path = dir.file("LARGO.DBF"), noteFile = dir.file("LARGO.FPT.danno");
+    constexpr std::uint32_t kRows = 1170;
+    makeLarge(path, kRows);
+    const Bytes dbf = readFile(path);
+    const std::uint32_t recordSize = dbf[10] | dbf[11] << 8;
+    const std::uint32_t headerSize = dbf[8] | dbf[9] << 8;
+    // Letters in row 300's pointer: looked at by the whole check alone.
+    Bytes damaged = dbf;
+    damaged[headerSize + 299 * recordSize + recordSize - 10 + 8] = 'Z';
+    writeFile(path, damaged);
+    const char* env = std::getenv("QUILMAR_NOTE_RACE_ROUNDS");
+    const int rounds = env ? std::atoi(env) : 100;
+    auto run = [](const std::function<int()>& body) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(body());
+        return pid;
+    };
+    // The remover: a note naming row 600 alone (its damage put back since) is put there when
+    // there is none, and the next open looks at row 600, finds it sound and removes the note.
+    const pid_t remover = run([&] {
+        for (int k = 0; k < rounds; ++k) {
+            const int fd = ::open(noteFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0) {
+                const std::string stale = "Il file LARGO.FPT è danneggiato\nrecord: 600\n";
+                if (write(fd, stale.data(), stale.size()) < 0) return 2;
+                ::close(fd);
+            }
+            Table::open(path);
+        }
+        return 0;
+    });
+    // The writer: every look at every memo finds row 300 and notes it; the note it just wrote
+    // must still name row 300 once it has let the allocation go.
+    const pid_t writer = run([&] {
+        int lost = 0;
+        for (int k = 0; k < rounds; ++k) {
+            OpenOptions o;
+            o.readOnly = true;
+            if (Table::open(path, o)->verifyMemos().find("Record 300") == std::string::npos)
+                return 3;
+            std::ifstream note(noteFile);
+            std::string line, rows;
+            while (std::getline(note, line))
+                if (line.rfind("record:", 0) == 0) rows = line;
+            if (rows.find(" 300") == std::string::npos) ++lost;
+        }
+        return lost == 0 ? 0 : 1;
+    });
+    for (const pid_t pid : {remover, writer}) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pid << ": " << status;
+    }
+    // A third workstation: the note holds row 300, whatever the order of the last two.
+    ASSERT_TRUE(File::exists(noteFile));
+    auto third = Table::open(path);
+    EXPECT_THROW(third->append(), Error);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ std::unique_ptr<xbase::Table> openReading(const std::string& path) {
     return xbase::Table::open(path, o);
 }
 
-// Rows whose entries differed from them while another program held them (a write under way)
+// Rows whose entries or memos did not hold while another program held them (a write under way)
 // are looked at again once it lets them go, within the engine's lock wait: the wait is said
 // first, since it holds the answer up for a few seconds.
 std::string lookAgainAtHeld(xbase::Table& t, std::ostream& out) {
@@ -244,34 +244,46 @@ int verify(const std::string& path, std::ostream& out) {
         const std::string count = t->countProblem();
         if (!count.empty()) fault(count);
         if (std::string rows = t->verifyRows(); !rows.empty()) fault(rows);
+        std::string index, memos;
         if (!t->hasIndex()) {
             // The header says the table has an index of its own: it is missing, not absent.
             if (t->header().tableFlags & xbase::DbfHeader::kStructuralIndex)
                 fault("Manca il file indice " + t->indexPath() + " dell'archivio " + t->path());
             else
                 out << "Nessun indice per " << t->path() << '\n';
-        } else if (std::string report = t->verifyIndex(); !report.empty()) {
-            fault(report);
-        } else if (report = lookAgainAtHeld(*t, out); !report.empty()) {
-            fault(report);
-        } else if (const std::uint32_t held = t->heldRows(); held > 0) {
-            out << "Indice corretto nei record controllati: " << t->tagCount() << " tag, "
-                << t->recordCount() << " record; " << held
-                << (held == 1 ? " record non controllato perché un altro programma lo tiene "
-                                "bloccato mentre lo scrive\n"
-                              : " record non controllati perché un altro programma li tiene "
-                                "bloccati mentre li scrive\n");
-            unchecked = true;
         } else {
-            out << "Indice corretto: " << t->tagCount() << " tag, " << t->recordCount()
-                << " record\n";
+            index = t->verifyIndex();
         }
-        if (t->header().hasMemoFile()) {
-            if (std::string memos = t->verifyMemos(); !memos.empty())
-                fault(memos);
-            else
-                out << "Memo corretti: " << t->recordCount() << " record\n";
+        if (t->header().hasMemoFile()) memos = t->verifyMemos();
+        // The rows both looks passed over, looked at again in one wait.
+        const bool refused = t->writesRefused();
+        if (index.empty() && memos.empty()) {
+            const std::string again = lookAgainAtHeld(*t, out);
+            (!refused && t->writesRefused() ? memos : index) = again;
         }
+        // "; 2 record non controllati perché …", or nothing.
+        auto heldSaid = [](std::uint32_t held) -> std::string {
+            if (held == 0) return {};
+            return "; " + std::to_string(held) +
+                   (held == 1 ? " record non controllato perché un altro programma lo tiene "
+                                "bloccato mentre lo scrive"
+                              : " record non controllati perché un altro programma li tiene "
+                                "bloccati mentre li scrive");
+        };
+        const std::uint32_t heldIndex = t->heldRows(false), heldMemos = t->heldRows(true);
+        unchecked = heldIndex + heldMemos > 0;
+        if (!index.empty())
+            fault(index);
+        else if (t->hasIndex())
+            out << (heldIndex > 0 ? "Indice corretto nei record controllati: "
+                                  : "Indice corretto: ")
+                << t->tagCount() << " tag, " << t->recordCount() << " record" << heldSaid(heldIndex)
+                << '\n';
+        if (!memos.empty())
+            fault(memos);
+        else if (t->header().hasMemoFile())
+            out << (heldMemos > 0 ? "Memo corretti nei record controllati: " : "Memo corretti: ")
+                << t->recordCount() << " record" << heldSaid(heldMemos) << '\n';
         return status == 0 && unchecked ? 3 : status;
     });
 }
