@@ -105,14 +105,10 @@ int GridView::columnNeed(int c) const {
             header.replace(QLatin1String("&&"), QLatin1String("&"));
             int text = std::max(m.horizontalAdvance(header), m.horizontalAdvance(column.sample));
             if (column.codeLength > 0) {
-                // Any character of the code page the tables keep, ten at a time so that no
-                // rounding hides a fraction; the cell's text ends with a blank.
+                // Any character the tables can hold; the cell's text ends with a blank.
                 if (widest == 0)
-                    for (int k = 32; k < 256; ++k)
-                        widest = std::max(widest, m.horizontalAdvance(QString(
-                                                      10, QChar(rt::cp850ToUnicode(uchar(k))))) /
-                                                          10 +
-                                                      1);
+                    widest = rt::widestCp850Char(
+                        [&m](const QString& text) { return m.horizontalAdvance(text); });
                 text = std::max(text,
                                 column.codeLength * widest + m.horizontalAdvance(QLatin1Char(' ')));
             }

@@ -273,15 +273,8 @@ int TReport::widestChar(int f) {
     if (f < 1) return textWidth(QStringLiteral("W"), f);
     if (widestChar_.size() < aFont.size()) widestChar_.resize(aFont.size(), 0);
     int& widest = widestChar_[f - 1];
-    if (widest == 0) {
-        // Every character the tables can hold, ten at a time: no rounding hides a fraction.
-        for (int c = 32; c < 256; ++c)
-            widest = std::max(
-                widest, textWidth(
-                            QString(10, QChar(rt::cp850ToUnicode(static_cast<unsigned char>(c)))),
-                            f) / 10 +
-                            1);
-    }
+    if (widest == 0)
+        widest = rt::widestCp850Char([this, f](const QString& text) { return textWidth(text, f); });
     return widest;
 }
 
