@@ -28,7 +28,7 @@ using JournalProgress = std::function<void(double share)>;
 QString journalFirst(const rt::WorkArea& row, const QString& name) {
     if (row.get(QStringLiteral("DOCNUM")).number().isZero()) return name;
     return MOV_INF(row) + QStringLiteral(" - Tot.Doc. ") +
-           rt::alltrim(rt::transform(row.get(QStringLiteral("TOTDOC")), rt::PC_IMP)) +
+           rt::alltrim(rt::transformWhole(row.get(QStringLiteral("TOTDOC")), rt::PC_IMP)) +
            QStringLiteral(" - ") + name;
 }
 
@@ -111,17 +111,21 @@ void printJournal(const QString& title, std::vector<JournalLine> lines) {
     auto field = [source](std::size_t i) {
         return print::ValueCb([source, i] { return source->field(i); });
     };
-    auto text = [&field](const QString& header, std::vector<std::size_t> fields, int size) {
+    // The date and the side whole; the description goes on under itself where it is longer.
+    auto text = [&field](const QString& header, std::vector<std::size_t> fields, int size,
+                         bool wraps) {
         print::ColumnSpec c;
         c.title = {print::TextCb(header)};
         for (std::size_t f : fields) c.data.push_back(field(f));
         c.size = size;
         c.align = QStringLiteral("LEFT");
+        c.fit = !wraps;
+        c.wrap = wraps;
         print::RPTADDCOLUMN(c);
     };
-    text(QStringLiteral("Data Reg."), {0}, 8);
-    text(QStringLiteral("C/F"), {1}, 3);
-    text(QStringLiteral("Descrizione"), {2, 3}, 55);
+    text(QStringLiteral("Data Reg."), {0}, 8, false);
+    text(QStringLiteral("C/F"), {1}, 3, false);
+    text(QStringLiteral("Descrizione"), {2, 3}, 55, true);
     const char* amounts[] = {"Crediti ", "Riscossioni ", "Debiti ", "Pagamenti "};
     for (std::size_t i = 0; i < 4; ++i) {
         print::ColumnSpec c;
@@ -130,6 +134,7 @@ void printJournal(const QString& title, std::vector<JournalLine> lines) {
         c.size = 11;
         c.pictures = {rt::PZ_IMP};
         c.total = true;
+        c.fit = true;
         c.align = QStringLiteral("RIGHT");
         if (print::TRColumn* col = print::RPTADDCOLUMN(c)) col->cTotalPict = rt::PC_IMP;
     }

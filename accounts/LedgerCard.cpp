@@ -35,7 +35,7 @@ rt::Decimal balanceOf(const LedgerSide& side, int code, const lists::RegisterPer
 
 QString balanceTitle(const QString& title, const rt::Decimal& balance) {
     return title + QStringLiteral(" - SALDO ") +
-           rt::alltrim(rt::transform(rt::Value(balance), rt::PC_IMP));
+           rt::alltrim(rt::transformWhole(rt::Value(balance), rt::PC_IMP));
 }
 
 QString cardTitle(const LedgerSide& side, int code, const QString& name,

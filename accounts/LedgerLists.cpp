@@ -23,7 +23,7 @@ namespace {
 constexpr int kLedgerLabel = 120;
 
 QString amountCell(const rt::WorkArea& row, const QString& field) {
-    return rt::transform(row.get(field), rt::PC_IMP);
+    return rt::transformWhole(row.get(field), rt::PC_IMP);
 }
 
 // ---- the list window --------------------------------------------------------------------
@@ -228,7 +228,7 @@ lists::BrwColumns ledgerColumns(const LedgerSide& side, bool card) {
     c.push_back(
         {QStringLiteral("Data Reg."),
          [](const rt::WorkArea& r) { return r.get(QStringLiteral("DATAREG")).date().toDisplay(); },
-         11, false, 1});
+         11, false, 1, "DATAREG"});
     if (card)
         c.push_back({QStringLiteral("Descrizione"),
                      [](const rt::WorkArea& r) {
@@ -243,9 +243,10 @@ lists::BrwColumns ledgerColumns(const LedgerSide& side, bool card) {
                      false, 0});
     c.push_back({card ? QStringLiteral("Credito") : side.owedHeader,
                  [](const rt::WorkArea& r) { return amountCell(r, QStringLiteral("TOTDOC")); }, 12,
-                 true, 0});
+                 true, 0, "TOTDOC", rt::PC_IMP});
     c.push_back({card ? side.cardPaid : side.paidHeader,
-                 [paid](const rt::WorkArea& r) { return amountCell(r, paid); }, 12, true, 0});
+                 [paid](const rt::WorkArea& r) { return amountCell(r, paid); }, 12, true, 0, paid,
+                 rt::PC_IMP});
     c.push_back({QStringLiteral("Riferimento"), [](const rt::WorkArea& r) { return MOV_INF(r); },
                  30, false, 0});
     return c;

@@ -208,6 +208,7 @@ void amountColumn(const std::shared_ptr<print::ArraySource>& source, std::size_t
     c.size = size;
     c.pictures = {QStringLiteral("@E 99,999,999.99")};
     c.total = true;
+    c.fit = true;
     c.align = QStringLiteral("RIGHT");
     print::RPTADDCOLUMN(c);
 }
@@ -219,6 +220,8 @@ void textColumn(const std::shared_ptr<print::ArraySource>& source, std::size_t f
     c.data = {print::ValueCb([source, field] { return source->field(field); })};
     c.size = size;
     c.align = QStringLiteral("LEFT");
+    // A name or a reference longer than the column goes on under itself.
+    c.wrap = true;
     print::RPTADDCOLUMN(c);
 }
 

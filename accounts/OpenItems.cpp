@@ -21,7 +21,7 @@ QString itemKey(const DocumentRef& r) {
 }
 
 QString itemAmount(const rt::Decimal& amount) {
-    return rt::transform(rt::Value(amount), rt::PC_IMP) + QStringLiteral("  ");
+    return rt::transformWhole(rt::Value(amount), rt::PC_IMP) + QStringLiteral("  ");
 }
 
 std::vector<QStringList> itemRows(const LedgerSide& side, const std::vector<OpenItem>& items) {

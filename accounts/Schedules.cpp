@@ -8,6 +8,7 @@
 #include "data/TableAccess.h"
 #include "lists/ListScreen.h"
 #include "lists/TableModel.h"
+#include "runtime/Canvas.h"
 #include "runtime/FormButtons.h"
 #include "runtime/Globals.h"
 #include "runtime/Picture.h"
@@ -72,7 +73,7 @@ QString dueCell(const rt::WorkArea& r) {
     return r.get(QStringLiteral("SCADENZA")).date().toDisplay();
 }
 QString scheduleAmountCell(const rt::WorkArea& r) {
-    return rt::transform(r.get(QStringLiteral("IMPORTO")), rt::PC_IMP);
+    return rt::transformWhole(r.get(QStringLiteral("IMPORTO")), rt::PC_IMP);
 }
 QString descriptionCell(const rt::WorkArea& r) {
     return rt::alltrim(r.get(QStringLiteral("DES1")).text()) + QLatin1Char(' ') +
@@ -85,12 +86,12 @@ QString paidCell(const rt::WorkArea& r) {
 
 lists::BrwColumns scheduleColumns(const ScheduleSide& side) {
     const QString name = side.nameField;
-    return {{QStringLiteral("Scadenza"), dueCell, 11, false, 1},
-            {QStringLiteral("Importo"), scheduleAmountCell, 11, true, 0},
+    return {{QStringLiteral("Scadenza"), dueCell, 11, false, 1, "SCADENZA"},
+            {QStringLiteral("Importo"), scheduleAmountCell, 11, true, 0, "IMPORTO", rt::PC_IMP},
             {QStringLiteral("Nominativo"),
              [name](const rt::WorkArea& r) { return rt::rtrim(r.get(name).text()); }, 34, false, 3},
             {QStringLiteral("Descrizione"), descriptionCell, 34, false, 0},
-            {QStringLiteral("Pagato il"), paidCell, 11, false, 2},
+            {QStringLiteral("Pagato il"), paidCell, 11, false, 2, "DATAPAG"},
             {QStringLiteral("Riferimento"), [](const rt::WorkArea& r) { return SCAD_RIF(r); }, 40,
              false, 0}};
 }
@@ -288,10 +289,25 @@ void showReminder(const ScheduleSide& side, std::vector<QStringList> rows) {
     form.desktopHeight = 0.6;
     form.width = 1340 / rt::kFormColumnPixels;
     form.height = 30;
-    const std::vector<rt::ListColumn> columns = {
+    std::vector<rt::ListColumn> columns = {
         {QStringLiteral("Scadenza")},   {QStringLiteral("Importo"), 0, rt::CellAlign::Right},
         {QStringLiteral("Nominativo")}, {QStringLiteral("Descrizione")},
         {QStringLiteral("Pagato il")},  {QStringLiteral("Riferimento")}};
+    // The rows are the few of a week: no column is narrower than its widest text, and a grid
+    // wider than the window scrolls sideways (Left, Right) instead of cutting the reference.
+    rt::Font measure;
+    measure.face = QStringLiteral("Arial");
+    measure.height = -20;
+    for (QStringList& row : rows)
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const QString text = row.value(static_cast<int>(c)) + QLatin1Char(' ');
+            if (rt::approxTextWidth(text, measure) >
+                rt::approxTextWidth(columns[c].sample, measure))
+                columns[c].sample = text;
+            // The grid draws '&' as an accelerator mark unless it is doubled ("DOMENICO & FIGLI").
+            if (static_cast<int>(c) < row.size())
+                row[c].replace(QLatin1Char('&'), QStringLiteral("&&"));
+        }
     rt::FormGrid grid;
     grid.grid =
         std::make_shared<rt::Grid>(std::make_shared<rt::ArrayListModel>(std::move(rows), columns));

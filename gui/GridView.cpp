@@ -1,5 +1,6 @@
 #include "gui/GridView.h"
 #include "gui/Guard.h"
+#include "runtime/Cp850.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -96,13 +97,21 @@ int GridView::columnNeed(int c) const {
     if (needs_.size() != static_cast<std::size_t>(grid_->columnCount())) {
         needs_.clear();
         const QFontMetrics m(viewport()->font());
+        int widest = 0;
         for (int i = 0; i < grid_->columnCount(); ++i) {
             const rt::ListColumn column = grid_->model().column(i);
             // Headers are drawn with their accelerator marks: "&&" shows one "&".
             QString header = column.header;
             header.replace(QLatin1String("&&"), QLatin1String("&"));
-            const int text =
-                std::max(m.horizontalAdvance(header), m.horizontalAdvance(column.sample));
+            int text = std::max(m.horizontalAdvance(header), m.horizontalAdvance(column.sample));
+            if (column.codeLength > 0) {
+                // Any character the tables can hold; the cell's text ends with a blank.
+                if (widest == 0)
+                    widest = rt::widestCp850Char(
+                        [&m](const QString& text) { return m.horizontalAdvance(text); });
+                text = std::max(text,
+                                column.codeLength * widest + m.horizontalAdvance(QLatin1Char(' ')));
+            }
             // The cell's margins, the divider and a pixel for rounding.
             needs_.push_back(text + 2 * kPad + 2);
         }

@@ -27,12 +27,32 @@ QHash<QString, BrwSearch>& searches() {
     return t;
 }
 
+// The same columns with the fields they show, for their widest cells alone: the cells
+// themselves are the module's.
+Columns shapeColumns(const BrwColumns& columns) {
+    Columns out;
+    for (const BRW_COLDEF& c : columns)
+        out.push_back({c.header, c.field, c.width, c.right, c.order, c.picture});
+    return out;
+}
+
 // The table's rows as the list screen's model reads them, with the module's own cell texts.
 class BrowseModel : public TableListModel {
   public:
     BrowseModel(const QString& alias, const Columns& columns, BrwColumns cells,
                 std::function<std::optional<rt::Rgb>(const rt::WorkArea&)> color)
-        : TableListModel(alias, columns, {}), cells_(std::move(cells)), color_(std::move(color)) {}
+        : TableListModel(alias, columns, {}),
+          shapes_(alias, shapeColumns(cells), {}),
+          cells_(std::move(cells)),
+          color_(std::move(color)) {}
+
+    rt::ListColumn column(int c) const override {
+        rt::ListColumn column = TableListModel::column(c);
+        const rt::ListColumn shape = shapes_.column(c);
+        column.sample = shape.sample;
+        column.codeLength = shape.codeLength;
+        return column;
+    }
 
     std::optional<rt::Rgb> rowColor() const override {
         rt::WorkArea* a = rt::area(alias());
@@ -50,6 +70,8 @@ class BrowseModel : public TableListModel {
     }
 
   private:
+    // The module's columns over their fields: what their widest cells are.
+    TableListModel shapes_;
     BrwColumns cells_;
     std::function<std::optional<rt::Rgb>(const rt::WorkArea&)> color_;
 };

@@ -53,6 +53,11 @@ struct BRW_COLDEF {
     double width = 0;  // percent of the main window's client width (BRW_COL)
     bool right = false;
     int order = 0;  // the tag a click on the header selects; 0 none
+    // The table field the cell shows and the picture it shows it in, when it shows one: they
+    // give the column its widest cell (a figure, a date, a code), which the column is never
+    // narrower than and which a print keeps whole. Empty: free text.
+    QString field{};
+    QString picture{};
 };
 using BrwColumns = std::vector<BRW_COLDEF>;
 

@@ -4,6 +4,7 @@
 #include "lists/Brw.h"
 #include "lists/GridRows.h"
 #include "lists/Specs.h"
+#include "lists/TableModel.h"
 #include "print/Rpt.h"
 #include "runtime/Canvas.h"
 #include "runtime/WorkArea.h"
@@ -151,6 +152,11 @@ void printFieldColumns(const BrwContext& context, bool preview,
             if (!c.picture.isEmpty()) col.pictures = {c.picture};
             col.total = c.total;
             col.align = c.right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+            // A figure, a date or a code is printed whole; a longer text wraps.
+            const char type = fieldType(alias, c.field);
+            col.fit = c.total || type == 'N' || type == 'F' || type == 'D' || type == 'L' ||
+                      cellCodeLength(type, fieldLength(alias, c.field)) > 0;
+            col.wrap = !col.fit;
             print::RPTADDCOLUMN(col);
         }
     });

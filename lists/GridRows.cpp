@@ -5,7 +5,6 @@
 #include "lists/Dialogs.h"
 #include "lists/Specs.h"
 #include "print/Rpt.h"
-#include "runtime/Text.h"
 
 namespace lists {
 
@@ -17,10 +16,11 @@ void addGridColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QString& 
         print::ValueCb([grid, c] { return rt::Value(plainCellText(grid->model().cell(c))); })};
     col.size = std::max(1, size);
     col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
-    // A code, a date or a figure the grid knows the widest of is printed whole; a longer text
-    // (a name, a description) wraps under itself instead of being cut.
-    col.sample = rt::rtrim(plainCellText(grid->model().column(c).sample));
-    col.wrap = col.sample.isEmpty();
+    // A code, a date or a figure is printed whole, as wide as the widest the list holds; a
+    // text (a name, a description) wraps under itself instead of being cut.
+    const rt::ListColumn shown = grid->model().column(c);
+    col.fit = !shown.sample.isEmpty() || shown.codeLength > 0;
+    col.wrap = !col.fit;
     print::RPTADDCOLUMN(col);
 }
 
@@ -33,6 +33,7 @@ void addGridTotalColumn(const std::shared_ptr<rt::Grid>& grid, int c, const QStr
     col.size = std::max(1, size);
     if (!picture.isEmpty()) col.pictures = {picture};
     col.total = true;
+    col.fit = true;
     col.align = QStringLiteral("RIGHT");
     print::RPTADDCOLUMN(col);
 }

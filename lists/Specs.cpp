@@ -65,7 +65,8 @@ double XBRW_LARG(const std::vector<double>& widths, int column, double reference
 namespace {
 
 QString valueText(const rt::Value& value, const QString& picture, int decimals) {
-    if (!picture.isEmpty()) return rt::transform(value, picture);
+    // A list shows every figure whole, in its picture's form, never as asterisks.
+    if (!picture.isEmpty()) return rt::transformWhole(value, picture);
     switch (value.type()) {
         case rt::Value::Type::Text:
             return value.text();
@@ -95,10 +96,19 @@ QString cellText(const rt::Value& value, const QString& field, const QString& pr
     return text + QLatin1Char(' ');
 }
 
+namespace {
+
+// The longest code a table holds is a fiscal code; a longer text is a name or a note.
+constexpr int kLongestCode = 16;
+
+}  // namespace
+
+int cellCodeLength(char type, int length) {
+    return type == 'C' && length > 0 && length <= kLongestCode ? length : 0;
+}
+
 QString cellSample(char type, int length, int decimals, const QString& field, const QString& prefix,
                    const QString& picture) {
-    // The longest code a table holds is a fiscal code; a longer text is a name or a note.
-    constexpr int kLongestCode = 16;
     QString sample;
     switch (type) {
         case 'N':
@@ -109,8 +119,6 @@ QString cellSample(char type, int length, int decimals, const QString& field, co
             if (places > 0) nines += '.' + std::string(static_cast<std::size_t>(places), '9');
             sample = cellText(rt::Value(rt::Decimal::parseOrZero(nines)), field, prefix, picture,
                               places);
-            // A picture narrower than the field shows its overflow marks, as wide as digits.
-            sample.replace(QLatin1Char('*'), QLatin1Char('9'));
             break;
         }
         case 'D':
@@ -118,11 +126,6 @@ QString cellSample(char type, int length, int decimals, const QString& field, co
             break;
         case 'L':
             sample = cellText(rt::Value(true), field, prefix, picture);
-            break;
-        case 'C':
-            if (length > 0 && length <= kLongestCode)
-                sample =
-                    cellText(rt::Value(QString(length, QLatin1Char('X'))), field, prefix, picture);
             break;
         default:
             break;

@@ -76,10 +76,13 @@ QString cellText(const rt::Value& value, const QString& field, const QString& pr
                  const QString& picture = {}, int decimals = -1);
 // What the widest cell of a column on a field of this type, length and decimals shows (see
 // rt::ListColumn::sample): a number as many digits as the field holds, in the column's
-// picture; a date; a code of up to 16 characters (a fiscal code, a VAT number, an excise
-// code) as that many capitals. Longer texts are free text: empty.
+// picture; a date; a logical. Texts: empty.
 QString cellSample(char type, int length, int decimals, const QString& field, const QString& prefix,
                    const QString& picture = {});
+// The length of a code on a text field of this type and length (rt::ListColumn::codeLength):
+// a text of up to 16 characters (a fiscal code, a VAT number, an excise code, an item code).
+// Longer texts are free text, names and notes: 0.
+int cellCodeLength(char type, int length);
 // A cell text as printed or exported: the accelerator doubling undone.
 QString plainCellText(const QString& cell);
 

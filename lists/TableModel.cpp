@@ -1,6 +1,7 @@
 #include "lists/TableModel.h"
 
 #include "runtime/Cp850.h"
+#include "runtime/Picture.h"
 #include "runtime/Text.h"
 #include "runtime/WorkArea.h"
 #include "xbase/Expr.h"
@@ -17,11 +18,17 @@ TableListModel::TableListModel(QString alias, Columns columns, QString prefix)
         fields_.push_back(f);
         if (f < 0) {
             samples_ << QString();
+            codes_.push_back(0);
             continue;
         }
         const auto& def = a->table().fields()[static_cast<std::size_t>(f)];
         samples_ << cellSample(def.type, static_cast<int>(def.width), def.decimals, col.field,
                                prefix_, col.picture);
+        // A picture's template may add characters to the code as stored.
+        const int shown = static_cast<int>(
+            rt::transform(rt::Value(QString(def.width, QLatin1Char('X'))), col.picture).size());
+        codes_.push_back(def.type == 'C' ? cellCodeLength(def.type, std::max<int>(def.width, shown))
+                                         : 0);
     }
 }
 
@@ -35,6 +42,8 @@ rt::ListColumn TableListModel::column(int c) const {
     rt::ListColumn column{d.header, d.width, d.right ? rt::CellAlign::Right : rt::CellAlign::Left,
                           d.order};
     column.sample = samples_.value(c);
+    column.codeLength =
+        c < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(c)] : 0;
     return column;
 }
 
@@ -241,6 +250,13 @@ char fieldType(const QString& alias, const QString& field) {
     if (!a) return 0;
     int i = a->table().fieldIndex(rt::toCp850(field));
     return i < 0 ? 0 : a->table().fields()[static_cast<std::size_t>(i)].type;
+}
+
+int fieldLength(const QString& alias, const QString& field) {
+    rt::WorkArea* a = rt::area(alias);
+    if (!a) return 0;
+    int i = a->table().fieldIndex(rt::toCp850(field));
+    return i < 0 ? 0 : static_cast<int>(a->table().fields()[static_cast<std::size_t>(i)].width);
 }
 
 namespace {

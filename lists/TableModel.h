@@ -47,6 +47,7 @@ class TableListModel : public rt::ListModel {
     QString prefix_;
     std::vector<int> fields_;  // field index per column, -1 for an unknown name
     QStringList samples_;      // the widest cell of each column (ListColumn::sample)
+    std::vector<int> codes_;   // the code length of each column (ListColumn::codeLength)
 };
 
 // ---- the table operations the lists need -----------------------------------------------
@@ -59,6 +60,8 @@ void applyFilter(const QString& alias, const RowFilter& filter);
 
 // Field type letter ('C', 'N', 'D', 'L', 'M') of a field of the table; 0 when unknown.
 char fieldType(const QString& alias, const QString& field);
+// The field's width in the file; 0 when unknown.
+int fieldLength(const QString& alias, const QString& field);
 
 // The key of tag n on the current row: a text for a character tag, a number for a numeric
 // or date tag; nothing without such a tag or at end of table.

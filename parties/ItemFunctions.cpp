@@ -38,7 +38,7 @@ rt::Decimal onAlias(const QString& alias, F value) {
 }
 
 QString stockCell(const rt::WorkArea& row) {
-    return rt::transform(rt::Value(ESI_QT(row)), rt::PC_QTA);
+    return rt::transformWhole(rt::Value(ESI_QT(row)), rt::PC_QTA);
 }
 
 // The list window's columns and the pick list's: the same cells, the pick list without the
@@ -48,17 +48,19 @@ lists::BrwColumns itemColumns(bool forPick) {
     auto description = [](const rt::WorkArea& r) { return r.get(itemf::DESART).text(); };
     auto type = [](const rt::WorkArea& r) { return ART_CATE(r.get(itemf::TIPART).text()); };
     auto unit = [](const rt::WorkArea& r) { return QLatin1Char(' ') + r.get(itemf::UM).text(); };
+    // The stock is a sum of the quantity fields, which its cell shows in their picture.
     if (forPick)
-        return {{QStringLiteral("Codice"), code, 18, false, 1},
+        return {{QStringLiteral("Codice"), code, 18, false, 1, itemf::CODART},
                 {QStringLiteral("Descrizione"), description, 50, false, 2},
-                {QStringLiteral("U.M."), unit, 6, false, 0},
-                {QStringLiteral("Giacenza"), stockCell, 16, true, 0}};
-    return {{QStringLiteral("Codice"), code, 15, false, 1},
+                {QStringLiteral("U.M."), unit, 6, false, 0, itemf::UM},
+                {QStringLiteral("Giacenza"), stockCell, 16, true, 0, "INIQT", rt::PC_QTA}};
+    return {{QStringLiteral("Codice"), code, 15, false, 1, itemf::CODART},
             {QStringLiteral("Descrizione"), description, 50, false, 2},
             {QStringLiteral("Tipologia"), type, 15, false, 0},
-            {QStringLiteral("U.M."), unit, 5, false, 0},
+            {QStringLiteral("U.M."), unit, 5, false, 0, itemf::UM},
             {QStringLiteral("Giacenza"),
-             [](const rt::WorkArea& r) { return stockCell(r) + QLatin1Char(' '); }, 14, true, 0}};
+             [](const rt::WorkArea& r) { return stockCell(r) + QLatin1Char(' '); }, 14, true, 0,
+             "INIQT", rt::PC_QTA}};
 }
 
 lists::BrwSpec itemSpec(bool forPick) {

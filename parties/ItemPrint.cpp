@@ -31,19 +31,19 @@ print::TReport::Spec itemReportSpec(const QString& title, bool preview) {
     return spec;
 }
 
-// The unit's two characters: with the sample, the column is as wide as its heading too.
-const QString kUnitSample = QStringLiteral("XX");
-
+// A column of the item prints: a code, a label or a figure printed whole, as wide as its
+// heading and widest value; a description (text) size characters wide, going on under itself.
 void itemColumn(const char* header, int size, bool right, print::ValueCb value,
-                const QString& picture = {}, bool total = false, const QString& sample = {}) {
+                const QString& picture = {}, bool total = false, bool text = false) {
     print::ColumnSpec col;
-    col.sample = sample;
     col.title = {print::TextCb(QString::fromUtf8(header))};
     col.data = {std::move(value)};
     col.size = size;
     if (!picture.isEmpty()) col.pictures = {picture};
     col.total = total;
     col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+    col.fit = !text;
+    col.wrap = text;
     print::RPTADDCOLUMN(col);
 }
 
@@ -59,21 +59,15 @@ void ART_STA(const lists::BrwContext& context, bool preview) {
     lists::addGridColumn(grid, 1, QStringLiteral("Descrizione"), 40, false);
     // The pick list has no type column: the type comes from the row itself.
     const QString alias = context->alias;
-    // The longest type label is printed whole.
-    QString longest;
-    for (const QString& label : ART_TIPO().labels)
-        if (label.size() > longest.size()) longest = label;
     itemColumn(
         "Tipologia", 11, false, print::ValueCb([alias] {
             const rt::WorkArea* a = rt::area(alias);
             return rt::Value(a && !a->eof() ? ART_CATE(a->get(itemf::TIPART).text()) : QString());
-        }),
-        {}, false, longest);
+        }));
     itemColumn("U.M.", 3, false, print::ValueCb([alias] {
                    const rt::WorkArea* a = rt::area(alias);
                    return rt::Value(a && !a->eof() ? a->get(itemf::UM).text() : QString());
-               }),
-               {}, false, kUnitSample);
+               }));
     itemColumn("Giacenza", 11, true, print::ValueCb([alias] { return rt::Value(ESI_QT(alias)); }),
                rt::PC_QTA, true);
     std::unique_ptr<print::TXReport> report = print::RPTEND();
@@ -99,8 +93,8 @@ void ART_LIST() {
         });
     };
     itemColumn("Codice", 15, false, text(itemf::CODART));
-    itemColumn("Descrizione", 50, false, text(itemf::DESART));
-    itemColumn("U.M.", 3, false, text(itemf::UM), {}, false, kUnitSample);
+    itemColumn("Descrizione", 50, false, text(itemf::DESART), {}, false, true);
+    itemColumn("U.M.", 3, false, text(itemf::UM));
     itemColumn("Listino", 9, true, text(itemf::PRVEN), rt::PC_PU);
     std::unique_ptr<print::TXReport> report = print::RPTEND();
     if (!report || !report->hasDevice()) return;

@@ -134,10 +134,11 @@ lists::BrwColumns partyColumns(const PartyDialog& d) {
                  s ? 44.0 : 35.0, false, 2});
     c.push_back({QStringLiteral("Codice"),
                  [codeField](const rt::WorkArea& row) {
-                     return rt::transform(row.get(QString::fromLatin1(codeField)), rt::PC_COD) +
+                     return rt::transformWhole(row.get(QString::fromLatin1(codeField)),
+                                               rt::PC_COD) +
                             QLatin1Char(' ');
                  },
-                 s ? 7.0 : 8.0, true, 1});
+                 s ? 7.0 : 8.0, true, 1, QString::fromLatin1(codeField), rt::PC_COD});
     c.push_back({QStringLiteral("Indirizzo"),
                  [s](const rt::WorkArea& row) {
                      const QString street = fieldText(row, "VIA");
@@ -161,7 +162,7 @@ lists::BrwColumns partyColumns(const PartyDialog& d) {
     int tag = 4;
     for (const auto& r : rest)
         c.push_back({QString::fromLatin1(r.header), plain(r.field), s ? r.supplier : r.customer,
-                     false, tag++});
+                     false, tag++, QString::fromLatin1(r.field)});
     return c;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 #include <concepts>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -46,6 +48,10 @@ class RowSource {
     virtual bool eof() const = 0;
     // Moves by n rows and returns how many it moved.
     virtual int skip(int n) = 0;
+    // Where the source stands, to come back to it after the report has looked over the rows
+    // ahead; nullopt when it cannot come back.
+    virtual std::optional<std::uint64_t> mark() const { return std::nullopt; }
+    virtual void restore(std::uint64_t mark) { (void)mark; }
 };
 
 // Rows of values in memory, fields by 0-based column.
@@ -55,6 +61,8 @@ class ArraySource : public RowSource {
     void goTop() override { pos_ = 0; }
     bool eof() const override { return pos_ >= rows_.size(); }
     int skip(int n) override;
+    std::optional<std::uint64_t> mark() const override { return pos_; }
+    void restore(std::uint64_t mark) override { pos_ = static_cast<std::size_t>(mark); }
     // The field of the current row; nothing at the end or beyond the row's columns.
     rt::Value field(std::size_t column) const;
     std::size_t position() const { return pos_; }

@@ -41,6 +41,7 @@ std::unique_ptr<TRColumn> makeColumn(const ColumnSpec& spec, TReport& report) {
     c->cTotalPict = c->aPicture.front();
     c->cSample = spec.sample;
     c->lWrap = spec.wrap;
+    c->lFit = spec.fit;
     return c;
 }
 

@@ -25,6 +25,7 @@ struct ColumnSpec {
     int pen = 1;
     QString sample;     // TRColumn::cSample
     bool wrap = false;  // TRColumn::lWrap
+    bool fit = false;   // TRColumn::lFit
 };
 
 // A report is declared in four calls: RPTBEGIN, RPTADDCOLUMN once per column, RPTADDGROUP

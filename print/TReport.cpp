@@ -190,11 +190,18 @@ bool TReport::prepareRun(const ReportCallbacks& callbacks) {
         End();
         return false;
     }
+    measureValues();
     Stabilize();
     if (lIsNarrow && !lStable && lCreated) {
         oDevice->SetLandscape();
         nWidth = oDevice->nHorzRes();
         nHeight = oDevice->nVertRes();
+        Stabilize();
+    }
+    // In smaller type every value is measured again.
+    while (shrunk_ && !lStable && lCreated) {
+        shrunk_ = false;
+        measureValues();
         Stabilize();
     }
     if (!lStable || !lCreated) {
@@ -262,23 +269,20 @@ bool TReport::numberFits(const QString& text, int f, int width) {
     return textWidth(text, f) <= width;
 }
 
+int TReport::widestChar(int f) {
+    if (f < 1) return textWidth(QStringLiteral("W"), f);
+    if (widestChar_.size() < aFont.size()) widestChar_.resize(aFont.size(), 0);
+    int& widest = widestChar_[f - 1];
+    if (widest == 0)
+        widest = rt::widestCp850Char([this, f](const QString& text) { return textWidth(text, f); });
+    return widest;
+}
+
 QStringList TReport::wrapText(const QString& text, int f, int width) {
     if (width <= 0 || text.isEmpty()) return {text};
     if (f >= 1 && std::all_of(text.begin(), text.end(),
                               [](QChar c) { return rt::unicodeToCp850(c.unicode()) >= 0; })) {
-        if (widestChar_.size() < aFont.size()) widestChar_.resize(aFont.size(), 0);
-        int& widest = widestChar_[f - 1];
-        if (widest == 0) {
-            // Every character the tables can hold, ten at a time: no rounding hides a fraction.
-            for (int c = 32; c < 256; ++c)
-                widest = std::max(
-                    widest,
-                    textWidth(QString(10, QChar(rt::cp850ToUnicode(static_cast<unsigned char>(c)))),
-                              f) /
-                            10 +
-                        1);
-        }
-        if (int(text.size()) * widest <= width) return {text};
+        if (int(text.size()) * widestChar(f) <= width) return {text};
     }
     if (textWidth(text, f) <= width) return {text};
     QStringList lines;
@@ -288,7 +292,8 @@ QStringList TReport::wrapText(const QString& text, int f, int width) {
             lines << left;
             break;
         }
-        // The longest start that fits, then back to its last blank when there is one.
+        // The longest start that fits, then back to its last blank when there is one: a word
+        // is broken only when it is wider than the column by itself.
         qsizetype fits = 1;
         while (fits < left.size() && textWidth(left.left(fits + 1), f) <= width) ++fits;
         const qsizetype blank = left.lastIndexOf(QLatin1Char(' '), fits);
@@ -300,7 +305,12 @@ QStringList TReport::wrapText(const QString& text, int f, int width) {
     return lines;
 }
 
-QString TReport::columnText(const rt::Value& value, const QString& picture, int f, int width) {
+QString TReport::columnText(const TRColumn& column, const rt::Value& value, const QString& picture,
+                            int f) {
+    // A fitting column is as wide as its widest figure in its whole form, without the blanks
+    // the picture puts before a shorter one.
+    if (column.lFit && value.isNumber()) return rt::alltrim(rt::transformWhole(value, picture));
+    const int width = column.nWidth;
     const QString text = cellText(value, picture);
     if (!value.isNumber() || width <= 0 || text.isEmpty() || numberFits(text, f, width))
         return text;
@@ -322,7 +332,7 @@ void TReport::Say(int column, const rt::Value& value, int f, int align, std::opt
     const int fi = (f >= 1 && f <= int(aFont.size())) ? f : 1;
     const int pad = (align >= kLeft && align <= kCenter) ? align : col.nPad;
     const QString pict = picture ? *picture : col.picture(0);
-    const QString text = columnText(value, value.isNumber() ? pict : QString(), fi, col.nWidth);
+    const QString text = columnText(col, value, value.isNumber() ? pict : QString(), fi);
     const int left = c - 1 < int(aCols.size()) ? aCols[c - 1] : col.nCalCol;
     // The text is placed by the column but never cut to it: a caller's line ("RIMASTO
     // GASOLIO = 1.440") may run across the columns to its right.

@@ -71,10 +71,22 @@ class TRColumn {
     // never narrower than it, nor than its titles. Empty: none known.
     QString cSample;
     // A text wider than the column goes on under it, on further lines of the record, broken
-    // between words: none of it is cut. The column is never narrower than its titles, and it
-    // gives up what the other columns need beyond their widths (their titles, their samples),
-    // so that the body keeps the width the columns were given.
+    // between words (inside a word only when the word is wider than the column): none of it
+    // is cut. The column keeps the width it was given (less, when its texts are all
+    // narrower; more, up to its longest word and then its longest text, while the page has
+    // room); it gives way to the other columns only where the page is too narrow for them all,
+    // down to its longest word and then to its titles.
     bool lWrap = false;
+    // Every value of the column is printed whole (a code, a date, a figure), and so are its
+    // totals: the column is as wide as the widest of them and its titles, looked over before
+    // the first page. A figure too large for its picture is printed in a longer picture of
+    // the same form instead of asterisks.
+    bool lFit = false;
+    // What the look over the records found: the widest value of a fitting column (its
+    // totals included), the widest text and the widest word of a wrapping one; 0 without a
+    // look.
+    int nValueWidth = 0;
+    int nWordWidth = 0;
     rt::Value Cargo;
 
     QString picture(std::size_t line) const;
@@ -239,10 +251,12 @@ class TReport {
     int fontHeight(int font);
     // The cell text of a data value: formatted with the picture, trailing blanks removed.
     static QString cellText(const rt::Value& value, const QString& picture);
-    // The cell text of a value in a column width units wide, in font f: a number that does
-    // not fit shows the overflow asterisks, as many as the column holds, instead of a
-    // figure whose sign or leading digits the column would clip.
-    QString columnText(const rt::Value& value, const QString& picture, int f, int width);
+    // The cell text of a value in a column, in font f: in a fitting column a figure in its
+    // whole form; elsewhere a number that does not fit shows the overflow asterisks, as many
+    // as the column holds, instead of a figure whose sign or leading digits the column would
+    // clip.
+    QString columnText(const TRColumn& column, const rt::Value& value, const QString& picture,
+                       int f);
     bool whileHolds();
     bool forHolds();
     // Records that hold the while-condition but fail the for-condition are skipped.
@@ -285,7 +299,12 @@ class TReport {
     // report is too wide for portrait): false when the report ended without output.
     bool prepareRun(const ReportCallbacks& callbacks);
     void measureColumns();
-    // Widens the columns to their titles and samples, taking the room from the wrapping ones.
+    // Looks over the records the report will print, from where its source stands and back
+    // there, measuring the values of the fitting and wrapping columns (nValueWidth,
+    // nWordWidth). Nothing is looked at without such columns or when the source cannot come
+    // back.
+    void measureValues();
+    // The widths of the fitting and wrapping columns, within the page (see lFit, lWrap).
     void fitColumns();
     void placeBlocks();
     void releaseDevice();
@@ -312,6 +331,27 @@ class TReport {
     // Per font, an upper bound of the width of any character; 0 until measured. Emptied by
     // every layout.
     std::vector<int> widestChar_;
+    // The width of the widest character the tables hold in font f.
+    int widestChar(int f);
+    // The body's width as the columns were given it, before fitColumns.
+    int declaredBody_ = 0;
+    // A portrait report whose columns were given more than the page turns to landscape, as
+    // it always has, however narrow fitColumns makes it.
+    bool turnsToLandscape() const;
+    // Whether measureValues found something to measure.
+    bool measured_ = false;
+    // A report wider than the landscape page it turned to is printed in smaller type, down to
+    // kSmallestType of its own, so that no value is cut at the page's edge and no word is
+    // broken while smaller type can spare it: true when the fonts were made smaller and the
+    // layout is to be made again.
+    bool smallerType();
+    bool typeCanShrink() const;
+    static constexpr double kSmallestType = 0.7;
+    double typeScale_ = 1.0;
+    int smallerTries_ = 0;
+    bool shrunk_ = false;
+    // Forgets what was measured in the fonts: they or the device changed.
+    void forgetMeasures();
 };
 
 // The sixteen arguments of RPTBEGIN, by name, in their order.

@@ -100,41 +100,6 @@ void TReport::measureColumns() {
     fitColumns();
 }
 
-void TReport::fitColumns() {
-    // The least width of each column that says it: its titles and its sample.
-    std::vector<int> least(aColumns.size(), 0);
-    int grown = 0;
-    for (std::size_t i = 0; i < aColumns.size(); ++i) {
-        TRColumn& c = *aColumns[i];
-        if (!c.lWrap && c.cSample.isEmpty()) continue;
-        int w = textWidth(c.cSample, fontIndex(c.bDataFont));
-        for (const TextCb& t : aText[i]) w = std::max(w, textWidth(t(*this), 1));
-        least[i] = w;
-        if (w > c.nWidth) {
-            grown += w - c.nWidth;
-            c.nWidth = w;
-        }
-    }
-    // The wrapping columns give the room, each as far as it has some above its least width,
-    // in proportion to what it has.
-    int room = 0;
-    for (std::size_t i = 0; i < aColumns.size(); ++i)
-        if (aColumns[i]->lWrap) room += aColumns[i]->nWidth - least[i];
-    if (grown <= 0 || room <= 0) return;
-    const int take = std::min(grown, room);
-    int taken = 0, seen = 0;
-    for (std::size_t i = 0; i < aColumns.size(); ++i) {
-        TRColumn& c = *aColumns[i];
-        if (!c.lWrap) continue;
-        const int own = c.nWidth - least[i];
-        seen += own;
-        // Cumulative shares, so that the parts add up to the whole.
-        const int upTo = static_cast<int>(static_cast<long long>(take) * seen / room);
-        c.nWidth -= upTo - taken;
-        taken = upTo;
-    }
-}
-
 void TReport::placeBlocks() {
     oHeader->Stabilize(*this, nTopMargin);
     oTitle->Stabilize(*this, nTopMargin + oHeader->nHeight);
@@ -149,8 +114,7 @@ void TReport::Stabilize() {
         lCreated = false;
         return;
     }
-    numberCharWidth_.clear();  // the device or its fonts may have changed
-    widestChar_.clear();
+    forgetMeasures();
     if (nSeparator == 0) nSeparator = textWidth(cCharPattern, 1);
     nStdLineHeight = fontHeight(1);
     measureColumns();
@@ -161,16 +125,20 @@ void TReport::Stabilize() {
     nRptWidth += nSeparator * int(aColumns.size() - 1);
     nRptWidth = std::max({nRptWidth, oTitle->nWidth, oHeader->nWidth, oFooter->nWidth});
 
-    if ((lPrinter || lScreen) && nRptWidth > nWidth) {
+    if ((lPrinter || lScreen) && (nRptWidth > nWidth || turnsToLandscape())) {
         if (lAutoLand && !lIsNarrow && oDevice->GetOrientation() == 1) {
             lIsNarrow = true;
             return;
         }
+        if (smallerType()) return;
         if (!rt::ui().yesNo(QStringLiteral("Larghezza"), QString())) return;
         nRptWidth = nWidth;
     }
 
-    nMargin = std::max(0, int((nWidth - nLeftMargin - nRightMargin - nRptWidth) / 2)) + nLeftMargin;
+    // Centred between the margins; a body wider than that is centred on the page, so that it
+    // never runs off the right edge while the page holds it.
+    const int spare = nWidth - nLeftMargin - nRightMargin - nRptWidth;
+    nMargin = spare >= 0 ? spare / 2 + nLeftMargin : std::max(0, (nWidth - nRptWidth) / 2);
     aCols.assign(aColumns.size(), 0);
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
         TRColumn& c = *aColumns[i];

@@ -104,8 +104,8 @@ void TReport::groupFooter(TRGroup& group) {
         if (!c.lTotal) continue;
         const rt::Decimal total = i < group.aTotal.size() ? group.aTotal[i] : rt::Decimal();
         const int tf = fontIndex(c.bTotalFont);
-        oDevice->Say(nRow, aCols[i], columnText(rt::Value(total), c.cTotalPict, tf, c.nWidth),
-                     font(tf), c.nWidth, aClrText[tf - 1], 1, deviceAlign(c.nPad));
+        oDevice->Say(nRow, aCols[i], columnText(c, rt::Value(total), c.cTotalPict, tf), font(tf),
+                     c.nWidth, aClrText[tf - 1], 1, deviceAlign(c.nPad));
     }
     EndLine(group.nFooterHeight);
 }
@@ -163,7 +163,7 @@ void TReport::playRecord() {
 QStringList TReport::drawCell(TRColumn& column, std::size_t index, std::size_t line,
                               const rt::Value& value) {
     const int f = fontIndex(column.bDataFont);
-    QString text = columnText(value, column.picture(line), f, column.nWidth);
+    QString text = columnText(column, value, column.picture(line), f);
     QStringList rest;
     if (column.lWrap && !value.isNumber()) {
         rest = wrapText(text, f, column.nWidth);
@@ -258,8 +258,8 @@ void TReport::PageTotal() {
         TRColumn& c = *aColumns[i];
         if (!c.lTotal) continue;
         const int f = fontIndex(c.bTotalFont);
-        oDevice->Say(nRow, aCols[i], columnText(c.nTotal, c.cTotalPict, f, c.nWidth), font(f),
-                     c.nWidth, aClrText[f - 1], 1, deviceAlign(c.nPad));
+        oDevice->Say(nRow, aCols[i], columnText(c, c.nTotal, c.cTotalPict, f), font(f), c.nWidth,
+                     aClrText[f - 1], 1, deviceAlign(c.nPad));
     }
     nRow += nStdLineHeight;
     if (lBoxOnTotal) TotalLine(nTotalLine, 0, span);

@@ -26,4 +26,22 @@ int WorkAreaSource::skip(int n) {
     return (a->eof() || a->bof()) ? n - (n > 0 ? 1 : -1) : n;
 }
 
+std::optional<std::uint64_t> WorkAreaSource::mark() const {
+    const rt::WorkArea* a = rt::area(number_);
+    if (!a) return std::nullopt;
+    // Past the last row there is nothing to come back to but the end.
+    return a->eof() ? std::uint64_t(0) : std::uint64_t(a->recno());
+}
+
+void WorkAreaSource::restore(std::uint64_t mark) {
+    rt::WorkArea* a = rt::area(number_);
+    if (!a) return;
+    if (mark == 0) {
+        a->goBottom();
+        a->skip(1);
+    } else {
+        a->goTo(static_cast<std::uint32_t>(mark));
+    }
+}
+
 }  // namespace print

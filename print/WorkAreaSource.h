@@ -16,6 +16,8 @@ class WorkAreaSource : public RowSource {
     void goTop() override;
     bool eof() const override;
     int skip(int n) override;
+    std::optional<std::uint64_t> mark() const override;
+    void restore(std::uint64_t mark) override;
     int areaNumber() const { return number_; }
 
   private:

@@ -1,5 +1,6 @@
 #include "runtime/Cp850.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rt {
@@ -42,9 +43,13 @@ const Reverse& reverse() {
 
 }  // namespace
 
-char16_t cp850ToUnicode(unsigned char b) { return b < 0x80 ? char16_t(b) : kHigh[b - 0x80]; }
+char16_t cp850ToUnicode(unsigned char b) {
+    return b < 0x80 ? char16_t(b) : kHigh[b - 0x80];
+}
 
-int unicodeToCp850(char16_t ch) { return reverse().code[ch]; }
+int unicodeToCp850(char16_t ch) {
+    return reverse().code[ch];
+}
 
 QString fromCp850(std::string_view bytes) {
     QString out;
@@ -84,6 +89,15 @@ QString describeCharacter(const QString& ch) {
     const QString hex =
         QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     return QStringLiteral("\"") + ch + QStringLiteral("\" (U+") + hex + QLatin1Char(')');
+}
+
+int widestCp850Char(const std::function<int(const QString&)>& width) {
+    int widest = 0;
+    for (int c = 32; c < 256; ++c)
+        widest = std::max(
+            widest,
+            width(QString(10, QChar(cp850ToUnicode(static_cast<unsigned char>(c))))) / 10 + 1);
+    return widest;
 }
 
 }  // namespace rt

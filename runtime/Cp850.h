@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ std::string toCp850(const QString& text);
 char16_t cp850ToUnicode(unsigned char byte);
 // -1 when the character has no code in the page.
 int unicodeToCp850(char16_t ch);
+// An upper bound of the width of any printable character of the page, as `width` measures
+// texts: each is measured ten times over, so that no rounding of a single one hides a fraction.
+int widestCp850Char(const std::function<int(const QString&)>& width);
 
 // The first character of text that the page lacks, whole (both halves of a character beyond
 // the 16-bit range); empty when every character has a code. Callers compose the text first

@@ -33,6 +33,10 @@ struct ListColumn {
     // code): the grid never makes the column narrower than it, nor than its header. Empty for
     // free text, which keeps the column's own width.
     QString sample;
+    // A code of up to this many characters (an item code, a company code): the column is never
+    // narrower than that many of the widest character the tables hold, whichever characters
+    // the code has, and a print never breaks it. 0: not a code.
+    int codeLength = 0;
 };
 
 class ListModel {

@@ -222,6 +222,58 @@ QString transform(const Value& v, const Picture& p) {
     return {};
 }
 
+namespace {
+
+// The template with its integer part `more` digits longer, in the part's own form: grouped
+// by thousands when the part has a separator, plain digits otherwise. nullopt when the part
+// holds other characters among its digits (a literal "0" in "9,999,909") whose place a longer
+// part would move; literal characters after it (" %") stay after it.
+std::optional<QString> widerTemplate(const QString& t, int more) {
+    const int point = t.indexOf(QLatin1Char('.'));
+    const int stop = point < 0 ? t.size() : point;
+    int first = 0;
+    while (first < stop && !isDigitSlot(t[first])) ++first;
+    int end = first, digits = 0;
+    bool grouped = false;
+    for (; end < stop && (isDigitSlot(t[end]) || t[end] == QLatin1Char(',')); ++end) {
+        if (isDigitSlot(t[end]))
+            ++digits;
+        else
+            grouped = true;
+    }
+    for (int i = end; i < stop; ++i)
+        if (isDigitSlot(t[i])) return std::nullopt;
+    QString part;
+    for (int i = 0; i < digits + more; ++i) {
+        if (grouped && i > 0 && i % 3 == 0) part.prepend(QLatin1Char(','));
+        part.prepend(QLatin1Char('9'));
+    }
+    return t.left(first) + part + t.mid(end);
+}
+
+}  // namespace
+
+QString transformWhole(const Value& v, const QString& picture) {
+    Picture p = Picture::parse(picture);
+    if (!v.isNumber() || !p.hasTemplate()) return transform(v, p);
+    const Decimal d = v.number();
+    const bool blank =
+        p.blankZero() && d.round(std::min(numberShape(p).decimals, Decimal::kScale)).isZero();
+    if (blank || layoutNumber(d, p)) return transform(v, p);
+    // Enough digits for any decimal the program holds, and one for the sign.
+    for (int more = 1; more <= kMaxIntDigits + 1; ++more) {
+        const std::optional<QString> wider = widerTemplate(Picture::parse(picture).tmpl, more);
+        if (!wider) break;
+        p.tmpl = *wider;
+        // The blanks before the figure are the longer template's, not the column's.
+        if (auto text = layoutNumber(d, p)) return text->trimmed();
+    }
+    // A template that cannot grow in its own form gives the plain figure.
+    Picture plain = Picture::parse(picture);
+    plain.tmpl.clear();
+    return formatNumber(d, plain);
+}
+
 bool isEditableSlot(const Picture& p, int pos) {
     if (pos < 0) return false;
     if (!p.hasTemplate()) return true;

@@ -38,6 +38,12 @@ struct Picture {
 QString transform(const Value& v, const QString& picture);
 QString transform(const Value& v, const Picture& picture);
 
+// The same for a printed figure, which is never replaced by asterisks: a number too large for
+// the template shows in a template whose integer part is long enough, in the part's own form
+// (its thousands separators, its decimals). 4999900 in "@E 999,999.99" gives
+// "4.999.900,00". Anything else as transform shows it.
+QString transformWhole(const Value& v, const QString& picture);
+
 // Digit positions of a number template before and after its decimal point. Without a
 // template a number is not limited (intDigits and decimals are then -1).
 struct NumberShape {

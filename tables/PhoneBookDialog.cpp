@@ -145,6 +145,8 @@ void addBookColumn(const QString& alias, const QString& header, int size,
     col.data.push_back(print::ValueCb([] { return rt::Value(QString()); }));
     col.size = size;
     col.align = QStringLiteral("LEFT");
+    // Names, addresses, numbers and notes: a line longer than the column goes on under it.
+    col.wrap = true;
     print::RPTADDCOLUMN(col);
 }
 

@@ -283,20 +283,20 @@ void EMI_REPL(const QString& alias, const SeriesBuffer& buffer) {
 
 lists::BrwColumns seriesColumns() {
     auto code = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("CODDOC")), QStringLiteral("9999")) +
+        return rt::transformWhole(r.get(QStringLiteral("CODDOC")), QStringLiteral("9999")) +
                QLatin1Char(' ');
     };
     auto description = [](const rt::WorkArea& r) {
         return QLatin1Char(' ') + seriesText(r, "DESDOC");
     };
     auto next = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("INIDOC")), rt::PC_COD) + QLatin1Char(' ');
+        return rt::transformWhole(r.get(QStringLiteral("INIDOC")), rt::PC_COD) + QLatin1Char(' ');
     };
     auto letter = [](const rt::WorkArea& r) { return QLatin1Char(' ') + seriesText(r, "LETDOC"); };
-    return {{QStringLiteral("Codice"), code, 10, true, 1},
+    return {{QStringLiteral("Codice"), code, 10, true, 1, "CODDOC", QStringLiteral("9999")},
             {QStringLiteral("Descrizione"), description, 60, false, 2},
-            {QStringLiteral("Progressivo"), next, 15, true, 0},
-            {QStringLiteral("Lettera"), letter, 15, false, 0}};
+            {QStringLiteral("Progressivo"), next, 15, true, 0, "INIDOC", rt::PC_COD},
+            {QStringLiteral("Lettera"), letter, 15, false, 0, "LETDOC"}};
 }
 
 void EMI_BRW() {

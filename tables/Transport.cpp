@@ -112,7 +112,7 @@ lists::BrwColumns transportColumns(const TransportMember& m, bool forPick) {
     const QString picture =
         forPick && m.twoLines() ? QStringLiteral("99999") : QStringLiteral("9999");
     auto code = [codeField, picture](const rt::WorkArea& r) {
-        return rt::transform(r.get(codeField), picture) + QLatin1Char(' ');
+        return rt::transformWhole(r.get(codeField), picture) + QLatin1Char(' ');
     };
     auto description = [&m](const rt::WorkArea& r) {
         return QLatin1Char(' ') + transportDescription(m, r);
@@ -120,7 +120,7 @@ lists::BrwColumns transportColumns(const TransportMember& m, bool forPick) {
     const double codeWidth = m.twoLines() ? 10 : 15;
     const QString header =
         forPick ? QStringLiteral("Descrizione") : QString::fromUtf8(m.columnHeader);
-    return {{QStringLiteral("Codice"), code, codeWidth, true, 1},
+    return {{QStringLiteral("Codice"), code, codeWidth, true, 1, codeField, picture},
             {header, description, 100 - codeWidth, false, 2}};
 }
 

@@ -95,11 +95,13 @@ void IVA_REPL(const QString& alias, const VatBuffer& buffer) {
 
 lists::BrwColumns vatColumns(bool forPick) {
     auto code = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("CODIVA")), QStringLiteral("9999")) + kBlanks;
+        return rt::transformWhole(r.get(QStringLiteral("CODIVA")), QStringLiteral("9999")) +
+               kBlanks;
     };
     auto rate = [](const rt::WorkArea& r) {
         const rt::Value v = r.get(QStringLiteral("ALIQUOTA"));
-        return v.number().isZero() ? kBlanks : rt::transform(v, QStringLiteral("9999 %")) + kBlanks;
+        return v.number().isZero() ? kBlanks
+                                   : rt::transformWhole(v, QStringLiteral("9999 %")) + kBlanks;
     };
     auto description = [](const rt::WorkArea& r) {
         return kBlanks + r.get(QStringLiteral("DESIVA")).text();
@@ -107,10 +109,11 @@ lists::BrwColumns vatColumns(bool forPick) {
     auto exportCode = [](const rt::WorkArea& r) {
         return kBlanks + r.get(QStringLiteral("IVAEXP")).text();
     };
-    return {{QStringLiteral("Codice"), code, 10, true, 1},
-            {QStringLiteral("Aliquota %"), rate, 10, true, forPick ? 2 : 3},
+    return {{QStringLiteral("Codice"), code, 10, true, 1, "CODIVA", QStringLiteral("9999")},
+            {QStringLiteral("Aliquota %"), rate, 10, true, forPick ? 2 : 3, "ALIQUOTA",
+             QStringLiteral("9999 %")},
             {QStringLiteral("Descrizione"), description, 65, false, 2},
-            {QStringLiteral(" Cod.Export"), exportCode, 15, false, forPick ? 2 : 4}};
+            {QStringLiteral(" Cod.Export"), exportCode, 15, false, forPick ? 2 : 4, "IVAEXP"}};
 }
 
 void IVA_BRW() {

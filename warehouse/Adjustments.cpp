@@ -42,16 +42,17 @@ lists::BrwColumns adjustmentColumns() {
     auto text = [](const QString& field) {
         return [field](const rt::WorkArea& r) { return rt::rtrim(r.get(field).text()); };
     };
-    return {{QStringLiteral("Data Reg."),
-             [](const rt::WorkArea& r) { return r.get(adjustf::DATAREG).date().toDisplay(); }, 10,
-             false, 1},
-            {QStringLiteral("M"), text(adjustf::MOV), 3, false, 0},
-            {QStringLiteral("Cod.Art."), text(adjustf::CODART), 15, false, 0},
-            {QStringLiteral("Descrizione Articolo"), text(adjustf::DESART), 52, false, 0},
-            {QStringLiteral("U.M."), text(adjustf::UM), 5, false, 0},
-            {QStringLiteral("Quantità"),
-             [](const rt::WorkArea& r) { return rt::transform(r.get(adjustf::QT), rt::PC_QTA); }, 8,
-             true, 0}};
+    return {
+        {QStringLiteral("Data Reg."),
+         [](const rt::WorkArea& r) { return r.get(adjustf::DATAREG).date().toDisplay(); }, 10,
+         false, 1, adjustf::DATAREG},
+        {QStringLiteral("M"), text(adjustf::MOV), 3, false, 0, adjustf::MOV},
+        {QStringLiteral("Cod.Art."), text(adjustf::CODART), 15, false, 0, adjustf::CODART},
+        {QStringLiteral("Descrizione Articolo"), text(adjustf::DESART), 52, false, 0},
+        {QStringLiteral("U.M."), text(adjustf::UM), 5, false, 0, adjustf::UM},
+        {QStringLiteral("Quantità"),
+         [](const rt::WorkArea& r) { return rt::transformWhole(r.get(adjustf::QT), rt::PC_QTA); },
+         8, true, 0, adjustf::QT, rt::PC_QTA}};
 }
 
 lists::BrwSpec adjustmentSpec(const RegisterPeriod& period) {
@@ -209,7 +210,7 @@ void RET_STA(const lists::BrwContext& context, bool preview) {
                                                        : QString());
                    })});
     addPrintColumn({QStringLiteral("Codice")}, 12, {field(adjustf::CODART)});
-    addPrintColumn({QStringLiteral("Descrizione")}, 38, {field(adjustf::DESART)});
+    addPrintTextColumn({QStringLiteral("Descrizione")}, 38, {field(adjustf::DESART)});
     addPrintColumn({QStringLiteral("U.M.")}, 3, {field(adjustf::UM)});
     addPrintColumn({QStringLiteral("Quantità")}, 8, {field(adjustf::QT)}, rt::PC_QTA, true, true);
     printRegisterRows(context->grid);

@@ -77,6 +77,12 @@ void inventoryColumn(const std::shared_ptr<print::ArraySource>& source, std::siz
                    total, !picture.isEmpty());
 }
 
+void inventoryTextColumn(const std::shared_ptr<print::ArraySource>& source, std::size_t field,
+                         const QString& title, int size) {
+    addPrintTextColumn({title}, size,
+                       {print::ValueCb([source, field] { return source->field(field); })});
+}
+
 // The list of the items with stock, from the open table, in description order.
 bool printInventory(data::Table& items, const InventoryRequest& r) {
     std::vector<std::vector<rt::Value>> rows;
@@ -95,7 +101,7 @@ bool printInventory(data::Table& items, const InventoryRequest& r) {
     auto source = std::make_shared<print::ArraySource>(std::move(rows));
     print::RPTBEGIN(registerReportSpec(inventoryTitle(r), kInventoryName, true));
     inventoryColumn(source, 0, QStringLiteral("Codice"), 14);
-    inventoryColumn(source, 1, QStringLiteral("Descrizione"), 40);
+    inventoryTextColumn(source, 1, QStringLiteral("Descrizione"), 40);
     inventoryColumn(source, 2, QStringLiteral("U.M."), 3);
     inventoryColumn(source, 3, QStringLiteral("Giacenza"), 11, rt::PC_QTA, true);
     inventoryColumn(source, 4, QStringLiteral("Giacenza KG."), 11, rt::PC_QTA, true);

@@ -80,7 +80,7 @@ Posting rowPosting(const IssueBuffer& b) {
 }
 
 QString cellShown(const rt::WorkArea& r, const QString& field, const QString& picture) {
-    return rt::transform(r.get(field), picture);
+    return rt::transformWhole(r.get(field), picture);
 }
 
 lists::BrwColumns issueColumns() {
@@ -92,17 +92,24 @@ lists::BrwColumns issueColumns() {
     };
     auto date = [](const rt::WorkArea& r) { return r.get(issuef::DATAREG).date().toDisplay(); };
     auto document = [](const rt::WorkArea& r) { return MSCA_INF(r); };
-    return {{QStringLiteral("Data Reg."), date, 9, false, 1},
-            {QStringLiteral("Cod.Art."), text(issuef::CODART), 8, false, 0},
+    return {{QStringLiteral("Data Reg."), date, 9, false, 1, issuef::DATAREG},
+            {QStringLiteral("Cod.Art."), text(issuef::CODART), 8, false, 0, issuef::CODART},
             {QStringLiteral("Descrizione Articolo"), text(issuef::DESART), 15, false, 4},
-            {QStringLiteral("UM"), text(issuef::UM), 3, false, 0},
-            {QStringLiteral("Quantità"), number(issuef::QT, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Prezzo"), number(issuef::PU, &rt::PC_PU), 7, true, 0},
-            {QStringLiteral("Importo"), number(issuef::IMP, &rt::PC_IMP), 8, true, 0},
-            {QStringLiteral("Peso KG."), number(issuef::DASKG, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("QT. LT 15"), number(issuef::DASLT, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Dens.15"), number(issuef::DENSITA, &rt::PC_DEN), 6, true, 0},
-            {QStringLiteral("Dens.Amb."), number(issuef::DENSLA, &rt::PC_DEN), 6, true, 0},
+            {QStringLiteral("UM"), text(issuef::UM), 3, false, 0, issuef::UM},
+            {QStringLiteral("Quantità"), number(issuef::QT, &rt::PC_QTA), 8, true, 0, issuef::QT,
+             rt::PC_QTA},
+            {QStringLiteral("Prezzo"), number(issuef::PU, &rt::PC_PU), 7, true, 0, issuef::PU,
+             rt::PC_PU},
+            {QStringLiteral("Importo"), number(issuef::IMP, &rt::PC_IMP), 8, true, 0, issuef::IMP,
+             rt::PC_IMP},
+            {QStringLiteral("Peso KG."), number(issuef::DASKG, &rt::PC_QTA), 8, true, 0,
+             issuef::DASKG, rt::PC_QTA},
+            {QStringLiteral("QT. LT 15"), number(issuef::DASLT, &rt::PC_QTA), 8, true, 0,
+             issuef::DASLT, rt::PC_QTA},
+            {QStringLiteral("Dens.15"), number(issuef::DENSITA, &rt::PC_DEN), 6, true, 0,
+             issuef::DENSITA, rt::PC_DEN},
+            {QStringLiteral("Dens.Amb."), number(issuef::DENSLA, &rt::PC_DEN), 6, true, 0,
+             issuef::DENSLA, rt::PC_DEN},
             {QStringLiteral("Cliente"), text(issuef::DESCLI), 12, false, 2},
             {QStringLiteral("Documento"), document, 13, false, 3}};
 }
@@ -416,7 +423,7 @@ void MSCA_STA(const lists::BrwContext& context, bool preview) {
     };
     addPrintColumn({QStringLiteral("Data Reg.")}, 8, {field(issuef::DATAREG)});
     addPrintColumn({QStringLiteral("Codice")}, 9, {field(issuef::CODART)});
-    addPrintColumn({QStringLiteral("Descrizione")}, 18, {field(issuef::DESART)});
+    addPrintTextColumn({QStringLiteral("Descrizione")}, 18, {field(issuef::DESART)});
     addPrintColumn({QStringLiteral("UM")}, 2, {field(issuef::UM)});
     addPrintColumn({QStringLiteral("Quantità")}, 9, {field(issuef::QT)}, rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("Prezzo")}, 6, {field(issuef::PU)}, rt::PC_PU, false, true);
@@ -428,7 +435,7 @@ void MSCA_STA(const lists::BrwContext& context, bool preview) {
                    rt::PC_DEN, false, true);
     addPrintColumn({QStringLiteral("Dens."), QStringLiteral("Amb.")}, 5, {field(issuef::DENSLA)},
                    rt::PC_DEN, false, true);
-    addPrintColumn(
+    addPrintTextColumn(
         {QStringLiteral("Cliente"), QStringLiteral("Documento")}, 15,
         {field(issuef::DESCLI), print::ValueCb([alias] { return rt::Value(MSCA_INF(alias)); })});
     printRegisterRows(grid);

@@ -66,7 +66,7 @@ ItemCardRow cardRowWithQuantities(const rt::WorkArea& r, const QString& kind, co
 
 QString issueReference(const rt::WorkArea& r) {
     QString ref = QStringLiteral("FA ") +
-                  rt::alltrim(rt::transform(r.get(QStringLiteral("DOCNUM")), rt::PC_COD));
+                  rt::alltrim(rt::transformWhole(r.get(QStringLiteral("DOCNUM")), rt::PC_COD));
     const QString letter = rt::alltrim(r.get(QStringLiteral("DOCLET")).text());
     if (!letter.isEmpty()) ref += QLatin1Char('/') + letter;
     return ref + QStringLiteral(" del ") + r.get(QStringLiteral("DOCDEL")).date().toDisplay() +
@@ -202,13 +202,13 @@ bool SCH2_ART(const RegisterPeriod& p) {
             print::ValueCb([source, n] { return source->field(n); })};
     };
     addPrintColumn({QStringLiteral("Data Reg.")}, 8, field(0));
-    addPrintColumn({QStringLiteral("Movimento")}, 12, field(1));
+    addPrintTextColumn({QStringLiteral("Movimento")}, 12, field(1));
     addPrintColumn({QStringLiteral("Qt. Amb.")}, 9, field(2), rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("Qt. 15° ")}, 9, field(3), rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("Qt. KG. ")}, 9, field(4), rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("Dens.Amb.")}, 8, field(5), rt::PC_DEN, false, true);
     addPrintColumn({QStringLiteral("Dens. 15°")}, 8, field(6), rt::PC_DEN, false, true);
-    addPrintColumn({QStringLiteral("Riferimenti")}, 45, field(7));
+    addPrintTextColumn({QStringLiteral("Riferimenti")}, 45, field(7));
     std::unique_ptr<print::TXReport> report = print::RPTEND();
     if (!report || !report->hasDevice()) return true;
     report->source = source;

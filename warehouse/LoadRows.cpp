@@ -62,7 +62,7 @@ Posting loadRowPosting(const LoadBuffer& b) {
 }
 
 QString loadCellShown(const rt::WorkArea& r, const QString& field, const QString& picture) {
-    return rt::transform(r.get(field), picture);
+    return rt::transformWhole(r.get(field), picture);
 }
 
 lists::BrwColumns loadColumns() {
@@ -76,23 +76,29 @@ lists::BrwColumns loadColumns() {
     auto date = [](const QString& field) {
         return [field](const rt::WorkArea& r) { return r.get(field).date().toDisplay(); };
     };
-    return {{QStringLiteral("Data Reg."), date(lf::DATAREG), 9, false, 1},
-            {QStringLiteral("Cod.Art."), text(lf::CODART), 8, false, 0},
-            {QStringLiteral("Descrizione Articolo"), text(lf::DESART), 15, false, 0},
-            {QStringLiteral("U.M."), text(lf::UM), 3, false, 0},
-            {QStringLiteral("Quantità"), number(lf::QT, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Pr. Acq."), number(lf::PU, &rt::PC_COS), 7, true, 0},
-            {QStringLiteral("Sc.%"), number(lf::SCO, &kDiscountPicture), 5, true, 0},
-            {QStringLiteral("Importo"), number(lf::IMP, &rt::PC_IMP), 8, true, 0},
-            {QStringLiteral("Peso KG."), number(lf::DASKG, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("QT. LT 15"), number(lf::DASLT, &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Dens.15"), number(lf::DENSITA, &rt::PC_DEN), 6, true, 0},
-            {QStringLiteral("Dens.Amb."), number(lf::DENSLA, &rt::PC_DEN), 6, true, 0},
-            {QStringLiteral("Fornitore"), text(lf::DESFOR), 12, false, 2},
-            {QStringLiteral("Doc.N."), text(lf::CARNUM), 7, false, 0},
-            {QStringLiteral("Doc. Del"), date(lf::CARDEL), 8, false, 3},
-            {QStringLiteral("Fatt.N."), text(lf::FATNUM), 7, false, 0},
-            {QStringLiteral("Fatt. Del"), date(lf::FATDEL), 8, false, 0}};
+    return {
+        {QStringLiteral("Data Reg."), date(lf::DATAREG), 9, false, 1, lf::DATAREG},
+        {QStringLiteral("Cod.Art."), text(lf::CODART), 8, false, 0, lf::CODART},
+        {QStringLiteral("Descrizione Articolo"), text(lf::DESART), 15, false, 0},
+        {QStringLiteral("U.M."), text(lf::UM), 3, false, 0, lf::UM},
+        {QStringLiteral("Quantità"), number(lf::QT, &rt::PC_QTA), 8, true, 0, lf::QT, rt::PC_QTA},
+        {QStringLiteral("Pr. Acq."), number(lf::PU, &rt::PC_COS), 7, true, 0, lf::PU, rt::PC_COS},
+        {QStringLiteral("Sc.%"), number(lf::SCO, &kDiscountPicture), 5, true, 0, lf::SCO,
+         kDiscountPicture},
+        {QStringLiteral("Importo"), number(lf::IMP, &rt::PC_IMP), 8, true, 0, lf::IMP, rt::PC_IMP},
+        {QStringLiteral("Peso KG."), number(lf::DASKG, &rt::PC_QTA), 8, true, 0, lf::DASKG,
+         rt::PC_QTA},
+        {QStringLiteral("QT. LT 15"), number(lf::DASLT, &rt::PC_QTA), 8, true, 0, lf::DASLT,
+         rt::PC_QTA},
+        {QStringLiteral("Dens.15"), number(lf::DENSITA, &rt::PC_DEN), 6, true, 0, lf::DENSITA,
+         rt::PC_DEN},
+        {QStringLiteral("Dens.Amb."), number(lf::DENSLA, &rt::PC_DEN), 6, true, 0, lf::DENSLA,
+         rt::PC_DEN},
+        {QStringLiteral("Fornitore"), text(lf::DESFOR), 12, false, 2},
+        {QStringLiteral("Doc.N."), text(lf::CARNUM), 7, false, 0, lf::CARNUM},
+        {QStringLiteral("Doc. Del"), date(lf::CARDEL), 8, false, 3, lf::CARDEL},
+        {QStringLiteral("Fatt.N."), text(lf::FATNUM), 7, false, 0, lf::FATNUM},
+        {QStringLiteral("Fatt. Del"), date(lf::FATDEL), 8, false, 0, lf::FATDEL}};
 }
 
 lists::BrwSpec loadSpec(const LoadPeriod& period) {
@@ -415,7 +421,7 @@ void MCAR_STA(const lists::BrwContext& context, bool preview) {
     };
     addPrintColumn({QStringLiteral("Data Reg.")}, 8, {field(lf::DATAREG)});
     addPrintColumn({QStringLiteral("Cod.Art.")}, 9, {field(lf::CODART)});
-    addPrintColumn({QStringLiteral("Descrizione")}, 18, {field(lf::DESART)});
+    addPrintTextColumn({QStringLiteral("Descrizione")}, 18, {field(lf::DESART)});
     addPrintColumn({QStringLiteral("UM")}, 2, {field(lf::UM)});
     addPrintColumn({QStringLiteral("Quantità")}, 9, {field(lf::QT)}, rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("Pr.Acq.")}, 6, {field(lf::PU)}, rt::PC_COS, false, true);
@@ -426,14 +432,14 @@ void MCAR_STA(const lists::BrwContext& context, bool preview) {
                    rt::PC_DEN, false, true);
     addPrintColumn({QStringLiteral("Dens."), QStringLiteral("Amb.")}, 5, {field(lf::DENSLA)},
                    rt::PC_DEN, false, true);
-    addPrintColumn({QStringLiteral("Fornitore"), QStringLiteral("Doc. N.   Del")}, 15,
-                   {field(lf::DESFOR), print::ValueCb([alias] {
-                        const rt::WorkArea* a = rt::area(alias);
-                        if (!a || a->eof()) return rt::Value(QString());
-                        return rt::Value(rt::alltrim(a->get(lf::CARNUM).text()) +
-                                         QStringLiteral("   ") +
-                                         a->get(lf::CARDEL).date().toDisplay());
-                    })});
+    addPrintTextColumn({QStringLiteral("Fornitore"), QStringLiteral("Doc. N.   Del")}, 15,
+                       {field(lf::DESFOR), print::ValueCb([alias] {
+                            const rt::WorkArea* a = rt::area(alias);
+                            if (!a || a->eof()) return rt::Value(QString());
+                            return rt::Value(rt::alltrim(a->get(lf::CARNUM).text()) +
+                                             QStringLiteral("   ") +
+                                             a->get(lf::CARDEL).date().toDisplay());
+                        })});
     printRegisterRows(grid);
 }
 

@@ -58,7 +58,7 @@ Posting openingPosting(const OpeningStockBuffer& b) {
 }
 
 QString openingCell(const rt::WorkArea& r, const char* field, const QString& picture) {
-    return rt::transform(r.get(QString::fromLatin1(field)), picture);
+    return rt::transformWhole(r.get(QString::fromLatin1(field)), picture);
 }
 
 lists::BrwColumns openingColumns() {
@@ -70,16 +70,20 @@ lists::BrwColumns openingColumns() {
     auto number = [](const char* field, const QString* picture) {
         return [field, picture](const rt::WorkArea& r) { return openingCell(r, field, *picture); };
     };
-    return {{QStringLiteral("Cod.Art."), text("CODART"), 12, false, 1},
-            {QStringLiteral("Descrizione Articolo"), text("DESART"), 40, false, 2},
-            {QStringLiteral("U.M."), text("UM"), 4, false, 0},
-            {QStringLiteral("Quantità"), number("QT", &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Pr.Acq."), number("PU", &rt::PC_COS), 7, true, 0},
-            {QStringLiteral("Importo"), number("IMP", &rt::PC_IMP), 8, true, 0},
-            {QStringLiteral("Peso KG."), number("DASKG", &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("QT. LT 15"), number("DASLT", &rt::PC_QTA), 8, true, 0},
-            {QStringLiteral("Dens.15"), number("DENSITA", &rt::PC_DEN), 8, true, 0},
-            {QStringLiteral("Dens.Amb."), number("DENSLA", &rt::PC_DEN), 8, true, 0}};
+    return {
+        {QStringLiteral("Cod.Art."), text("CODART"), 12, false, 1, "CODART"},
+        {QStringLiteral("Descrizione Articolo"), text("DESART"), 40, false, 2},
+        {QStringLiteral("U.M."), text("UM"), 4, false, 0, "UM"},
+        {QStringLiteral("Quantità"), number("QT", &rt::PC_QTA), 8, true, 0, "QT", rt::PC_QTA},
+        {QStringLiteral("Pr.Acq."), number("PU", &rt::PC_COS), 7, true, 0, "PU", rt::PC_COS},
+        {QStringLiteral("Importo"), number("IMP", &rt::PC_IMP), 8, true, 0, "IMP", rt::PC_IMP},
+        {QStringLiteral("Peso KG."), number("DASKG", &rt::PC_QTA), 8, true, 0, "DASKG", rt::PC_QTA},
+        {QStringLiteral("QT. LT 15"), number("DASLT", &rt::PC_QTA), 8, true, 0, "DASLT",
+         rt::PC_QTA},
+        {QStringLiteral("Dens.15"), number("DENSITA", &rt::PC_DEN), 8, true, 0, "DENSITA",
+         rt::PC_DEN},
+        {QStringLiteral("Dens.Amb."), number("DENSLA", &rt::PC_DEN), 8, true, 0, "DENSLA",
+         rt::PC_DEN}};
 }
 
 constexpr int kOpeningLabelWidth = 120;
@@ -258,7 +262,7 @@ void RIM_STA(const lists::BrwContext& context, bool preview) {
         });
     };
     addPrintColumn({QStringLiteral("Codice")}, 11, {field("CODART")});
-    addPrintColumn({QStringLiteral("Descrizione")}, 34, {field("DESART")});
+    addPrintTextColumn({QStringLiteral("Descrizione")}, 34, {field("DESART")});
     addPrintColumn({QStringLiteral("U.M.")}, 3, {field("UM")});
     addPrintColumn({QStringLiteral("Quantità")}, 10, {field("QT")}, rt::PC_QTA, true, true);
     addPrintColumn({QStringLiteral("Pr.Acq.")}, 7, {field("PU")}, rt::PC_COS, false, true);

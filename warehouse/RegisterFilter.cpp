@@ -73,16 +73,35 @@ print::TReport::Spec registerReportSpec(const QString& title, const QString& nam
     return spec;
 }
 
-void addPrintColumn(const std::vector<QString>& headers, int size, std::vector<print::ValueCb> data,
-                    const QString& picture, bool total, bool right) {
+namespace {
+
+print::ColumnSpec printColumn(const std::vector<QString>& headers, int size,
+                              std::vector<print::ValueCb> data) {
     print::ColumnSpec col;
     for (const QString& h : headers) col.title.push_back(print::TextCb(h));
     col.data = std::move(data);
     col.size = size;
+    col.align = QStringLiteral("LEFT");
+    return col;
+}
+
+}  // namespace
+
+void addPrintColumn(const std::vector<QString>& headers, int size, std::vector<print::ValueCb> data,
+                    const QString& picture, bool total, bool right) {
+    print::ColumnSpec col = printColumn(headers, size, std::move(data));
     if (!picture.isEmpty())
         col.pictures = QStringList(static_cast<qsizetype>(col.data.size()), picture);
     col.total = total;
-    col.align = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+    if (right) col.align = QStringLiteral("RIGHT");
+    col.fit = true;
+    print::RPTADDCOLUMN(col);
+}
+
+void addPrintTextColumn(const std::vector<QString>& headers, int size,
+                        std::vector<print::ValueCb> data) {
+    print::ColumnSpec col = printColumn(headers, size, std::move(data));
+    col.wrap = true;
     print::RPTADDCOLUMN(col);
 }
 

@@ -46,10 +46,15 @@ bool registerFilterDialog(const QString& title, const QString& icon, const QStri
 
 // The list prints of the register windows: the window's title, "Data: " and "Pag. ", no page
 // totals, one column per call (a header line per text, a data line per value), then the
-// window's rows from the first; the window's row stays where it was.
+// window's rows from the first; the window's row stays where it was. A column of codes, dates
+// and figures (addPrintColumn) prints every value and total whole, as wide as they need; a
+// column of names and descriptions (addPrintTextColumn) is size characters wide and goes on
+// under itself where a text is longer.
 print::TReport::Spec registerReportSpec(const QString& title, const QString& name, bool preview);
 void addPrintColumn(const std::vector<QString>& headers, int size, std::vector<print::ValueCb> data,
                     const QString& picture = {}, bool total = false, bool right = false);
+void addPrintTextColumn(const std::vector<QString>& headers, int size,
+                        std::vector<print::ValueCb> data);
 void printRegisterRows(const std::shared_ptr<rt::Grid>& grid);
 
 }  // namespace warehouse

@@ -90,9 +90,11 @@ void BalanceRows::goTop() {
         fields_.push_back(a->fieldIndex(QString::fromLatin1(name)));
     a->goTop();
     readLine();
+    atTop_ = true;
 }
 
 int BalanceRows::skip(int n) {
+    atTop_ = false;
     int moved = 0;
     rt::WorkArea* a = rt::area(alias_);
     for (; moved < n && valid_; ++moved) {
@@ -138,14 +140,18 @@ print::TReport::Spec reportSpec(const QString& exciseCode, const QString& protoc
 
 using LineValue = std::function<rt::Value(const BalanceLine&)>;
 
+// A column of the movement lists: dates, codes and figures whole, as wide as they need; a
+// name (wraps) size characters wide, going on under itself where it is longer.
 void column(const std::shared_ptr<BalanceRows>& rows, const QString& title, int size,
-            LineValue value, const QString& picture = {}) {
+            LineValue value, const QString& picture = {}, bool wraps = false) {
     print::ColumnSpec c;
     c.title = {print::TextCb(title)};
     c.data = {print::ValueCb([rows, value] { return value(rows->line()); })};
     c.size = size;
     if (!picture.isEmpty()) c.pictures = {picture};
     c.align = picture.isEmpty() ? QStringLiteral("LEFT") : QStringLiteral("RIGHT");
+    c.fit = !wraps;
+    c.wrap = wraps;
     print::RPTADDCOLUMN(c);
 }
 
@@ -199,8 +205,9 @@ void runBalanceReport(const QString& exciseCode, const QString& protocol, bool d
                [](const BalanceLine& l) { return rt::Value(QString::number(l.reason)); });
         column(rows, QStringLiteral("Prodotto"), 15,
                [](const BalanceLine& l) { return rt::Value(l.product); });
-        column(rows, QStringLiteral("Mitt./Dest."), 12,
-               [](const BalanceLine& l) { return rt::Value(l.counterpart); });
+        column(
+            rows, QStringLiteral("Mitt./Dest."), 12,
+            [](const BalanceLine& l) { return rt::Value(l.counterpart); }, {}, true);
         column(
             rows, QString::fromUtf8("Densità 15°"), 8,
             [](const BalanceLine& l) { return rt::Value(l.density); }, den);

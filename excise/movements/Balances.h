@@ -35,6 +35,11 @@ class BalanceRows : public print::RowSource {
     void goTop() override;
     bool eof() const override { return !valid_; }
     int skip(int n) override;
+    // The balances run from the first row: the rows come back only to their start.
+    std::optional<std::uint64_t> mark() const override {
+        return atTop_ ? std::optional<std::uint64_t>(0) : std::nullopt;
+    }
+    void restore(std::uint64_t) override { goTop(); }
     const BalanceLine& line() const { return line_; }
 
   private:
@@ -43,6 +48,7 @@ class BalanceRows : public print::RowSource {
     QString alias_;
     bool daily_;
     bool valid_ = false;
+    bool atTop_ = false;
     BalanceLine line_;
     rt::Decimal kg_, litres_, ambient_;
     std::vector<int> fields_;  // field numbers of the columns read, found once

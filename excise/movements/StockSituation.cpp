@@ -35,7 +35,7 @@ void addFigure(StockFigures& f, const QString& kind, rt::Decimal q) {
 }
 
 QString quantity(rt::Decimal q) {
-    return rt::alltrim(rt::transform(rt::Value(q), rt::PC_QTA));
+    return rt::alltrim(rt::transformWhole(rt::Value(q), rt::PC_QTA));
 }
 
 // The company heading of the print: the settings helper when it is there, else the company
@@ -216,6 +216,10 @@ void SIT_REPORT(const std::vector<QStringList>& rows, const QString& title) {
         col.data = {print::ValueCb([source, n] { return source->field(n); })};
         col.size = c.size;
         col.align = c.right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+        // The codes and the stocks whole; a description longer than its column goes on under
+        // itself.
+        col.wrap = n == 2;
+        col.fit = !col.wrap;
         print::RPTADDCOLUMN(col);
         ++n;
     }

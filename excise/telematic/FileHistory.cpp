@@ -203,6 +203,24 @@ std::vector<TrackFileEntry> DBSTO_DIR() {
     return listTrackFiles(trackFolder(kTrackFolder), code);
 }
 
+QString missingUserCodeText() {
+    if (!rt::alltrim(config::setting(QStringLiteral("C_CODUTE"), QString()).text()).isEmpty())
+        return {};
+    const QFileInfoList files =
+        QDir(trackFolder(kTrackFolder)).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    const auto count = std::count_if(files.begin(), files.end(), [](const QFileInfo& f) {
+        return registerFileName(f.fileName());
+    });
+    if (count == 0) return {};
+    return QStringLiteral(
+               "Il Codice Utente Abilitato non è impostato nella configurazione: lo "
+               "Storico dei Tracciati IDOC elenca i tracciati del codice utente, e "
+               "la cartella TRACK ne contiene %1 che non può mostrare.\n\n"
+               "Impostarlo in \"Utility\" → \"Configurazione\", pagina \"Invio "
+               "Telematico\", campo \"Codice Utente Abilitato\".")
+        .arg(count);
+}
+
 TrackView readTrackText(std::string_view bytes) {
     ViewReader reader;
     reader.feed(bytes);

@@ -34,6 +34,10 @@ struct TrackFileEntry {
 std::vector<TrackFileEntry> listTrackFiles(const QString& folder, const QString& userCode);
 // The same for the TRACK folder and the user code C_CODUTE of the settings.
 std::vector<TrackFileEntry> DBSTO_DIR();
+// What to tell the user when the history lists nothing because no user code is set although
+// the TRACK folder holds register files: that the code is missing and where it is set. Empty
+// when a code is set or there is no such file.
+QString missingUserCodeText();
 
 // One line of a file as the record view shows it. Element 0 is the line's position in the file
 // (header 0, "A" record 1, first "B" record 2 ...), element k (1 to 37) the customs field k, and

@@ -168,6 +168,9 @@ std::unique_ptr<rt::Form> historyWindow(const std::shared_ptr<TrackFileListModel
 }
 
 void DBSTO_TRACK() {
+    // Without a user code the list is empty whatever the folder holds: the user is told why.
+    const QString missing = missingUserCodeText();
+    if (!missing.isEmpty()) rt::ui().info(missing, QStringLiteral("Storico dei Tracciati IDOC"));
     auto files = std::make_shared<TrackFileListModel>(DBSTO_DIR());
     std::unique_ptr<rt::Form> form = historyWindow(files);
     rt::showForm(*form);
@@ -276,7 +279,9 @@ std::unique_ptr<rt::Form> recordView(const QString& path,
 bool DBSTO_SHOW(const TrackFileEntry& entry) {
     // The blank row of an empty history holds no file.
     if (entry.path.isEmpty()) {
-        rt::ui().info(QStringLiteral("Nessun Tracciato IDOC da mostrare !"));
+        const QString missing = missingUserCodeText();
+        rt::ui().info(missing.isEmpty() ? QStringLiteral("Nessun Tracciato IDOC da mostrare !")
+                                        : missing);
         return false;
     }
     std::optional<TrackView> view = readTrackFile(entry.path);

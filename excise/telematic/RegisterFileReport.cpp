@@ -61,22 +61,26 @@ void showReport(const std::vector<TrackGap>& gaps, const TrackCheckTitles& t) {
     const struct {
         const char* title;
         int size;
-    } columns[] = {{"Track", 7},
-                   {"Record", 5},
-                   {"Data", 8},
-                   {"Mov.", 3},
-                   {"Num.Doc.", 15},
-                   {"Data Doc.", 8},
-                   {"Nominativo", 14},
-                   {"Campo", 5},
-                   {"Campi obbligatori non compilati", 28},
-                   {"Condizioni/Regole", 13}};
+        bool wraps;
+    } columns[] = {{"Track", 7, false},
+                   {"Record", 5, false},
+                   {"Data", 8, false},
+                   {"Mov.", 3, false},
+                   {"Num.Doc.", 15, false},
+                   {"Data Doc.", 8, false},
+                   {"Nominativo", 14, true},
+                   {"Campo", 5, false},
+                   {"Campi obbligatori non compilati", 28, true},
+                   {"Condizioni/Regole", 13, true}};
     for (std::size_t i = 0; i < std::size(columns); ++i) {
         print::ColumnSpec c;
         c.title = {print::TextCb(QString::fromUtf8(columns[i].title))};
         c.data = {print::ValueCb([source, i] { return source->field(i); })};
         c.size = columns[i].size;
         c.align = QStringLiteral("LEFT");
+        // The name, the fields missing and the rules go on under themselves; the rest whole.
+        c.wrap = columns[i].wraps;
+        c.fit = !c.wrap;
         print::RPTADDCOLUMN(c);
     }
     std::unique_ptr<print::TXReport> report = print::RPTEND();

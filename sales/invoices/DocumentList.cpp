@@ -26,7 +26,7 @@ DocumentCell documentDateCell(const char* field) {
 DocumentCell documentNumberCell(const char* numberField, const char* letterField) {
     return [number = QString::fromLatin1(numberField),
             letter = QString::fromLatin1(letterField)](const rt::WorkArea& r) {
-        const QString n = rt::transform(r.get(number), documentCodePicture());
+        const QString n = rt::transformWhole(r.get(number), documentCodePicture());
         const QString l = rt::alltrim(r.get(letter).text());
         return l.isEmpty() ? n + QString(5, QLatin1Char(' ')) : n + QLatin1Char('/') + l;
     };
@@ -34,7 +34,7 @@ DocumentCell documentNumberCell(const char* numberField, const char* letterField
 
 DocumentCell documentAmountCell(const char* field) {
     return [name = QString::fromLatin1(field)](const rt::WorkArea& r) {
-        return rt::transform(r.get(name), documentAmountPicture()) + QLatin1Char(' ');
+        return rt::transformWhole(r.get(name), documentAmountPicture()) + QLatin1Char(' ');
     };
 }
 

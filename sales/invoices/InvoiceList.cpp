@@ -27,13 +27,14 @@ constexpr int kNewestFirstTag = 6;
 
 lists::BrwColumns invoiceColumns() {
     auto code = [](const rt::WorkArea& r) {
-        return rt::transform(r.get(QStringLiteral("CODCLI")), documentCodePicture());
+        return rt::transformWhole(r.get(QStringLiteral("CODCLI")), documentCodePicture());
     };
-    return {{QStringLiteral("Fattura del"), documentDateCell("FATDEL"), 14, false, 1},
+    return {{QStringLiteral("Fattura del"), documentDateCell("FATDEL"), 14, false, 1, "FATDEL"},
             {QStringLiteral("Fattura N."), documentNumberCell("FATNUM", "FATLET"), 14, true, 2},
-            {QStringLiteral("Totale Fattura"), documentAmountCell("TOTFAT"), 15, true, 3},
+            {QStringLiteral("Totale Fattura"), documentAmountCell("TOTFAT"), 15, true, 3, "TOTFAT",
+             documentAmountPicture()},
             {QStringLiteral("Cliente"), documentCustomerCell(), 45, false, 4},
-            {QStringLiteral("Cod.Int."), code, 10, true, 0}};
+            {QStringLiteral("Cod.Int."), code, 10, true, 0, "CODCLI", documentCodePicture()}};
 }
 
 bool everyInvoice(const rt::Value& code) {
@@ -187,9 +188,10 @@ void FAT2_BRW(const rt::Value& code, const QString& description, const QString& 
 }
 
 void FAT_STA(const lists::BrwContext& context, bool preview) {
-    // The total goes through its shown text, as the grid shows it, so the sum is the one read.
+    // The total goes through its shown text, as the grid shows it, so the sum is the one read;
+    // a total beyond the picture is read in the picture's whole form, never as asterisks.
     auto shownTotal = [](const rt::Value& v) {
-        return rt::Value(lists::EUR(rt::transform(v, documentAmountPicture())));
+        return rt::Value(lists::EUR(rt::transformWhole(v, documentAmountPicture())));
     };
     lists::printFieldColumns(
         context, preview,

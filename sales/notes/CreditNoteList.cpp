@@ -12,9 +12,10 @@ namespace {
 constexpr int kCreditNoteListFont = 24;
 
 lists::BrwColumns creditNoteColumns() {
-    return {{QStringLiteral("N.C. del"), documentDateCell("NOTDEL"), 15, false, 1},
+    return {{QStringLiteral("N.C. del"), documentDateCell("NOTDEL"), 15, false, 1, "NOTDEL"},
             {QStringLiteral("N.C. N."), documentNumberCell("NOTNUM", "NOTLET"), 15, true, 2},
-            {QStringLiteral("Totale N.C."), documentAmountCell("TOTNOT"), 15, true, 3},
+            {QStringLiteral("Totale N.C."), documentAmountCell("TOTNOT"), 15, true, 3, "TOTNOT",
+             documentAmountPicture()},
             {QStringLiteral("Cliente"), documentCustomerCell(), 55, false, 4}};
 }
 

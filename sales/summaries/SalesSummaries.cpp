@@ -89,8 +89,11 @@ print::ValueCb summaryField(const std::shared_ptr<print::ArraySource>& source, s
     return print::ValueCb([source, n] { return source->field(n); });
 }
 
+// A column of a summary: a figure (with its picture) printed whole, as wide as its heading,
+// widest value and total; a text (a name, a reference) size characters wide, going on under
+// itself where it is longer.
 void summaryColumn(const std::vector<QString>& titles, print::ValueCb data, int size,
-                   const QString& picture = {}, bool total = false, int font = 0) {
+                   const QString& picture = {}, bool total = false) {
     print::ColumnSpec c;
     for (const QString& t : titles) c.title.push_back(print::TextCb(t));
     c.data = {std::move(data)};
@@ -98,7 +101,19 @@ void summaryColumn(const std::vector<QString>& titles, print::ValueCb data, int 
     if (!picture.isEmpty()) c.pictures = {picture};
     c.total = total;
     c.align = picture.isEmpty() ? QStringLiteral("LEFT") : QStringLiteral("RIGHT");
-    if (font > 0) c.font = print::IntCb(font);
+    c.fit = !picture.isEmpty();
+    c.wrap = !c.fit;
+    print::RPTADDCOLUMN(c);
+}
+
+// A date column of a summary, printed whole.
+void summaryDateColumn(print::ValueCb data, int size) {
+    print::ColumnSpec c;
+    c.title = {print::TextCb(QStringLiteral("Data"))};
+    c.data = {std::move(data)};
+    c.size = size;
+    c.align = QStringLiteral("LEFT");
+    c.fit = true;
     print::RPTADDCOLUMN(c);
 }
 
@@ -328,6 +343,7 @@ bool RIE2_FAT(int year) {
         c.total = amount;
         c.align = amount ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
         c.font = print::IntCb(2);
+        c.fit = true;
         print::TRColumn* added = print::RPTADDCOLUMN(c);
         // The total takes the first line's picture, the empty line's: give it the amounts'.
         if (added && amount) added->cTotalPict = amounts;
@@ -463,7 +479,7 @@ bool ANA2_FAT(const AnalysisRequest& r) {
                           rt::Value(a.quantity), rt::Value(a.amount)});
     auto source = std::make_shared<print::ArraySource>(std::move(values));
     startSummary(title, kAnalysisName, {summaryArial(12, false), summaryArial(14, true)});
-    summaryColumn({QStringLiteral("Data")}, summaryField(source, 0), 8);
+    summaryDateColumn(summaryField(source, 0), 8);
     switch (r.NSEL) {
         case AnalysisRequest::ByCustomer:
             summaryColumn({QStringLiteral("Prodotto")}, summaryField(source, 2), 34);

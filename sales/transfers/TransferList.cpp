@@ -19,9 +19,10 @@ namespace {
 constexpr int kTransferListFont = 24;
 
 lists::BrwColumns transferColumns() {
-    return {{QStringLiteral("DAS del"), documentDateCell("FATDEL"), 15, false, 1},
+    return {{QStringLiteral("DAS del"), documentDateCell("FATDEL"), 15, false, 1, "FATDEL"},
             {QStringLiteral("DAS N."), documentNumberCell("FATNUM", "FATLET"), 15, true, 2},
-            {QStringLiteral("Valore Merce"), documentAmountCell("TOTFAT"), 15, true, 3},
+            {QStringLiteral("Valore Merce"), documentAmountCell("TOTFAT"), 15, true, 3, "TOTFAT",
+             documentAmountPicture()},
             {QStringLiteral("Cliente"), documentCustomerCell(), 55, false, 4}};
 }
 

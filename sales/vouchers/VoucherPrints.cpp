@@ -170,6 +170,8 @@ bool RIE2_BUO(int year) {
         } else {
             c.align = QStringLiteral("LEFT");
         }
+        // Months, figures and totals whole.
+        c.fit = true;
         print::TRColumn* added = print::RPTADDCOLUMN(c);
         // A total takes its column's first picture, here the blank line's: it is given the
         // figures' own.
@@ -192,7 +194,8 @@ bool RIE2_BUO(int year) {
                     r.nRow += r.nStdLineHeight;
             }
             r.Say(1,
-                  rt::Value(what + rt::alltrim(rt::transform(rt::Value(litres), kVoucherAmount))),
+                  rt::Value(what +
+                            rt::alltrim(rt::transformWhole(rt::Value(litres), kVoucherAmount))),
                   1, print::kLeft);
         };
         left(1, QStringLiteral("RIMASTO GASOLIO = "), gasLeft);
@@ -215,7 +218,7 @@ std::vector<std::array<QString, 9>> vouchersNotUsedUp(int year) {
     vouchers->selectTag(3);
     auto lower = [](const QString& s) { return rt::alltrim(s).toLower(); };
     auto litres = [](const rt::Decimal& v) {
-        return rt::alltrim(rt::transform(rt::Value(v), kVoucherAmount));
+        return rt::alltrim(rt::transformWhole(rt::Value(v), kVoucherAmount));
     };
     for (vouchers->goTop(); !vouchers->eof(); vouchers->skip()) {
         const rt::WorkArea& r = *vouchers;
@@ -287,6 +290,10 @@ bool BUO2_NON(int year) {
         }
         c.size = col.size;
         c.align = col.right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+        // The company code and the litres whole; the name, the address and the numbers go on
+        // under themselves where they are longer.
+        c.wrap = col.lines == 3 && !col.right;
+        c.fit = !c.wrap;
         print::RPTADDCOLUMN(c);
     }
     std::unique_ptr<print::TXReport> report = print::RPTEND();

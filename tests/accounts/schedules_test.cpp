@@ -1,4 +1,5 @@
 #include "accounts/Schedules.h"
+#include "runtime/Canvas.h"
 #include "tests/accounts/AccountsFixture.h"
 
 namespace test {
@@ -55,10 +56,43 @@ TEST_F(SchedulesTest, ReminderShowsTheWeeksOpenInstalments) {
     EXPECT_TRUE(accounts::dueInstalments(true, today).empty());
 
     instalment(true, {rt::Date::today(), "10.00", "PETROLI SRL"});
-    instalment(false, {rt::Date::today().addDays(-1), "20.00"});
+    instalment(false, {rt::Date::today().addDays(-1),
+                       "4999900.00",
+                       "SOCIETA' AGRICOLA "
+                       "MONTEMAGGIORE DOMENICO & FIGLI",
+                       {},
+                       1,
+                       "F",
+                       1,
+                       rt::Date::today(),
+                       "4999900.00"});
+    // Every column of the window is at least as wide as its widest text, so that a screen too
+    // narrow for them all scrolls sideways instead of cutting the reference.
+    QStringList widest;
+    forms.then([](FormSession&) {});
+    forms.then([&widest](FormSession& s) {
+        ASSERT_EQ(s.form().grids.size(), 1u);
+        rt::ListModel& m = s.form().grids[0].grid->model();
+        rt::Font font;
+        font.face = "Arial";
+        font.height = -20;
+        for (m.goTop(); !m.atEnd();) {
+            for (int c = 0; c < m.columnCount(); ++c) {
+                // The cell as drawn: a doubled '&' shows one.
+                const QString shown = QString(m.cell(c)).replace("&&", "&");
+                if (shown.contains('&') != m.cell(c).contains("&&"))
+                    widest << "an '&' not doubled: " + m.cell(c);
+                if (rt::approxTextWidth(shown, font) >
+                    rt::approxTextWidth(m.column(c).sample, font))
+                    widest << m.column(c).header + ": " + shown + " / " + m.column(c).sample;
+            }
+            if (m.skip(1) == 0) break;
+        }
+    });
     accounts::CHK_SCA();
     EXPECT_EQ(forms.titles(),
               QStringList({"Scadenze Imminenti Fornitori", "Scadenze Imminenti Clienti"}));
+    EXPECT_TRUE(widest.isEmpty()) << widest.join('\n').toStdString();
 }
 
 // A row without a due date (entered by another program) has only its name in the key of tag 1,

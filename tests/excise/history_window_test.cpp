@@ -6,6 +6,7 @@
 #include "ExciseFixture.h"
 #include "TelematicSettings.h"
 #include "config/Settings.h"
+#include "excise/telematic/FileHistory.h"
 #include "excise/telematic/Handover.h"
 #include "excise/telematic/HistoryWindow.h"
 #include "excise/telematic/RegisterRun.h"
@@ -104,6 +105,28 @@ TEST_F(HistoryWindowTest, TheListShowsDeletesAndIsReadAgain) {
     EXPECT_EQ(ui.texts("info"), QStringList({"Nessun Tracciato IDOC da cancellare !",
                                              "Nessun Tracciato IDOC da mostrare !"}));
     EXPECT_EQ(forms.titles().size(), shown);
+}
+
+// Files in TRACK but no user code set: the window says, when it opens and on "Mostra
+// Tracciato", that the code is missing and where it is set, instead of that there is nothing.
+TEST_F(HistoryWindowTest, WithoutAUserCodeTheWindowSaysWhereToSetIt) {
+    EXPECT_TRUE(missingUserCodeText().isEmpty());
+    config::Settings file = config::Settings::read();
+    file.set("C_CODUTE", Value(QString(4, ' ')));
+    file.save();
+    forms.then([](test::FormSession& s) { s.press("&Mostra Tracciato"); });
+    DBSTO_TRACK();
+    const QStringList said = ui.texts("info");
+    ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+    for (const QString& text : said) {
+        EXPECT_TRUE(text.contains("Codice Utente Abilitato non è impostato")) << text.toStdString();
+        EXPECT_TRUE(text.contains("la cartella TRACK ne contiene 2")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\"Configurazione\", pagina \"Invio Telematico\""))
+            << text.toStdString();
+    }
+    // Without files there is nothing to miss.
+    QDir(dir.file("TRACK")).removeRecursively();
+    EXPECT_TRUE(missingUserCodeText().isEmpty());
 }
 
 // The record view: the header and "A" rows show their raw line on Enter, the grid's columns

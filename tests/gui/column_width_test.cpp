@@ -13,6 +13,7 @@
 #include "gui/ListWindow.h"
 #include "gui/PickListDialog.h"
 #include "parties/Customers.h"
+#include "parties/Items.h"
 
 // Columns stay readable: a column is never narrower than its header and the widest value its
 // field or picture gives; a list wider than its window scrolls sideways instead.
@@ -79,6 +80,51 @@ TEST_F(ColumnWidthTest, CustomerListAt1024KeepsNamesWholeAndScrollsSideways) {
     EXPECT_GT(view.horizontalOffset(), 0);
     pressKey(&view, Qt::Key_Left);
     EXPECT_EQ(view.horizontalOffset(), 0);
+}
+
+// The column of the grid under this header; -1 when there is none.
+int columnNamed(rt::Grid& grid, const QString& header) {
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.model().column(c).header == header) return c;
+    return -1;
+}
+
+// A code is as wide as its widest characters make it: capitals such as M, W, O, G and D show
+// whole, an item code and a company code alike, however narrow the window.
+TEST_F(ColumnWidthTest, CodesOfWideCapitalsShowWhole) {
+    for (const data::TableLayout& layout : {parties::itemLayout(), parties::customerLayout()}) {
+        ASSERT_GT(layout.create(), 0);
+        layout.rebuild();
+    }
+    const QStringList items = {QStringLiteral("GASOLIOAGRICOLO"), QString(15, QLatin1Char('W'))};
+    for (const QString& code : items)
+        appendRow(parties::kItemTable,
+                  {{"CODART", code}, {"DESART", QStringLiteral("GASOLIO PER AUTOTRAZIONE")}});
+    const QStringList companies = {QStringLiteral("MONDOGAS01"), QString(10, QLatin1Char('W'))};
+    for (int i = 0; i < companies.size(); ++i)
+        appendRow(parties::kCustomerTable, {{"CODCLI", i + 1},
+                                            {"DESCLI", QStringLiteral("SOCIETA' AGRICOLA")},
+                                            {"CODITTA", companies[i]}});
+    const struct {
+        std::function<void()> open;
+        const char* header;
+        QStringList codes;
+    } lists[] = {{parties::ART_BRW, "Codice", items}, {parties::CLI_BRW, "Cod.Ditta", companies}};
+    for (int width : {800, 1280}) {
+        frame.width = width;
+        for (const auto& list : lists) {
+            SCOPED_TRACE(testing::Message() << list.header << " at " << width);
+            list.open();
+            auto window = show(frame.lastList());
+            gui::GridView& view = *window->gridView();
+            const int c = columnNamed(view.grid(), QString::fromLatin1(list.header));
+            ASSERT_GE(c, 0);
+            for (const QString& code : list.codes)
+                EXPECT_TRUE(showsWhole(view, c, code)) << code.toStdString();
+            window.reset();
+            frame.children.clear();
+        }
+    }
 }
 
 // The register list at the frame's default sizes: its quantities, dates and codes whole.

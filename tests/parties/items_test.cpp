@@ -455,9 +455,12 @@ TEST_F(ItemTest, ListPrintWithStockTotalAndPriceList) {
     for (const rt::TextCall* t : pages.front().texts())
         if (t->width > 0)
             EXPECT_LE(measure.textWidth(t->text, t->font), t->width) << t->text.toStdString();
+    // The description whole, on one line or broken between its words only.
     EXPECT_TRUE(pages.front().findTextContaining("RISCALDAMENTO"));
-    EXPECT_FALSE(pages.front().findTextContaining("VENDITA GPL PER AUTOTRAZIONE E PER RISC"))
-        << pages.front().dump().toStdString();
+    for (const rt::TextCall* t : pages.front().texts()) {
+        if (t->text.contains("RISC")) EXPECT_TRUE(t->text.contains("RISCALDAMENTO"));
+        if (t->text.contains("AUTOTRA")) EXPECT_TRUE(t->text.contains("AUTOTRAZIONE"));
+    }
     EXPECT_EQ(cellOf(list->grid(), 0), "OLIO");  // the window's row is restored
 }
 

@@ -28,8 +28,12 @@ class RecordingPreview : public print::PreviewHost {
         withReport = report != nullptr;
         files = device->aMeta;
         pages.clear();
+        metrics.clear();
         for (const QString& f : device->aMeta)
-            if (auto pf = rt::readPageFile(f)) pages.push_back(pf->page);
+            if (auto pf = rt::readPageFile(f)) {
+                pages.push_back(pf->page);
+                metrics.push_back(pf->metrics);
+            }
         if (onShow) onShow(*device, report);
         if (closeAtOnce)
             device->End();
@@ -43,6 +47,7 @@ class RecordingPreview : public print::PreviewHost {
     bool closeAtOnce = true;
     QStringList files;
     std::vector<rt::RecordedPage> pages;
+    std::vector<rt::DeviceMetrics> metrics;  // the device each page was laid out for
     std::shared_ptr<print::TPrinter> kept;
     std::function<void(print::TPrinter&, print::TReport*)> onShow;
 };

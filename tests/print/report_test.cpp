@@ -186,27 +186,33 @@ TEST_F(ReportTest, NumbersWiderThanTheirColumnShowAsterisksNeverAClippedFigure) 
     }
 }
 
-// A list print's columns: one whose heading and values (a register's kind, a year) are wider
-// than the characters it was given takes the width they need, from the column whose long text
-// wraps (the description), so the body stays as wide; the description goes on under itself,
-// broken between words (inside a word longer than the column), and the next row starts below.
-TEST_F(ReportTest, HeadingsAndSamplesAreNeverCutAndLongTextsWrap) {
-    const QString longText = QStringLiteral("DEPOSITO GAS DI PETROLIO LIQUEFATTO DI ROMA NORD");
+// A list print's columns. A fitting one (a year, a code, an amount) is as wide as its heading
+// and its widest value and total, measured over the rows: a code of wide capitals is never
+// cut, a figure beyond its picture is printed whole in the picture's form, and so is its total.
+// A wrapping one (a description) goes on under itself, broken between words; while the page
+// has room it is never narrower than its longest word, so no word is broken.
+TEST_F(ReportTest, FittingColumnsHoldEveryValueAndTextsWrapBetweenWords) {
+    // Longer than the page is wide.
+    const QString longText = QStringLiteral(
+        "DEPOSITO GAS DI PETROLIO LIQUEFATTO DI ROMA NORD E DEPOSITO DI GASOLIO AGRICOLO E DI "
+        "BENZINA SENZA PIOMBO DI ROMA SUD");
     const QString longWord = QStringLiteral("CARBURANTEPERAUTOTRAZIONESENZAPIOMBO");
     src = std::make_shared<print::ArraySource>(std::vector<std::vector<rt::Value>>{
-        {rt::Value("2024"), rt::Value("DP"), rt::Value(longText)},
-        {rt::Value("2025"), rt::Value("DP"), rt::Value(QStringLiteral("BREVE"))},
-        {rt::Value("2025"), rt::Value("DC"), rt::Value(longWord)}});
+        {rt::Value("2024"), rt::Value("WWWWWWWWWW"), rt::Value(longText), rt::Value("4999900"_dec)},
+        {rt::Value("2025"), rt::Value("MONDOGAS01"), rt::Value("BREVE"), rt::Value("45000"_dec)},
+        {rt::Value("2025"), rt::Value("C1"), rt::Value(longWord), rt::Value("1000000"_dec)}});
     print::RPTBEGIN(spec());
-    const char* titles[] = {"Anno", "Registro", "Descrizione"};
-    const int sizes[] = {2, 3, 20};
-    for (int i = 0; i < 3; ++i)
+    const char* titles[] = {"Anno", "Codice", "Descrizione", "Importo"};
+    const int sizes[] = {2, 3, 20, 6};
+    for (int i = 0; i < 4; ++i)
         print::RPTADDCOLUMN({.title = {TextCb(QString::fromLatin1(titles[i]))},
                              .data = {ValueCb([this, i] { return src->field(i); })},
                              .size = sizes[i],
+                             .pictures = {i == 3 ? QStringLiteral("@E 999,999.99") : QString()},
+                             .total = i == 3,
                              .grid = true,
-                             .sample = i == 0 ? QStringLiteral("9999") : QString(),
-                             .wrap = i == 2});
+                             .wrap = i == 2,
+                             .fit = i != 2});
     auto r = print::RPTEND();
     r->source = src;
     r->CellView();
@@ -216,42 +222,74 @@ TEST_F(ReportTest, HeadingsAndSamplesAreNeverCutAndLongTextsWrap) {
 
     rt::CanvasRecorder measure(rt::a4Metrics(600));
     const rt::Font& f = r->aFont[0];
-    const print::TRColumn& year = *r->aColumns[0];
-    const print::TRColumn& kind = *r->aColumns[1];
-    const print::TRColumn& text = *r->aColumns[2];
-    EXPECT_GE(year.nWidth, measure.textWidth("9999", f));
-    EXPECT_GE(year.nWidth, measure.textWidth("Anno", f));
-    // Neither a sample nor wrapping: the width given stands, as in every other report.
-    EXPECT_EQ(kind.nWidth, measure.textWidth("BBB", f));
-    EXPECT_EQ(year.nWidth + text.nWidth,
-              measure.textWidth("BB", f) + measure.textWidth(QString(20, 'B'), f));
-
-    // Every text inside its column; the description's lines give its text back whole.
-    std::map<int, QStringList> lines;
+    EXPECT_EQ(r->aColumns[0]->nWidth, measure.textWidth("Anno", f));
+    EXPECT_EQ(r->aColumns[1]->nWidth, measure.textWidth("WWWWWWWWWW", f));
+    // The description takes what the page has beyond the other columns.
+    EXPECT_GT(r->aColumns[2]->nWidth, measure.textWidth(longWord, f));
+    EXPECT_EQ(r->nRptWidth, r->nWidth);
+    for (const char* whole : {"WWWWWWWWWW", "MONDOGAS01", "4.999.900,00", "1.000.000,00",
+                              "6.044.900,00", "CARBURANTEPERAUTOTRAZIONESENZAPIOMBO"})
+        EXPECT_TRUE(p[0].findText(QString::fromLatin1(whole))) << whole << "\n"
+                                                               << p[0].dump().toStdString();
+    std::map<int, QStringList> described;  // the description column's lines by row
     for (const rt::TextCall* t : p[0].texts()) {
-        for (std::size_t i = 0; i < r->aColumns.size(); ++i)
-            if (t->col == r->aCols[i] && t->width == r->aColumns[i]->nWidth && i != 1)
-                EXPECT_LE(measure.textWidth(t->text, t->font), t->width) << t->text.toStdString();
-        if (t->col == r->aCols[2]) lines[t->row] << t->text;
+        EXPECT_FALSE(t->text.contains('*')) << t->text.toStdString();
+        if (t->width > 0)
+            EXPECT_LE(measure.textWidth(t->text, t->font), t->width) << t->text.toStdString();
+        if (t->col == r->aCols[2]) described[t->row] << t->text;
     }
-    QStringList description;
-    for (const auto& [row, texts] : lines) description << texts;
-    ASSERT_GE(description.size(), 6);
-    EXPECT_EQ(description.front(), "Descrizione");
-    description.removeFirst();
-    const qsizetype brief = description.indexOf("BREVE");
+    QStringList lines;
+    for (const auto& [row, texts] : described) lines << texts;
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.takeFirst(), "Descrizione");
+    const qsizetype brief = lines.indexOf("BREVE");
     ASSERT_GT(brief, 1);
-    EXPECT_EQ(description.mid(0, brief).join(' '), longText);
-    EXPECT_EQ(description.mid(brief + 1).join(QString()), longWord);
+    EXPECT_EQ(lines.mid(0, brief).join(' '), longText);
     // The second row starts under the first one's last line.
     const rt::TextCall* second = nullptr;
     for (const rt::TextCall* t : p[0].texts())
         if (t->text == "2025" && (!second || t->row < second->row)) second = t;
     ASSERT_TRUE(second);
     int lastOfFirst = 0;
-    for (const auto& [row, texts] : lines)
-        if (texts.contains(description[brief - 1])) lastOfFirst = row;
+    for (const auto& [row, texts] : described)
+        if (texts.contains(lines[brief - 1])) lastOfFirst = row;
     EXPECT_EQ(second->row, lastOfFirst + r->aDataHeight[0] + 4 * r->oPenHorz.width);
+}
+
+// A list whose codes need more than the characters it gave them on a portrait page: the texts
+// give up the room, the widest first and down to their longest words, so the list stays on the
+// portrait page without a question and no code or word is cut.
+TEST_F(ReportTest, TextsGiveWayWidestFirstWhenThePageIsTooNarrow) {
+    const QString code(16, QLatin1Char('W'));
+    const QString name = QStringLiteral("SOCIETA' AGRICOLA MONTEMAGGIORE DOMENICO & FIGLI");
+    src = std::make_shared<print::ArraySource>(std::vector<std::vector<rt::Value>>{
+        {rt::Value(code), rt::Value(code), rt::Value(name + ' ' + name),
+         rt::Value(QStringLiteral("ROMA"))}});
+    print::RPTBEGIN(spec());
+    const int sizes[] = {4, 4, 50, 20};
+    for (int i = 0; i < 4; ++i)
+        print::RPTADDCOLUMN({.title = {TextCb(QStringLiteral("T%1").arg(i))},
+                             .data = {ValueCb([this, i] { return src->field(i); })},
+                             .size = sizes[i],
+                             .grid = true,
+                             .wrap = i > 1,
+                             .fit = i < 2});
+    auto r = print::RPTEND();
+    r->source = src;
+    r->CellView();
+    r->Activate();
+    ASSERT_EQ(pages().size(), 1u);
+    EXPECT_FALSE(ui.shown("Larghezza"));
+    EXPECT_EQ(r->oDevice->GetOrientation(), 1);
+    rt::CanvasRecorder measure(rt::a4Metrics(600));
+    const rt::Font& f = r->aFont[0];
+    EXPECT_EQ(r->aColumns[0]->nWidth, measure.textWidth(code, f));
+    // The short town keeps no more than it needs; the name gives up the rest.
+    EXPECT_EQ(r->aColumns[3]->nWidth, measure.textWidth("ROMA", f));
+    EXPECT_LT(r->aColumns[2]->nWidth, measure.textWidth(QString(50, 'B'), f));
+    EXPECT_GE(r->aColumns[2]->nWidth, measure.textWidth("MONTEMAGGIORE", f));
+    EXPECT_LE(r->nMargin + r->nRptWidth, r->nWidth);
+    EXPECT_TRUE(pages()[0].findText(code));
 }
 
 TEST_F(ReportTest, TwoLineRowsWithTheSeparatorBeforeEachRecordOnly) {
@@ -294,15 +332,29 @@ TEST_F(ReportTest, TooWideForPortraitTurnsToLandscapeWithoutAQuestion) {
     EXPECT_GT(r->nWidth, r->nHeight);
 }
 
+// A report too wide for the landscape page it turned to prints in smaller type, down to 70% of
+// its own; one that would need less asks "Larghezza", and so does one that does not turn by
+// itself, at once.
 TEST_F(ReportTest, StillTooWideAsksLarghezza) {
+    {
+        auto r = declare(spec(), 150);
+        const int height = r->aFont[0].height;
+        r->Activate();
+        EXPECT_TRUE(ui.texts("yesno").isEmpty());
+        EXPECT_EQ(printers.jobs().back().setup.orientation, 2);
+        EXPECT_EQ(printers.printedPages().size(), 1u);
+        EXPECT_LT(std::abs(r->aFont[0].height), std::abs(height));
+        EXPECT_GE(std::abs(r->aFont[0].height), std::abs(height) * 7 / 10);
+        EXPECT_LE(r->nMargin + r->nRptWidth, r->nWidth);
+    }
     struct Case {
         int size;
         bool autoLand, answer;
         int expectedOrientation;
         bool printed;
     } cases[] = {
-        {150, true, false, 2, false},  // landscape first, then the question: No
-        {150, true, true, 2, true},    // Yes: the body is cut to the page
+        {220, true, false, 2, false},  // landscape first, then the question: No
+        {220, true, true, 2, true},    // Yes: the body is cut to the page
         {80, false, true, 1, true},    // asked at once, no landscape
         {80, false, false, 1, false},
     };

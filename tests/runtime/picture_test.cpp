@@ -89,6 +89,32 @@ TEST(PictureTransform, NumberTable) {
     }
 }
 
+// A printed figure never shows asterisks: beyond its template it takes a longer one of the same
+// form; anything that fits shows as transform shows it.
+TEST(PictureTransform, WholeFiguresKeepTheirForm) {
+    const Case cases[] = {
+        {"@E 999,999.99", "4999900", "4.999.900,00"},
+        {"@E 999,999.99", "-1000000", "-1.000.000,00"},
+        {"@E 999,999,999.99", "123456789", "123.456.789,00"},
+        {"@E 999,999,999.99", "-123456789", "-123.456.789,00"},
+        {"@E 999,999,999.99", "12.5", "         12,50"},
+        {"@E 999999999.999", "9999999999.5", "9999999999,500"},
+        {"@E 9.9999", "-1.5", "-1,5000"},
+        {"@E 9.9999", "12", "12,0000"},
+        {"999,999.99", "-1234567.5", "-1,234,567.50"},
+        {"@E 99 %", "123", "123 %"},
+        {"@ZE 999,999", "0", "       "},
+        {"@ZE 999,999", "12345678", "12.345.678"},
+        // a template whose digits hold a literal cannot grow in its form: the plain figure
+        {"@E 9,999,909", "123456789", "123456789"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::transformWhole(num(c.value), QString::fromUtf8(c.picture)),
+                  QString::fromUtf8(c.shown))
+            << c.picture << " of " << c.value;
+    EXPECT_EQ(rt::transformWhole(Value(QStringLiteral("ABC")), QStringLiteral("@!")), "ABC");
+}
+
 TEST(PictureTransform, TextDateLogical) {
     const struct {
         Value value;
