@@ -1,11 +1,26 @@
 #include "data/TableLayout.h"
 
+#include <QFile>
+
 #include "runtime/Cp850.h"
 
 namespace data {
 
 int TableLayout::create() const {
     return CREA_DBF(name, fields, title);
+}
+
+int createDocumentTables(const TableLayout& headers, const TableLayout& lines) {
+    int count = 0;
+    bool indexMissing = false;
+    for (const TableLayout* layout : {&headers, &lines}) {
+        const bool had = tableExists(layout->name);
+        layout->create();
+        if (!tableExists(layout->name)) continue;
+        if (!had) ++count;
+        if (!QFile::exists(indexFileOf(layout->name))) indexMissing = true;
+    }
+    return count + (indexMissing ? 1 : 0);
 }
 
 int TableLayout::rebuild(const Progress& progress) const {

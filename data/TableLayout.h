@@ -33,4 +33,10 @@ struct TableLayout {
     bool fits(std::string_view field, const rt::Value& value) const;
 };
 
+// CREA_DBF of a document's header table and its lines, counted as one: 1 for each table made,
+// plus 1 when the index file of either (of a table that exists) is missing. A table that could
+// not be made (a data folder that cannot be written) counts for nothing: there is no index of
+// it to build.
+int createDocumentTables(const TableLayout& headers, const TableLayout& lines);
+
 }  // namespace data

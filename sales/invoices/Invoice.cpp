@@ -136,15 +136,7 @@ const lists::TableModule<InvoiceLineBuffer>& invoiceLineModule() {
 }
 
 int FAT_DB() {
-    const bool hadHeaders = data::tableExists(kInvoiceTable);
-    const bool hadLines = data::tableExists(kInvoiceLineTable);
-    invoiceLayout().create();
-    invoiceLineLayout().create();
-    int count = (hadHeaders ? 0 : 1) + (hadLines ? 0 : 1);
-    if (!QFile::exists(data::indexFileOf(kInvoiceTable)) ||
-        !QFile::exists(data::indexFileOf(kInvoiceLineTable)))
-        ++count;
-    return count;
+    return data::createDocumentTables(invoiceLayout(), invoiceLineLayout());
 }
 
 int FAT_IDX(const data::Progress& progress) {

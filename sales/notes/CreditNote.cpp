@@ -99,15 +99,7 @@ const lists::TableModule<CreditNoteLineBuffer>& creditNoteLineModule() {
 }
 
 int NOT_DB() {
-    const bool hadHeaders = data::tableExists(kCreditNoteTable);
-    const bool hadLines = data::tableExists(kCreditNoteLineTable);
-    creditNoteLayout().create();
-    creditNoteLineLayout().create();
-    int count = (hadHeaders ? 0 : 1) + (hadLines ? 0 : 1);
-    if (!QFile::exists(data::indexFileOf(kCreditNoteTable)) ||
-        !QFile::exists(data::indexFileOf(kCreditNoteLineTable)))
-        ++count;
-    return count;
+    return data::createDocumentTables(creditNoteLayout(), creditNoteLineLayout());
 }
 
 int NOT_IDX(const data::Progress& progress) {

@@ -41,15 +41,7 @@ const lists::TableModule<InvoiceLineBuffer>& transferLineModule() {
 }
 
 int DTA_DB() {
-    const bool hadHeaders = data::tableExists(kTransferTable);
-    const bool hadLines = data::tableExists(kTransferLineTable);
-    transferLayout().create();
-    transferLineLayout().create();
-    int count = (hadHeaders ? 0 : 1) + (hadLines ? 0 : 1);
-    if (!QFile::exists(data::indexFileOf(kTransferTable)) ||
-        !QFile::exists(data::indexFileOf(kTransferLineTable)))
-        ++count;
-    return count;
+    return data::createDocumentTables(transferLayout(), transferLineLayout());
 }
 
 int DTA_IDX(const data::Progress& progress) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 #include "data/DocumentSave.h"
 #include "runtime/Cp850.h"
 #include "sales/InvoiceFixture.h"
+#include "sales/notes/CreditNote.h"
+#include "sales/transfers/Transfer.h"
+#include "support/CrashChild.h"
 #include "shell/ErrorSys.h"
 #include "xbase/File.h"
 #include "xbase/OtherProgram.h"
@@ -607,6 +611,58 @@ TEST_F(InvoiceSaveTest, AMissingInvoiceTableRecomputesNothingFromTheEmptyOneMade
     EXPECT_EQ(ui.texts(), QStringList());
     EXPECT_EQ(count(sales::kInvoiceTable), 3);
     expectBooksEqualInvoices("put back");
+}
+
+// A document's header table missing in a data folder this user cannot write: the start says that
+// the file is missing and cannot be made, and nothing more: no index is counted for a rebuild
+// of a table that is not there, so no word of a rebuild that could not be done follows.
+TEST_F(InvoiceSaveTest, AMissingHeaderTableInAFolderThatCannotBeWrittenIsSaidAlone) {
+    const MOV_X rows = {row("GAS", 10)};
+    InvoiceBuffer b = invoice(1, day(3, 1), rows);
+    ASSERT_TRUE(FAT_REG(b, 1, rows, true, true));
+    data::GEN_DBF();
+    const struct {
+        QString table, title;
+    } cases[] = {{sales::kInvoiceTable, QStringLiteral("Testata Fatture")},
+                 {sales::kCreditNoteTable, QStringLiteral("Testata Note Credito")},
+                 {sales::kTransferTable, QStringLiteral("Testata DAS Trasferimento")}};
+    const bool root = ::geteuid() == 0;
+    const QString folder = rt::PRG_ARC.isEmpty() ? QDir::currentPath() : rt::PRG_ARC;
+    const QByteArray path = QFile::encodeName(QDir(folder).absolutePath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        rt::closeAllAreas();
+        const QString table = rt::PRG_ARC + c.table + QStringLiteral(".DBF");
+        const QByteArray kept = [&] {
+            QFile f(table);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ASSERT_TRUE(QFile::remove(table));
+        // Root writes whatever the modes: the child becomes nobody, to whom the folder is
+        // another user's.
+        ASSERT_EQ(::chmod(path.constData(), root ? 0755 : 0555), 0);
+        for (const QString& file : QDir(folder).entryList(QDir::Files))
+            ASSERT_EQ(::chmod(QFile::encodeName(QDir(folder).filePath(file)).constData(), 0644), 0);
+        const int status = ::test::inChild([&] {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+            // The program works in its data folder, and tells a folder it cannot write by it.
+            if (!QDir::setCurrent(folder)) return 11;
+            ui.clear();
+            data::GEN_DBF();
+            const QStringList info = ui.texts("info");
+            // One message of one line: the missing file and why it cannot be made.
+            if (info.size() != 1 || info.front().contains(QLatin1Char('\n'))) return 12;
+            return info.front().startsWith(QStringLiteral("Manca il file ") + c.table +
+                                           QStringLiteral(".DBF dell'archivio ") + c.title)
+                       ? 0
+                       : 13;
+        });
+        ASSERT_EQ(::chmod(path.constData(), 0755), 0);
+        EXPECT_EQ(status, 0);
+        QFile f(table);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+    }
 }
 
 // The memo file cut inside the note of the invoice saved first, while the program runs: the next
