@@ -272,7 +272,9 @@ TEST_F(SeriesPutBackTest, ASavePutBackInTwoHalvesLeavesTheNumberTakenInBetween) 
     EXPECT_EQ(seriesNext(seriesS), 7);
     ASSERT_EQ(other.run(), 0);
     EXPECT_EQ(seriesNext(seriesS), 8);
-    // The next save of this workstation puts back the rest first.
+    // The next save of this workstation, an invoice, puts back the rest first.
+    EXPECT_EQ(saveInvoice(1), 1);
+    EXPECT_EQ(seriesNext(seriesS), 8);
     EXPECT_EQ(saveTransfer(1), 8);
     expectEachNumberOnce(numbers(sales::kTransferTable, "FATNUM"), 7, seriesS, {}, "transfers");
     data::Table customer(parties::kCustomerTable);
