@@ -121,8 +121,9 @@ bool moveSeriesPast(int row, qint64 number);
 // The documents one type of series numbers: their table and its number, letter and date fields
 // (invoices "F" in FATTURE by FATNUM, FATLET, FATDEL). A save put back gives its series the
 // number it took only while no stored document of the series nor any save in progress holds
-// that number or one above it in the series' year; otherwise the series stands after the
-// highest one held. Registered by the module of the documents.
+// it (the documents of the current year, of the year of the one numbered just before, and of
+// the one stored last); otherwise the series stays after the highest one held below its next
+// number. Registered by the module of the documents.
 struct SeriesDocuments {
     QString type;  // "F", "N", "S"
     QString table;
