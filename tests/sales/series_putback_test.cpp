@@ -70,6 +70,59 @@ class LaterChild {
     bool reaped_ = false;
 };
 
+// Where the next number stands in a series row.
+std::uint32_t nextAt = 0, nextWidth = 0;
+
+// The numbers the saves of this process journaled as taken from each series row.
+std::map<int, std::set<int>> ownTakes() {
+    std::map<int, std::set<int>> out;
+    auto next = [](const std::string& image) {
+        return image.size() < nextAt + nextWidth ? 0 : std::stoi(image.substr(nextAt, nextWidth));
+    };
+    const QDir folder(QStringLiteral("JOURNAL"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.JNL")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const data::journal::Contents c = data::journal::parse(file.readAll());
+        bool own = false;
+        for (const data::journal::Record& r : c.records) {
+            if (r.kind == data::journal::Kind::Begin) own = r.pid == getpid();
+            if (own && r.kind == data::journal::Kind::Write &&
+                QString::fromStdString(r.table).contains("EMIDOC", Qt::CaseInsensitive))
+                for (int n = next(r.before); n < next(r.after); ++n)
+                    out[static_cast<int>(r.recno)].insert(n);
+        }
+    }
+    return out;
+}
+
+// A workstation stopped at its row write as crash::stopHook does, leaving word in TAKEN.TXT of
+// the numbers its save in progress had taken: another workstation may put that save back
+// before the test looks.
+void stopTellingTakes(int) {
+    if (++crash::writesSeen != crash::stopAt) return;
+    QFile file(QStringLiteral("TAKEN.TXT"));
+    if (file.open(QIODevice::Append))
+        for (const auto& [row, numbers] : ownTakes())
+            for (int n : numbers)
+                file.write(QByteArray::number(row) + ' ' + QByteArray::number(n) + '\n');
+    file.close();
+    _exit(crash::kStopped);
+}
+
+// What the stopped workstations took, by series row; TAKEN.TXT is emptied.
+std::map<int, std::set<int>> takenByStoppedSaves() {
+    std::map<int, std::set<int>> out;
+    QFile file(QStringLiteral("TAKEN.TXT"));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2) out[parts[0].toInt()].insert(parts[1].toInt());
+        }
+    file.remove();
+    return out;
+}
+
 class SeriesPutBackTest : public VoucherTest {
   protected:
     void SetUp() override {
@@ -80,6 +133,11 @@ class SeriesPutBackTest : public VoucherTest {
         tables::IVA_PUB = {{22, dec("22"), "IVA 22%", ""}};
         seriesN = addSeries("N", 2, 1, "C");
         seriesS = addSeries("S", 3, 7, "D");
+        data::Table series(tables::kSeriesTable);
+        const xbase::Table& x = series->table();
+        const xbase::FieldInfo& f = x.fields()[static_cast<std::size_t>(x.fieldIndex("INIDOC"))];
+        nextAt = f.offset;
+        nextWidth = f.width;
         ui.clear();
     }
     void TearDown() override {
@@ -144,30 +202,6 @@ class SeriesPutBackTest : public VoucherTest {
         t->put("INIDOC", next);
         t->commit();
         t->unlock();
-    }
-
-    // Every number the journals left in JOURNAL/ took from each series row: what the start
-    // puts back.
-    std::map<int, std::set<int>> journaledTakes() {
-        std::map<int, std::set<int>> out;
-        data::Table series(tables::kSeriesTable);
-        const xbase::Table& x = series->table();
-        const xbase::FieldInfo& f = x.fields()[static_cast<std::size_t>(x.fieldIndex("INIDOC"))];
-        auto next = [&f](const std::string& image) {
-            return image.size() < f.offset + f.width ? 0
-                                                     : std::stoi(image.substr(f.offset, f.width));
-        };
-        const QDir folder(QStringLiteral("JOURNAL"));
-        for (const QString& name : folder.entryList({QStringLiteral("*.JNL")}, QDir::Files)) {
-            QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            for (const data::journal::Record& r : data::journal::parse(file.readAll()).records)
-                if (r.kind == data::journal::Kind::Write &&
-                    QString::fromStdString(r.table).contains("EMIDOC", Qt::CaseInsensitive))
-                    for (int n = next(r.before); n < next(r.after); ++n)
-                        out[static_cast<int>(r.recno)].insert(n);
-        }
-        return out;
     }
 
     // Every number of the series from `first` below its next one is held once, but those in
@@ -319,8 +353,9 @@ TEST_F(SeriesPutBackTest, WorkstationsAtOnceGiveEveryNumberOnce) {
             for (bool stop : {false, true}) {
                 SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(count) +
                              " workstations" + (stop ? ", stopped" : ""));
-                auto saves = [this](unsigned seed) {
+                auto saves = [this, stop](unsigned seed) {
                     for (int i = 0; i < 200; ++i) ui.answer(true);  // Retry at every box
+                    if (stop) data::documentWriteHook = stopTellingTakes;
                     std::mt19937 r(seed);
                     for (int step = 0; step < 4; ++step) {
                         const unsigned what = r() % 3;
@@ -332,7 +367,7 @@ TEST_F(SeriesPutBackTest, WorkstationsAtOnceGiveEveryNumberOnce) {
                 };
                 if (stop) {
                     stopWorkstations(count, random, 60, saves);
-                    for (const auto& [row, taken] : journaledTakes()) {
+                    for (const auto& [row, taken] : takenByStoppedSaves()) {
                         std::set<int>& back = row == seriesA ? invoicesBack : notesBack;
                         back.insert(taken.begin(), taken.end());
                     }
