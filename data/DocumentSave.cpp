@@ -221,6 +221,21 @@ QHash<QString, CounterRecompute>& counterTables() {
     return tables;
 }
 
+QHash<QString, RowPutBack>& rowPutBacks() {
+    static QHash<QString, RowPutBack> tables;
+    return tables;
+}
+
+// The journals of the stopped saves a recovery is putting back now: none of them holds a row
+// against another's put-back.
+std::vector<std::string>& journalsPuttingBack() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+// What a put-back does not count as another save: this process's own journal and those above.
+std::vector<std::string> journalsOfThisPutBack();
+
 QString baseName(const std::string& table) {
     return QString::fromStdString(fs::path(table).stem().string()).toUpper();
 }
@@ -310,7 +325,8 @@ RowFinding judgeRow(const RowHistory& h, const std::string& current, const std::
 // index keys again when the index is open; what it wrote is on disk before it returns.
 // Throws xbase::Error.
 void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool suspect,
-                 bool counter, TableOutcome& out, bool& done) {
+                 bool counter, const RowPutBack* special, const fs::path& folder, TableOutcome& out,
+                 bool& done) {
     xbase::OpenOptions options;
     options.withIndex = withIndex;
     options.restoring = true;
@@ -350,10 +366,17 @@ void putBackRows(TableHistory& th, const std::string& path, bool withIndex, bool
             x.commit();
             wrote = true;
         } else if (found == RowFinding::Ours && current != h.before && h.before.size() == size) {
-            x.setRowImage(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(h.before.data()), size));
-            x.commit();
-            wrote = true;
+            std::string image = h.before;
+            if (special && *special) {
+                const OtherSaves others(folder.string(), journalsOfThisPutBack());
+                image = (*special)(RowGoingBack{x, recno, h.before, current, others});
+            }
+            if (image != current && image.size() == size) {
+                x.setRowImage(std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(image.data()), size));
+                x.commit();
+                wrote = true;
+            }
         }
         if (found == RowFinding::Recount) out.counters.push_back(recno);
         if (found == RowFinding::Elsewhere) ++out.changedElsewhere;
@@ -371,12 +394,14 @@ void putBackTable(TableHistory& th, const fs::path& folder, bool suspect, IndexD
     const std::string path = xbase::resolveTablePath(file.string());
     const QString name = baseName(th.table);
     const bool counter = counterTables().contains(name);
+    const auto special = rowPutBacks().constFind(name);
+    const RowPutBack* putBackOf = special == rowPutBacks().constEnd() ? nullptr : &*special;
     bool withIndex = true;
     for (;;) {
         TableOutcome out;
         bool done = true;
         try {
-            putBackRows(th, path, withIndex, suspect, counter, out, done);
+            putBackRows(th, path, withIndex, suspect, counter, putBackOf, folder, out, done);
         } catch (const xbase::Error& e) {
             const bool index = e.kind() == xbase::Error::Kind::Damaged && isIndexFile(e.file());
             if (index && withIndex && damage == IndexDamage::PutBackRows) {
@@ -520,6 +545,12 @@ SaveState& state() {
     return s;
 }
 
+std::vector<std::string> journalsOfThisPutBack() {
+    std::vector<std::string> out = journalsPuttingBack();
+    if (state().journal.isOpen()) out.push_back(state().journal.path().string());
+    return out;
+}
+
 std::string journalName(const xbase::Table& table) {
     SaveState& s = state();
     auto it = s.relative.find(table.path());
@@ -567,6 +598,13 @@ void Observer::writing(const xbase::Table& table, std::uint32_t recno, bool appe
 QString& undoneByFailure() {
     static QString text;
     return text;
+}
+
+// What the recoveries at the start of one save told: the start looks twice (before and after
+// it takes its journal), and a stopped save that could not be put back is said once.
+QStringList*& saidAtStart() {
+    static QStringList* said = nullptr;
+    return said;
 }
 
 // How many SavesHeld of this process hold the gate: its own saves (a regeneration re-posting
@@ -725,6 +763,12 @@ bool wroteRows(const std::vector<Record>& records) {
 std::vector<PutBackResult> putBackEvery(const std::vector<Orphan*>& toPut, const fs::path& folder,
                                         IndexDamage damage) {
     std::vector<PutBackResult> results;
+    struct PuttingBack {
+        explicit PuttingBack(const std::vector<Orphan*>& orphans) {
+            for (const Orphan* o : orphans) journalsPuttingBack().push_back(o->path.string());
+        }
+        ~PuttingBack() { journalsPuttingBack().clear(); }
+    } puttingBack(toPut);
     for (Orphan* o : toPut) {
         markUndo(*o);
         results.push_back(putBack(o->contents, 0, folder, damage));
@@ -892,7 +936,13 @@ bool recoverOrphans(const fs::path& folder, bool removeEmpty,
     } restore{observer};
     // The journals are let go before the messages: nobody waits on a box.
     auto tell = [&messages] {
-        for (const QString& m : messages) rt::ui().alert(m, rt::PRG_TIT);
+        for (const QString& m : messages) {
+            if (QStringList* said = saidAtStart()) {
+                if (said->contains(m)) continue;
+                *said << m;
+            }
+            rt::ui().alert(m, rt::PRG_TIT);
+        }
     };
     try {
         const bool gate =
@@ -1081,6 +1131,42 @@ SavesHeld::~SavesHeld() {
     delete gate_;
 }
 
+void registerRowPutBack(const QString& table, RowPutBack putBack) {
+    rowPutBacks().insert(table.toUpper(), std::move(putBack));
+}
+
+std::vector<OtherSaves::Row> OtherSaves::writes(const std::string& tablePath) const {
+    std::vector<Row> out;
+    const fs::path folder(folder_);
+    std::error_code ec;
+    const QString wanted = fromPath(fs::absolute(fs::path(tablePath), ec).lexically_normal());
+    const journal::Walk walk =
+        journal::walkFolder(folder, fs::path(), false, [&](const fs::path& p) {
+            const std::string name = p.lexically_normal().string();
+            for (const std::string& s : skipped_)
+                if (fs::path(s).lexically_normal().string() == name) return false;
+            const std::optional<QByteArray> bytes = journal::readWhole(p);
+            if (!bytes) return false;
+            const journal::Contents c = journal::parse(*bytes);
+            // What a journal of another version or a damaged one holds is not known.
+            if (c.status == journal::Contents::Status::Damaged ||
+                c.status == journal::Contents::Status::OtherVersion)
+                throw xbase::Error(xbase::Error::Kind::Damaged, name, c.problem.toStdString());
+            for (const Record& r : c.records) {
+                if (r.kind != Kind::Write) continue;
+                fs::path named = fs::path(r.table);
+                if (named.is_relative()) named = folder / named;
+                if (fromPath(named.lexically_normal()).compare(wanted, Qt::CaseInsensitive) == 0)
+                    out.push_back({r.recno, r.appended ? std::string() : r.before, r.after});
+            }
+            return false;
+        });
+    if (!walk.unreadable.isEmpty())
+        throw xbase::Error(xbase::Error::Kind::Io, tablePath,
+                           walk.unreadable.join(QLatin1Char('\n')).toStdString());
+    return out;
+}
+
 void registerCounterTable(const QString& table, CounterRecompute recompute) {
     counterTables().insert(table.toUpper(), std::move(recompute));
 }
@@ -1109,6 +1195,11 @@ DocumentSave::DocumentSave(const QString& what) {
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
     const QString notSaved = QString::fromUtf8("\nIl documento non è stato salvato.");
+    QStringList said;
+    saidAtStart() = &said;
+    struct Said {
+        ~Said() { saidAtStart() = nullptr; }
+    } forgetSaid;
     try {
         if (!s.journal.isOpen() || s.journal.folder() != folder) {
             // A journal left under this very name (a process of this workstation with our

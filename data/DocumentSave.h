@@ -9,6 +9,9 @@
 namespace rt {
 class WorkArea;
 }
+namespace xbase {
+class Table;
+}
 
 // The one way a document is saved across many tables (a movement, an invoice with its issue
 // rows, register lines, counters, ledger row and due dates, an issue document, every document
@@ -99,6 +102,43 @@ class DocumentSave {
 using CounterRecompute = std::function<void(const std::vector<std::uint32_t>& recnos)>;
 // The counter tables, by base name ("ARTICOLI", "ENERGIA").
 void registerCounterTable(const QString& table, CounterRecompute recompute);
+
+// The rows of the other saves of the data folder, as a put-back of one save sees them: every
+// journal but this process's own and those of the stopped saves being put back with it, so
+// saves in progress on any workstation and stopped ones left for later.
+class OtherSaves {
+  public:
+    OtherSaves(std::string folder, std::vector<std::string> skipped)
+        : folder_(std::move(folder)), skipped_(std::move(skipped)) {}
+    struct Row {
+        std::uint32_t recno = 0;
+        std::string before;  // empty for a row the save appended
+        std::string after;
+    };
+    // Every row write of the table they journaled. Throws xbase::Error when a journal cannot
+    // be read now: whatever it holds is not known.
+    std::vector<Row> writes(const std::string& tablePath) const;
+
+  private:
+    std::string folder_;
+    std::vector<std::string> skipped_;
+};
+
+// A row a put-back finds just as the save left it, of a table whose rows are not plain
+// images: equal bytes do not prove that nobody wrote it since (the next number of a series,
+// which another workstation's take may have brought back to that same value).
+struct RowGoingBack {
+    const xbase::Table& table;  // open on the row
+    std::uint32_t recno;
+    const std::string& before;   // the row before the save
+    const std::string& current;  // the row now, one of the images the save gave it
+    const OtherSaves& others;
+};
+// The image the row takes instead of `before`; `current` leaves it as it is. Runs inside the
+// put-back: it reads tables, never writes them.
+using RowPutBack = std::function<std::string(const RowGoingBack&)>;
+// Tables by base name ("EMIDOC").
+void registerRowPutBack(const QString& table, RowPutBack putBack);
 
 // Holds off every document save of every workstation while it lives: a run that reads rows
 // and then writes what they add up to (the recomputations, the regenerations) takes it, so

@@ -1,8 +1,11 @@
 #include "tables/Series.h"
 
 #include "config/Settings.h"
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/TableAccess.h"
 #include "lists/PickList.h"
+#include "runtime/Date.h"
 #include "runtime/Failure.h"
 #include "runtime/Globals.h"
 #include "runtime/ListModel.h"
@@ -12,6 +15,8 @@
 #include "runtime/Ui.h"
 #include "runtime/WorkArea.h"
 #include "shell/Fonts.h"
+#include "xbase/Error.h"
+#include "xbase/Table.h"
 
 namespace tables {
 
@@ -159,7 +164,122 @@ lists::BrwSpec seriesSpec(qint64 rows) {
     return s;
 }
 
+std::vector<SeriesDocuments>& seriesDocuments() {
+    static std::vector<SeriesDocuments> documents;
+    return documents;
+}
+
+// A field of a row image as the table lays it out, its blanks trimmed; empty when the table
+// has no such field.
+QString imageField(const xbase::Table& t, const std::string& image, const QString& field) {
+    const int i = t.fieldIndex(field.toStdString());
+    if (i < 0) return {};
+    const xbase::FieldInfo& f = t.fields()[static_cast<std::size_t>(i)];
+    if (f.offset + f.width > image.size()) return {};
+    return QString::fromLatin1(image.data() + f.offset, static_cast<qsizetype>(f.width)).trimmed();
+}
+
+qint64 imageNumber(const xbase::Table& t, const std::string& image, const QString& field) {
+    return imageField(t, image, field).toLongLong();
+}
+
+// A document of a series as a row of its table shows it.
+struct HeldNumber {
+    qint64 number = 0;
+    int year = 0;
+};
+
+// The numbers the documents of the type hold under the letter: the stored rows of their tables
+// (read on the file, so that no half-written index hides one) and the rows the other saves
+// journaled (a document a save in progress deletes may yet come back). `lastYear`: the year of
+// the document stored last. Throws xbase::Error when a table or a journal cannot be read now.
+std::vector<HeldNumber> heldNumbers(const QString& type, const QString& letter,
+                                    const data::OtherSaves& others, int& lastYear) {
+    std::vector<HeldNumber> out;
+    for (const SeriesDocuments& d : seriesDocuments()) {
+        if (d.type != type || !data::tableExists(d.table)) continue;
+        xbase::OpenOptions options;
+        options.readOnly = true;
+        options.withIndex = false;
+        const std::unique_ptr<xbase::Table> t =
+            xbase::Table::open(data::tablePath(d.table), options);
+        auto take = [&](const std::string& image) {
+            if (image.empty() || image[0] == '*' || imageField(*t, image, d.letter) != letter)
+                return false;
+            out.push_back(
+                {imageNumber(*t, image, d.number), imageField(*t, image, d.date).left(4).toInt()});
+            return true;
+        };
+        const std::size_t size = t->header().recordSize;
+        for (std::uint32_t recno = 1, n = t->recordCount(); recno <= n; ++recno) {
+            t->goTo(recno);
+            if (take(std::string(reinterpret_cast<const char*>(t->rowData()), size)))
+                lastYear = out.back().year;
+        }
+        for (const data::OtherSaves::Row& w : others.writes(t->path())) {
+            take(w.before);
+            take(w.after);
+        }
+    }
+    return out;
+}
+
+// A series row a put-back finds as its save left it goes back to the number the save took only
+// while that number is free. Another workstation may have taken it since and brought the row
+// back to this same value, or a save in progress may hold it: the row then stands after the
+// highest number so taken, below the row's next number (a document above it was numbered by
+// hand, or by an earlier run of the series). The numbering starts again every year: the
+// documents counted are those of the current year, of the document before the number and of
+// the document stored last (a December invoice saved in January, before the series was set
+// back).
+std::string seriesRowPutBack(const data::RowGoingBack& row) {
+    const xbase::Table& t = row.table;
+    const QString next = QStringLiteral("INIDOC");
+    const qint64 from = imageNumber(t, row.before, next);
+    const qint64 now = imageNumber(t, row.current, next);
+    qint64 held = 0;
+    try {
+        for (const data::OtherSaves::Row& w : row.others.writes(t.path()))
+            if (w.recno == row.recno && !w.before.empty())
+                held = std::max(held, imageNumber(t, w.after, next) - 1);
+        int lastYear = 0;
+        const std::vector<HeldNumber> stored =
+            heldNumbers(imageField(t, row.before, QStringLiteral("TIPDOC")),
+                        imageField(t, row.before, QStringLiteral("LETDOC")), row.others, lastYear);
+        int previousYear = 0;
+        for (const HeldNumber& h : stored)
+            if (h.number == from - 1) previousYear = std::max(previousYear, h.year);
+        const int year = rt::Date::today().year();
+        for (const HeldNumber& h : stored)
+            if (h.number < now && (h.year == year || h.year == previousYear || h.year == lastYear))
+                held = std::max(held, h.number);
+    } catch (const xbase::Error&) {
+        // What the others hold is not known now: the number the save took is left unissued.
+        return row.current;
+    }
+    const qint64 target = std::max(from, held + 1);
+    if (target == now) return row.current;
+    const int i = t.fieldIndex("INIDOC");
+    if (i < 0) return row.current;
+    const xbase::FieldInfo& f = t.fields()[static_cast<std::size_t>(i)];
+    const std::string text = std::to_string(target);
+    if (text.size() > f.width || f.offset + f.width > row.before.size()) return row.current;
+    std::string image = row.before;
+    image.replace(f.offset, f.width, std::string(f.width - text.size(), ' ') + text);
+    return image;
+}
+
 }  // namespace
+
+void registerSeriesDocuments(const SeriesDocuments& documents) {
+    std::vector<SeriesDocuments>& all = seriesDocuments();
+    for (SeriesDocuments& d : all)
+        if (d.type == documents.type && d.table == documents.table) {
+            d = documents;
+            return;
+        }
+    all.push_back(documents);
+}
 
 const SeriesNumber& SeriesResult::value() const {
     if (failed()) {
@@ -329,6 +449,7 @@ void registerSeries() {
     lists::registerModule({.prefix = kSeriesPrefix, .get = EMI_GET});
     lists::registerBrwPrint(QStringLiteral("EMI_STA"), EMI_STA);
     lists::registerBrwSearch(QStringLiteral("EMI_SRC"), EMI_SRC);
+    data::registerRowPutBack(kSeriesTable, seriesRowPutBack);
     rt::registerFunction(QStringLiteral("NEMI_DAS"),
                          [](const rt::Args&) { return rt::Value(NEMI_DAS()); });
     rt::registerFunction(QStringLiteral("EMI_LET"), [](const rt::Args& a) {

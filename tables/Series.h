@@ -118,6 +118,19 @@ SeriesResult EMI_SELE(const QString& type, int row = 0);
 // when the table was busy (its retry box told why) or the series is full (told); the caller
 // then gives up its save.
 bool moveSeriesPast(int row, qint64 number);
+// The documents one type of series numbers: their table and its number, letter and date fields
+// (invoices "F" in FATTURE by FATNUM, FATLET, FATDEL). A save put back gives its series the
+// number it took only while no stored document of the series nor any save in progress holds
+// it (the documents of the current year, of the year of the one numbered just before, and of
+// the one stored last); otherwise the series stays after the highest one held below its next
+// number. Registered by the module of the documents.
+struct SeriesDocuments {
+    QString type;  // "F", "N", "S"
+    QString table;
+    QString number, letter, date;
+};
+void registerSeriesDocuments(const SeriesDocuments& documents);
+
 // How many series of type "S" exist; 0 when the table cannot be read.
 int NEMI_DAS();
 

@@ -5,6 +5,7 @@
 #include "data/Drivers.h"
 #include "data/TableAccess.h"
 #include "runtime/Text.h"
+#include "tables/Series.h"
 
 namespace sales {
 
@@ -163,6 +164,8 @@ int FAT_IDX(const data::Progress& progress) {
 
 void registerInvoiceTables(lists::ModuleActions actions) {
     lists::registerTableModule(invoiceModule(), std::move(actions));
+    tables::registerSeriesDocuments({QStringLiteral("F"), kInvoiceTable, QStringLiteral("FATNUM"),
+                                     QStringLiteral("FATLET"), QStringLiteral("FATDEL")});
     data::registerCreator(QStringLiteral("FAT"), [] { return FAT_DB(); },
                           {kInvoiceTable, kInvoiceLineTable});
     data::declareTable(invoiceLineModule().layout());

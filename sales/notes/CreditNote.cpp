@@ -5,6 +5,7 @@
 #include "data/Drivers.h"
 #include "data/TableAccess.h"
 #include "runtime/Text.h"
+#include "tables/Series.h"
 
 namespace sales {
 
@@ -119,6 +120,9 @@ int NOT_IDX(const data::Progress& progress) {
 
 void registerCreditNoteTables(lists::ModuleActions actions) {
     lists::registerTableModule(creditNoteModule(), std::move(actions));
+    tables::registerSeriesDocuments({QStringLiteral("N"), kCreditNoteTable,
+                                     QStringLiteral("NOTNUM"), QStringLiteral("NOTLET"),
+                                     QStringLiteral("NOTDEL")});
     data::registerCreator(QStringLiteral("NOT"), [] { return NOT_DB(); },
                           {kCreditNoteTable, kCreditNoteLineTable});
     data::declareTable(creditNoteLineModule().layout());

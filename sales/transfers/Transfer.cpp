@@ -6,6 +6,7 @@
 #include "data/TableAccess.h"
 #include "sales/invoices/InvoiceParts.h"
 #include "sales/printing/DasPrint.h"
+#include "tables/Series.h"
 
 namespace sales {
 
@@ -60,6 +61,8 @@ int DTA_IDX(const data::Progress& progress) {
 
 void registerTransferTables(lists::ModuleActions actions) {
     lists::registerTableModule(transferModule(), std::move(actions));
+    tables::registerSeriesDocuments({QStringLiteral("S"), kTransferTable, QStringLiteral("FATNUM"),
+                                     QStringLiteral("FATLET"), QStringLiteral("FATDEL")});
     data::registerCreator(kTransferPrefix, [] { return DTA_DB(); },
                           {kTransferTable, kTransferLineTable});
     data::declareTable(transferLineModule().layout());

@@ -166,7 +166,8 @@ TEST_F(CreditNoteSaveTest, RefusalsLeaveEverythingAsItWas) {
     ui.clear();
     EXPECT_FALSE(saveNote(1, {noteRow("DOPPIA", "1", "1")}));
     EXPECT_TRUE(told("Esiste già la nota di credito n. 1/C del 04-03-2024"));
-    EXPECT_EQ(nextNoteNumber(), 1);  // the number taken was put back with the rest
+    // The rest is put back, but the series is not set back to a number a stored note holds.
+    EXPECT_EQ(nextNoteNumber(), 2);
     addSeries("N", 2, 1, "D");       // behind series 1 in code order: no effect yet
     EXPECT_EQ(notes().size(), 1u);
 
