@@ -231,14 +231,16 @@ SeriesResult EMI_SELE(const QString& type, int row) {
     return SeriesResult::of(choices[*chosen].number);
 }
 
-bool moveSeriesPast(int row, qint64 number) {
-    if (row <= 0) return true;
+SeriesResult takeDecided(int row,
+                         const std::function<std::optional<qint64>(const SeriesNumber&)>& decide) {
     bool missing = false;
     data::Table t = seriesRowExclusive(row, missing);
-    if (missing) return true;  // nothing left to move past it
-    if (!t) return false;
+    if (missing) return SeriesResult::none();
+    if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    return writeNext(t, n.code, std::max(n.number, number) + 1);
+    const std::optional<qint64> next = decide(n);
+    if (next && *next != n.number && !writeNext(t, n.code, *next)) return SeriesResult::exhausted();
+    return SeriesResult::of(n);
 }
 
 int NEMI_DAS() {

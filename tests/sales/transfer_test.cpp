@@ -101,8 +101,9 @@ TEST_F(TransferSaveTest, AProposalTakenMeanwhileGetsTheSeriesNumberAndSaysSo) {
 }
 
 // The shown number stands while no stored transfer holds it: a number typed and saved on this
-// workstation or another one moves the series on, not this transfer. A transfer saved on
-// another workstation with the shown number makes this one take the series' number, saying so.
+// workstation or another one moves the series on, not this transfer, and the series stays
+// where it is (the proposal was its number, handed out before). A transfer saved on another
+// workstation with the shown number makes this one take the series' number, saying so.
 TEST_F(TransferSaveTest, TheShownNumberStandsUnlessAStoredTransferHoldsIt) {
     const MOV_X rows = grid({row("GAS", 10)});
     auto typedFifty = [&rows, this](int customer) {
@@ -124,23 +125,24 @@ TEST_F(TransferSaveTest, TheShownNumberStandsUnlessAStoredTransferHoldsIt) {
         EXPECT_EQ(id->number, shown);
         EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
     }
-    EXPECT_EQ(nextDas(), 11);
+    EXPECT_EQ(nextDas(), 9);  // 7 and 8 kept by the transfers that showed them
 
     sales::InvoiceBuffer late = transfer(1, day(3, 6), rows);
-    ASSERT_EQ(late.AFATNUM, 11);
+    ASSERT_EQ(late.AFATNUM, 9);
     ASSERT_EQ(inChild([&rows, this] {
                   sales::InvoiceBuffer b = transfer(2, day(3, 6), rows);
                   const auto id = DTA_REG(b, 1, rows, true, true);
-                  return id && id->number == 11 ? 0 : 1;
+                  return id && id->number == 9 ? 0 : 1;
               }),
               0);
     ui.clear();
     const auto id = DTA_REG(late, 1, rows, true, true);
     ASSERT_TRUE(id);
-    EXPECT_EQ(id->number, 12);
+    EXPECT_EQ(id->number, 10);
+    EXPECT_EQ(nextDas(), 11);
     EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(
-                              "Il numero 11/D era già stato dato a un altro DAS Trasferimento: "
-                              "questo DAS Trasferimento è stato salvato con il numero 12/D.")});
+                              "Il numero 9/D era già stato dato a un altro DAS Trasferimento: "
+                              "questo DAS Trasferimento è stato salvato con il numero 10/D.")});
     EXPECT_EQ(transfers().size(), 6u);
     expectBooksEqualTransfers("numbers kept");
 }
