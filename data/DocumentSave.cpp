@@ -954,9 +954,10 @@ bool heldByAnotherSave(const fs::path& folder, const QString& identity,
 // or stopped, may have written them.
 QString unreadableJournalsText(const QStringList& unreadable) {
     return unreadable.join(QLatin1Char('\n')) +
-           QString::fromUtf8("\nPuò essere il giornale di un salvataggio in corso su un'altra "
-                             "postazione o di uno interrotto: nessun documento viene salvato "
-                             "finché non è di nuovo leggibile.");
+           QString::fromUtf8(
+               "\nPuò essere il giornale di un salvataggio in corso su un'altra "
+               "postazione o di uno interrotto: nessun documento viene salvato "
+               "finché non è di nuovo leggibile.");
 }
 
 // Names the identity in the save's journal before its lock is taken: the system lets a killed

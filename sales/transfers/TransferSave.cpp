@@ -123,9 +123,9 @@ bool transferNumberJournaled(rt::WorkArea& headers, int number, const QString& l
         const auto* row = reinterpret_cast<const std::uint8_t*>(image.data());
         const std::string_view rowLetter = data::bytesAt(t, row, let);
         if (std::llround(data::numberAt(t, row, num)) == number &&
-            invoice::sameLetter(QString::fromLatin1(rowLetter.data(),
-                                                    static_cast<qsizetype>(rowLetter.size())),
-                                letter) &&
+            invoice::sameLetter(
+                QString::fromLatin1(rowLetter.data(), static_cast<qsizetype>(rowLetter.size())),
+                letter) &&
             QByteArray(data::bytesAt(t, row, del).substr(0, 4).data(), 4).toInt() == year)
             return true;
     }
@@ -168,10 +168,10 @@ bool numberNewTransfer(rt::WorkArea& headers, InvoiceBuffer& b, data::DocumentSa
         qint64 number = std::max<qint64>(n.number, 1);
         for (; number <= kLast; ++number) {
             if (held(number, letter)) continue;
-            const data::DocumentSave::Claim claim = save.lockNow(
-                invoice::identity(b.AFATDEL, static_cast<int>(number), b.ACODCLI, letter,
-                                  kTransferPrefix),
-                &stop);
+            const data::DocumentSave::Claim claim =
+                save.lockNow(invoice::identity(b.AFATDEL, static_cast<int>(number), b.ACODCLI,
+                                               letter, kTransferPrefix),
+                             &stop);
             if (claim == data::DocumentSave::Claim::Unknown) return std::nullopt;
             if (claim == data::DocumentSave::Claim::Taken) break;
         }

@@ -309,8 +309,8 @@ TEST_F(DocumentSaveTest, ADocumentLockedElsewhereWaitsThenIsRefused) {
 TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKnown) {
     auto journalBytes = [] {
         qint64 size = 0;
-        for (const QFileInfo& f : QDir(QStringLiteral("JOURNAL"))
-                                      .entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
+        for (const QFileInfo& f :
+             QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
             size += f.size();
         return size;
     };
@@ -323,8 +323,8 @@ TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKno
         const qint64 before = journalBytes();
         QString why;
         EXPECT_EQ(save.lockNow(QStringLiteral("DTA|3"), &why), DocumentSave::Claim::Unknown);
-        EXPECT_TRUE(why.contains(QString::fromUtf8(
-            "Il giornale dei salvataggi JOURNAL/MMM-2.JNL non può essere letto")))
+        EXPECT_TRUE(why.contains(
+            QString::fromUtf8("Il giornale dei salvataggi JOURNAL/MMM-2.JNL non può essere letto")))
             << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("salvataggio in corso"))) << why.toStdString();
         EXPECT_EQ(save.lockNow(QStringLiteral("DTA|2")), DocumentSave::Claim::Taken);  // held
@@ -333,7 +333,8 @@ TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKno
         ui.answers({true, true, true});
         EXPECT_FALSE(save.lock({QStringLiteral("DTA|4")}, QStringLiteral("occupato")));
         EXPECT_TRUE(ui.texts("retry").isEmpty()) << ui.texts().join("|").toStdString();
-        EXPECT_TRUE(told(ui, QStringLiteral("JOURNAL/MMM-2.JNL"))) << ui.texts().join("|").toStdString();
+        EXPECT_TRUE(told(ui, QStringLiteral("JOURNAL/MMM-2.JNL")))
+            << ui.texts().join("|").toStdString();
     }
     ui.clear();
     {
@@ -341,7 +342,8 @@ TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKno
         EXPECT_FALSE(save);
     }
     EXPECT_EQ(ui.boxes().size(), 1u) << ui.texts().join("|").toStdString();
-    EXPECT_TRUE(told(ui, QStringLiteral("JOURNAL/MMM-2.JNL"))) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(told(ui, QStringLiteral("JOURNAL/MMM-2.JNL")))
+        << ui.texts().join("|").toStdString();
     EXPECT_TRUE(told(ui, QStringLiteral("salvataggio in corso")));
     EXPECT_FALSE(told(ui, QStringLiteral("deve prima essere ripristinato")));
     QDir(QStringLiteral("JOURNAL/MMM-2.JNL")).removeRecursively();

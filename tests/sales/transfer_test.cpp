@@ -9,9 +9,9 @@
 
 #include "data/Table.h"
 #include "data/TableAccess.h"
+#include "parties/Items.h"
 #include "sales/TransferFixture.h"
 #include "sales/printing/DasPrint.h"
-#include "parties/Items.h"
 #include "support/CrashChild.h"
 #include "tables/Vat.h"
 
@@ -286,7 +286,8 @@ TEST_F(TransferSaveTest, ACancelledSaveGivesItsNumberBackOrKeepsItForTheNextSave
         ui.clear();
         ui.answers({true, false});  // Retry once, then Cancel
         EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
-        EXPECT_TRUE(told(ui, "in uso su un'altra postazione")) << ui.texts().join("|").toStdString();
+        EXPECT_TRUE(told(ui, "in uso su un'altra postazione"))
+            << ui.texts().join("|").toStdString();
         items->unlock();
         items.close();
         EXPECT_EQ(transfers().size(), before + (c.otherSaves ? 1 : 0));
@@ -314,8 +315,8 @@ TEST_F(TransferSaveTest, AJournalThatCannotBeReadEndsARenumberingWithItsMessage)
     saveNew(2, {row("OLIO", 1)});  // holds the proposal: the save must renumber
     auto ownJournalSize = [] {
         qint64 size = 0;
-        for (const QFileInfo& f : QDir(QStringLiteral("JOURNAL"))
-                                      .entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
+        for (const QFileInfo& f :
+             QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
             size += f.size();
         return size;
     };
