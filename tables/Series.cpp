@@ -1,7 +1,11 @@
 #include "tables/Series.h"
 
+#include <cmath>
+
 #include "config/Settings.h"
+#include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/Numbering.h"
 #include "lists/PickList.h"
 #include "runtime/Failure.h"
 #include "runtime/Globals.h"
@@ -231,14 +235,25 @@ SeriesResult EMI_SELE(const QString& type, int row) {
     return SeriesResult::of(choices[*chosen].number);
 }
 
-SeriesResult takeDecided(int row,
-                         const std::function<std::optional<qint64>(const SeriesNumber&)>& decide) {
+SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     bool missing = false;
     data::Table t = seriesRowExclusive(row, missing);
     if (missing) return SeriesResult::none();
     if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    const std::optional<qint64> next = decide(n);
+    // The images of this row in other saves' journals (codes are unique): a put-back may give
+    // the row one of them again while it still holds what that save wrote.
+    const xbase::Table& table = t->table();
+    const int code = table.fieldIndex("CODDOC");
+    const int inidoc = table.fieldIndex("INIDOC");
+    qint64 backTo = n.number;
+    for (const std::string& image : data::journaledRows(table.path()).images) {
+        if (image.size() != table.header().recordSize || image[0] == '*') continue;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+        if (std::llround(data::numberAt(table, bytes, code)) == n.code)
+            backTo = std::min<qint64>(backTo, std::llround(data::numberAt(table, bytes, inidoc)));
+    }
+    const std::optional<qint64> next = decide(n, backTo);
     if (next && *next != n.number && !writeNext(t, n.code, *next)) return SeriesResult::exhausted();
     return SeriesResult::of(n);
 }

@@ -110,13 +110,16 @@ SeriesResult EMI_PRG(const QString& type, bool take = false,
 SeriesResult EMI_SELE(const QString& type, int row = 0);
 // The number of the series in the row (above 0) for a document whose own number is decided
 // from it while nobody else can take one: under the exclusive open, `decide` gets the series'
-// number and answers the next number to write into the row (nothing is written when it is
-// the one there), or nullopt to write nothing (the caller gives up for its own reason). Its
-// result is what `decide` was given; none() when the row is missing (decide not called),
-// busy() when the table is busy (its retry box said why), exhausted() when the next number
-// has no room in the field (said).
-SeriesResult takeDecided(int row,
-                         const std::function<std::optional<qint64>(const SeriesNumber&)>& decide);
+// number and the lowest next number a put-back of another workstation's save (in progress, or
+// stopped and not put back yet) may give the row again (the series' own number when none),
+// and answers the next number to write into the row (nothing is written when it is the one
+// there), or nullopt to write nothing (the caller gives up for its own reason). Its result is
+// what `decide` was given; none() when the row is missing (decide not called), busy() when
+// the table is busy (its retry box said why), exhausted() when the next number has no room in
+// the field (said). Throws xbase::Error when a journal cannot be read (its text says so).
+using SeriesDecision =
+    std::function<std::optional<qint64>(const SeriesNumber& number, qint64 backTo)>;
+SeriesResult takeDecided(int row, const SeriesDecision& decide);
 // How many series of type "S" exist; 0 when the table cannot be read.
 int NEMI_DAS();
 

@@ -156,12 +156,17 @@ bool numberNewTransfer(rt::WorkArea& headers, InvoiceBuffer& b, data::DocumentSa
                transferNumberJournaled(headers, static_cast<int>(number), letter, year);
     };
     std::optional<TransferNumber> chosen;
-    auto decide = [&](const tables::SeriesNumber& n) -> std::optional<qint64> {
+    auto decide = [&](const tables::SeriesNumber& n, qint64 backTo) -> std::optional<qint64> {
         if (!proposed) return n.number + 1;
-        if (!held(b.AFATNUM, b.AFATLET))
-            return invoice::sameLetter(b.AFATLET, n.letter)
-                       ? std::max(n.number, static_cast<qint64>(b.AFATNUM) + 1)
-                       : n.number + 1;
+        const bool sameSeries = invoice::sameLetter(b.AFATLET, n.letter);
+        // A proposal below the series leaves the series as it is: kept only while no put-back
+        // of another save can set the series back to it or under it (the row would show what
+        // that save wrote, untouched since).
+        const bool keep = !held(b.AFATNUM, b.AFATLET) &&
+                          (!sameSeries || b.AFATNUM >= n.number || b.AFATNUM < backTo);
+        if (keep)
+            return sameSeries ? std::max(n.number, static_cast<qint64>(b.AFATNUM) + 1)
+                              : n.number + 1;
         const QString letter = rt::padRight(rt::alltrim(n.letter), 2);
         // Past the largest number the field holds the series says it is full.
         constexpr qint64 kLast = 999999;
