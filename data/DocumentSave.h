@@ -158,6 +158,9 @@ struct JournaledRows {
     // A save that wrote the table stopped and is not put back yet: it may have left the
     // index half-written, so the rows are read without it.
     bool stoppedWriter = false;
+    // The rows as they were before such a stopped save wrote them: what its put-back gives
+    // them again while they still hold what it wrote.
+    std::vector<std::string> stoppedBefore;
 };
 JournaledRows journaledRows(const std::string& tablePath);
 

@@ -241,13 +241,13 @@ SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     if (missing) return SeriesResult::none();
     if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    // The images of this row in other saves' journals (codes are unique): a put-back may give
-    // the row one of them again while it still holds what that save wrote.
+    // This row as it was before a stopped save wrote it (codes are unique): its put-back gives
+    // the row that again while the row still holds what the save wrote.
     const xbase::Table& table = t->table();
     const int code = table.fieldIndex("CODDOC");
     const int inidoc = table.fieldIndex("INIDOC");
     qint64 backTo = n.number;
-    for (const std::string& image : data::journaledRows(table.path()).images) {
+    for (const std::string& image : data::journaledRows(table.path()).stoppedBefore) {
         if (image.size() != table.header().recordSize || image[0] == '*') continue;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
         if (std::llround(data::numberAt(table, bytes, code)) == n.code)

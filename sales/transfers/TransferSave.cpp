@@ -159,9 +159,9 @@ bool numberNewTransfer(rt::WorkArea& headers, InvoiceBuffer& b, data::DocumentSa
     auto decide = [&](const tables::SeriesNumber& n, qint64 backTo) -> std::optional<qint64> {
         if (!proposed) return n.number + 1;
         const bool sameSeries = invoice::sameLetter(b.AFATLET, n.letter);
-        // A proposal below the series leaves the series as it is: kept only while no put-back
-        // of another save can set the series back to it or under it (the row would show what
-        // that save wrote, untouched since).
+        // A proposal below the series leaves the series as it is: kept only while the put-back
+        // of no stopped save can set the series back to it or under it (the row would show
+        // what that save wrote, untouched since).
         const bool keep = !held(b.AFATNUM, b.AFATLET) &&
                           (!sameSeries || b.AFATNUM >= n.number || b.AFATNUM < backTo);
         if (keep)

@@ -217,7 +217,8 @@ std::multiset<int> storedNumbers() {
 }
 
 // Stops the child as crash::stopHook does, first noting in STOPPED.TXT the DAS numbers its
-// save holds (the transfer identities its journal locked): the numbers its put-back may leave
+// save holds (from the lowest to the highest of the transfer identities its journal locked,
+// the numbers it passed over between them included): the numbers its put-back may leave
 // unissued.
 void stopNotingNumbers(int step) {
     if (crash::writesSeen + 1 == crash::stopAt) {
@@ -229,12 +230,16 @@ void stopNotingNumbers(int step) {
                 if (!f.open(QIODevice::ReadOnly)) continue;
                 const auto records = data::journal::parse(f.readAll()).records;
                 bool ours = false;
-                for (const data::journal::Record& r : records)
+                std::set<int> locked;
+                for (const data::journal::Record& r : records) {
                     ours = ours || (r.kind == data::journal::Kind::Begin && r.pid == getpid());
-                for (const data::journal::Record& r : records)
-                    if (ours && r.kind == data::journal::Kind::Lock &&
+                    if (r.kind == data::journal::Kind::Lock &&
                         r.text.startsWith(QStringLiteral("DTA|")))
-                        out.write(r.text.section(QLatin1Char('|'), 2, 2).toLatin1() + '\n');
+                        locked.insert(r.text.section(QLatin1Char('|'), 2, 2).toInt());
+                }
+                if (ours && !locked.empty())
+                    for (int n = *locked.begin(); n <= *locked.rbegin(); ++n)
+                        out.write(QByteArray::number(n) + '\n');
             }
     }
     crash::stopHook(step);
