@@ -1466,7 +1466,7 @@ JournaledRows journaledRows(const std::string& tablePath) {
             if (r.kind == Kind::Write) {
                 if (!r.before.empty()) out.images.push_back(r.before);
                 out.images.push_back(r.after);
-                if (stopped && !r.before.empty()) out.stoppedBefore.push_back(r.before);
+                if (stopped && !r.before.empty()) out.stoppedWrites.emplace_back(r.before, r.after);
             }
             return false;
         });

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -158,9 +159,9 @@ struct JournaledRows {
     // A save that wrote the table stopped and is not put back yet: it may have left the
     // index half-written, so the rows are read without it.
     bool stoppedWriter = false;
-    // The rows as they were before such a stopped save wrote them: what its put-back gives
-    // them again while they still hold what it wrote.
-    std::vector<std::string> stoppedBefore;
+    // The writes of such a stopped save, each row as it was and as it became: its put-back
+    // gives a row the first again while the row still holds the second.
+    std::vector<std::pair<std::string, std::string>> stoppedWrites;
 };
 JournaledRows journaledRows(const std::string& tablePath);
 

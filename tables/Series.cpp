@@ -241,17 +241,26 @@ SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     if (missing) return SeriesResult::none();
     if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    // This row as it was before a stopped save wrote it (codes are unique): its put-back gives
-    // the row that again while the row still holds what the save wrote.
+    // What the put-backs of saves stopped on other workstations would give this row again
+    // (codes are unique): a row still holding what such a save wrote gets its earlier number
+    // back, and so on down a chain of them.
     const xbase::Table& table = t->table();
     const int code = table.fieldIndex("CODDOC");
     const int inidoc = table.fieldIndex("INIDOC");
-    qint64 backTo = n.number;
-    for (const std::string& image : data::journaledRows(table.path()).stoppedBefore) {
-        if (image.size() != table.header().recordSize || image[0] == '*') continue;
+    auto numberIn = [&](const std::string& image) -> std::optional<qint64> {
+        if (image.size() != table.header().recordSize || image[0] == '*') return std::nullopt;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
-        if (std::llround(data::numberAt(table, bytes, code)) == n.code)
-            backTo = std::min<qint64>(backTo, std::llround(data::numberAt(table, bytes, inidoc)));
+        if (std::llround(data::numberAt(table, bytes, code)) != n.code) return std::nullopt;
+        return std::llround(data::numberAt(table, bytes, inidoc));
+    };
+    const data::JournaledRows journaled = data::journaledRows(table.path());
+    qint64 backTo = n.number;
+    for (std::size_t step = 0; step < journaled.stoppedWrites.size(); ++step) {
+        std::optional<qint64> earlier;
+        for (const auto& [before, after] : journaled.stoppedWrites)
+            if (numberIn(after) == backTo) earlier = numberIn(before);
+        if (!earlier || *earlier >= backTo) break;
+        backTo = *earlier;
     }
     const std::optional<qint64> next = decide(n, backTo);
     if (next && *next != n.number && !writeNext(t, n.code, *next)) return SeriesResult::exhausted();
