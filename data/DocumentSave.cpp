@@ -909,14 +909,17 @@ bool settleOrphans(const fs::path& folder, IndexDamage damage, QStringList& mess
 // Puts back every orphan, with every save of every workstation held off; false when one
 // could not be done now (it stays, and the user is told).
 bool recoverOrphans(const fs::path& folder, bool removeEmpty,
-                    IndexDamage damage = IndexDamage::Refuse, bool quietUnreadable = false) {
+                    IndexDamage damage = IndexDamage::Refuse, bool quietUnreadable = false,
+                    QStringList* unreadOut = nullptr) {
     QStringList unreadable;
     const bool found = !findOrphans(folder, removeEmpty, &unreadable).empty();
     // A journal that cannot be read may hold a stopped save: the others are put back, and
-    // nothing goes on as if it were not there.
+    // nothing goes on as if it were not there. `unreadOut` takes it to be said by the caller.
     auto readable = [&] {
         if (unreadable.isEmpty()) return true;
-        if (!quietUnreadable)
+        if (unreadOut)
+            *unreadOut = unreadable;
+        else if (!quietUnreadable)
             rt::ui().alert(
                 unreadable.join(QLatin1Char('\n')) +
                     QString::fromUtf8("\nUn salvataggio interrotto che vi fosse scritto "
@@ -976,7 +979,8 @@ bool recountSettled(const fs::path& folder, const PutBackResult& r, IndexDamage 
 // Whether another save, not stopped (still running, or still being ended by the system with
 // its journal not yet let go), wrote rows after it locked the identity: the document may be
 // half-written until that save ends or is put back, whoever holds the identity meanwhile.
-bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
+bool heldByAnotherSave(const fs::path& folder, const QString& identity,
+                       QStringList* unreadable = nullptr) {
     const SaveState& s = state();
     bool held = false;
     const journal::Walk walk = journal::walkFolder(
@@ -992,7 +996,18 @@ bool heldByAnotherSave(const fs::path& folder, const QString& identity) {
             return false;
         });
     // A journal that cannot be read may be that save's: the document is not taken meanwhile.
+    if (unreadable) *unreadable << walk.unreadable;
     return held || !walk.unreadable.isEmpty();
+}
+
+// What is known of journals that cannot be read: a save on another workstation, still running
+// or stopped, may have written them.
+QString unreadableJournalsText(const QStringList& unreadable) {
+    return unreadable.join(QLatin1Char('\n')) +
+           QString::fromUtf8(
+               "\nPuò essere il giornale di un salvataggio in corso su un'altra "
+               "postazione o di uno interrotto: nessun documento viene salvato "
+               "finché non è di nuovo leggibile.");
 }
 
 // Names the identity in the save's journal before its lock is taken: the system lets a killed
@@ -1007,9 +1022,10 @@ void journalLock(SaveState& s, const QString& identity) {
 // Takes the identity's lock if nobody holds it now. A save killed while it held the document
 // lets the lock go a moment before its journal: the document is taken only once that journal
 // shows the save stopped.
-bool takeIdentity(SaveState& s, const fs::path& folder, std::uint64_t at, const QString& identity) {
+bool takeIdentity(SaveState& s, const fs::path& folder, std::uint64_t at, const QString& identity,
+                  QStringList* unreadable = nullptr) {
     if (!s.locks.tryLock(at, 1, xbase::File::LockType::Exclusive)) return false;
-    if (!heldByAnotherSave(folder, identity)) return true;
+    if (!heldByAnotherSave(folder, identity, unreadable)) return true;
     s.locks.unlock(at, 1);
     return false;
 }
@@ -1215,9 +1231,12 @@ DocumentSave::DocumentSave(const QString& what) {
             return;
         }
         s.journal.open(folder);
-        if (!recoverOrphans(folder, false)) {
-            rt::ui().stop(QString::fromUtf8("Un salvataggio interrotto su un'altra postazione "
-                                            "deve prima essere ripristinato.") +
+        if (QStringList unreadable;
+            !recoverOrphans(folder, false, IndexDamage::Refuse, false, &unreadable)) {
+            rt::ui().stop((unreadable.isEmpty()
+                               ? QString::fromUtf8("Un salvataggio interrotto su un'altra "
+                                                   "postazione deve prima essere ripristinato.")
+                               : unreadableJournalsText(unreadable)) +
                           notSaved);
             return;
         }
@@ -1279,10 +1298,20 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
         std::sort(wanted.begin(), wanted.end());
         for (const auto& [at, id] : wanted) {
             journalLock(s, id);
-            auto take = [&s, &folder, at = at, id = id] { return takeIdentity(s, folder, at, id); };
+            QStringList unreadable;
+            // A journal that cannot be read ends the waiting: whether it holds the document is
+            // not known, and no retry makes it known.
+            auto take = [&s, &folder, &unreadable, at = at, id = id] {
+                return takeIdentity(s, folder, at, id, &unreadable) || !unreadable.isEmpty();
+            };
             // Another save of the document takes moments: it is waited for, as the retry boxes
             // wait, before the user is asked.
             if (!retryFor(take) && !retryAsking(take, busy)) return false;
+            if (!unreadable.isEmpty()) {  // its lock was let go at once
+                rt::ui().stop(unreadableJournalsText(unreadable) +
+                              QString::fromUtf8("\nIl documento non è stato salvato."));
+                return false;
+            }
             s.held.insert(at);
             s.identities << id;
         }
@@ -1310,21 +1339,31 @@ bool DocumentSave::lock(const QStringList& identities, const QString& busy) {
     }
 }
 
-bool DocumentSave::lockNow(const QString& identity) {
-    if (!started_ || ended_) return false;
+DocumentSave::Claim DocumentSave::lockNow(const QString& identity, QString* why) {
+    if (!started_ || ended_) return Claim::Held;
     SaveState& s = state();
     const std::uint64_t at = identityOffset(identity);
-    if (s.held.count(at)) return true;
+    if (s.held.count(at)) return Claim::Taken;
     const fs::path folder = s.journal.folder();
+    QStringList unreadable;
+    auto unknown = [&] {
+        if (why) *why = unreadableJournalsText(unreadable);
+        return Claim::Unknown;
+    };
+    // Looked at before the journal names it: a number another save holds, or one nobody can
+    // tell of, is passed over or refused without a word written.
+    if (heldByAnotherSave(folder, identity, &unreadable))
+        return unreadable.isEmpty() ? Claim::Held : unknown();
     journalLock(s, identity);
-    if (!takeIdentity(s, folder, at, identity)) return false;
+    if (!takeIdentity(s, folder, at, identity, &unreadable))
+        return unreadable.isEmpty() ? Claim::Held : unknown();
     if (orphanHolds(folder, {identity})) {
         s.locks.unlock(at, 1);
-        return false;
+        return Claim::Held;
     }
     s.held.insert(at);
     s.identities << identity;
-    return true;
+    return Claim::Taken;
 }
 
 void DocumentSave::describe(const QString& what) {
@@ -1518,6 +1557,7 @@ JournaledRows journaledRows(const std::string& tablePath) {
             if (r.kind == Kind::Write) {
                 if (!r.before.empty()) out.images.push_back(r.before);
                 out.images.push_back(r.after);
+                if (stopped && !r.before.empty()) out.stoppedWrites.emplace_back(r.before, r.after);
             }
             return false;
         });

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -60,15 +61,24 @@ class DocumentSave {
 
     // Locks the identities ("FAT|20261215|12|A|345") until the save ends, in one order on
     // every workstation. While another workstation holds one, asks to retry (busy is the
-    // box's text); false when the user gave up. A joined save locks its own identities as
+    // box's text); false when the user gave up, or when a journal of the folder cannot be read
+    // (said: whether it holds the document is not known). A joined save locks its own identities as
     // well, held until the outermost save ends: a document written inside another (the
     // invoice of a withdrawal) is held against its own dialogs for the whole save.
     bool lock(const QStringList& identities, const QString& busy);
-    // Locks one more identity only if nobody holds it now, without waiting or asking: false
-    // when another save holds it or a stopped save left it half-done. For a document whose
-    // number changes after its lock (a proposal another workstation took meanwhile): the
-    // number it takes instead must be held from then on too.
-    bool lockNow(const QString& identity);
+    // What lockNow found.
+    enum class Claim {
+        Taken,    // held by this save from now on
+        Held,     // another save holds it, or a stopped save left it half-done
+        Unknown,  // a journal of the folder cannot be read: it may be the save that holds it
+    };
+    // Locks one more identity only if nobody holds it now, without waiting or asking. For a
+    // document whose number changes after its lock (a proposal another workstation took
+    // meanwhile): the number it takes instead must be held from then on too. Held and Unknown
+    // write nothing more to the journal than a lock record at most; on Unknown `why` (when
+    // given) says which journal cannot be read, and the save must end: no other number can be
+    // told free either until that journal is readable.
+    Claim lockNow(const QString& identity, QString* why = nullptr);
     // Names the document anew once the save knows more of it (the number a new invoice
     // took): what the user is told if the save is put back.
     void describe(const QString& what);
@@ -189,6 +199,9 @@ struct JournaledRows {
     // A save that wrote the table stopped and is not put back yet: it may have left the
     // index half-written, so the rows are read without it.
     bool stoppedWriter = false;
+    // The writes of such a stopped save, each row as it was and as it became: its put-back
+    // gives a row the first again while the row still holds the second.
+    std::vector<std::pair<std::string, std::string>> stoppedWrites;
 };
 JournaledRows journaledRows(const std::string& tablePath);
 

@@ -1,8 +1,11 @@
 #include "tables/Series.h"
 
+#include <cmath>
+
 #include "config/Settings.h"
 #include "data/DocumentSave.h"
 #include "data/Drivers.h"
+#include "data/Numbering.h"
 #include "data/TableAccess.h"
 #include "lists/PickList.h"
 #include "runtime/Date.h"
@@ -351,14 +354,36 @@ SeriesResult EMI_SELE(const QString& type, int row) {
     return SeriesResult::of(choices[*chosen].number);
 }
 
-bool moveSeriesPast(int row, qint64 number) {
-    if (row <= 0) return true;
+SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     bool missing = false;
     data::Table t = seriesRowExclusive(row, missing);
-    if (missing) return true;  // nothing left to move past it
-    if (!t) return false;
+    if (missing) return SeriesResult::none();
+    if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    return writeNext(t, n.code, std::max(n.number, number) + 1);
+    // What the put-backs of saves stopped on other workstations would give this row again
+    // (codes are unique): a row still holding what such a save wrote gets its earlier number
+    // back, and so on down a chain of them.
+    const xbase::Table& table = t->table();
+    const int code = table.fieldIndex("CODDOC");
+    const int inidoc = table.fieldIndex("INIDOC");
+    auto numberIn = [&](const std::string& image) -> std::optional<qint64> {
+        if (image.size() != table.header().recordSize || image[0] == '*') return std::nullopt;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+        if (std::llround(data::numberAt(table, bytes, code)) != n.code) return std::nullopt;
+        return std::llround(data::numberAt(table, bytes, inidoc));
+    };
+    const data::JournaledRows journaled = data::journaledRows(table.path());
+    qint64 backTo = n.number;
+    for (std::size_t step = 0; step < journaled.stoppedWrites.size(); ++step) {
+        std::optional<qint64> earlier;
+        for (const auto& [before, after] : journaled.stoppedWrites)
+            if (numberIn(after) == backTo) earlier = numberIn(before);
+        if (!earlier || *earlier >= backTo) break;
+        backTo = *earlier;
+    }
+    const std::optional<qint64> next = decide(n, backTo);
+    if (next && *next != n.number && !writeNext(t, n.code, *next)) return SeriesResult::exhausted();
+    return SeriesResult::of(n);
 }
 
 int NEMI_DAS() {

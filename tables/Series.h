@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 #include "lists/Brw.h"
@@ -107,17 +108,18 @@ SeriesResult EMI_PRG(const QString& type, bool take = false,
 // series is returned at once, several open the pick dialog "Emittente Documento"; no series
 // or the dialog closed give the zeros of "no series".
 SeriesResult EMI_SELE(const QString& type, int row = 0);
-// After a document was stored under a number of the series in the row other than the one its
-// take gave (a transfer saved on the number its dialog proposed when the take gave a lower
-// one, or renumbered past numbers others hold), the series moves past that number and past
-// every number handed out so far: its next number becomes the higher of number + 1 and its
-// next number + 1. So it never offers a number a stored document holds, and the write comes
-// after every take made so far, so that no save that took a number before it and is put back
-// later sets the series back under this document's number (a put-back only gives a row its
-// first image again while nobody wrote it since). Under the exclusive open, as a take. false
-// when the table was busy (its retry box told why) or the series is full (told); the caller
-// then gives up its save.
-bool moveSeriesPast(int row, qint64 number);
+// The number of the series in the row (above 0) for a document whose own number is decided
+// from it while nobody else can take one: under the exclusive open, `decide` gets the series'
+// number and the lowest next number the put-back of a save stopped on another workstation
+// (not put back yet) may give the row again (the series' own number when none),
+// and answers the next number to write into the row (nothing is written when it is the one
+// there), or nullopt to write nothing (the caller gives up for its own reason). Its result is
+// what `decide` was given; none() when the row is missing (decide not called), busy() when
+// the table is busy (its retry box said why), exhausted() when the next number has no room in
+// the field (said). Throws xbase::Error when a journal cannot be read (its text says so).
+using SeriesDecision =
+    std::function<std::optional<qint64>(const SeriesNumber& number, qint64 backTo)>;
+SeriesResult takeDecided(int row, const SeriesDecision& decide);
 // The documents one type of series numbers: their table and its number, letter and date fields
 // (invoices "F" in FATTURE by FATNUM, FATLET, FATDEL). A save put back gives its series the
 // number it took only while no stored document of the series nor any save in progress holds

@@ -47,12 +47,16 @@ void registerTransferTables(lists::ModuleActions actions = {});
 bool DTA_RIE(const QString& alias, InvoiceBuffer& b, MOV_X& rows);
 
 // DTA_REG: saves (1), updates (2) or deletes (3) the transfer of the buffer with the given
-// rows, as FAT_REG does an invoice but with no ledger. A new transfer keeps the number shown
-// and its series (AEMIREC) advances by one; only one left on the number its dialog proposed
-// (PFATNUM, PFATLET) that a stored transfer holds by the save takes the number the series
-// gives now (the first free one after it, when a transfer holds that too), and the user is
-// told. nullopt, with nothing written, when the save cannot be done whole (the user was told
-// why): number 0, the series busy, a stored row held elsewhere, another transfer under the key.
+// rows, as FAT_REG does an invoice but with no ledger. A new transfer keeps the number shown:
+// a typed one advances its series (AEMIREC) by one; one left on the number its dialog proposed
+// (PFATNUM, PFATLET) moves the series past it, and when a transfer of its year holds it by
+// the save takes the series' number (the first free one after it, when a transfer holds that
+// too), and the user is told. The number is decided while no other workstation can add a
+// transfer or take from the series, so none is passed over. A dialog whose look at the series
+// was cancelled (AEMIREC 0, no number) takes the series' number at the save. nullopt, with
+// nothing written, when the save cannot be done whole (the user was told why): number 0, the
+// series busy, a stored row held elsewhere, another transfer under the key, a journal that
+// cannot be read; a new transfer renumbered so then proposes the number it had taken.
 std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& rows,
                                        bool quiet = false, bool noPrint = false);
 

@@ -1,4 +1,5 @@
 #include "data/DocumentSave.h"
+#include "data/Numbering.h"
 #include "data/Table.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
@@ -7,6 +8,8 @@
 #include "sales/invoices/InvoiceParts.h"
 #include "sales/transfers/Transfer.h"
 #include "tables/Series.h"
+#include "xbase/Error.h"
+#include "xbase/Table.h"
 
 namespace sales {
 
@@ -58,24 +61,27 @@ bool leftAsProposed(const InvoiceBuffer& b) {
     return b.PFATNUM > 0 && b.AFATNUM == b.PFATNUM && invoice::sameLetter(b.AFATLET, b.PFATLET);
 }
 
-// The number the series gave a new transfer, for one left on its proposal.
-struct SeriesOffer {
+// A number a new transfer is saved under, with its letter.
+struct TransferNumber {
     int number = 0;
     QString letter;
 };
 
-// The number of a new transfer. Its series advances by one at every first save; the number
-// shown stands, typed or proposed. Without a DAS series nothing advances. offer: what the
-// series gave, when the transfer was left on its proposal (a transfer that another workstation
-// saved meanwhile may hold that one: keepOrRenumber decides once appends are held). false when
-// the series could not be taken or the transfer has no number (the user was told).
-bool takeTransferNumber(InvoiceBuffer& b, std::optional<SeriesOffer>& offer) {
-    if (b.AEMIREC > 0) {
-        const tables::SeriesResult taken = tables::EMI_SELE(QStringLiteral("S"), b.AEMIREC);
-        if (taken.failed()) return false;  // the series box already said why
-        if (taken.found() && taken.value().number > 0 && leftAsProposed(b))
-            offer = SeriesOffer{static_cast<int>(taken.value().number),
-                                rt::padRight(rt::alltrim(taken.value().letter), 2)};
+// A new transfer must have a number: the one shown (typed or proposed), or for one opened
+// while its DAS series could not be looked at (the look cancelled at its busy box) and left
+// without one, the series' next number, looked at again now as the dialog would have shown it.
+// false when there is none (the user was told why).
+bool hasTransferNumber(InvoiceBuffer& b) {
+    if (b.AEMIREC <= 0) {
+        const tables::SeriesResult look = tables::EMI_PRG(QStringLiteral("S"));
+        if (look.failed()) return false;  // the series box already said why
+        if (look.found() && look.value().row > 0) {
+            b.AEMIREC = look.value().row;
+            if (b.AFATNUM <= 0) {
+                b.AFATNUM = b.PFATNUM = static_cast<int>(look.value().number);
+                b.AFATLET = b.PFATLET = rt::padRight(look.value().letter, 2);
+            }
+        }
     }
     if (b.AFATNUM > 0) return true;
     rt::ui().stop(b.AEMIREC > 0 ? QString::fromUtf8("Indicare il numero del DAS Trasferimento: "
@@ -103,32 +109,104 @@ bool transferNumberHeld(rt::WorkArea& headers, int number, const QString& letter
     return false;
 }
 
-// A proposal another transfer of its year holds by now takes the series' number instead (or,
-// when a transfer holds that one too, the first free one after it), and the user is told once
-// the save stands. Run while no other workstation can add a transfer. The number taken is locked
-// by the save as the proposal was: a number another save is writing under is passed over,
-// and no other workstation can change or delete the transfer until this save ends.
-void keepOrRenumber(rt::WorkArea& headers, InvoiceBuffer& b, const SeriesOffer& offer,
-                    data::DocumentSave& save) {
+// Whether another workstation's save, in progress or stopped and not put back yet, may bring
+// back a transfer of the year with the number and letter (one it deletes or changes): looked
+// at after the stored rows, since a save journals a row before it deletes it. Throws
+// xbase::Error when a journal cannot be read (its text says so).
+bool transferNumberJournaled(rt::WorkArea& headers, int number, const QString& letter, int year) {
+    const xbase::Table& t = headers.table();
+    const int num = headers.fieldIndex(QStringLiteral("FATNUM"));
+    const int let = headers.fieldIndex(QStringLiteral("FATLET"));
+    const int del = headers.fieldIndex(QStringLiteral("FATDEL"));
+    for (const std::string& image : data::journaledRows(t.path()).images) {
+        if (image.size() != t.header().recordSize || image[0] == '*') continue;
+        const auto* row = reinterpret_cast<const std::uint8_t*>(image.data());
+        const std::string_view rowLetter = data::bytesAt(t, row, let);
+        if (std::llround(data::numberAt(t, row, num)) == number &&
+            invoice::sameLetter(
+                QString::fromLatin1(rowLetter.data(), static_cast<qsizetype>(rowLetter.size())),
+                letter) &&
+            QByteArray(data::bytesAt(t, row, del).substr(0, 4).data(), 4).toInt() == year)
+            return true;
+    }
+    return false;
+}
+
+// The number a new transfer is stored under, decided while no other workstation can add a
+// transfer (the header table's numbering is held) nor take a number of its series (the
+// series' exclusive open): so no number the series hands out is passed over or held twice,
+// and its next number stays the one after the highest it handed out.
+// - A number typed over the proposal stands; the series advances by one.
+// - A number left as proposed stands while no transfer of its year holds it (stored, or one
+//   another workstation's save may bring back); otherwise the transfer takes the series'
+//   number, or the first free one after it, locked by the save as the proposal was (a number
+//   another save is writing under is passed over), and the user is told once the save stands.
+//   The series moves on past the number saved, never back: a proposal below it (a number a
+//   save could not give back, kept for this dialog) leaves it where it is.
+// `renumbered`: the number taken instead of the proposal. false when the save must end: the
+// series busy or full (its boxes said why), or `stop` to be said (a journal that cannot be
+// read: whether a number is free cannot be told).
+bool numberNewTransfer(rt::WorkArea& headers, InvoiceBuffer& b, data::DocumentSave& save,
+                       std::optional<TransferNumber>& renumbered, QString& stop) {
+    if (b.AEMIREC <= 0) return true;  // no DAS series: the number typed, nothing advances
+    const bool proposed = leftAsProposed(b);
     const int year = b.AFATDEL.year();
-    if (!transferNumberHeld(headers, b.AFATNUM, b.AFATLET, year)) return;
-    int number = offer.number;
-    while (transferNumberHeld(headers, number, offer.letter, year) ||
-           !save.lockNow(
-               invoice::identity(b.AFATDEL, number, b.ACODCLI, offer.letter, kTransferPrefix)))
-        ++number;
-    const QString was = QString::number(b.AFATNUM) + letterSuffix(b.AFATLET);
-    const QString now = QString::number(number) + letterSuffix(offer.letter);
-    // Told once the save stands; a save put back tells nothing.
-    data::DocumentSave::whenDone([was, now] {
-        rt::ui().info(QStringLiteral("Il numero ") + was +
-                      QString::fromUtf8(" era già stato dato a un altro DAS Trasferimento: "
-                                        "questo DAS Trasferimento è stato salvato con il "
-                                        "numero ") +
-                      now + QStringLiteral("."));
-    });
-    b.AFATNUM = number;
-    b.AFATLET = offer.letter;
+    auto held = [&](qint64 number, const QString& letter) {
+        return transferNumberHeld(headers, static_cast<int>(number), letter, year) ||
+               transferNumberJournaled(headers, static_cast<int>(number), letter, year);
+    };
+    std::optional<TransferNumber> chosen;
+    auto decide = [&](const tables::SeriesNumber& n, qint64 backTo) -> std::optional<qint64> {
+        if (!proposed) return n.number + 1;
+        const bool sameSeries = invoice::sameLetter(b.AFATLET, n.letter);
+        // A proposal below the series leaves the series as it is: kept only while the put-back
+        // of no stopped save can set the series back to it or under it (the row would show
+        // what that save wrote, untouched since).
+        const bool keep = !held(b.AFATNUM, b.AFATLET) &&
+                          (!sameSeries || b.AFATNUM >= n.number || b.AFATNUM < backTo);
+        if (keep)
+            return sameSeries ? std::max(n.number, static_cast<qint64>(b.AFATNUM) + 1)
+                              : n.number + 1;
+        const QString letter = rt::padRight(rt::alltrim(n.letter), 2);
+        // Past the largest number the field holds the series says it is full.
+        constexpr qint64 kLast = 999999;
+        qint64 number = std::max<qint64>(n.number, 1);
+        for (; number <= kLast; ++number) {
+            if (held(number, letter)) continue;
+            const data::DocumentSave::Claim claim =
+                save.lockNow(invoice::identity(b.AFATDEL, static_cast<int>(number), b.ACODCLI,
+                                               letter, kTransferPrefix),
+                             &stop);
+            if (claim == data::DocumentSave::Claim::Unknown) return std::nullopt;
+            if (claim == data::DocumentSave::Claim::Taken) break;
+        }
+        if (number <= kLast) chosen = TransferNumber{static_cast<int>(number), letter};
+        return number + 1;
+    };
+    tables::SeriesResult taken = tables::SeriesResult::none();
+    try {
+        taken = tables::takeDecided(b.AEMIREC, decide);
+    } catch (const xbase::Error& e) {
+        stop = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (!stop.isEmpty() || taken.failed()) return false;
+    if (chosen) {
+        const QString was = QString::number(b.AFATNUM) + letterSuffix(b.AFATLET);
+        const QString now = QString::number(chosen->number) + letterSuffix(chosen->letter);
+        // Told once the save stands; a save put back tells nothing.
+        data::DocumentSave::whenDone([was, now] {
+            rt::ui().info(QStringLiteral("Il numero ") + was +
+                          QString::fromUtf8(" era già stato dato a un altro DAS Trasferimento: "
+                                            "questo DAS Trasferimento è stato salvato con il "
+                                            "numero ") +
+                          now + QStringLiteral("."));
+        });
+        b.AFATNUM = chosen->number;
+        b.AFATLET = chosen->letter;
+        renumbered = chosen;
+    }
+    return true;
 }
 
 void askTransferPrint(InvoiceBuffer& b, int mode) {
@@ -152,19 +230,16 @@ QString transferPrintQuestion(int mode, int number, const QString& letter, const
            QStringLiteral(" ?");
 }
 
-std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& rows, bool quiet,
-                                       bool noPrint) {
-    if (mode < kInvoiceNew || mode > kInvoiceDeleted) return std::nullopt;
-    b.ATIPOFAT = QString(1, QLatin1Char(' '));  // a transfer has no kind of invoice
+namespace {
+
+std::optional<InvoiceIdentity> saveTransfer(InvoiceBuffer& b, int mode, const MOV_X& rows,
+                                            bool quiet, bool noPrint,
+                                            std::optional<TransferNumber>& renumbered) {
+    if (mode == kInvoiceNew && !hasTransferNumber(b)) return std::nullopt;
     // Everything the save writes, the number taken included, is put back when it cannot be
     // done whole.
     data::DocumentSave save(transferDocumentName(b, mode));
     if (!save) return std::nullopt;
-    std::optional<SeriesOffer> offer;
-    if (mode == kInvoiceNew) {
-        if (!takeTransferNumber(b, offer)) return std::nullopt;
-        save.describe(transferDocumentName(b, mode));
-    }
     const QString prefix = kTransferPrefix;
     QStringList identities = {
         invoice::identity(b.AFATDEL, b.AFATNUM, b.ACODCLI, b.AFATLET, prefix)};
@@ -200,9 +275,13 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
             tellTransferBusy(b, mode);
             return std::nullopt;
         }
-        if (offer) {
-            keepOrRenumber(*headers, b, *offer, save);
-            save.describe(transferDocumentName(b, mode));
+        if (QString stop;
+            mode == kInvoiceNew && !numberNewTransfer(*headers, b, save, renumbered, stop)) {
+            headers->table().unlockNumbering();
+            if (!stop.isEmpty())
+                rt::ui().stop(stop +
+                              QString::fromUtf8("\nIl DAS Trasferimento non è stato salvato."));
+            return std::nullopt;
         }
         const DocumentRows none;
         if (invoice::keyHeldByAnother(*headers, b, previous.empty() ? none : previous.front())) {
@@ -227,12 +306,6 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
         headers->commit();
         headers->unlock();
         headers->table().unlockNumbering();
-        // Saved on a number past the one its series gave (the proposal of a dialog opened
-        // before a stopped save gave its number back, or a renumbering past numbers others
-        // hold): the series moves past it too, or it would offer a number this transfer holds,
-        // now or once a save that took a number before it is put back.
-        if (offer && b.AFATNUM > offer->number && !tables::moveSeriesPast(b.AEMIREC, b.AFATNUM))
-            return std::nullopt;
         std::optional<std::vector<warehouse::PostingRow>> written =
             invoice::writeDocumentLines(kTransferLineTable, b, rows);
         if (!written) {
@@ -258,6 +331,25 @@ std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& 
     b.NOK = 2;
     if (!noPrint && mode != kInvoiceDeleted) askTransferPrint(b, mode);
     return InvoiceIdentity{b.AFATNUM, b.AFATLET, b.AFATDEL};
+}
+
+}  // namespace
+
+std::optional<InvoiceIdentity> DTA_REG(InvoiceBuffer& b, int mode, const MOV_X& rows, bool quiet,
+                                       bool noPrint) {
+    if (mode < kInvoiceNew || mode > kInvoiceDeleted) return std::nullopt;
+    b.ATIPOFAT = QString(1, QLatin1Char(' '));  // a transfer has no kind of invoice
+    std::optional<TransferNumber> renumbered;
+    const std::optional<InvoiceIdentity> saved =
+        saveTransfer(b, mode, rows, quiet, noPrint, renumbered);
+    // A new transfer renumbered by a save that was put back then proposes the number it had
+    // taken: given back to its series, or (when another workstation took one after it) kept
+    // free for this dialog's next save, so that it is not passed over.
+    if (!saved && renumbered) {
+        b.AFATNUM = b.PFATNUM = renumbered->number;
+        b.AFATLET = b.PFATLET = renumbered->letter;
+    }
+    return saved;
 }
 
 bool AGG_TRASF(std::vector<warehouse::PostingRow>& rows, InvoiceBuffer& b) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <map>
 
 #include "SaveFixture.h"
@@ -297,6 +298,58 @@ TEST_F(DocumentSaveTest, ADocumentLockedElsewhereWaitsThenIsRefused) {
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     DocumentSave save(QStringLiteral("Mio"));
     EXPECT_TRUE(save.lock({QStringLiteral("FAT|1")}, QStringLiteral("occupato")));
+    save.commit();
+}
+
+// A journal of another workstation that cannot be read (its permissions) may be the save that
+// holds a document: a claim of one more document answers so at once and writes nothing, a
+// lock stops with the journal's name instead of waiting in the "in use" box, and a save that
+// starts says what is known of it (a save running or stopped), not that a stopped save must be
+// put back.
+TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKnown) {
+    auto journalBytes = [] {
+        qint64 size = 0;
+        for (const QFileInfo& f :
+             QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
+            size += f.size();
+        return size;
+    };
+    {
+        DocumentSave save(QStringLiteral("Mio"));
+        ASSERT_TRUE(save);
+        ASSERT_TRUE(save.lock({QStringLiteral("DTA|1")}, QStringLiteral("occupato")));
+        EXPECT_EQ(save.lockNow(QStringLiteral("DTA|2")), DocumentSave::Claim::Taken);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("JOURNAL/MMM-2.JNL")));
+        const qint64 before = journalBytes();
+        QString why;
+        EXPECT_EQ(save.lockNow(QStringLiteral("DTA|3"), &why), DocumentSave::Claim::Unknown);
+        EXPECT_TRUE(why.contains(
+            QString::fromUtf8("Il giornale dei salvataggi JOURNAL/MMM-2.JNL non può essere letto")))
+            << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("salvataggio in corso"))) << why.toStdString();
+        EXPECT_EQ(save.lockNow(QStringLiteral("DTA|2")), DocumentSave::Claim::Taken);  // held
+        EXPECT_EQ(journalBytes(), before);
+        ui.clear();
+        ui.answers({true, true, true});
+        EXPECT_FALSE(save.lock({QStringLiteral("DTA|4")}, QStringLiteral("occupato")));
+        EXPECT_TRUE(ui.texts("retry").isEmpty()) << ui.texts().join("|").toStdString();
+        EXPECT_TRUE(told(ui, QStringLiteral("JOURNAL/MMM-2.JNL")))
+            << ui.texts().join("|").toStdString();
+    }
+    ui.clear();
+    {
+        DocumentSave save(QStringLiteral("Altro"));
+        EXPECT_FALSE(save);
+    }
+    EXPECT_EQ(ui.boxes().size(), 1u) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(told(ui, QStringLiteral("JOURNAL/MMM-2.JNL")))
+        << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(told(ui, QStringLiteral("salvataggio in corso")));
+    EXPECT_FALSE(told(ui, QStringLiteral("deve prima essere ripristinato")));
+    QDir(QStringLiteral("JOURNAL/MMM-2.JNL")).removeRecursively();
+    DocumentSave save(QStringLiteral("Altro"));
+    EXPECT_TRUE(save);
+    EXPECT_TRUE(save.lock({QStringLiteral("DTA|3")}, QStringLiteral("occupato")));
     save.commit();
 }
 

@@ -3,10 +3,13 @@
 // a save is stopped, or held, at one of its row writes by the document save's hook.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <random>
 #include <set>
 
 #include "data/DocumentSave.h"
+#include "data/Journal.h"
 #include "sales/TransferFixture.h"
 #include "support/AtOnce.h"
 #include "support/CrashChild.h"
@@ -201,6 +204,119 @@ TEST_F(TransferCrashTest, TwoProcessesSavingTheUntouchedProposalGetTwoNumbers) {
     EXPECT_EQ(*numbers.begin(), 7);
     EXPECT_EQ(nextDas(), 7 + 2 * kRounds);
     expectBooksEqualTransfers("after the rounds");
+}
+
+// The DAS numbers of the stored transfers, each as many times as it is stored.
+std::multiset<int> storedNumbers() {
+    std::multiset<int> numbers;
+    data::Table t(sales::kTransferTable);
+    t->forEach([&](rt::WorkArea& r) {
+        numbers.insert(static_cast<int>(r.get("FATNUM").number().toInt()));
+    });
+    return numbers;
+}
+
+// Stops the child as crash::stopHook does, first noting in STOPPED.TXT the DAS numbers its
+// save holds (from the lowest to the highest of the transfer identities its journal locked,
+// the numbers it passed over between them included): the numbers its put-back may leave
+// unissued.
+void stopNotingNumbers(int step) {
+    if (crash::writesSeen + 1 == crash::stopAt) {
+        QFile out(QStringLiteral("STOPPED.TXT"));
+        const QDir folder(QStringLiteral("JOURNAL"));
+        if (out.open(QIODevice::Append))
+            for (const QString& name : folder.entryList({QStringLiteral("*.JNL")}, QDir::Files)) {
+                QFile f(folder.filePath(name));
+                if (!f.open(QIODevice::ReadOnly)) continue;
+                const auto records = data::journal::parse(f.readAll()).records;
+                bool ours = false;
+                std::set<int> locked;
+                for (const data::journal::Record& r : records) {
+                    ours = ours || (r.kind == data::journal::Kind::Begin && r.pid == getpid());
+                    if (r.kind == data::journal::Kind::Lock &&
+                        r.text.startsWith(QStringLiteral("DTA|")))
+                        locked.insert(r.text.section(QLatin1Char('|'), 2, 2).toInt());
+                }
+                if (ours && !locked.empty())
+                    for (int n = *locked.begin(); n <= *locked.rbegin(); ++n)
+                        out.write(QByteArray::number(n) + '\n');
+            }
+    }
+    crash::stopHook(step);
+}
+
+std::set<int> numbersNoted() {
+    std::set<int> out;
+    QFile f(QStringLiteral("STOPPED.TXT"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty()) out.insert(line.toInt());
+    return out;
+}
+
+// Two, then three workstations each open new transfers and save them on their proposals, at
+// once, `saves` each (QUILMAR_CRASH_ROUNDS by hand, 100 for the full run): every number is
+// handed out once and in order, none passed over, and the series' next number is the one
+// after the highest stored.
+TEST_F(TransferCrashTest, WorkstationsSavingProposalsAtOnceHandOutEveryNumberOnceInOrder) {
+    data::setRetryClock({});
+    const int saves = crash::rounds(6);
+    int next = nextDas();
+    for (const int count : {2, 3}) {
+        SCOPED_TRACE(std::to_string(count) + " workstations");
+        const MOV_X rows = grid({row("GAS", 10), row("OLIO", 1)});
+        rt::closeAllAreas();
+        for (int status : runAtOnce(count, [&](int who) {
+                 for (int i = 0; i < 1000; ++i) ui.answer(true);  // Retry at every box
+                 for (int i = 0; i < saves; ++i) {
+                     InvoiceBuffer b = transfer(1 + who % 2, day(6, 1 + i % 28), rows);
+                     if (!DTA_REG(b, 1, rows, true, true)) return 1;
+                 }
+                 return 0;
+             }))
+            EXPECT_EQ(status, 0);
+        next += count * saves;
+        const std::multiset<int> numbers = storedNumbers();
+        std::multiset<int> expected;
+        for (int n = 7; n < next; ++n) expected.insert(n);
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(nextDas(), next);
+        if (HasFailure()) break;
+    }
+    expectBooksEqualTransfers("after the saves");
+}
+
+// The same with the workstations stopped at a random row write, round after round, and the
+// program started again: no number is stored twice, the series stands above every stored one,
+// and a number below the highest that no transfer holds is one a stopped save held.
+TEST_F(TransferCrashTest, WorkstationsStoppedWhileSavingLeaveGapsOnlyAtNumbersPutBack) {
+    data::setRetryClock({});
+    std::mt19937 random(6363);
+    const MOV_X rows = grid({row("GAS", 10), row("OLIO", 1)});
+    for (int round = 0; round < crash::rounds(6); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        stopWorkstations(2 + round % 2, random, 60, [&](unsigned seed) {
+            data::documentWriteHook = stopNotingNumbers;
+            for (int i = 0; i < 1000; ++i) ui.answer(true);  // Retry at every box
+            for (int i = 0; i < 8; ++i) {
+                // A save refused all the same is saved again from its dialog.
+                InvoiceBuffer b = transfer(1 + static_cast<int>(seed % 2), day(6, 1 + i), rows);
+                for (int again = 0; again < 3 && !DTA_REG(b, 1, rows, true, true); ++again) {
+                }
+            }
+        });
+        EXPECT_TRUE(startAgain());
+        const std::multiset<int> numbers = storedNumbers();
+        const std::set<int> putBack = numbersNoted();
+        for (int n : numbers) EXPECT_EQ(numbers.count(n), 1u) << n;
+        if (!numbers.empty())
+            for (int n = 7; n < *numbers.rbegin(); ++n)
+                if (!numbers.count(n)) EXPECT_TRUE(putBack.count(n)) << "number " << n;
+        expectSeriesAboveTransfers("after the start");
+        expectBooksEqualTransfers("after the start");
+        if (HasFailure()) break;
+    }
+    crash::report("DAS, numeri");
 }
 
 // A new transfer held once it took its number, another workstation's dialog opened meanwhile

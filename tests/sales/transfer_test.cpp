@@ -2,10 +2,14 @@
 // kind "X" posted as DAS unloads, reload, delete, and the refusals.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <set>
 
 #include "data/Table.h"
 #include "data/TableAccess.h"
+#include "parties/Items.h"
 #include "sales/TransferFixture.h"
 #include "sales/printing/DasPrint.h"
 #include "support/CrashChild.h"
@@ -101,8 +105,9 @@ TEST_F(TransferSaveTest, AProposalTakenMeanwhileGetsTheSeriesNumberAndSaysSo) {
 }
 
 // The shown number stands while no stored transfer holds it: a number typed and saved on this
-// workstation or another one moves the series on, not this transfer. A transfer saved on
-// another workstation with the shown number makes this one take the series' number, saying so.
+// workstation or another one moves the series on, not this transfer, and the series stays
+// where it is (the proposal was its number, handed out before). A transfer saved on another
+// workstation with the shown number makes this one take the series' number, saying so.
 TEST_F(TransferSaveTest, TheShownNumberStandsUnlessAStoredTransferHoldsIt) {
     const MOV_X rows = grid({row("GAS", 10)});
     auto typedFifty = [&rows, this](int customer) {
@@ -124,23 +129,24 @@ TEST_F(TransferSaveTest, TheShownNumberStandsUnlessAStoredTransferHoldsIt) {
         EXPECT_EQ(id->number, shown);
         EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
     }
-    EXPECT_EQ(nextDas(), 11);
+    EXPECT_EQ(nextDas(), 9);  // 7 and 8 kept by the transfers that showed them
 
     sales::InvoiceBuffer late = transfer(1, day(3, 6), rows);
-    ASSERT_EQ(late.AFATNUM, 11);
+    ASSERT_EQ(late.AFATNUM, 9);
     ASSERT_EQ(inChild([&rows, this] {
                   sales::InvoiceBuffer b = transfer(2, day(3, 6), rows);
                   const auto id = DTA_REG(b, 1, rows, true, true);
-                  return id && id->number == 11 ? 0 : 1;
+                  return id && id->number == 9 ? 0 : 1;
               }),
               0);
     ui.clear();
     const auto id = DTA_REG(late, 1, rows, true, true);
     ASSERT_TRUE(id);
-    EXPECT_EQ(id->number, 12);
+    EXPECT_EQ(id->number, 10);
+    EXPECT_EQ(nextDas(), 11);
     EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(
-                              "Il numero 11/D era già stato dato a un altro DAS Trasferimento: "
-                              "questo DAS Trasferimento è stato salvato con il numero 12/D.")});
+                              "Il numero 9/D era già stato dato a un altro DAS Trasferimento: "
+                              "questo DAS Trasferimento è stato salvato con il numero 10/D.")});
     EXPECT_EQ(transfers().size(), 6u);
     expectBooksEqualTransfers("numbers kept");
 }
@@ -202,6 +208,151 @@ TEST_F(TransferSaveTest, WithoutADasSeriesNothingAdvancesAndNumberZeroIsRefused)
     ASSERT_TRUE(id);
     EXPECT_EQ(id->number, 12);
     EXPECT_EQ(nextDas(), 7);  // the invoice series row, untouched
+}
+
+// A dialog whose look at the DAS series was cancelled at its busy box shows no number: the
+// save looks at the series again and takes its number, or, with the series still busy and
+// the box cancelled again, saves nothing; never "no DAS series" while there is one.
+TEST_F(TransferSaveTest, ASeriesLookCancelledAtTheDialogIsTakenAgainAtTheSave) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer b;
+    {
+        data::Table busy(tables::kSeriesTable, data::Table::Access::Exclusive);
+        ASSERT_TRUE(busy);
+        b = transfer(1, day(3, 4), rows);  // the retry box: Cancel
+        ASSERT_EQ(b.AEMIREC, 0);
+        ASSERT_EQ(b.AFATNUM, 0);
+        ui.clear();
+        EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));  // still busy: Cancel again
+        EXPECT_EQ(ui.texts("retry").size(), 1) << ui.texts().join("|").toStdString();
+        EXPECT_FALSE(told(ui, "Nessun Emittente")) << ui.texts().join("|").toStdString();
+    }
+    EXPECT_TRUE(transfers().empty());
+    ui.clear();
+    const auto id = DTA_REG(b, 1, rows, true, true);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->number, 7);
+    EXPECT_EQ(rt::alltrim(id->letter), "D");
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    EXPECT_EQ(nextDas(), 8);
+    expectBooksEqualTransfers("saved");
+}
+
+// A new transfer whose save stops at a busy box after it took its number (the clerk's Cancel)
+// gives the number back to the series when nobody took one since; when another workstation
+// did, the dialog keeps it (the number a renumbered save had taken included) and its next save
+// stores it: no number is passed over either way.
+TEST_F(TransferSaveTest, ACancelledSaveGivesItsNumberBackOrKeepsItForTheNextSave) {
+    struct Case {
+        const char* what;
+        bool renumbered;  // a transfer saved elsewhere held the proposal before this save
+        bool otherSaves;  // another workstation saves a transfer while the box is up
+        int kept, next;   // the number this transfer gets at its next save; the series' next
+    };
+    const Case cases[] = {{"nobody else", false, false, 7, 8},
+                          {"another saves meanwhile", false, true, 7, 9},
+                          {"renumbered, another saves meanwhile", true, true, 8, 10}};
+    int year = 2024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSeriesNext(7);
+        const rt::Date date = rt::Date::fromYmd(year++, 3, 4);
+        const MOV_X rows = grid({row("GAS", 10)});
+        const MOV_X other = grid({row("OLIO", 1)});
+        sales::InvoiceBuffer b = transfer(1, date, rows);
+        const sales::InvoiceBuffer elsewhere = transfer(2, date, other);
+        if (c.renumbered) saveNew(3, {row("OLIO", 2)}, date);
+        const std::size_t before = transfers().size();
+        std::function<void()> meanwhile;
+        if (c.otherSaves) {
+            auto later = std::make_shared<LaterChild>([&] {
+                sales::InvoiceBuffer x = elsewhere;
+                return DTA_REG(x, 1, other, true, true) ? 0 : 1;
+            });
+            meanwhile = [later] { EXPECT_EQ(later->run(), 0); };
+        }
+        // The item's row held by another workstation: the save's posting asks to retry.
+        data::Table items(parties::kItemTable);
+        items->selectTag(1);
+        items->seek(rt::Value("GAS"));
+        ASSERT_TRUE(items->lock());
+        std::chrono::milliseconds now{0};
+        data::setRetryClock({std::chrono::milliseconds(5000), std::chrono::milliseconds(100),
+                             [&now] { return now; },
+                             [&now, &meanwhile](std::chrono::milliseconds d) {
+                                 if (meanwhile) std::exchange(meanwhile, {})();
+                                 now += d;
+                             }});
+        ui.clear();
+        ui.answers({true, false});  // Retry once, then Cancel
+        EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
+        EXPECT_TRUE(told(ui, "in uso su un'altra postazione"))
+            << ui.texts().join("|").toStdString();
+        items->unlock();
+        items.close();
+        EXPECT_EQ(transfers().size(), before + (c.otherSaves ? 1 : 0));
+        ui.clear();
+        const auto id = DTA_REG(b, 1, rows, true, true);
+        ASSERT_TRUE(id);
+        EXPECT_EQ(id->number, c.kept);
+        EXPECT_EQ(nextDas(), c.next);
+        std::set<int> numbers;
+        for (const auto& [t, customer] : transfers())
+            if (t.date == date) EXPECT_TRUE(numbers.insert(t.number).second) << t.number;
+        EXPECT_EQ(numbers.size(), static_cast<std::size_t>(c.next - 7));
+        EXPECT_EQ(*numbers.rbegin(), c.next - 1);
+        expectBooksEqualTransfers("saved again");
+    }
+}
+
+// A journal of another workstation that cannot be read appears while a transfer waits to be
+// renumbered (here at the series' busy box): whether a number is free cannot be told, so the
+// save ends with that journal's message, nothing stored, the series as it was and its own
+// journal no larger.
+TEST_F(TransferSaveTest, AJournalThatCannotBeReadEndsARenumberingWithItsMessage) {
+    const MOV_X rows = grid({row("GAS", 10)});
+    sales::InvoiceBuffer b = transfer(1, day(3, 4), rows);
+    saveNew(2, {row("OLIO", 1)});  // holds the proposal: the save must renumber
+    auto ownJournalSize = [] {
+        qint64 size = 0;
+        for (const QFileInfo& f :
+             QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
+            size += f.size();
+        return size;
+    };
+    const qint64 before = ownJournalSize();
+    auto series = std::make_unique<data::Table>(tables::kSeriesTable);
+    std::chrono::milliseconds now{0};
+    bool appeared = false;
+    data::setRetryClock({std::chrono::milliseconds(5000), std::chrono::milliseconds(100),
+                         [&now] { return now; },
+                         [&](std::chrono::milliseconds d) {
+                             if (!appeared) {
+                                 appeared = QDir().mkpath(QStringLiteral("JOURNAL/MMM-2.JNL"));
+                                 series.reset();
+                             }
+                             now += d;
+                         }});
+    ui.clear();
+    ui.answers({true});  // the series' busy box: Retry
+    EXPECT_FALSE(DTA_REG(b, 1, rows, true, true));
+    ASSERT_TRUE(appeared);
+    EXPECT_LE(now, std::chrono::milliseconds(5000));
+    const QString said = ui.texts("stop").join("|");
+    EXPECT_TRUE(said.contains(
+        QString::fromUtf8("Il giornale dei salvataggi JOURNAL/MMM-2.JNL non può essere letto")))
+        << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("Il DAS Trasferimento non è stato salvato")))
+        << said.toStdString();
+    EXPECT_LE(ownJournalSize(), before);
+    EXPECT_EQ(transfers().size(), 1u);
+    EXPECT_EQ(nextDas(), 8);
+    QDir(QStringLiteral("JOURNAL/MMM-2.JNL")).removeRecursively();
+    ui.clear();
+    const auto id = DTA_REG(b, 1, rows, true, true);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->number, 8);
+    expectBooksEqualTransfers("saved once the journal went");
 }
 
 TEST_F(TransferSaveTest, LinesBecomeDasUnloadsWithCause67AndADeleteGivesTheStockBack) {

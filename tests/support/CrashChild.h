@@ -134,6 +134,42 @@ class HeldChild {
     bool reaped_ = false;
 };
 
+// Another workstation whose save runs only when run() is called: forked at once, before
+// this process starts a save of its own (a process forked inside a save would carry that
+// save along), and waiting. run() lets it go and gives its exit status (-1 when it could not
+// be let go or waited for); a child never run ends without saving.
+class LaterChild {
+  public:
+    explicit LaterChild(const std::function<int()>& body) {
+        if (pipe(go_) != 0) return;
+        rt::closeAllAreas();
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(go_[1]);
+            char c = 0;
+            _exit(read(go_[0], &c, 1) == 1 ? body() : 0);
+        }
+        close(go_[0]);
+    }
+    LaterChild(const LaterChild&) = delete;
+    LaterChild& operator=(const LaterChild&) = delete;
+    ~LaterChild() {
+        if (go_[1] >= 0) close(go_[1]);
+        if (pid_ > 0 && !reaped_) waitpid(pid_, nullptr, 0);
+    }
+    int run() {
+        if (pid_ <= 0 || reaped_ || write(go_[1], "G", 1) != 1) return -1;
+        int status = -1;
+        reaped_ = waitpid(pid_, &status, 0) == pid_;
+        return reaped_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    int go_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
 namespace crash {
 
 // By hand (QUILMAR_CRASH_KILL=1) the workstations of a crash round are killed (SIGKILL) at
