@@ -23,6 +23,7 @@
 #include "support/AtOnce.h"
 #include "support/CrashChild.h"
 #include "support/StoppedSave.h"
+#include "tables/Vat.h"
 #include "xbase/Table.h"
 
 namespace test {
@@ -204,16 +205,23 @@ class SeriesPutBackTest : public VoucherTest {
         t->unlock();
     }
 
-    // Every number of the series from `first` below its next one is held once, but those in
-    // `putBack`, which are held by nobody.
+    // No number of the series is held twice, and every one from `first` below its next one is
+    // held, but those in `putBack` (taken by saves that were put back) may be missing.
     void expectEachNumberOnce(const std::multiset<int>& held, int first, int seriesRow,
                               const std::set<int>& putBack, const std::string& what) {
         SCOPED_TRACE(what);
         const int next = seriesNext(seriesRow);
-        for (int n : held) EXPECT_EQ(held.count(n), 1u) << "number " << n << " twice";
-        for (int n = first; n < next; ++n)
-            if (held.count(n) == 0) EXPECT_TRUE(putBack.count(n)) << "number " << n << " skipped";
-        if (!held.empty()) EXPECT_LT(*held.rbegin(), next);
+        for (int n : held) {
+            EXPECT_EQ(held.count(n), 1u) << "number " << n << " twice";
+        }
+        for (int n = first; n < next; ++n) {
+            if (held.count(n) == 0) {
+                EXPECT_TRUE(putBack.count(n)) << "number " << n << " skipped";
+            }
+        }
+        if (!held.empty()) {
+            EXPECT_LT(*held.rbegin(), next);
+        }
     }
 
     int seriesN = 0, seriesS = 0;
@@ -266,7 +274,9 @@ TEST_F(SeriesPutBackTest, AWithdrawalPutBackAfterItsInvoiceLeavesTheNumberSavedI
             ASSERT_TRUE(withdrawal);
             EXPECT_EQ(save(VoucherTest::withdrawal(1, "P1", "GAS", "10")), 0);
             EXPECT_EQ(seriesNext(seriesA), first);
-            if (between) EXPECT_EQ(other.run(), 0);
+            if (between) {
+                EXPECT_EQ(other.run(), 0);
+            }
             withdrawal.rollback();
         }
         accounts::registerAccounts();
