@@ -241,7 +241,7 @@ SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     if (missing) return SeriesResult::none();
     if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    // What the put-backs of saves stopped on other workstations would give this row again
+    // What the put-backs of saves stopped (or being put back) elsewhere would give this row again
     // (codes are unique): a row still holding what such a save wrote gets its earlier number
     // back, and so on down a chain of them.
     const xbase::Table& table = t->table();
