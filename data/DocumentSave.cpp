@@ -1505,8 +1505,9 @@ namespace {
 // Calls `take` with every row record the journals in the data folder (every workstation's,
 // stopped or in progress; this process's own unless `others`) hold for the table, and whether
 // its save stopped, until it answers true. Returns the journals that could not be read now.
-QStringList eachJournaledRow(const std::string& tablePath, bool others,
-                             const std::function<bool(const Record&, bool stopped)>& take) {
+QStringList eachJournaledRow(
+    const std::string& tablePath, bool others,
+    const std::function<bool(const Record&, bool stopped, bool undoing)>& take) {
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
     if (ec) return {};
@@ -1522,6 +1523,9 @@ QStringList eachJournaledRow(const std::string& tablePath, bool others,
                                    // recovery.
                                    if (c.status != journal::Contents::Status::Ok) return false;
                                    std::optional<bool> stopped;
+                                   bool undoing = false;  // its save is being put back
+                                   for (const Record& r : c.records)
+                                       undoing = undoing || r.kind == Kind::Undo;
                                    for (const Record& r : c.records) {
                                        if (r.kind != Kind::Write && r.kind != Kind::Append)
                                            continue;
@@ -1531,7 +1535,7 @@ QStringList eachJournaledRow(const std::string& tablePath, bool others,
                                                .compare(wantedName, Qt::CaseInsensitive) != 0)
                                            continue;
                                        if (!stopped) stopped = ownerGone(p);
-                                       if (take(r, *stopped)) return true;
+                                       if (take(r, *stopped, undoing)) return true;
                                    }
                                    return false;
                                })
@@ -1542,8 +1546,8 @@ QStringList eachJournaledRow(const std::string& tablePath, bool others,
 
 bool saveJournalNames(const std::string& tablePath) {
     bool named = false;
-    const QStringList unread =
-        eachJournaledRow(tablePath, false, [&named](const Record&, bool) { return named = true; });
+    const QStringList unread = eachJournaledRow(
+        tablePath, false, [&named](const Record&, bool, bool) { return named = true; });
     return named || !unread.isEmpty();  // a journal unreadable now may name it
 }
 
@@ -1552,12 +1556,13 @@ JournaledRows journaledRows(const std::string& tablePath) {
     // This process's own save puts back the rows it appended before those it deleted: a
     // number it drew again never stands twice.
     const QStringList unread =
-        eachJournaledRow(tablePath, true, [&out](const Record& r, bool stopped) {
+        eachJournaledRow(tablePath, true, [&out](const Record& r, bool stopped, bool undoing) {
             if (stopped) out.stoppedWriter = true;
             if (r.kind == Kind::Write) {
                 if (!r.before.empty()) out.images.push_back(r.before);
                 out.images.push_back(r.after);
-                if (stopped && !r.before.empty()) out.stoppedWrites.emplace_back(r.before, r.after);
+                if ((stopped || undoing) && !r.before.empty())
+                    out.stoppedWrites.emplace_back(r.before, r.after);
             }
             return false;
         });

@@ -199,8 +199,9 @@ struct JournaledRows {
     // A save that wrote the table stopped and is not put back yet: it may have left the
     // index half-written, so the rows are read without it.
     bool stoppedWriter = false;
-    // The writes of such a stopped save, each row as it was and as it became: its put-back
-    // gives a row the first again while the row still holds the second.
+    // The writes of such a stopped save, or of a save being put back now (one that failed on
+    // its way), each row as it was and as it became: the put-back gives a row the first again
+    // while the row still holds the second.
     std::vector<std::pair<std::string, std::string>> stoppedWrites;
 };
 JournaledRows journaledRows(const std::string& tablePath);

@@ -360,7 +360,7 @@ SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     if (missing) return SeriesResult::none();
     if (!t) return SeriesResult::busy();
     const SeriesNumber n = numberAt(*t);
-    // What the put-backs of saves stopped on other workstations would give this row again
+    // What the put-backs of saves stopped (or being put back) elsewhere would give this row again
     // (codes are unique): a row still holding what such a save wrote gets its earlier number
     // back, and so on down a chain of them.
     const xbase::Table& table = t->table();
@@ -381,7 +381,18 @@ SeriesResult takeDecided(int row, const SeriesDecision& decide) {
         if (!earlier || *earlier >= backTo) break;
         backTo = *earlier;
     }
-    const std::optional<qint64> next = decide(n, backTo);
+    // A save stopped between its journal's record of the take and the write still holds the
+    // number it took: the row shows the number before it, and writing what that save would
+    // have written would let its put-back set the row back under a number given now.
+    SeriesNumber offered = n;
+    for (std::size_t step = 0; step < journaled.stoppedWrites.size(); ++step) {
+        std::optional<qint64> later;
+        for (const auto& [before, after] : journaled.stoppedWrites)
+            if (numberIn(before) == offered.number) later = numberIn(after);
+        if (!later || *later <= offered.number) break;
+        offered.number = *later;
+    }
+    const std::optional<qint64> next = decide(offered, backTo);
     if (next && *next != n.number && !writeNext(t, n.code, *next)) return SeriesResult::exhausted();
     return SeriesResult::of(n);
 }

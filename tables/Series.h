@@ -110,8 +110,9 @@ SeriesResult EMI_PRG(const QString& type, bool take = false,
 SeriesResult EMI_SELE(const QString& type, int row = 0);
 // The number of the series in the row (above 0) for a document whose own number is decided
 // from it while nobody else can take one: under the exclusive open, `decide` gets the series'
-// number and the lowest next number the put-back of a save stopped on another workstation
-// (not put back yet) may give the row again (the series' own number when none),
+// number (past the numbers saves stopped on other workstations took, their journals say,
+// before they could write the row) and the lowest next number the put-back of such a stopped
+// save (not put back yet) may give the row again (the row's own number when none),
 // and answers the next number to write into the row (nothing is written when it is the one
 // there), or nullopt to write nothing (the caller gives up for its own reason). Its result is
 // what `decide` was given; none() when the row is missing (decide not called), busy() when
