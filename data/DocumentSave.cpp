@@ -1563,6 +1563,8 @@ JournaledRows journaledRows(const std::string& tablePath) {
                 out.images.push_back(r.after);
                 if ((stopped || undoing) && !r.before.empty())
                     out.stoppedWrites.emplace_back(r.before, r.after);
+                if (stopped && !undoing && !r.before.empty())
+                    out.unputBackWrites.emplace_back(r.before, r.after);
             }
             return false;
         });

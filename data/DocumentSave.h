@@ -203,6 +203,9 @@ struct JournaledRows {
     // its way), each row as it was and as it became: the put-back gives a row the first again
     // while the row still holds the second.
     std::vector<std::pair<std::string, std::string>> stoppedWrites;
+    // Those of a stopped save whose put-back has not begun: a row as it was may be one the save
+    // had not written yet. (Once a put-back begins, a row as it was may be one it gave back.)
+    std::vector<std::pair<std::string, std::string>> unputBackWrites;
 };
 JournaledRows journaledRows(const std::string& tablePath);
 

@@ -383,11 +383,12 @@ SeriesResult takeDecided(int row, const SeriesDecision& decide) {
     }
     // A save stopped between its journal's record of the take and the write still holds the
     // number it took: the row shows the number before it, and writing what that save would
-    // have written would let its put-back set the row back under a number given now.
+    // have written would let its put-back set the row back under a number given now. A save
+    // whose put-back has begun may have given that number back already: it is free to take.
     SeriesNumber offered = n;
-    for (std::size_t step = 0; step < journaled.stoppedWrites.size(); ++step) {
+    for (std::size_t step = 0; step < journaled.unputBackWrites.size(); ++step) {
         std::optional<qint64> later;
-        for (const auto& [before, after] : journaled.stoppedWrites)
+        for (const auto& [before, after] : journaled.unputBackWrites)
             if (numberIn(before) == offered.number) later = numberIn(after);
         if (!later || *later <= offered.number) break;
         offered.number = *later;

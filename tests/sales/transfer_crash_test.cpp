@@ -287,9 +287,8 @@ TEST_F(TransferCrashTest, WorkstationsSavingProposalsAtOnceHandOutEveryNumberOnc
 }
 
 // The same with the workstations stopped at a random row write, round after round, and the
-// program started again: no number is stored twice, and a number below the highest that no
-// transfer holds is one a stopped save held. (Where a put-back leaves the series is the put-back
-// tests' matter.)
+// program started again: no number is stored twice, the series stands above every stored one,
+// and a number below the highest that no transfer holds is one a stopped save held.
 TEST_F(TransferCrashTest, WorkstationsStoppedWhileSavingLeaveGapsOnlyAtNumbersPutBack) {
     data::setRetryClock({});
     std::mt19937 random(6363);
@@ -313,6 +312,7 @@ TEST_F(TransferCrashTest, WorkstationsStoppedWhileSavingLeaveGapsOnlyAtNumbersPu
         if (!numbers.empty())
             for (int n = 7; n < *numbers.rbegin(); ++n)
                 if (!numbers.count(n)) EXPECT_TRUE(putBack.count(n)) << "number " << n;
+        expectSeriesAboveTransfers("after the start");
         expectBooksEqualTransfers("after the start");
         if (HasFailure()) break;
     }
