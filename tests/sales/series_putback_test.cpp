@@ -32,45 +32,6 @@ namespace {
 using sales::InvoiceBuffer;
 using sales::MOV_X;
 
-// Another workstation that does its work only when let go: its process is made before this
-// one starts a save, so that it inherits none of it.
-class LaterChild {
-  public:
-    explicit LaterChild(const std::function<int()>& body) {
-        if (pipe(go_) != 0) return;
-        rt::closeAllAreas();
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(go_[1]);
-            char c;
-            if (read(go_[0], &c, 1) != 1) _exit(5);
-            int status = 3;
-            try {
-                status = body();
-            } catch (...) {
-            }
-            _exit(status);
-        }
-        close(go_[0]);
-    }
-    ~LaterChild() {
-        if (go_[1] >= 0) close(go_[1]);
-        if (pid_ > 0 && !reaped_) waitpid(pid_, nullptr, 0);
-    }
-    // Lets it go and waits for it: its exit status, -1 when it did not end normally.
-    int run() {
-        int status = -1;
-        if (pid_ <= 0 || write(go_[1], "G", 1) != 1 || waitpid(pid_, &status, 0) != pid_) return -1;
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    int go_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-};
-
 // Where the next number stands in a series row.
 std::uint32_t nextAt = 0, nextWidth = 0;
 

@@ -136,8 +136,8 @@ class HeldChild {
 
 // Another workstation whose save runs only when run() is called: forked at once, before
 // this process starts a save of its own (a process forked inside a save would carry that
-// save along), and waiting. run() lets it go and gives its exit status (-1 when it could not
-// be let go or waited for); a child never run ends without saving.
+// save along), and waiting. run() lets it go and gives its exit status (3 when body threw, -1
+// when it could not be let go or waited for); a child never run ends without saving.
 class LaterChild {
   public:
     explicit LaterChild(const std::function<int()>& body) {
@@ -147,7 +147,16 @@ class LaterChild {
         if (pid_ == 0) {
             close(go_[1]);
             char c = 0;
-            _exit(read(go_[0], &c, 1) == 1 ? body() : 0);
+            int status = 0;
+            if (read(go_[0], &c, 1) == 1) {
+                // As inChild: a throw ends the child with 3, never runs on in the tests.
+                try {
+                    status = body();
+                } catch (...) {
+                    status = 3;
+                }
+            }
+            _exit(status);
         }
         close(go_[0]);
     }
