@@ -15,6 +15,7 @@
 #include "data/Journal.h"
 #include "data/Table.h"
 #include "support/AtOnce.h"
+#include "support/CrashChild.h"
 #include "xbase/Cdx.h"
 #include "xbase/Error.h"
 #include "xbase/WriteObserver.h"
@@ -307,20 +308,13 @@ TEST_F(DocumentSaveTest, ADocumentLockedElsewhereWaitsThenIsRefused) {
 // starts says what is known of it (a save running or stopped), not that a stopped save must be
 // put back.
 TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKnown) {
-    auto journalBytes = [] {
-        qint64 size = 0;
-        for (const QFileInfo& f :
-             QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
-            size += f.size();
-        return size;
-    };
     {
         DocumentSave save(QStringLiteral("Mio"));
         ASSERT_TRUE(save);
         ASSERT_TRUE(save.lock({QStringLiteral("DTA|1")}, QStringLiteral("occupato")));
         EXPECT_EQ(save.lockNow(QStringLiteral("DTA|2")), DocumentSave::Claim::Taken);
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("JOURNAL/MMM-2.JNL")));
-        const qint64 before = journalBytes();
+        const qint64 before = ::test::journalFilesSize();
         QString why;
         EXPECT_EQ(save.lockNow(QStringLiteral("DTA|3"), &why), DocumentSave::Claim::Unknown);
         EXPECT_TRUE(why.contains(
@@ -328,7 +322,7 @@ TEST_F(DocumentSaveTest, AJournalThatCannotBeReadEndsClaimsAndLocksWithWhatIsKno
             << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("salvataggio in corso"))) << why.toStdString();
         EXPECT_EQ(save.lockNow(QStringLiteral("DTA|2")), DocumentSave::Claim::Taken);  // held
-        EXPECT_EQ(journalBytes(), before);
+        EXPECT_EQ(::test::journalFilesSize(), before);
         ui.clear();
         ui.answers({true, true, true});
         EXPECT_FALSE(save.lock({QStringLiteral("DTA|4")}, QStringLiteral("occupato")));

@@ -313,14 +313,7 @@ TEST_F(TransferSaveTest, AJournalThatCannotBeReadEndsARenumberingWithItsMessage)
     const MOV_X rows = grid({row("GAS", 10)});
     sales::InvoiceBuffer b = transfer(1, day(3, 4), rows);
     saveNew(2, {row("OLIO", 1)});  // holds the proposal: the save must renumber
-    auto ownJournalSize = [] {
-        qint64 size = 0;
-        for (const QFileInfo& f :
-             QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
-            size += f.size();
-        return size;
-    };
-    const qint64 before = ownJournalSize();
+    const qint64 before = journalFilesSize();
     auto series = std::make_unique<data::Table>(tables::kSeriesTable);
     std::chrono::milliseconds now{0};
     bool appeared = false;
@@ -344,7 +337,7 @@ TEST_F(TransferSaveTest, AJournalThatCannotBeReadEndsARenumberingWithItsMessage)
         << ui.texts().join("|").toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8("Il DAS Trasferimento non è stato salvato")))
         << said.toStdString();
-    EXPECT_LE(ownJournalSize(), before);
+    EXPECT_LE(journalFilesSize(), before);
     EXPECT_EQ(transfers().size(), 1u);
     EXPECT_EQ(nextDas(), 8);
     QDir(QStringLiteral("JOURNAL/MMM-2.JNL")).removeRecursively();

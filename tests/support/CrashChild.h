@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <chrono>
 #include <csignal>
@@ -49,6 +50,16 @@ inline void holdHook(int n) {
 }
 
 }  // namespace crash
+
+// The bytes of every save journal in JOURNAL/ (this workstation's and the others'): what a save
+// that must write nothing more leaves as it found.
+inline qint64 journalFilesSize() {
+    qint64 size = 0;
+    for (const QFileInfo& f :
+         QDir(QStringLiteral("JOURNAL")).entryInfoList({QStringLiteral("*.JNL")}, QDir::Files))
+        size += f.size();
+    return size;
+}
 
 // Runs body in a child process, as another workstation, with the areas of this one closed;
 // the child's exit status: what body returned, 3 when it threw, -1 when it did not end by
